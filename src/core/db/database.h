@@ -1,0 +1,207 @@
+#pragma once
+// Our layer over the Firebird 3 OO API. One class per Firebird notion:
+//   Connection  - an attachment (embedded engine for a local file, or a server by host/port)
+//   Transaction - read committed, record version, no wait, write; rolls back in its destructor
+//                 unless committed
+//   Query       - a prepared statement with parameters bound by name (:NAME) or position (?),
+//                 fetched row by row with typed access by column name
+// Every error arrives as db::Error, carrying the Firebird text, SQLCODE and GDS codes.
+
+#include "core/decimal.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <variant>
+#include <vector>
+
+namespace db {
+
+// GDS codes we recognise by number (values from Firebird's iberror.h).
+namespace gds {
+inline constexpr long network_error = 335544721;   // isc_network_error
+inline constexpr long net_read_err = 335544726;    // isc_net_read_err
+inline constexpr long net_write_err = 335544727;   // isc_net_write_err
+inline constexpr long conn_lost = 335545112 ;      // isc_conn_lost (placeholder checked by tests)
+inline constexpr long lost_db_connection = 335544741; // isc_lost_db_connection
+inline constexpr long att_shutdown = 335545075;    // isc_att_shutdown
+inline constexpr long lock_conflict = 335544345;   // isc_lock_conflict
+inline constexpr long deadlock = 335544336;        // isc_deadlock
+inline constexpr long update_conflict = 335544451; // isc_update_conflict
+inline constexpr long unique_key_violation = 335544665; // isc_unique_key_violation
+inline constexpr long no_dup = 335544349;          // isc_no_dup (unique index)
+inline constexpr long transliteration_failed = 335544565; // isc_transliteration_failed
+} // namespace gds
+
+class Error : public std::runtime_error {
+public:
+    Error(QString message, int sqlCode = 0, std::vector<long> gdsCodes = {});
+    const QString& message() const { return message_; }
+    int sqlCode() const { return sqlCode_; }
+    const std::vector<long>& gdsCodes() const { return gds_; }
+    bool hasCode(long code) const;
+
+    // The attachment is gone (server down, network cut, shutdown).
+    bool isConnectionLost() const;
+    // Another transaction holds the row (no-wait lock conflict, deadlock, update conflict).
+    bool isLockConflict() const;
+    // A primary or unique key already holds the value.
+    bool isUniqueViolation() const;
+
+private:
+    QString message_;
+    int sqlCode_;
+    std::vector<long> gds_;
+};
+
+struct Blob {
+    QByteArray data;
+    bool operator==(const Blob&) const = default;
+};
+
+// A column or parameter value. std::monostate is SQL NULL.
+using Value = std::variant<std::monostate, QString, qint64, Decimal, double, QDate, QTime, QDateTime, Blob>;
+
+inline bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+// Lossless to QVariant (Decimal as QVariant::fromValue<Decimal>, Blob as QByteArray, NULL invalid).
+QVariant toVariant(const Value& v);
+Value fromVariant(const QVariant& v);
+
+struct ConnectionParams {
+    QString host;          // empty: embedded engine on a local file
+    int port = 3050;
+    QString database;      // file path (embedded) or path/alias on the server
+    QString user = "SYSDBA";
+    QString password;
+    QString role;
+};
+
+struct CreateParams {
+    int pageSize = 8192;
+    QString charset = "WIN1252";
+    QString collation = "WIN_PTBR";
+};
+
+class Transaction;
+class Query;
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void open(const ConnectionParams& p);
+    // Creates the database file (embedded) or the database on the server and stays attached.
+    void create(const ConnectionParams& p, const CreateParams& c = {});
+    void close() noexcept;
+    // Drops the attached database (tests and tools).
+    void drop();
+    bool isOpen() const;
+    const ConnectionParams& params() const { return params_; }
+
+    // Executes one statement in its own transaction and commits (DDL, scripts).
+    void executeImmediate(const QString& sql);
+
+    struct Impl;
+    Impl* impl() const { return d_.get(); }
+
+private:
+    std::unique_ptr<Impl> d_;
+    ConnectionParams params_;
+};
+
+struct TransactionOptions {
+    bool readOnly = false;
+    bool wait = false;         // no wait: a lock conflict is reported at once
+    int lockTimeoutSeconds = 0; // with wait: 0 waits forever
+};
+
+class Transaction {
+public:
+    explicit Transaction(Connection& c, TransactionOptions o = {});
+    ~Transaction(); // rolls back when still active
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Starts it again after a commit or rollback (a Transaction object may be reused).
+    void start();
+    bool isActive() const;
+    void commit();
+    void commitRetaining();
+    void rollback();
+    void rollbackRetaining();
+
+    Connection& connection() const { return conn_; }
+    struct Impl;
+    Impl* impl() const { return d_.get(); }
+
+private:
+    Connection& conn_;
+    TransactionOptions opts_;
+    std::unique_ptr<Impl> d_;
+};
+
+// A prepared statement. Parameters are written as :NAME (bound by name, the same name may
+// appear several times) or ? (bound by position, from 0). Binding a name or index the
+// statement does not have throws db::Error.
+class Query {
+public:
+    Query(Transaction& t, const QString& sql);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Query& bind(const QString& name, const Value& v);
+    Query& bind(int index, const Value& v);
+    Query& bindNull(const QString& name) { return bind(name, Value{}); }
+    int paramCount() const;
+    QStringList paramNames() const;
+    void clearBindings();
+
+    // Runs the statement. For a SELECT, rows are then read with next().
+    // For an INSERT/UPDATE/DELETE ... RETURNING, the returned row is current at once.
+    void execute();
+    // Moves to the next row; false after the last one (the cursor is then closed).
+    bool next();
+    void close();
+
+    int rowsAffected() const;
+
+    int columnCount() const;
+    QString columnName(int i) const;   // alias as the statement names it, upper case
+    int columnIndex(const QString& name) const; // -1 when absent
+    // The column's SQL type text, as Firebird names it ("VARCHAR(60)", "NUMERIC(15,2)", ...).
+    QString columnTypeName(int i) const;
+    int columnScale(int i) const;
+
+    const Value& value(int i) const;
+    const Value& value(const QString& name) const; // throws when no such column
+    bool isNull(const QString& name) const { return db::isNull(value(name)); }
+    // Typed readers: NULL reads as the empty value; a type that does not convert throws.
+    QString asString(const QString& name) const;
+    qint64 asInt(const QString& name) const;
+    Decimal asDecimal(const QString& name) const;
+    QDate asDate(const QString& name) const;
+    QTime asTime(const QString& name) const;
+    QDateTime asDateTime(const QString& name) const;
+    QByteArray asBlob(const QString& name) const;
+
+    const QString& sql() const { return sql_; }
+    struct Impl;
+
+private:
+    Transaction& trans_;
+    QString sql_;
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace db
