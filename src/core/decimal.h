@@ -49,7 +49,9 @@ public:
     Decimal operator-() const;
     Decimal operator+(const Decimal& o) const;
     Decimal operator-(const Decimal& o) const;
-    Decimal operator*(const Decimal& o) const; // exact
+    // Exact; trailing zeros beyond MaxScale are dropped, and a product that needs more than
+    // MaxScale significant decimals throws std::overflow_error.
+    Decimal operator*(const Decimal& o) const;
     Decimal& operator+=(const Decimal& o) { return *this = *this + o; }
     Decimal& operator-=(const Decimal& o) { return *this = *this - o; }
     Decimal& operator*=(const Decimal& o) { return *this = *this * o; }
