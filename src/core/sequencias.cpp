@@ -1,0 +1,132 @@
+#include "core/sequencias.h"
+
+#include <QHash>
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace {
+
+// Table -> key column. Only these names ever reach the largest-key query as identifiers.
+const QHash<QString, QString>& camposChave() {
+    static const QHash<QString, QString> mapa{
+        {"ANALIZEOURO", "IDANALIZE"},
+        {"EMPRESA", "CODEMPRESA"},
+        {"ANALIZEOURO_COTACOES", "IDCOTACAO"},
+        {"AUDITORIA", "CODAUDITORIA"},
+        {"CONTA", "IDCONTA"},
+        {"FINO", "CODFINO"},
+        {"OPS", "CODOPS"},
+        {"OPS_HISTORICO", "CODHISTORICO"},
+        {"PESSOAS", "CODPESSOA"},
+        {"USUARIO", "CODUSUARIO"},
+        {"OPS_LIQUIDACAO", "CODOPLIQUIDACAO"},
+    };
+    return mapa;
+}
+
+db::Error erroSequencia(const QString& tabela, const QString& causa, const db::Error* original = nullptr) {
+    const QString texto = QStringLiteral("Erro ao gerar sequência da tabela %1: %2").arg(tabela, causa);
+    if (original)
+        return db::Error(texto, original->sqlCode(), original->gdsCodes());
+    return db::Error(texto);
+}
+
+} // namespace
+
+QString CampoChaveTabela(const QString& tabela) {
+    return camposChave().value(tabela.trimmed().toUpper(), QStringLiteral("CODIGO"));
+}
+
+const QStringList& TabelasComSequencia() {
+    static const QStringList lista = [] {
+        QStringList l = camposChave().keys();
+        l.sort();
+        return l;
+    }();
+    return lista;
+}
+
+GeradorSequencia::GeradorSequencia(db::Transaction& trans)
+    : esperaEntreTentativas([](int tentativa) {
+          QThread::msleep(
+              static_cast<unsigned long>(tentativa * QRandomGenerator::global()->bounded(10, 40)));
+      }),
+      trans_(trans) {}
+
+QString GeradorSequencia::proximoCodigo(const QString& tabelaPedida, const QString& codEmpresa) {
+    const QString tabela = tabelaPedida.trimmed().toUpper();
+    const auto it = camposChave().constFind(tabela);
+    if (it == camposChave().constEnd())
+        throw erroSequencia(tabela, QStringLiteral("a tabela não tem sequência de códigos."));
+
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            return tentaUmaVez(it.key(), it.value(), codEmpresa);
+        } catch (const db::Error& e) {
+            if (trans_.isActive()) {
+                try {
+                    trans_.rollback();
+                } catch (const db::Error&) {
+                    // The original error is the one to report; a failed rollback adds nothing.
+                }
+            }
+            const bool outraEstacao = e.isLockConflict() || e.isUniqueViolation();
+            if (!outraEstacao || tentativa >= MaxTentativas)
+                throw erroSequencia(tabela, e.message(), &e);
+            if (esperaEntreTentativas)
+                esperaEntreTentativas(tentativa);
+        }
+    }
+}
+
+QString GeradorSequencia::tentaUmaVez(const QString& tabela, const QString& campo,
+                                      const QString& codEmpresa) {
+    if (!trans_.isActive())
+        trans_.start();
+
+    QString proximo;
+    {
+        db::Query upd(trans_, QStringLiteral("UPDATE SEQUENCIAS"
+                                             " SET PROXIMO = COALESCE(CAST(PROXIMO AS BIGINT), 0) + 1"
+                                             " WHERE CODEMPRESA = :CODEMPRESA"
+                                             " AND TABELA = :TABELA"
+                                             " RETURNING PROXIMO"));
+        upd.bind("CODEMPRESA", codEmpresa).bind("TABELA", tabela);
+        upd.execute();
+        if (upd.rowsAffected() > 0)
+            proximo = upd.asString("PROXIMO").trimmed();
+    }
+
+    if (proximo.isEmpty()) {
+        // No counter row yet: start after the largest key the table already holds (numerically,
+        // so "100" beats "99").
+        db::Query maior(trans_, QStringLiteral("SELECT COALESCE(MAX(CAST(%1 AS BIGINT)), 0) + 1 AS PROXIMO"
+                                               " FROM %2 WHERE CODEMPRESA = :CODEMPRESA")
+                                    .arg(campo, tabela));
+        maior.bind("CODEMPRESA", codEmpresa);
+        maior.execute();
+        if (!maior.next())
+            throw db::Error(QStringLiteral("a consulta do maior código não devolveu linha."));
+        const qint64 numero = maior.asInt("PROXIMO");
+        maior.close();
+
+        db::Query ins(trans_, QStringLiteral("INSERT INTO SEQUENCIAS"
+                                             " (CODEMPRESA, TABELA, CAMPO, PROXIMO)"
+                                             " VALUES"
+                                             " (:CODEMPRESA, :TABELA, :CAMPO, :PROXIMO)"
+                                             " RETURNING PROXIMO"));
+        ins.bind("CODEMPRESA", codEmpresa)
+            .bind("TABELA", tabela)
+            .bind("CAMPO", campo)
+            .bind("PROXIMO", QString::number(numero));
+        ins.execute();
+        proximo = ins.asString("PROXIMO").trimmed();
+    }
+
+    bool ok = false;
+    const qint64 valor = proximo.toLongLong(&ok);
+    if (!ok)
+        throw db::Error(QStringLiteral("o contador guarda um valor que não é número (%1).").arg(proximo));
+    trans_.commit();
+    return QString::number(valor);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Business keys: decimal numbers kept as text of twelve characters, handed out per company and
+// table from the counters of SEQUENCIAS. Keys are drawn on a connection of their own and
+// committed at once, so a key drawn stays used even when the caller's save is rolled back.
+
+#include "core/db/database.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The key column of a table, as the counters know it; "CODIGO" for any table not listed.
+QString CampoChaveTabela(const QString& tabela);
+
+// The tables that draw their keys from the counters (the ones ProximoCodigo accepts).
+const QStringList& TabelasComSequencia();
+
+// Draws keys on one connection/transaction pair (the data module's ConSequencia/TransSequencia,
+// or any other pair, e.g. a second workstation in tests).
+class GeradorSequencia {
+public:
+    // How many times a draw is tried when another workstation holds the counter row or created it
+    // at the same moment (lock conflict or unique-key clash) before the error is raised.
+    static constexpr int MaxTentativas = 8;
+
+    explicit GeradorSequencia(db::Transaction& trans);
+
+    // The next key of `tabela` (upper-cased) for company `codEmpresa`, as decimal text.
+    // Raises db::Error "Erro ao gerar sequência da tabela <TABELA>: <cause>" for a table outside
+    // TabelasComSequencia(), and for any failure that remains after the retries; the counter
+    // transaction is rolled back then. On success the counter transaction is committed.
+    QString proximoCodigo(const QString& tabela, const QString& codEmpresa);
+
+    // Called between two tries with the number of the try that failed (1-based); by default it
+    // sleeps a short, growing time. Tests replace it to act between the tries.
+    std::function<void(int tentativa)> esperaEntreTentativas;
+
+private:
+    QString tentaUmaVez(const QString& tabela, const QString& campo, const QString& codEmpresa);
+
+    db::Transaction& trans_;
+};
