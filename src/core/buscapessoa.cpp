@@ -1,0 +1,176 @@
+#include "core/buscapessoa.h"
+
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+
+namespace {
+
+constexpr int TamanhoCodigo = 12; // VARCHAR(12) of every account code
+
+void iniciaSeInativa(db::Transaction& t) {
+    if (!t.isActive())
+        t.start();
+}
+
+bool codigoAceitavel(const QString& c) {
+    if (c.isEmpty() || c.size() > TamanhoCodigo)
+        return false;
+    for (const QChar ch : c)
+        if (ch.isSpace() || ch == u'\'' || ch == u'"' || ch == u',')
+            return false;
+    return true;
+}
+
+// " (:R0, :R1, ...)" for the list, binding names R0..Rn.
+QString listaParametros(int n) {
+    QStringList nomes;
+    for (int i = 0; i < n; ++i)
+        nomes << QStringLiteral(":R%1").arg(i);
+    return nomes.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QStringList CodigosContaLista(const QString& lista) {
+    QStringList codigos;
+    const QStringList partes = lista.split(u',');
+    for (QString p : partes) {
+        p = p.trimmed();
+        if (p.size() >= 2 &&
+            ((p.startsWith(u'\'') && p.endsWith(u'\'')) || (p.startsWith(u'"') && p.endsWith(u'"'))))
+            p = p.mid(1, p.size() - 2).trimmed();
+        if (codigoAceitavel(p) && !codigos.contains(p))
+            codigos << p;
+    }
+    return codigos;
+}
+
+void BuscaPessoa(db::Transaction& t, const QString& codEmpresa, const QStringList& contasRemessaOuro,
+                 const QString& codigo, const QString& filtro, TRetPessoa& ret) {
+    ret = TRetPessoa{};
+    if (EstaVazio(codigo))
+        return;
+    // No holder can have a code longer than the column; such text is simply not found.
+    if (codigo.size() > TamanhoCodigo)
+        return;
+
+    QStringList remessa;
+    for (const QString& c : contasRemessaOuro)
+        if (codigoAceitavel(c))
+            remessa << c;
+
+    QString sql = QStringLiteral("select codpessoa, nome, tipo, tipo2, limite, bloqueialimite, "
+                                 "fornecedor_codpessoa, fechamento_contabil "
+                                 "from pessoas where status = '2' "
+                                 "and codpessoa = :codpessoa "
+                                 "and codempresa = :codempresa ");
+    bool ligaTipo = false;
+    bool ligaRemessa = false;
+    if (filtro == FiltroPessoa::Todos) {
+        // every kind
+    } else if (filtro == FiltroPessoa::Dinheiro) {
+        sql += QStringLiteral("and ((TIPO = 'C') OR (TIPO = 'B') "
+                              "OR (TIPO = 'D') OR (TIPO = 'F') OR (TIPO = 'A')) ");
+    } else if (filtro == FiltroPessoa::Fornecedor) {
+        sql += QStringLiteral("and ((tipo = 'O')");
+        if (!remessa.isEmpty()) {
+            sql += QStringLiteral(" or ((tipo = 'C') and codpessoa in (") + listaParametros(remessa.size()) +
+                   QStringLiteral("))");
+            ligaRemessa = true;
+        }
+        sql += QStringLiteral(")");
+    } else if (filtro == FiltroPessoa::ContaOuro) {
+        sql += QStringLiteral("and ( (TIPO = 'O') OR (TIPO = 'G') OR (TIPO = 'H')");
+        if (!remessa.isEmpty()) {
+            sql += QStringLiteral(" or ((tipo = 'C') and (codpessoa in (") + listaParametros(remessa.size()) +
+                   QStringLiteral(")))");
+            ligaRemessa = true;
+        }
+        sql += QStringLiteral(")");
+    } else {
+        sql += QStringLiteral("and (tipo = :tipo)");
+        ligaTipo = true;
+    }
+
+    iniciaSeInativa(t);
+    {
+        db::Query q(t, sql);
+        q.bind("codpessoa", codigo);
+        q.bind("codempresa", codEmpresa);
+        if (ligaTipo)
+            q.bind("tipo", filtro);
+        if (ligaRemessa)
+            for (int i = 0; i < remessa.size(); ++i)
+                q.bind(QStringLiteral("R%1").arg(i), remessa.at(i));
+        q.execute();
+        if (!q.next())
+            return;
+        ret.CodPessoa = q.asString("CODPESSOA");
+        ret.Nome = q.asString("NOME");
+        ret.Tipo = q.asString("TIPO");
+        ret.Tipo2 = q.asString("TIPO2");
+        ret.BloqueiaLimite = q.asString("BLOQUEIALIMITE");
+        ret.Limite = q.asDecimal("LIMITE");
+        ret.FechamentoContabil = q.asString("FECHAMENTO_CONTABIL") == QStringLiteral("S");
+        ret.FornecedorCodPessoa = q.asString("FORNECEDOR_CODPESSOA");
+        q.close();
+    }
+
+    if (!ret.FornecedorCodPessoa.isEmpty()) {
+        db::Query q(t,
+                    QStringLiteral("select codpessoa, nome, tipo from pessoas where codpessoa = :codpessoa"));
+        q.bind("codpessoa", ret.FornecedorCodPessoa);
+        q.execute();
+        if (q.next()) {
+            ret.FornecedorNome = q.asString("NOME");
+            ret.FornecedorTipo = q.asString("TIPO");
+            q.close();
+        }
+    } else {
+        db::Query q(t, QStringLiteral("select codpessoa, nome, tipo from pessoas "
+                                      "where fornecedor_codpessoa = :codpessoa"));
+        q.bind("codpessoa", ret.CodPessoa);
+        q.execute();
+        if (q.next()) {
+            ret.FornecedorCodPessoa = q.asString("CODPESSOA");
+            ret.FornecedorNome = q.asString("NOME");
+            ret.FornecedorTipo = q.asString("TIPO");
+            q.close();
+        }
+    }
+}
+
+void BuscaPessoa(TDM& dm, const QString& codigo, const QString& filtro, TRetPessoa& ret) {
+    if (EstaVazio(codigo)) {
+        ret = TRetPessoa{};
+        return;
+    }
+    const Sessao& s = sessao();
+    BuscaPessoa(dm.trans(), s.CodEmpresa, CodigosContaLista(s.ContaRemessaOuro), codigo, filtro, ret);
+}
+
+bool PessoaBloqueadaUsuario(db::Transaction& t, const QString& codEmpresa, const QString& codUsuario,
+                            const QString& codPessoa) {
+    if (codPessoa.size() > TamanhoCodigo || codUsuario.size() > TamanhoCodigo)
+        return false;
+    iniciaSeInativa(t);
+    db::Query q(t, QStringLiteral("select codpessoa from pessoabloqusuario "
+                                  "where codempresa = :codempresa "
+                                  "and codusuario = :codusuario "
+                                  "and codpessoa = :codpessoa"));
+    q.bind("codempresa", codEmpresa);
+    q.bind("codusuario", codUsuario);
+    q.bind("codpessoa", codPessoa);
+    q.execute();
+    bool bloqueada = false;
+    if (q.next()) {
+        bloqueada = !q.asString("CODPESSOA").isEmpty();
+        q.close();
+    }
+    return bloqueada;
+}
+
+bool PessoaBloqueadaUsuario(TDM& dm, const QString& codPessoa) {
+    const Sessao& s = sessao();
+    return PessoaBloqueadaUsuario(dm.trans(), s.CodEmpresa, s.CodUsuario, codPessoa);
+}

@@ -1,0 +1,539 @@
+#include "core/servicosconta.h"
+
+#include "core/auditoria.h"
+#include "core/formato.h"
+#include "core/memdataset.h"
+#include "core/mensagens.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+
+#include <QStringList>
+#include <stdexcept>
+
+namespace {
+
+constexpr int TamanhoHistorico = 100; // CONTA.HISTORICO VARCHAR(100)
+
+const QString TituloImpossivel = QStringLiteral("Impossível continuar.");
+const QString TituloErro = QStringLiteral("Erro salvando dados");
+const QString TextoJaEstornado = QStringLiteral("Lançamento já estornado");
+const QString TextoNaoLocalizado =
+    QStringLiteral("Lançamento não localizado. Ele pode ter sido excluído em outra estação.");
+
+// The columns of CONTA that a copy (reversing row, transferred row) carries. The computed
+// TRANSFERENCIA_IDCONTA is never written; DATAITEM (unique day number) and CONSOLIDADO (kept by
+// the triggers) belong to the row they were made for.
+const QStringList ColunasCopia = {
+    "CODEMPRESA",      "IDCONTA",        "DATA",     "CODIGO",          "TIPO1",
+    "TIPO2",           "TIPO3",          "TIPO4",    "VALOR",           "MIL",
+    "BRUTO",           "FINO",           "TEOR",     "HISTORICO",       "CODUSUARIO",
+    "HORARIO",         "DATADIGITACAO",  "SUBTOTAL", "SUBTOTALF",       "SUBTOTALGERALR",
+    "SUBTOTALGERALF",  "DEBITO_IDCONTA", "COTACAO",  "CREDITO_IDCONTA", "ESTORNADO",
+    "SUBTOTALR",       "SUBTOTALO",      "CODOPS",   "IDCONTA_ESTORNO", "OPERACAO",
+    "PRECOFECHAMENTO", "IDTRANSFSALDO"};
+
+// The columns of CONTA copied into CONTA_APAGADOS.
+const QStringList ColunasArquivo = {"CODEMPRESA", "CODIGO",  "IDCONTA",      "DATA",     "TIPO1",
+                                    "TIPO2",      "TIPO3",   "TIPO4",        "OPERACAO", "VALOR",
+                                    "MIL",        "BRUTO",   "FINO",         "TEOR",     "HISTORICO",
+                                    "CODUSUARIO", "HORARIO", "DATADIGITACAO"};
+
+const QStringList Subtotais = {"SUBTOTAL", "SUBTOTALF", "SUBTOTALGERALF", "SUBTOTALGERALR"};
+
+QString sqlInsere(const QString& tabela, const QStringList& colunas) {
+    return QStringLiteral("insert into %1 (%2) values (:%3)")
+        .arg(tabela, colunas.join(QStringLiteral(", ")), colunas.join(QStringLiteral(", :")));
+}
+
+constexpr int TamanhoCodigo = 12; // IDCONTA, CODIGO: VARCHAR(12)
+
+// A posting id is a whole number other than zero that fits the key column; anything else is no
+// posting.
+bool idValido(const QString& id) {
+    const QString t = id.trimmed();
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    return ok && n != 0 && t.size() <= TamanhoCodigo;
+}
+
+QString textoErro(const std::exception& e) {
+    if (const auto* d = dynamic_cast<const db::Error*>(&e))
+        return d->message();
+    return QString::fromUtf8(e.what());
+}
+
+void desfaz(db::Transaction& t) {
+    try {
+        if (t.isActive())
+            t.rollback();
+    } catch (const std::exception& e) {
+        qWarning("Rollback da transação principal falhou: %s", e.what());
+    }
+}
+
+QString textoValor(const db::Value& v) {
+    if (const auto* s = std::get_if<QString>(&v))
+        return *s;
+    if (db::isNull(v))
+        return {};
+    return MemDataSet::textoBruto(v);
+}
+
+Decimal decimalValor(const db::Value& v, const char* campo) {
+    if (const auto* d = std::get_if<Decimal>(&v))
+        return *d;
+    if (const auto* i = std::get_if<qint64>(&v))
+        return Decimal(static_cast<long long>(*i));
+    if (db::isNull(v))
+        return Decimal();
+    if (const auto* s = std::get_if<QString>(&v)) {
+        if (s->trimmed().isEmpty())
+            return Decimal();
+        if (const auto d = Decimal::parse(s->trimmed()))
+            return *d;
+    }
+    throw std::invalid_argument(std::string("Valor não numérico no campo ") + campo);
+}
+
+} // namespace
+
+QString SqlInsertConta() {
+    return QStringLiteral(
+        "INSERT INTO CONTA (TIPO1, DATA, TIPO2, TIPO3, TIPO4, VALOR, BRUTO, MIL, TEOR, FINO, HISTORICO, "
+        "CODIGO, CODUSUARIO, CODEMPRESA, IDCONTA, DATADIGITACAO, HORARIO, DEBITO_IDCONTA, CREDITO_IDCONTA, "
+        "OPERACAO, PRECOFECHAMENTO) "
+        "VALUES (:TIPO1, :DATA, :TIPO2, :TIPO3, :TIPO4, :VALOR, :BRUTO, :MIL, :TEOR, :FINO, :HISTORICO, "
+        ":CODIGO, :CODUSUARIO, :CODEMPRESA, :IDCONTA, :DATADIGITACAO, :HORARIO, :DEBITO_IDCONTA, "
+        ":CREDITO_IDCONTA, :OPERACAO, :PRECOFECHAMENTO)");
+}
+
+QString SqlUpdateConta() {
+    return QStringLiteral("UPDATE CONTA SET "
+                          "DATA = :DATA, CODIGO = :CODIGO, TIPO1 = :TIPO1, TIPO2 = :TIPO2, TIPO3 = :TIPO3, "
+                          "TIPO4 = :TIPO4, VALOR = :VALOR, MIL = :MIL, BRUTO = :BRUTO, FINO = :FINO, "
+                          "TEOR = :TEOR, HISTORICO = :HISTORICO, CODUSUARIO = :CODUSUARIO, "
+                          "HORARIO = :HORARIO, DATADIGITACAO = :DATADIGITACAO, "
+                          "DEBITO_IDCONTA = :DEBITO_IDCONTA, PRECOFECHAMENTO = :PRECOFECHAMENTO, "
+                          "CREDITO_IDCONTA = :CREDITO_IDCONTA, CODOPS = :CODOPS, "
+                          "IDCONTA_ESTORNO = :IDCONTA_ESTORNO, OPERACAO = :OPERACAO "
+                          "WHERE CODEMPRESA = :CODEMPRESA AND IDCONTA = :IDCONTA");
+}
+
+QString OutraPernaConta(const QString& idConta, const QString& creditoIdConta, const QString& debitoIdConta) {
+    QString perna;
+    if (!EstaVazio(creditoIdConta))
+        perna = creditoIdConta.trimmed();
+    else if (!EstaVazio(debitoIdConta))
+        perna = debitoIdConta.trimmed();
+    if (perna == idConta.trimmed())
+        return {};
+    return perna;
+}
+
+ValoresFechamento CalculaFechamento(const LinhaFechamento& linha, const Decimal& preco,
+                                    const Decimal& precoFechamento) {
+    ValoresFechamento r;
+    r.historico = linha.HISTORICO;
+    Decimal valor = linha.VALOR;
+    Decimal fino = linha.FINO;
+    Decimal mil;
+    if (preco > Decimal(0)) {
+        mil = RoundABNT(preco, Casas::Preco);
+        if (linha.TIPO2 == QStringLiteral("R"))
+            fino = linha.VALOR.divide(preco, Casas::Fino);
+        else
+            valor = RoundABNT(linha.FINO * preco, Casas::Dinheiro);
+        const QString maiusculo = linha.HISTORICO.toUpper();
+        const QString numeros = ptbr::formata(fino, Casas::Fino) + QStringLiteral(" X ") +
+                                ptbr::formata(mil, Casas::Preco) + QStringLiteral(" = ") +
+                                ptbr::formata(valor, Casas::Dinheiro);
+        if (linha.OPERACAO == QStringLiteral("F") && maiusculo.contains(QStringLiteral("TRAVA")))
+            r.historico = QStringLiteral("TRAVA - F. ") + numeros;
+        else if (linha.OPERACAO == QStringLiteral("R") && maiusculo.contains(QStringLiteral("REMESSA")) &&
+                 linha.TIPO2 == QStringLiteral("O"))
+            r.historico = QStringLiteral("REMESSA - F. ") + numeros;
+    } else {
+        mil = linha.MIL;
+    }
+    r.historico = r.historico.left(TamanhoHistorico);
+    r.valor = RoundABNT(valor, Casas::Dinheiro);
+    r.fino = RoundABNT(fino, Casas::Fino);
+    r.mil = RoundABNT(mil, Casas::Preco);
+    r.precoFechamento =
+        RoundABNT(precoFechamento > Decimal(0) ? precoFechamento : linha.PRECOFECHAMENTO, Casas::Preco);
+    return r;
+}
+
+void GuardaSelecao(const MemDataSet& ds, TListaMovContaSel& lista) {
+    lista.clear();
+    const int id = ds.campoObrigatorio(QStringLiteral("IDCONTA"));
+    const int sel = ds.campoObrigatorio(QStringLiteral("SEL"));
+    for (int i = 0; i < ds.count(); ++i)
+        lista.append({textoValor(ds.valor(i, id)), textoValor(ds.valor(i, sel))});
+}
+
+void RestauraSelecao(MemDataSet& ds, const TListaMovContaSel& lista) {
+    QSet<QString> marcados;
+    for (const TMovContaSel& m : lista)
+        if (m.SEL == QStringLiteral("S"))
+            marcados.insert(m.IDCONTA);
+    if (marcados.isEmpty())
+        return;
+    const int id = ds.campoObrigatorio(QStringLiteral("IDCONTA"));
+    const int sel = ds.campoObrigatorio(QStringLiteral("SEL"));
+    for (int i = 0; i < ds.count(); ++i)
+        if (marcados.contains(textoValor(ds.valor(i, id))))
+            ds.defineValor(i, sel, QStringLiteral("S"));
+}
+
+int ContaSelecionados(const TListaMovContaSel& lista) {
+    int n = 0;
+    for (const TMovContaSel& m : lista)
+        if (m.SEL == QStringLiteral("S"))
+            ++n;
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ServicosConta::ServicosConta(TDM& dm, Mensagens& msg, const Sessao& s) : dm_(dm), msg_(msg), s_(s) {}
+
+ServicosConta::ServicosConta(TDM& dm, Mensagens& msg) : ServicosConta(dm, msg, sessao()) {}
+
+db::Transaction& ServicosConta::iniciaTrans() {
+    db::Transaction& t = dm_.trans();
+    if (!t.isActive())
+        t.start();
+    return t;
+}
+
+bool ServicosConta::carrega(db::Transaction& t, const QString& idConta, Registro& linha) {
+    db::Query q(t,
+                QStringLiteral("select %1 from conta where idconta = :idconta and codempresa = :codempresa")
+                    .arg(ColunasCopia.join(QStringLiteral(", "))));
+    q.bind("idconta", idConta);
+    q.bind("codempresa", s_.CodEmpresa);
+    q.execute();
+    if (!q.next())
+        return false;
+    linha = Registro::daConsulta(q);
+    q.close();
+    return true;
+}
+
+void ServicosConta::insereCopia(db::Transaction& t, const Registro& linha) {
+    db::Query q(t, sqlInsere(QStringLiteral("CONTA"), ColunasCopia));
+    for (const QString& c : ColunasCopia)
+        q.bind(c, linha.valor(c));
+    q.execute();
+}
+
+void ServicosConta::arquiva(db::Transaction& t, const Registro& linha, const QDateTime& momento) {
+    QStringList colunas = ColunasArquivo;
+    colunas << Subtotais << QStringLiteral("CODUSUARIOAPAGOU") << QStringLiteral("DATAAPAGOU")
+            << QStringLiteral("HORARIOAPAGOU");
+    db::Query q(t, sqlInsere(QStringLiteral("CONTA_APAGADOS"), colunas));
+    for (const QString& c : ColunasArquivo)
+        q.bind(c, linha.valor(c));
+    for (const QString& c : Subtotais)
+        q.bind(c, Decimal(0));
+    q.bind("CODUSUARIOAPAGOU", s_.CodUsuario);
+    q.bind("DATAAPAGOU", momento.date());
+    q.bind("HORARIOAPAGOU", momento.time());
+    q.execute();
+}
+
+// The reversing row of `linha`: a copy with a new id, TIPO1 flipped, ESTORNADO "E", the history
+// prefixed and cut, the session's user and dates and the four subtotals 0.
+Registro ServicosConta::copiaEstorno(const Registro& linha) {
+    Registro r = linha;
+    const QDateTime agora = relogio();
+    r.define("IDCONTA", dm_.sequencia().proximoCodigo(QStringLiteral("CONTA"), s_.CodEmpresa));
+    r.define("TIPO1",
+             linha.texto("TIPO1") == QStringLiteral("C") ? QStringLiteral("D") : QStringLiteral("C"));
+    r.define("ESTORNADO", QStringLiteral("E"));
+    r.define("HISTORICO",
+             (QStringLiteral("** ESTORNO ** ") + linha.texto("HISTORICO")).left(TamanhoHistorico));
+    r.define("CODUSUARIO", s_.CodUsuario);
+    r.define("DATA", s_.DataLancamento);
+    r.define("HORARIO", agora.time());
+    r.define("DATADIGITACAO", s_.DataDigitacao);
+    for (const QString& c : Subtotais)
+        r.define(c, Decimal(0));
+    return r;
+}
+
+// ESTORNADO from "N" to "S"; false when the row is no longer "N" (or gone).
+bool ServicosConta::marcaEstornado(db::Transaction& t, const QString& idConta) {
+    db::Query q(t,
+                QStringLiteral("update conta set estornado = 'S' "
+                               "where idconta = :idconta and codempresa = :codempresa and estornado = 'N'"));
+    q.bind("idconta", idConta);
+    q.bind("codempresa", s_.CodEmpresa);
+    q.execute();
+    return q.rowsAffected() == 1;
+}
+
+void ServicosConta::recusa(const QString& texto) {
+    const QString t = EstaVazio(s_.NomeUsuario) ? texto : s_.NomeUsuario + QStringLiteral(", \r\n") + texto;
+    msg_.mostra(Mensagens::Icone::Atencao, t, TituloImpossivel);
+}
+
+void ServicosConta::falha(const QString& texto) {
+    const QString t = EstaVazio(s_.NomeUsuario) ? texto : s_.NomeUsuario + QStringLiteral(", \r\n") + texto;
+    msg_.mostra(Mensagens::Icone::Atencao, t, TituloErro);
+}
+
+void ServicosConta::audita(const QString& conteudo, const QString& operacao, const QString& idConta) {
+    try {
+        dm_.auditoria().grava({s_.CodEmpresa, s_.CodUsuario, s_.Terminal}, conteudo, QStringLiteral("CONTA"),
+                              operacao, {}, idConta);
+    } catch (const std::exception& e) {
+        falha(QStringLiteral("A operação foi gravada, mas o registro de auditoria falhou: ") + textoErro(e));
+    }
+}
+
+bool ServicosConta::EstornaConta(const QString& idTexto) {
+    if (!idValido(idTexto))
+        return false;
+    const QString id = idTexto.trimmed();
+    db::Transaction* t = nullptr;
+    try {
+        t = &iniciaTrans();
+        Registro linha;
+        if (!carrega(*t, id, linha)) {
+            desfaz(*t);
+            recusa(TextoNaoLocalizado);
+            return false;
+        }
+        if (!marcaEstornado(*t, id)) {
+            desfaz(*t);
+            recusa(TextoJaEstornado);
+            return false;
+        }
+        insereCopia(*t, copiaEstorno(linha));
+
+        // The other leg of a transfer is reversed with it, once: a leg gone or already reversed
+        // is left as it is.
+        const QString perna =
+            OutraPernaConta(id, linha.texto("CREDITO_IDCONTA"), linha.texto("DEBITO_IDCONTA"));
+        Registro rp;
+        if (!perna.isEmpty() && carrega(*t, perna, rp) && rp.texto("ESTORNADO") == QStringLiteral("N")) {
+            if (!marcaEstornado(*t, perna)) {
+                desfaz(*t);
+                recusa(TextoJaEstornado);
+                return false;
+            }
+            Registro c = copiaEstorno(rp);
+            c.define("IDCONTA_ESTORNO", id);
+            insereCopia(*t, c);
+        }
+        t->commit();
+    } catch (const std::exception& e) {
+        if (t)
+            desfaz(*t);
+        falha(textoErro(e));
+        return false;
+    }
+    audita(QStringLiteral("Estorno de registro de conta"), QStringLiteral("ESTORNO"), id);
+    return true;
+}
+
+bool ServicosConta::TransfereConta(const QString& idTexto, const QString& contaDestino) {
+    if (!idValido(idTexto))
+        return false;
+    const QString id = idTexto.trimmed();
+    const QString destino = contaDestino.trimmed();
+    if (destino.isEmpty() || destino.size() > TamanhoCodigo) {
+        recusa(QStringLiteral("Conta de destino inválida."));
+        return false;
+    }
+    db::Transaction* t = nullptr;
+    try {
+        t = &iniciaTrans();
+        Registro linha;
+        if (!carrega(*t, id, linha)) {
+            desfaz(*t);
+            recusa(TextoNaoLocalizado);
+            return false;
+        }
+        const QString novo = dm_.sequencia().proximoCodigo(QStringLiteral("CONTA"), s_.CodEmpresa);
+        const bool origemCredito = linha.texto("TIPO1") == QStringLiteral("C");
+
+        // The source names the new row on its own side: a debit its credit leg, a credit its debit leg.
+        {
+            db::Query q(*t, origemCredito
+                                ? QStringLiteral("update conta set debito_idconta = :novo "
+                                                 "where idconta = :idconta and codempresa = :codempresa")
+                                : QStringLiteral("update conta set credito_idconta = :novo "
+                                                 "where idconta = :idconta and codempresa = :codempresa"));
+            q.bind("novo", novo);
+            q.bind("idconta", id);
+            q.bind("codempresa", s_.CodEmpresa);
+            q.execute();
+            if (q.rowsAffected() != 1) {
+                desfaz(*t);
+                recusa(TextoNaoLocalizado);
+                return false;
+            }
+        }
+
+        // The new row names the source on the other side and nothing on its own.
+        Registro r = linha;
+        r.define("IDCONTA", novo);
+        r.define("CODIGO", destino);
+        if (origemCredito) {
+            r.define("TIPO1", QStringLiteral("D"));
+            r.define("CREDITO_IDCONTA", id);
+            r.define("DEBITO_IDCONTA", db::Value{});
+        } else {
+            r.define("TIPO1", QStringLiteral("C"));
+            r.define("DEBITO_IDCONTA", id);
+            r.define("CREDITO_IDCONTA", db::Value{});
+        }
+        r.define("HISTORICO", (QStringLiteral("TRANSF. ") + linha.texto("HISTORICO")).left(TamanhoHistorico));
+        r.define("CODUSUARIO", s_.CodUsuario);
+        r.define("DATA", s_.DataLancamento);
+        r.define("HORARIO", relogio().time());
+        r.define("DATADIGITACAO", s_.DataDigitacao);
+        for (const QString& c : Subtotais)
+            r.define(c, Decimal(0));
+        insereCopia(*t, r);
+        t->commit();
+    } catch (const std::exception& e) {
+        if (t)
+            desfaz(*t);
+        falha(textoErro(e));
+        return false;
+    }
+    audita(QStringLiteral("Transf. registro de conta"), QStringLiteral("TRANSFERENCIA"), id);
+    return true;
+}
+
+bool ServicosConta::ApagaConta(const QString& idTexto) {
+    if (!idValido(idTexto))
+        return false;
+    const QString id = idTexto.trimmed();
+    db::Transaction* t = nullptr;
+    try {
+        t = &iniciaTrans();
+        Registro linha;
+        if (!carrega(*t, id, linha)) {
+            desfaz(*t);
+            recusa(TextoNaoLocalizado);
+            return false;
+        }
+        const QString perna =
+            OutraPernaConta(id, linha.texto("CREDITO_IDCONTA"), linha.texto("DEBITO_IDCONTA"));
+        Registro rp;
+        const bool temPerna = !perna.isEmpty() && carrega(*t, perna, rp);
+
+        const QDateTime momento = relogio();
+        arquiva(*t, linha, momento);
+        if (temPerna)
+            arquiva(*t, rp, momento);
+
+        const QString sqlApaga =
+            QStringLiteral("delete from conta where idconta = :idconta and codempresa = :codempresa");
+        {
+            db::Query q(*t, sqlApaga);
+            q.bind("idconta", id);
+            q.bind("codempresa", s_.CodEmpresa);
+            q.execute();
+            if (q.rowsAffected() != 1) {
+                desfaz(*t);
+                recusa(TextoNaoLocalizado);
+                return false;
+            }
+        }
+        if (temPerna) {
+            db::Query q(*t, sqlApaga);
+            q.bind("idconta", perna);
+            q.bind("codempresa", s_.CodEmpresa);
+            q.execute();
+        }
+        t->commit();
+    } catch (const std::exception& e) {
+        if (t)
+            desfaz(*t);
+        falha(textoErro(e));
+        return false;
+    }
+    audita(QStringLiteral("Exclusão de registro de conta"), QStringLiteral("EXCLUSAO"), id);
+    return true;
+}
+
+int ServicosConta::AtualizaValoresConta(const QString& idConta, const QString& historico,
+                                        const Decimal& valor, const Decimal& fino, const Decimal& mil,
+                                        const Decimal& precoFechamento) {
+    db::Transaction& t = iniciaTrans();
+    db::Query q(t, QStringLiteral("update conta set valor = :valor, fino = :fino, mil = :mil, "
+                                  "historico = :historico, precofechamento = :precofechamento "
+                                  "where idconta = :idconta and codempresa = :codempresa"));
+    q.bind("valor", valor);
+    q.bind("fino", fino);
+    q.bind("mil", mil);
+    q.bind("historico", historico);
+    q.bind("precofechamento", precoFechamento);
+    q.bind("idconta", idConta);
+    q.bind("codempresa", s_.CodEmpresa);
+    q.execute();
+    return q.rowsAffected();
+}
+
+void ServicosConta::RecalculaFechamento(const LinhaFechamento& linha, const Decimal& preco,
+                                        const Decimal& precoFechamento) {
+    const ValoresFechamento v = CalculaFechamento(linha, preco, precoFechamento);
+    AtualizaValoresConta(linha.IDCONTA, v.historico, v.valor, v.fino, v.mil, v.precoFechamento);
+    const QString perna = OutraPernaConta(linha.IDCONTA, linha.CREDITO_IDCONTA, linha.DEBITO_IDCONTA);
+    if (!perna.isEmpty())
+        AtualizaValoresConta(perna, v.historico, v.valor, v.fino, v.mil, v.precoFechamento);
+}
+
+void ServicosConta::RecalculaFechamento(const MemDataSet& ds, int i, const Decimal& preco,
+                                        const Decimal& precoFechamento) {
+    LinhaFechamento l;
+    l.IDCONTA = textoValor(ds.valor(i, QStringLiteral("IDCONTA")));
+    l.HISTORICO = textoValor(ds.valor(i, QStringLiteral("HISTORICO")));
+    l.OPERACAO = textoValor(ds.valor(i, QStringLiteral("OPERACAO")));
+    l.TIPO2 = textoValor(ds.valor(i, QStringLiteral("TIPO2")));
+    l.DEBITO_IDCONTA = textoValor(ds.valor(i, QStringLiteral("DEBITO_IDCONTA")));
+    l.CREDITO_IDCONTA = textoValor(ds.valor(i, QStringLiteral("CREDITO_IDCONTA")));
+    l.VALOR = decimalValor(ds.valor(i, QStringLiteral("VALOR")), "VALOR");
+    l.FINO = decimalValor(ds.valor(i, QStringLiteral("FINO")), "FINO");
+    l.MIL = decimalValor(ds.valor(i, QStringLiteral("MIL")), "MIL");
+    l.PRECOFECHAMENTO = decimalValor(ds.valor(i, QStringLiteral("PRECOFECHAMENTO")), "PRECOFECHAMENTO");
+    RecalculaFechamento(l, preco, precoFechamento);
+}
+
+void ServicosConta::AtualizaFechamentos(const MemDataSet& ds, const Decimal& preco,
+                                        const Decimal& precoFechamento) {
+    for (int i = 0; i < ds.count(); ++i)
+        RecalculaFechamento(ds, i, preco, precoFechamento);
+}
+
+void ServicosConta::AtualizaFechamentosSelecionados(const MemDataSet& ds, const Decimal& preco,
+                                                    const Decimal& precoFechamento) {
+    const int sel = ds.campoObrigatorio(QStringLiteral("SEL"));
+    for (int i = 0; i < ds.count(); ++i)
+        if (textoValor(ds.valor(i, sel)) == QStringLiteral("S"))
+            RecalculaFechamento(ds, i, preco, precoFechamento);
+}
+
+Decimal ServicosConta::UltimoMilFechamento(const QString& codigo) {
+    if (codigo.size() > TamanhoCodigo) // no account has such a code
+        return Decimal();
+    db::Transaction& t = iniciaTrans();
+    db::Query q(t, QStringLiteral("select first 1 mil from conta "
+                                  "where codigo = :codigo and codempresa = :codempresa and operacao = 'F' "
+                                  "order by cast(idconta as bigint) desc"));
+    q.bind("codigo", codigo);
+    q.bind("codempresa", s_.CodEmpresa);
+    q.execute();
+    Decimal mil;
+    if (q.next()) {
+        mil = q.asDecimal("MIL");
+        q.close();
+    }
+    return mil;
+}

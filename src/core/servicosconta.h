@@ -1,0 +1,159 @@
+#pragma once
+// Operations on posting rows (CONTA) shared by the posting screens: the insert and update texts,
+// reversal, transfer to another account, deletion with an archive copy in CONTA_APAGADOS, the
+// recalculation of closing postings at a new price, the price of an account's last closing and
+// the grid marks kept across a re-query.
+//
+// Reversal, transfer and deletion are each one unit of work on the data module's main transaction
+// (trans): every row of the operation is stored, or none. They report their own refusals and
+// failures through Mensagens and roll trans back then; their audit row is written (on the audit
+// connection) only after the commit, so no audit row claims an operation that did not happen.
+// New posting ids come from the key counters (ProximoCodigo "CONTA"), never from the generator.
+//
+// Amounts are Decimal. Values stored in NUMERIC(15,2) columns are rounded first by RoundABNT to
+// two places (money, fine gold, prices); nothing else rounds.
+
+#include "core/db/database.h"
+#include "core/decimal.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class TDM;
+class Mensagens;
+class MemDataSet;
+class Registro;
+struct Sessao;
+
+// The parameterised insert of a posting: 21 columns and parameters of the same names, in order
+// TIPO1, DATA, TIPO2, TIPO3, TIPO4, VALOR, BRUTO, MIL, TEOR, FINO, HISTORICO, CODIGO, CODUSUARIO,
+// CODEMPRESA, IDCONTA, DATADIGITACAO, HORARIO, DEBITO_IDCONTA, CREDITO_IDCONTA, OPERACAO,
+// PRECOFECHAMENTO. CODOPS, IDCONTA_ESTORNO, ESTORNADO and COTACAO take their defaults.
+QString SqlInsertConta();
+// The parameterised update of a posting by CODEMPRESA and IDCONTA (21 columns, never ESTORNADO).
+QString SqlUpdateConta();
+
+// The other leg of a transfer: CREDITO_IDCONTA when not blank, else DEBITO_IDCONTA when not blank,
+// else none (empty). A link naming the row itself is no leg. The one rule used by reversal,
+// deletion and the closing recalculation.
+QString OutraPernaConta(const QString& idConta, const QString& creditoIdConta, const QString& debitoIdConta);
+
+// The closing values of one posting row, as read from it.
+struct LinhaFechamento {
+    QString IDCONTA;
+    QString HISTORICO;
+    QString OPERACAO;
+    QString TIPO2;
+    QString DEBITO_IDCONTA;
+    QString CREDITO_IDCONTA;
+    Decimal VALOR;
+    Decimal FINO;
+    Decimal MIL;
+    Decimal PRECOFECHAMENTO;
+};
+
+// What the closing recalculation writes into the row (and into its transfer leg).
+struct ValoresFechamento {
+    QString historico;
+    Decimal valor;           // 2 places
+    Decimal fino;            // 2 places
+    Decimal mil;             // price per gram, 2 places
+    Decimal precoFechamento; // 2 places
+    bool operator==(const ValoresFechamento&) const = default;
+};
+
+// The recalculation of a closing posting at price per gram `preco` and closing price
+// `precoFechamento`, without touching the database:
+//  - preco > 0: money rows (TIPO2 "R") get FINO = VALOR / preco, the others VALOR = FINO x preco,
+//    both computed exactly and rounded by RoundABNT to 2 places; the history of a closing
+//    (OPERACAO "F", text holding "TRAVA") becomes "TRAVA - F. <fino> X <preco> = <valor>", that of
+//    a gold remittance (OPERACAO "R", text holding "REMESSA", TIPO2 "O") "REMESSA - F. ...", the
+//    numbers in pt-BR with 2 places ("1.234,50");
+//  - preco <= 0: the row's own MIL; value, fine gold and history unchanged;
+//  - closing price: `precoFechamento` when > 0, else the row's PRECOFECHAMENTO.
+// The stored price and closing price are rounded (RoundABNT) to 2 places, the scale of MIL and
+// PRECOFECHAMENTO.
+ValoresFechamento CalculaFechamento(const LinhaFechamento& linha, const Decimal& preco,
+                                    const Decimal& precoFechamento);
+
+// Grid marks: a row's IDCONTA and its SEL text.
+struct TMovContaSel {
+    QString IDCONTA;
+    QString SEL;
+    bool operator==(const TMovContaSel&) const = default;
+};
+using TListaMovContaSel = QList<TMovContaSel>;
+
+// Empties `lista` and appends IDCONTA and SEL of every visible row of `ds`, in order.
+void GuardaSelecao(const MemDataSet& ds, TListaMovContaSel& lista);
+// Sets SEL to "S" on every visible row of `ds` whose IDCONTA is marked "S" in `lista`.
+void RestauraSelecao(MemDataSet& ds, const TListaMovContaSel& lista);
+// The number of entries of `lista` marked "S".
+int ContaSelecionados(const TListaMovContaSel& lista);
+
+class ServicosConta {
+public:
+    // `dm` gives the main transaction, the key counters and the audit writer; `msg` shows the
+    // refusals and failures; `s` the company, user and dates (both must outlive the object).
+    ServicosConta(TDM& dm, Mensagens& msg, const Sessao& s);
+    ServicosConta(TDM& dm, Mensagens& msg);
+
+    // Reverses posting `idConta` of the session's company and, when it is a transfer leg, its other
+    // leg: each gets a reversing row (TIPO1 flipped, ESTORNADO "E", history "** ESTORNO ** " + the
+    // history cut to 100 characters, the session's user and dates, the four subtotals 0) and is
+    // marked ESTORNADO "S" by an update that only takes a row still "N". An id that is not a whole
+    // number other than zero does nothing. A posting gone or already reversed (by another
+    // workstation too) is refused with a message and nothing changes. True when done.
+    bool EstornaConta(const QString& idConta);
+
+    // Moves posting `idConta` to account `contaDestino` as a transfer: a new row (TIPO1 flipped,
+    // history "TRANSF. " + the history cut to 100 characters, the session's user and dates, the
+    // four subtotals 0) linked to the source both ways. True when done.
+    bool TransfereConta(const QString& idConta, const QString& contaDestino);
+
+    // Archives posting `idConta` and its transfer leg in CONTA_APAGADOS and deletes them. A leg
+    // that no longer exists is skipped; a posting that no longer exists is refused. True when done.
+    bool ApagaConta(const QString& idConta);
+
+    // Sets VALOR, FINO, MIL, HISTORICO and PRECOFECHAMENTO of posting `idConta` of the session's
+    // company on trans (started when inactive, never committed here). The numbers must fit 2
+    // places (db::Error otherwise). Errors reach the caller. Returns the rows changed.
+    int AtualizaValoresConta(const QString& idConta, const QString& historico, const Decimal& valor,
+                             const Decimal& fino, const Decimal& mil, const Decimal& precoFechamento);
+
+    // CalculaFechamento on `linha` and AtualizaValoresConta for it and its transfer leg. Errors
+    // reach the caller; the commit is the caller's.
+    void RecalculaFechamento(const LinhaFechamento& linha, const Decimal& preco,
+                             const Decimal& precoFechamento);
+    // The same for visible row `linha` of a dataset holding the columns of LinhaFechamento.
+    void RecalculaFechamento(const MemDataSet& ds, int linha, const Decimal& preco,
+                             const Decimal& precoFechamento);
+    // RecalculaFechamento on every visible row / on the visible rows whose SEL is "S".
+    void AtualizaFechamentos(const MemDataSet& ds, const Decimal& preco, const Decimal& precoFechamento);
+    void AtualizaFechamentosSelecionados(const MemDataSet& ds, const Decimal& preco,
+                                         const Decimal& precoFechamento);
+
+    // MIL of the closing posting (OPERACAO "F") of account `codigo` of the session's company with
+    // the highest numeric IDCONTA; 0 when there is none (or MIL is null). Errors reach the caller.
+    Decimal UltimoMilFechamento(const QString& codigo);
+
+    // The workstation's clock (HORARIO of new rows, the moment of a deletion); tests replace it.
+    std::function<QDateTime()> relogio = [] { return QDateTime::currentDateTime(); };
+
+private:
+    db::Transaction& iniciaTrans();
+    bool carrega(db::Transaction& t, const QString& idConta, Registro& linha);
+    void insereCopia(db::Transaction& t, const Registro& linha);
+    void arquiva(db::Transaction& t, const Registro& linha, const QDateTime& momento);
+    Registro copiaEstorno(const Registro& linha);
+    bool marcaEstornado(db::Transaction& t, const QString& idConta);
+    void recusa(const QString& texto);
+    void falha(const QString& texto);
+    void audita(const QString& conteudo, const QString& operacao, const QString& idConta);
+
+    TDM& dm_;
+    Mensagens& msg_;
+    const Sessao& s_;
+};

@@ -1,0 +1,883 @@
+// Posting services: reversal, transfer and deletion as single units of work with their audit rows,
+// refusals of postings already reversed or gone, two workstations on one posting, the closing
+// recalculation, the last closing price and the grid marks.
+
+#include "core/memdataset.h"
+#include "core/servicosconta.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "support/scriptedmensagens.h"
+#include "support/testdatabase.h"
+
+#include <QTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(LinhaFechamento)
+Q_DECLARE_METATYPE(ValoresFechamento)
+
+namespace {
+
+Decimal D(const char* s) {
+    return Decimal::fromString(QString::fromLatin1(s));
+}
+
+const QDate DataLancamento(2024, 3, 5);
+const QDate DataDigitacao(2024, 3, 6);
+const QDateTime Agora(QDate(2024, 3, 6), QTime(14, 30, 15));
+
+// A posting as the posting screen writes it (through SqlInsertConta), with the columns the
+// insert leaves to their defaults set afterwards.
+struct Lanc {
+    QString id;
+    QString codigo = "20";
+    QString tipo1 = "C";
+    QString tipo2 = "R";
+    QString historico = "VENDA DE OURO";
+    QString debito;  // DEBITO_IDCONTA
+    QString credito; // CREDITO_IDCONTA
+    QString operacao = "L";
+    QString empresa = "1";
+    Decimal valor = D("1234.56");
+    Decimal fino = D("4.12");
+    Decimal mil = D("300.00");
+};
+
+db::Value texto(const QString& s) {
+    return s.isEmpty() ? db::Value{} : db::Value(s);
+}
+
+void insere(TDM& dm, const Lanc& l) {
+    db::Transaction& t = dm.trans();
+    if (!t.isActive())
+        t.start();
+    {
+        db::Query q(t, SqlInsertConta());
+        q.bind("TIPO1", l.tipo1)
+            .bind("DATA", QDate(2024, 3, 1))
+            .bind("TIPO2", l.tipo2)
+            .bind("TIPO3", QString("C"))
+            .bind("TIPO4", QString("C"))
+            .bind("VALOR", l.valor)
+            .bind("BRUTO", D("10.00"))
+            .bind("MIL", l.mil)
+            .bind("TEOR", D("41.2000"))
+            .bind("FINO", l.fino)
+            .bind("HISTORICO", l.historico)
+            .bind("CODIGO", l.codigo)
+            .bind("CODUSUARIO", QString("2"))
+            .bind("CODEMPRESA", l.empresa)
+            .bind("IDCONTA", l.id)
+            .bind("DATADIGITACAO", QDate(2024, 3, 1))
+            .bind("HORARIO", QTime(9, 0))
+            .bind("DEBITO_IDCONTA", texto(l.debito))
+            .bind("CREDITO_IDCONTA", texto(l.credito))
+            .bind("OPERACAO", l.operacao)
+            .bind("PRECOFECHAMENTO", D("310.00"));
+        q.execute();
+    }
+    {
+        db::Query q(t,
+                    "update conta set codops = '77', idconta_estorno = '55', cotacao = 5.1, subtotalr = 9,"
+                    " subtotalo = 8, idtransfsaldo = '12', subtotal = 1, subtotalf = 2, subtotalgeralr = 3,"
+                    " subtotalgeralf = 4 where codempresa = :e and idconta = :id");
+        q.bind("e", l.empresa).bind("id", l.id);
+        q.execute();
+    }
+    t.commit();
+}
+
+// Two legs of a transfer: debit `idD` on account 20 and credit `idC` on account 30.
+void inserePar(TDM& dm, const QString& idD, const QString& idC) {
+    Lanc d;
+    d.id = idD;
+    d.tipo1 = "D";
+    d.credito = idC;
+    d.historico = "TRANSF. PARA 30";
+    insere(dm, d);
+    Lanc c;
+    c.id = idC;
+    c.codigo = "30";
+    c.credito = {};
+    c.debito = idD;
+    c.historico = "TRANSF. DE 20";
+    insere(dm, c);
+}
+
+// Reads committed rows through the fixture's own connection.
+class Leitor {
+public:
+    explicit Leitor(TestDatabase& base) : base_(base) {}
+
+    QList<Registro> linhas(const QString& sql, const ParametrosSQL& p = {}) {
+        db::Transaction t(base_.conexao());
+        db::Query q(t, sql);
+        ligaParametros(q, p);
+        q.execute();
+        QList<Registro> r;
+        while (q.next())
+            r << Registro::daConsulta(q);
+        t.commit();
+        return r;
+    }
+    Registro conta(const QString& id, const QString& empresa = "1") {
+        const auto l = linhas("select * from conta where codempresa = :e and idconta = :id",
+                              {{"e", empresa}, {"id", id}});
+        return l.isEmpty() ? Registro() : l.first();
+    }
+    int numero(const QString& sql, const ParametrosSQL& p = {}) {
+        const auto l = linhas(sql, p);
+        return int(l.first().inteiro("N"));
+    }
+    int contaLinhas() { return numero("select count(*) as n from conta"); }
+    int auditorias(const QString& operacao = {}) {
+        if (operacao.isEmpty())
+            return numero("select count(*) as n from auditoria");
+        return numero("select count(*) as n from auditoria where operacao = :o", {{"o", operacao}});
+    }
+    QList<Registro> estornos() {
+        return linhas("select * from conta where estornado = 'E' order by idconta");
+    }
+
+private:
+    TestDatabase& base_;
+};
+
+} // namespace
+
+class TstServicosConta : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void textosDeInsercaoEAlteracao();
+    void outraPerna_data();
+    void outraPerna();
+
+    void estornoSimples();
+    void idsInvalidosNaoFazemNada_data();
+    void idsInvalidosNaoFazemNada();
+    void estornoDeTransferencia_data();
+    void estornoDeTransferencia();
+    void transferencia_data();
+    void transferencia();
+    void exclusao();
+    void falhaNoMeioNaoGravaNada();
+    void duasEstacoesNoMesmoLancamento();
+
+    void calculaFechamento_data();
+    void calculaFechamento();
+    void recalculaNoBanco();
+    void ultimoMilFechamento();
+    void selecao();
+
+private:
+    std::unique_ptr<TestDatabase> base_;
+    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<ScriptedMensagens> msg_;
+    std::unique_ptr<ServicosConta> srv_;
+    std::unique_ptr<Leitor> ler_;
+};
+
+void TstServicosConta::init() {
+    base_ = std::make_unique<TestDatabase>();
+    // Failures on demand, for the all-or-nothing checks: a reversing row of a leg of posting 3001,
+    // a transferred row whose history starts "TRANSF. FALHA", and deleting posting 3004.
+    base_->conexao().executeImmediate("create exception e_falha_teste 'falha de teste'");
+    base_->conexao().executeImmediate(
+        "create trigger t_falha_ins for conta active before insert position 10 as "
+        "begin if (new.idconta_estorno = '3001' or new.historico starting with "
+        "'TRANSF. FALHA') then exception e_falha_teste; end");
+    base_->conexao().executeImmediate(
+        "create trigger t_falha_del for conta active before delete position 10 as "
+        "begin if (old.idconta = '3004') then exception e_falha_teste; end");
+    dm_ = std::make_unique<TDM>();
+    dm_->AbreConexoes(base_->params());
+    Sessao& s = sessao();
+    s.limpa();
+    s.CodEmpresa = "1";
+    s.CodUsuario = "5";
+    s.Terminal = "CAIXA-01";
+    s.DataLancamento = DataLancamento;
+    s.DataDigitacao = DataDigitacao;
+    msg_ = std::make_unique<ScriptedMensagens>();
+    srv_ = std::make_unique<ServicosConta>(*dm_, *msg_);
+    srv_->relogio = [] { return Agora; };
+    ler_ = std::make_unique<Leitor>(*base_);
+}
+
+void TstServicosConta::cleanup() {
+    ler_.reset();
+    srv_.reset();
+    msg_.reset();
+    dm_.reset();
+    base_.reset();
+    sessao().limpa();
+}
+
+void TstServicosConta::textosDeInsercaoEAlteracao() {
+    Lanc l;
+    l.id = "1001";
+    insere(*dm_, l);
+
+    db::Transaction& t = dm_->trans();
+    t.start();
+    db::Query ins(t, SqlInsertConta());
+    QCOMPARE(ins.paramNames(),
+             QStringList({"TIPO1",          "DATA",           "TIPO2",           "TIPO3",
+                          "TIPO4",          "VALOR",          "BRUTO",           "MIL",
+                          "TEOR",           "FINO",           "HISTORICO",       "CODIGO",
+                          "CODUSUARIO",     "CODEMPRESA",     "IDCONTA",         "DATADIGITACAO",
+                          "HORARIO",        "DEBITO_IDCONTA", "CREDITO_IDCONTA", "OPERACAO",
+                          "PRECOFECHAMENTO"}));
+
+    // The update names every column but ESTORNADO; the row stays reversed-or-not as it was.
+    {
+        db::Query q(t, "update conta set estornado = 'S' where idconta = '1001'");
+        q.execute();
+    }
+    Registro r;
+    {
+        db::Query q(t, "select * from conta where idconta = '1001'");
+        q.execute();
+        QVERIFY(q.next());
+        r = Registro::daConsulta(q);
+        q.close();
+    }
+    db::Query up(t, SqlUpdateConta());
+    QCOMPARE(up.paramNames().size(), 23);
+    QVERIFY(!up.sql().contains("ESTORNADO"));
+    for (const QString& p : up.paramNames())
+        up.bind(p, r.valor(p));
+    up.bind("HISTORICO", QString("ALTERADO"));
+    up.execute();
+    QCOMPARE(up.rowsAffected(), 1);
+    t.commit();
+    const Registro depois = ler_->conta("1001");
+    QCOMPARE(depois.texto("HISTORICO"), QString("ALTERADO"));
+    QCOMPARE(depois.texto("ESTORNADO"), QString("S"));
+    QCOMPARE(depois.texto("CODOPS"), QString("77"));
+}
+
+void TstServicosConta::outraPerna_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("credito");
+    QTest::addColumn<QString>("debito");
+    QTest::addColumn<QString>("perna");
+    QTest::newRow("debito nomeia o credito") << "10"
+                                             << "11"
+                                             << ""
+                                             << "11";
+    QTest::newRow("credito nomeia o debito") << "11"
+                                             << ""
+                                             << "10"
+                                             << "10";
+    QTest::newRow("nenhuma") << "12"
+                             << ""
+                             << ""
+                             << "";
+    QTest::newRow("brancos") << "12"
+                             << "  "
+                             << " "
+                             << "";
+    QTest::newRow("credito tem precedencia") << "12"
+                                             << "13"
+                                             << "14"
+                                             << "13";
+    QTest::newRow("apontando para si mesmo") << "15"
+                                             << "15"
+                                             << ""
+                                             << "";
+}
+
+void TstServicosConta::outraPerna() {
+    QFETCH(QString, id);
+    QFETCH(QString, credito);
+    QFETCH(QString, debito);
+    QFETCH(QString, perna);
+    QCOMPARE(OutraPernaConta(id, credito, debito), perna);
+}
+
+void TstServicosConta::estornoSimples() {
+    Lanc l;
+    l.id = "1001";
+    l.historico = QString(95, u'H').replace(0, 5, "ABCDE");
+    insere(*dm_, l);
+    const Registro original = ler_->conta("1001");
+    sessao().NomeUsuario = "MARIA";
+
+    QVERIFY(srv_->EstornaConta("1001"));
+    QCOMPARE(msg_->registros.size(), 0);
+
+    const Registro marcado = ler_->conta("1001");
+    QCOMPARE(marcado.texto("ESTORNADO"), QString("S"));
+    for (const CampoRegistro& c : original.campos())
+        if (c.nome != "ESTORNADO")
+            QVERIFY2(marcado.valor(c.nome) == c.valor, qPrintable(c.nome));
+
+    const QList<Registro> e = ler_->estornos();
+    QCOMPARE(e.size(), 1);
+    const Registro& r = e.first();
+    QVERIFY(r.texto("IDCONTA") != "1001");
+    QVERIFY(r.inteiro("IDCONTA") > 0);
+    // Every column of the reversing row: changed ones first, then the copied ones.
+    QCOMPARE(r.texto("TIPO1"), QString("D"));
+    QCOMPARE(r.texto("ESTORNADO"), QString("E"));
+    QCOMPARE(r.texto("HISTORICO"), "** ESTORNO ** " + l.historico.left(86));
+    QCOMPARE(r.texto("HISTORICO").size(), 100);
+    QCOMPARE(r.texto("CODUSUARIO"), QString("5"));
+    QCOMPARE(r.data("DATA"), DataLancamento);
+    QCOMPARE(r.hora("HORARIO"), QTime(14, 30, 15));
+    QCOMPARE(r.data("DATADIGITACAO"), DataDigitacao);
+    for (const char* c : {"SUBTOTAL", "SUBTOTALF", "SUBTOTALGERALR", "SUBTOTALGERALF"})
+        QCOMPARE(r.decimal(c), Decimal(0));
+    QVERIFY(db::isNull(r.valor("DATAITEM")));
+    QCOMPARE(r.texto("CONSOLIDADO"), QString("S"));
+    for (const char* c : {"CODEMPRESA",
+                          "CODIGO",
+                          "TIPO2",
+                          "TIPO3",
+                          "TIPO4",
+                          "VALOR",
+                          "MIL",
+                          "BRUTO",
+                          "FINO",
+                          "TEOR",
+                          "DEBITO_IDCONTA",
+                          "COTACAO",
+                          "CREDITO_IDCONTA",
+                          "SUBTOTALR",
+                          "SUBTOTALO",
+                          "CODOPS",
+                          "IDCONTA_ESTORNO",
+                          "OPERACAO",
+                          "PRECOFECHAMENTO",
+                          "IDTRANSFSALDO"})
+        QVERIFY2(r.valor(c) == original.valor(c), c);
+    QCOMPARE(r.texto("IDCONTA_ESTORNO"), QString("55"));
+
+    // The audit row, written after the commit.
+    const auto a = ler_->linhas("select * from auditoria");
+    QCOMPARE(a.size(), 1);
+    QCOMPARE(a.first().texto("OPERACAO"), QString("ESTORNO"));
+    QCOMPARE(a.first().texto("TABELA"), QString("CONTA"));
+    QCOMPARE(a.first().texto("IDCONTA"), QString("1001"));
+    QCOMPARE(a.first().texto("CODUSUARIO"), QString("5"));
+    QCOMPARE(a.first().texto("CONTEUDO"), QString("Estorno de registro de conta"));
+
+    // Neither the reversed posting nor its reversing row is reversed again.
+    QVERIFY(!srv_->EstornaConta("1001"));
+    QVERIFY(!srv_->EstornaConta(r.texto("IDCONTA")));
+    QCOMPARE(msg_->registros.size(), 2);
+    QCOMPARE(msg_->ultimo().texto, QString("MARIA, \r\nLançamento já estornado"));
+    QCOMPARE(msg_->ultimo().titulo, QString("Impossível continuar."));
+    QCOMPARE(ler_->estornos().size(), 1);
+    QCOMPARE(ler_->auditorias(), 1);
+
+    // A short history is not padded; an id of another company is not found.
+    Lanc outra;
+    outra.id = "1002";
+    outra.empresa = "2";
+    insere(*dm_, outra);
+    QVERIFY(!srv_->EstornaConta("1002"));
+    QCOMPARE(ler_->conta("1002", "2").texto("ESTORNADO"), QString("N"));
+    QCOMPARE(msg_->ultimo().titulo, QString("Impossível continuar."));
+}
+
+void TstServicosConta::idsInvalidosNaoFazemNada_data() {
+    QTest::addColumn<QString>("id");
+    QTest::newRow("vazio") << "";
+    QTest::newRow("brancos") << "   ";
+    QTest::newRow("texto") << "abc";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("fracao") << "1,5";
+    QTest::newRow("maior que a coluna") << "1000000000001";
+}
+
+void TstServicosConta::idsInvalidosNaoFazemNada() {
+    QFETCH(QString, id);
+    Lanc l;
+    l.id = "1001";
+    insere(*dm_, l);
+    QVERIFY(!srv_->EstornaConta(id));
+    QVERIFY(!srv_->TransfereConta(id, "30"));
+    QVERIFY(!srv_->ApagaConta(id));
+    QCOMPARE(msg_->registros.size(), 0);
+    QCOMPARE(ler_->contaLinhas(), 1);
+    QCOMPARE(ler_->numero("select count(*) as n from conta_apagados"), 0);
+    QCOMPARE(ler_->auditorias(), 0);
+    QCOMPARE(ler_->numero("select count(*) as n from sequencias"), 0); // no key drawn
+}
+
+void TstServicosConta::estornoDeTransferencia_data() {
+    QTest::addColumn<QString>("feitaPor"); // "par" written by the posting screen, or "servico"
+    QTest::addColumn<bool>("estornaDebito");
+    QTest::newRow("par, estorna o debito") << "par" << true;
+    QTest::newRow("par, estorna o credito") << "par" << false;
+    QTest::newRow("transferencia de um credito, estorna a nova") << "servico" << true;
+    QTest::newRow("transferencia de um credito, estorna a origem") << "servico" << false;
+}
+
+void TstServicosConta::estornoDeTransferencia() {
+    QFETCH(QString, feitaPor);
+    QFETCH(bool, estornaDebito);
+    QString idD, idC;
+    if (feitaPor == "par") {
+        inserePar(*dm_, "2001", "2002");
+        idD = "2001";
+        idC = "2002";
+    } else {
+        Lanc l;
+        l.id = "2002"; // a credit moved to account 40: the new row is the debit leg
+        insere(*dm_, l);
+        QVERIFY(srv_->TransfereConta("2002", "40"));
+        idC = "2002";
+        idD = ler_->conta("2002").texto("DEBITO_IDCONTA");
+        QVERIFY(!idD.isEmpty());
+    }
+    const QString alvo = estornaDebito ? idD : idC;
+    const QString outra = estornaDebito ? idC : idD;
+
+    QVERIFY(srv_->EstornaConta(alvo));
+    QCOMPARE(msg_->registros.size(), 0);
+    QCOMPARE(ler_->conta(idD).texto("ESTORNADO"), QString("S"));
+    QCOMPARE(ler_->conta(idC).texto("ESTORNADO"), QString("S"));
+
+    // One reversing row per leg, each the mirror of its leg.
+    const QList<Registro> e = ler_->estornos();
+    QCOMPARE(e.size(), 2);
+    QMap<QString, Registro> porConta;
+    for (const Registro& r : e)
+        porConta.insert(r.texto("CODIGO"), r);
+    const Registro legD = ler_->conta(idD);
+    const Registro legC = ler_->conta(idC);
+    const Registro eD = porConta.value(legD.texto("CODIGO"));
+    const Registro eC = porConta.value(legC.texto("CODIGO"));
+    QCOMPARE(eD.texto("TIPO1"), QString("C"));
+    QCOMPARE(eC.texto("TIPO1"), QString("D"));
+    QCOMPARE(eD.decimal("VALOR"), legD.decimal("VALOR"));
+    QCOMPARE(eC.decimal("FINO"), legC.decimal("FINO"));
+    // The leg's reversing row names the posting the user reversed.
+    const Registro& eOutra = estornaDebito ? eC : eD;
+    QCOMPARE(eOutra.texto("IDCONTA_ESTORNO"), alvo);
+
+    // Reversing the other leg now is refused: both were reversed once.
+    QVERIFY(!srv_->EstornaConta(outra));
+    QCOMPARE(msg_->ultimo().texto, QString("Lançamento já estornado"));
+    QCOMPARE(ler_->estornos().size(), 2);
+    QCOMPARE(ler_->auditorias("ESTORNO"), 1);
+}
+
+void TstServicosConta::transferencia_data() {
+    QTest::addColumn<QString>("tipo1");
+    QTest::newRow("de um credito") << "C";
+    QTest::newRow("de um debito") << "D";
+}
+
+void TstServicosConta::transferencia() {
+    QFETCH(QString, tipo1);
+    Lanc l;
+    l.id = "1001";
+    l.tipo1 = tipo1;
+    l.historico = QString(97, u'x');
+    insere(*dm_, l);
+    const Registro origem = ler_->conta("1001");
+
+    QVERIFY(srv_->TransfereConta("1001", "30"));
+    QCOMPARE(msg_->registros.size(), 0);
+    const auto novas = ler_->linhas("select * from conta where idconta <> '1001'");
+    QCOMPARE(novas.size(), 1);
+    const Registro n = novas.first();
+    const QString idN = n.texto("IDCONTA");
+    const Registro o = ler_->conta("1001");
+
+    const bool deCredito = tipo1 == "C";
+    QCOMPARE(n.texto("CODIGO"), QString("30"));
+    QCOMPARE(n.texto("TIPO1"), QString(deCredito ? "D" : "C"));
+    // Linked both ways, each on its own side, never to itself.
+    QCOMPARE(o.texto(deCredito ? "DEBITO_IDCONTA" : "CREDITO_IDCONTA"), idN);
+    QVERIFY(db::isNull(o.valor(deCredito ? "CREDITO_IDCONTA" : "DEBITO_IDCONTA")));
+    QCOMPARE(n.texto(deCredito ? "CREDITO_IDCONTA" : "DEBITO_IDCONTA"), QString("1001"));
+    QVERIFY(db::isNull(n.valor(deCredito ? "DEBITO_IDCONTA" : "CREDITO_IDCONTA")));
+    QCOMPARE(n.texto("TRANSFERENCIA_IDCONTA"), QString("1001"));
+    QCOMPARE(o.texto("TRANSFERENCIA_IDCONTA"), idN);
+
+    QCOMPARE(n.texto("HISTORICO"), "TRANSF. " + l.historico.left(92));
+    QCOMPARE(n.texto("CODUSUARIO"), QString("5"));
+    QCOMPARE(n.data("DATA"), DataLancamento);
+    QCOMPARE(n.hora("HORARIO"), QTime(14, 30, 15));
+    QCOMPARE(n.data("DATADIGITACAO"), DataDigitacao);
+    for (const char* c : {"SUBTOTAL", "SUBTOTALF", "SUBTOTALGERALR", "SUBTOTALGERALF"})
+        QCOMPARE(n.decimal(c), Decimal(0));
+    for (const char* c : {"CODEMPRESA", "TIPO2", "TIPO3", "TIPO4", "VALOR", "MIL", "BRUTO", "FINO", "TEOR",
+                          "COTACAO", "ESTORNADO", "SUBTOTALR", "SUBTOTALO", "CODOPS", "IDCONTA_ESTORNO",
+                          "OPERACAO", "PRECOFECHAMENTO", "IDTRANSFSALDO"})
+        QVERIFY2(n.valor(c) == origem.valor(c), c);
+    QCOMPARE(ler_->auditorias("TRANSFERENCIA"), 1);
+
+    // Reversing the new row reverses the source leg too, once each.
+    QVERIFY(srv_->EstornaConta(idN));
+    QCOMPARE(ler_->conta("1001").texto("ESTORNADO"), QString("S"));
+    QCOMPARE(ler_->conta(idN).texto("ESTORNADO"), QString("S"));
+    QCOMPARE(ler_->estornos().size(), 2);
+
+    // Deleting the new row deletes and archives the source leg with it.
+    QVERIFY(srv_->ApagaConta(idN));
+    QVERIFY(ler_->conta("1001").isEmpty());
+    QVERIFY(ler_->conta(idN).isEmpty());
+    QCOMPARE(
+        ler_->numero("select count(*) as n from conta_apagados where idconta in ('1001', :n)", {{"n", idN}}),
+        2);
+    QCOMPARE(ler_->contaLinhas(), 2); // the two reversing rows stay
+
+    // Nothing to transfer any more.
+    QVERIFY(!srv_->TransfereConta("1001", "30"));
+    QCOMPARE(msg_->ultimo().titulo, QString("Impossível continuar."));
+    QVERIFY(!srv_->TransfereConta(idN, "  "));
+    QCOMPARE(ler_->contaLinhas(), 2);
+    QCOMPARE(ler_->auditorias("TRANSFERENCIA"), 1);
+}
+
+void TstServicosConta::exclusao() {
+    Lanc l;
+    l.id = "1001";
+    insere(*dm_, l);
+    const Registro original = ler_->conta("1001");
+
+    QVERIFY(srv_->ApagaConta("1001"));
+    QCOMPARE(msg_->registros.size(), 0);
+    QVERIFY(ler_->conta("1001").isEmpty());
+    const auto arq = ler_->linhas("select * from conta_apagados");
+    QCOMPARE(arq.size(), 1);
+    const Registro& a = arq.first();
+    for (const char* c :
+         {"CODEMPRESA", "CODIGO", "IDCONTA", "DATA", "TIPO1", "TIPO2", "TIPO3", "TIPO4", "OPERACAO", "VALOR",
+          "MIL", "BRUTO", "FINO", "TEOR", "HISTORICO", "CODUSUARIO", "HORARIO", "DATADIGITACAO"})
+        QVERIFY2(a.valor(c) == original.valor(c), c);
+    for (const char* c : {"SUBTOTAL", "SUBTOTALF", "SUBTOTALGERALR", "SUBTOTALGERALF"})
+        QCOMPARE(a.decimal(c), Decimal(0));
+    QCOMPARE(a.texto("CODUSUARIOAPAGOU"), QString("5"));
+    QCOMPARE(a.data("DATAAPAGOU"), Agora.date());
+    QCOMPARE(a.hora("HORARIOAPAGOU"), Agora.time());
+    QCOMPARE(ler_->auditorias("EXCLUSAO"), 1);
+    QCOMPARE(ler_->linhas("select conteudo from auditoria").first().texto("CONTEUDO"),
+             QString("Exclusão de registro de conta"));
+
+    // Gone already (another workstation, or the other leg's deletion): refused, nothing written.
+    QVERIFY(!srv_->ApagaConta("1001"));
+    QCOMPARE(msg_->ultimo().titulo, QString("Impossível continuar."));
+    QCOMPARE(ler_->numero("select count(*) as n from conta_apagados"), 1);
+    QCOMPARE(ler_->auditorias(), 1);
+
+    // A transfer: both legs archived and deleted.
+    inserePar(*dm_, "2001", "2002");
+    QVERIFY(srv_->ApagaConta("2002"));
+    QVERIFY(ler_->conta("2001").isEmpty());
+    QVERIFY(ler_->conta("2002").isEmpty());
+    QCOMPARE(ler_->numero("select count(*) as n from conta_apagados where idconta in ('2001', '2002')"), 2);
+
+    // A leg that no longer exists is skipped.
+    Lanc orfa;
+    orfa.id = "2003";
+    orfa.tipo1 = "D";
+    orfa.credito = "9999";
+    insere(*dm_, orfa);
+    QVERIFY(srv_->ApagaConta("2003"));
+    QVERIFY(ler_->conta("2003").isEmpty());
+    QCOMPARE(ler_->numero("select count(*) as n from conta_apagados"), 4);
+    QCOMPARE(ler_->auditorias("EXCLUSAO"), 3);
+    QCOMPARE(msg_->registros.size(), 1);
+}
+
+void TstServicosConta::falhaNoMeioNaoGravaNada() {
+    // Reversal: the first leg is marked and its reversing row written before the other leg fails.
+    inserePar(*dm_, "3001", "3002");
+    QVERIFY(!srv_->EstornaConta("3001"));
+    QCOMPARE(msg_->registros.size(), 1);
+    QVERIFY(msg_->ultimo().texto.contains("falha de teste"));
+    QCOMPARE(msg_->ultimo().titulo, QString("Erro salvando dados"));
+    QCOMPARE(ler_->conta("3001").texto("ESTORNADO"), QString("N"));
+    QCOMPARE(ler_->conta("3002").texto("ESTORNADO"), QString("N"));
+    QCOMPARE(ler_->contaLinhas(), 2);
+
+    // Transfer: the source is linked before the new row fails.
+    Lanc l;
+    l.id = "3003";
+    l.historico = "FALHA NA TRANSFERENCIA";
+    insere(*dm_, l);
+    QVERIFY(!srv_->TransfereConta("3003", "30"));
+    QCOMPARE(msg_->registros.size(), 2);
+    QVERIFY(db::isNull(ler_->conta("3003").valor("DEBITO_IDCONTA")));
+    QCOMPARE(ler_->contaLinhas(), 3);
+
+    // Deletion: archive rows and the first deletion are written before the leg's deletion fails.
+    inserePar(*dm_, "3004", "3005");
+    QVERIFY(!srv_->ApagaConta("3005"));
+    QCOMPARE(msg_->registros.size(), 3);
+    QVERIFY(!ler_->conta("3004").isEmpty());
+    QVERIFY(!ler_->conta("3005").isEmpty());
+    QCOMPARE(ler_->numero("select count(*) as n from conta_apagados"), 0);
+
+    // No audit row claims any of them; the main transaction was rolled back.
+    QCOMPARE(ler_->auditorias(), 0);
+    QVERIFY(!dm_->trans().isActive());
+}
+
+void TstServicosConta::duasEstacoesNoMesmoLancamento() {
+    Lanc l;
+    l.id = "1001";
+    insere(*dm_, l);
+
+    TDM outra;
+    outra.AbreConexoes(base_->params());
+    ScriptedMensagens msgOutra;
+    ServicosConta srvOutra(outra, msgOutra);
+
+    // The other workstation is reversing it and has not committed yet: this one fails, writes nothing.
+    QCOMPARE(outra.ExecutaSQL("update conta set estornado = 'S' where idconta = '1001' and estornado = 'N'"),
+             1);
+    QVERIFY(!srv_->EstornaConta("1001"));
+    QCOMPARE(msg_->ultimo().titulo, QString("Erro salvando dados"));
+    QCOMPARE(ler_->estornos().size(), 0);
+    QCOMPARE(ler_->auditorias(), 0);
+    outra.trans().rollback();
+
+    // One after the other: exactly one succeeds.
+    QVERIFY(srvOutra.EstornaConta("1001"));
+    QVERIFY(!srv_->EstornaConta("1001"));
+    QCOMPARE(msg_->ultimo().texto, QString("Lançamento já estornado"));
+    QCOMPARE(msgOutra.registros.size(), 0);
+    QCOMPARE(ler_->estornos().size(), 1);
+    QCOMPARE(ler_->auditorias("ESTORNO"), 1);
+
+    // Deleted at the other workstation: reversal and transfer refused, nothing written.
+    Lanc m;
+    m.id = "9001";
+    insere(*dm_, m);
+    QVERIFY(srvOutra.ApagaConta("9001"));
+    QVERIFY(!srv_->EstornaConta("9001"));
+    QVERIFY(msg_->ultimo().texto.startsWith("Lançamento não localizado"));
+    QVERIFY(!srv_->TransfereConta("9001", "30"));
+    QVERIFY(!srv_->ApagaConta("9001"));
+    QCOMPARE(ler_->contaLinhas(), 2);
+    QCOMPARE(ler_->auditorias(), 2);
+}
+
+void TstServicosConta::calculaFechamento_data() {
+    QTest::addColumn<LinhaFechamento>("linha");
+    QTest::addColumn<Decimal>("preco");
+    QTest::addColumn<Decimal>("precoFechamento");
+    QTest::addColumn<ValoresFechamento>("esperado");
+
+    auto linha = [](const char* tipo2, const char* operacao, const char* hist, const char* valor,
+                    const char* fino) {
+        LinhaFechamento l;
+        l.IDCONTA = "1";
+        l.TIPO2 = tipo2;
+        l.OPERACAO = operacao;
+        l.HISTORICO = hist;
+        l.VALOR = D(valor);
+        l.FINO = D(fino);
+        l.MIL = D("280.00");
+        l.PRECOFECHAMENTO = D("310.00");
+        return l;
+    };
+    auto v = [](const QString& h, const char* valor, const char* fino, const char* mil, const char* pf) {
+        return ValoresFechamento{h, D(valor), D(fino), D(mil), D(pf)};
+    };
+
+    QTest::newRow("ouro: valor = fino x preco, trava reescrita")
+        << linha("O", "F", "Trava de ouro", "0", "2.50") << D("300.255") << D("0")
+        << v("TRAVA - F. 2,50 X 300,26 = 750,64", "750.64", "2.50", "300.26", "310.00");
+    QTest::newRow("dinheiro: fino = valor / preco")
+        << linha("R", "F", "TRAVA", "1000.00", "0") << D("250") << D("0")
+        << v("TRAVA - F. 4,00 X 250,00 = 1.000,00", "1000.00", "4.00", "250.00", "310.00");
+    QTest::newRow("ouro: meio exato vai ao par (abaixo)")
+        << linha("O", "L", "x", "0", "0.50") << D("2.25") << D("0")
+        << v("x", "1.12", "0.50", "2.25", "310.00");
+    QTest::newRow("ouro: meio exato vai ao par (acima)")
+        << linha("O", "L", "x", "0", "0.50") << D("2.35") << D("0")
+        << v("x", "1.18", "0.50", "2.35", "310.00");
+    QTest::newRow("dinheiro: meio exato vai ao par (abaixo)")
+        << linha("R", "L", "x", "1.25", "0") << D("2") << D("0") << v("x", "1.25", "0.62", "2.00", "310.00");
+    QTest::newRow("dinheiro: meio exato vai ao par (acima)")
+        << linha("R", "L", "x", "1.35", "0") << D("2") << D("0") << v("x", "1.35", "0.68", "2.00", "310.00");
+    QTest::newRow("dinheiro: dizima") << linha("R", "L", "x", "100.00", "0") << D("3") << D("0")
+                                      << v("x", "100.00", "33.33", "3.00", "310.00");
+    QTest::newRow("remessa de ouro reescrita com milhar")
+        << linha("O", "R", "remessa cliente", "0", "1234.50") << D("100") << D("320")
+        << v("REMESSA - F. 1.234,50 X 100,00 = 123.450,00", "123450.00", "1234.50", "100.00", "320.00");
+    QTest::newRow("remessa em dinheiro nao reescreve")
+        << linha("R", "R", "REMESSA", "500.00", "0") << D("250") << D("0")
+        << v("REMESSA", "500.00", "2.00", "250.00", "310.00");
+    QTest::newRow("fechamento sem TRAVA nao reescreve")
+        << linha("O", "F", "FECHAMENTO", "0", "1.00") << D("300") << D("0")
+        << v("FECHAMENTO", "300.00", "1.00", "300.00", "310.00");
+    QTest::newRow("lancamento com TRAVA nao reescreve")
+        << linha("O", "L", "TRAVA", "0", "1.00") << D("300") << D("0")
+        << v("TRAVA", "300.00", "1.00", "300.00", "310.00");
+    QTest::newRow("preco 0 sem preco de fechamento: nada muda")
+        << linha("O", "F", "TRAVA", "99.00", "1.00") << D("0") << D("0")
+        << v("TRAVA", "99.00", "1.00", "280.00", "310.00");
+    QTest::newRow("preco 0 com preco de fechamento: so ele muda")
+        << linha("O", "F", "TRAVA", "99.00", "1.00") << D("0") << D("320.125")
+        << v("TRAVA", "99.00", "1.00", "280.00", "320.12");
+    QTest::newRow("preco negativo vale como 0") << linha("R", "F", "TRAVA", "99.00", "1.00") << D("-5")
+                                                << D("-1") << v("TRAVA", "99.00", "1.00", "280.00", "310.00");
+    QTest::newRow("negativos simetricos")
+        << linha("O", "F", "trava", "0", "-0.50") << D("2.25") << D("0")
+        << v("TRAVA - F. -0,50 X 2,25 = -1,12", "-1.12", "-0.50", "2.25", "310.00");
+}
+
+void TstServicosConta::calculaFechamento() {
+    QFETCH(LinhaFechamento, linha);
+    QFETCH(Decimal, preco);
+    QFETCH(Decimal, precoFechamento);
+    QFETCH(ValoresFechamento, esperado);
+    const ValoresFechamento r = CalculaFechamento(linha, preco, precoFechamento);
+    QCOMPARE(r.historico, esperado.historico);
+    QCOMPARE(r.valor.toString(), esperado.valor.withScale(2).toString());
+    QCOMPARE(r.fino.toString(), esperado.fino.withScale(2).toString());
+    QCOMPARE(r.mil.toString(), esperado.mil.withScale(2).toString());
+    QCOMPARE(r.precoFechamento.toString(), esperado.precoFechamento.withScale(2).toString());
+}
+
+void TstServicosConta::recalculaNoBanco() {
+    // A closing transfer (gold on 20, its leg on 30), a plain posting, and the same id in company 2.
+    Lanc a;
+    a.id = "4001";
+    a.tipo1 = "D";
+    a.tipo2 = "O";
+    a.operacao = "F";
+    a.historico = "TRAVA ANTIGA";
+    a.credito = "4002";
+    a.fino = D("2.50");
+    insere(*dm_, a);
+    Lanc b = a;
+    b.id = "4002";
+    b.tipo1 = "C";
+    b.codigo = "30";
+    b.credito = {};
+    b.debito = "4001";
+    insere(*dm_, b);
+    Lanc c;
+    c.id = "4003";
+    c.tipo2 = "R";
+    c.valor = D("1000.00");
+    insere(*dm_, c);
+    Lanc outra = a;
+    outra.empresa = "2";
+    outra.credito = {};
+    insere(*dm_, outra);
+
+    MemDataSet ds;
+    for (const char* n :
+         {"IDCONTA", "HISTORICO", "OPERACAO", "TIPO2", "DEBITO_IDCONTA", "CREDITO_IDCONTA", "SEL"})
+        ds.adicionaCampo(Campo{n, n, TipoCampo::Texto, 100});
+    for (const char* n : {"VALOR", "FINO", "MIL", "PRECOFECHAMENTO"})
+        ds.adicionaCampo(Campo{n, n, TipoCampo::Decimal, 0, 15, 2});
+    auto poe = [&](const Lanc& l, const char* sel) {
+        const int i = ds.count();
+        ds.acrescenta();
+        ds.defineValor(i, "IDCONTA", l.id);
+        ds.defineValor(i, "HISTORICO", l.historico);
+        ds.defineValor(i, "OPERACAO", l.operacao);
+        ds.defineValor(i, "TIPO2", l.tipo2);
+        ds.defineValor(i, "DEBITO_IDCONTA", texto(l.debito));
+        ds.defineValor(i, "CREDITO_IDCONTA", texto(l.credito));
+        ds.defineValor(i, "SEL", QString(sel));
+        ds.defineValor(i, "VALOR", l.valor);
+        ds.defineValor(i, "FINO", l.fino);
+        ds.defineValor(i, "MIL", l.mil);
+        ds.defineValor(i, "PRECOFECHAMENTO", D("310.00"));
+    };
+    poe(a, "S");
+    poe(c, "N");
+
+    srv_->AtualizaFechamentosSelecionados(ds, D("300.255"), D("0"));
+    // The commit is the caller's: nothing is visible elsewhere yet.
+    QCOMPARE(ler_->conta("4001").texto("HISTORICO"), QString("TRAVA ANTIGA"));
+    QVERIFY(dm_->trans().isActive());
+    dm_->trans().commit();
+
+    for (const char* id : {"4001", "4002"}) {
+        const Registro r = ler_->conta(id);
+        QCOMPARE(r.texto("HISTORICO"), QString("TRAVA - F. 2,50 X 300,26 = 750,64"));
+        QCOMPARE(r.decimal("VALOR"), D("750.64"));
+        QCOMPARE(r.decimal("FINO"), D("2.50"));
+        QCOMPARE(r.decimal("MIL"), D("300.26"));
+        QCOMPARE(r.decimal("PRECOFECHAMENTO"), D("310.00"));
+    }
+    QCOMPARE(ler_->conta("4003").decimal("FINO"), D("4.12")); // not marked: untouched
+    QCOMPARE(ler_->conta("4001", "2").texto("HISTORICO"), QString("TRAVA ANTIGA"));
+
+    // Every row; price 0 changes only the closing price.
+    srv_->AtualizaFechamentos(ds, D("0"), D("315"));
+    dm_->trans().commit();
+    QCOMPARE(ler_->conta("4003").decimal("PRECOFECHAMENTO"), D("315.00"));
+    QCOMPARE(ler_->conta("4003").decimal("VALOR"), D("1000.00"));
+    QCOMPARE(ler_->conta("4002").decimal("PRECOFECHAMENTO"), D("315.00"));
+    QCOMPARE(ler_->conta("4001", "2").decimal("PRECOFECHAMENTO"), D("310.00"));
+
+    // Errors reach the caller: a dataset without the columns.
+    MemDataSet vazio;
+    vazio.adicionaCampo(Campo{"IDCONTA", "IDCONTA", TipoCampo::Texto, 12});
+    vazio.acrescenta();
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, srv_->AtualizaFechamentos(vazio, D("1"), D("0")));
+    QCOMPARE(msg_->registros.size(), 0);
+}
+
+void TstServicosConta::ultimoMilFechamento() {
+    auto fecha = [&](const char* id, const char* empresa, const char* operacao, const char* mil) {
+        Lanc l;
+        l.id = id;
+        l.empresa = empresa;
+        l.operacao = operacao;
+        l.mil = D(mil);
+        insere(*dm_, l);
+    };
+    fecha("99", "1", "F", "10.00");
+    fecha("100", "1", "F", "20.00"); // "100" < "99" as text, larger as a number
+    fecha("101", "1", "L", "30.00");
+    fecha("102", "2", "F", "40.00");
+    QCOMPARE(srv_->UltimoMilFechamento("20"), D("20.00"));
+    QCOMPARE(srv_->UltimoMilFechamento("21"), Decimal(0));
+    QCOMPARE(srv_->UltimoMilFechamento("1234567890123"), Decimal(0));
+    dm_->ExecutaSQL("update conta set mil = null where idconta = '100'");
+    QCOMPARE(srv_->UltimoMilFechamento("20"), Decimal(0));
+    dm_->trans().rollback();
+}
+
+void TstServicosConta::selecao() {
+    MemDataSet ds;
+    ds.adicionaCampo(Campo{"IDCONTA", "IDCONTA", TipoCampo::Texto, 12});
+    ds.adicionaCampo(Campo{"SEL", "SEL", TipoCampo::Texto, 1});
+    auto carrega = [&](const QList<QPair<QString, QString>>& linhas) {
+        ds.limpa();
+        for (const auto& l : linhas) {
+            const int i = ds.count();
+            ds.acrescenta();
+            ds.defineValor(i, "IDCONTA", l.first);
+            ds.defineValor(i, "SEL", l.second);
+        }
+    };
+    carrega({{"1", "N"}, {"2", "S"}, {"3", ""}, {"4", "S"}});
+    TListaMovContaSel lista{{"velho", "S"}};
+    GuardaSelecao(ds, lista);
+    QCOMPARE(lista, TListaMovContaSel({{"1", "N"}, {"2", "S"}, {"3", ""}, {"4", "S"}}));
+    QCOMPARE(ContaSelecionados(lista), 2);
+
+    // Re-queried: another order, row 2 gone, row 5 new.
+    carrega({{"4", "N"}, {"5", "N"}, {"1", "N"}, {"3", "N"}});
+    RestauraSelecao(ds, lista);
+    TListaMovContaSel depois;
+    GuardaSelecao(ds, depois);
+    QCOMPARE(depois, TListaMovContaSel({{"4", "S"}, {"5", "N"}, {"1", "N"}, {"3", "N"}}));
+
+    QCOMPARE(ContaSelecionados({{"1", "N"}, {"2", ""}, {"3", "s"}}), 0);
+    QCOMPARE(ContaSelecionados({}), 0);
+}
+
+QTEST_GUILESS_MAIN(TstServicosConta)
+#include "tst_servicosconta.moc"
