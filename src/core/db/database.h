@@ -6,6 +6,21 @@
 //   Query       - a prepared statement with parameters bound by name (:NAME) or position (?),
 //                 fetched row by row with typed access by column name
 // Every error arrives as db::Error, carrying the Firebird text, SQLCODE and GDS codes.
+//
+// Lifetimes nest: a Query must not outlive its Transaction, nor a Transaction its Connection.
+// Text is UTF-8 on the wire; the database stores WIN1252, and text it cannot hold fails with
+// an Error whose message starts "Texto com caracteres não suportados pelo banco de dados: ".
+//
+// Values read:  SMALLINT/INTEGER/BIGINT -> qint64; NUMERIC/DECIMAL with decimals -> Decimal at
+//               the column's scale; FLOAT/DOUBLE -> double; CHAR/VARCHAR -> QString (CHAR padded
+//               with blanks to its declared length, as SQL defines it; CHARACTER SET OCTETS
+//               -> Blob); DATE/TIME/TIMESTAMP -> QDate/QTime/QDateTime (local, wall-clock
+//               fields; times to the millisecond); BLOB SUB_TYPE 1 -> QString, other blobs ->
+//               Blob; BOOLEAN -> qint64 0/1; NULL -> std::monostate.
+// Values bound: qint64 and Decimal go to NUMERIC columns exactly, scaled to the column's scale;
+//               a value with more decimals than the column throws (round with RoundABNT first).
+//               QString goes as text and Firebird converts it for date or number parameters.
+//               An invalid QDate/QTime/QDateTime binds as NULL.
 
 #include "core/decimal.h"
 
@@ -26,17 +41,17 @@ namespace db {
 
 // GDS codes we recognise by number (values from Firebird's iberror.h).
 namespace gds {
-inline constexpr long network_error = 335544721;   // isc_network_error
-inline constexpr long net_read_err = 335544726;    // isc_net_read_err
-inline constexpr long net_write_err = 335544727;   // isc_net_write_err
-inline constexpr long conn_lost = 335545112 ;      // isc_conn_lost (placeholder checked by tests)
-inline constexpr long lost_db_connection = 335544741; // isc_lost_db_connection
-inline constexpr long att_shutdown = 335545075;    // isc_att_shutdown
-inline constexpr long lock_conflict = 335544345;   // isc_lock_conflict
-inline constexpr long deadlock = 335544336;        // isc_deadlock
-inline constexpr long update_conflict = 335544451; // isc_update_conflict
-inline constexpr long unique_key_violation = 335544665; // isc_unique_key_violation
-inline constexpr long no_dup = 335544349;          // isc_no_dup (unique index)
+inline constexpr long network_error = 335544721;          // isc_network_error
+inline constexpr long net_read_err = 335544726;           // isc_net_read_err
+inline constexpr long net_write_err = 335544727;          // isc_net_write_err
+inline constexpr long conn_lost = 335544648;              // isc_conn_lost
+inline constexpr long lost_db_connection = 335544741;     // isc_lost_db_connection
+inline constexpr long att_shutdown = 335544856;           // isc_att_shutdown
+inline constexpr long lock_conflict = 335544345;          // isc_lock_conflict
+inline constexpr long deadlock = 335544336;               // isc_deadlock
+inline constexpr long update_conflict = 335544451;        // isc_update_conflict
+inline constexpr long unique_key_violation = 335544665;   // isc_unique_key_violation
+inline constexpr long no_dup = 335544349;                 // isc_no_dup (unique index)
 inline constexpr long transliteration_failed = 335544565; // isc_transliteration_failed
 } // namespace gds
 
@@ -69,15 +84,17 @@ struct Blob {
 // A column or parameter value. std::monostate is SQL NULL.
 using Value = std::variant<std::monostate, QString, qint64, Decimal, double, QDate, QTime, QDateTime, Blob>;
 
-inline bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool isNull(const Value& v) {
+    return std::holds_alternative<std::monostate>(v);
+}
 // Lossless to QVariant (Decimal as QVariant::fromValue<Decimal>, Blob as QByteArray, NULL invalid).
 QVariant toVariant(const Value& v);
 Value fromVariant(const QVariant& v);
 
 struct ConnectionParams {
-    QString host;          // empty: embedded engine on a local file
+    QString host; // empty: embedded engine on a local file
     int port = 3050;
-    QString database;      // file path (embedded) or path/alias on the server
+    QString database; // file path (embedded) or path/alias on the server
     QString user = "SYSDBA";
     QString password;
     QString role;
@@ -87,6 +104,8 @@ struct CreateParams {
     int pageSize = 8192;
     QString charset = "WIN1252";
     QString collation = "WIN_PTBR";
+    // Synchronous writes (the database header setting). Off only for throwaway test files.
+    bool forcedWrites = true;
 };
 
 class Transaction;
@@ -102,8 +121,10 @@ public:
     void open(const ConnectionParams& p);
     // Creates the database file (embedded) or the database on the server and stays attached.
     void create(const ConnectionParams& p, const CreateParams& c = {});
+    // Rolls back the transactions still active on it and detaches; a lost attachment is
+    // released without error.
     void close() noexcept;
-    // Drops the attached database (tests and tools).
+    // Drops the attached database (tests and tools). Active transactions are rolled back.
     void drop();
     bool isOpen() const;
     const ConnectionParams& params() const { return params_; }
@@ -121,8 +142,8 @@ private:
 
 struct TransactionOptions {
     bool readOnly = false;
-    bool wait = false;         // no wait: a lock conflict is reported at once
-    int lockTimeoutSeconds = 0; // with wait: 0 waits forever
+    bool wait = false;          // no wait: a lock conflict is reported at once
+    int lockTimeoutSeconds = 0; // with wait: 0 waits forever (the engine counts whole seconds)
 };
 
 class Transaction {
@@ -151,8 +172,11 @@ private:
 };
 
 // A prepared statement. Parameters are written as :NAME (bound by name, the same name may
-// appear several times) or ? (bound by position, from 0). Binding a name or index the
-// statement does not have throws db::Error.
+// appear several times; names ignore case) or ? (bound by position, from 0: every placeholder,
+// named or not, has a position). Binding a name or index the statement does not have throws
+// db::Error, and so does executing with a parameter never bound (bind NULL explicitly).
+// Text in string literals and comments is not a parameter; in EXECUTE BLOCK only the
+// parameter list before AS holds parameters.
 class Query {
 public:
     Query(Transaction& t, const QString& sql);
@@ -168,7 +192,9 @@ public:
     void clearBindings();
 
     // Runs the statement. For a SELECT, rows are then read with next().
-    // For an INSERT/UPDATE/DELETE ... RETURNING, the returned row is current at once.
+    // For an INSERT/UPDATE/DELETE ... RETURNING (and EXECUTE PROCEDURE), the returned row is
+    // current at once; next() then answers true once for it, so a reading loop works too.
+    // An UPDATE/DELETE ... RETURNING that matched no row returns NULLs: see rowsAffected().
     void execute();
     // Moves to the next row; false after the last one (the cursor is then closed).
     bool next();
@@ -177,11 +203,11 @@ public:
     int rowsAffected() const;
 
     int columnCount() const;
-    QString columnName(int i) const;   // alias as the statement names it, upper case
+    QString columnName(int i) const;            // alias as the statement names it, upper case
     int columnIndex(const QString& name) const; // -1 when absent
     // The column's SQL type text, as Firebird names it ("VARCHAR(60)", "NUMERIC(15,2)", ...).
     QString columnTypeName(int i) const;
-    int columnScale(int i) const;
+    int columnScale(int i) const; // decimal places (NUMERIC(15,2) -> 2), as Decimal::scale()
 
     const Value& value(int i) const;
     const Value& value(const QString& name) const; // throws when no such column

@@ -1,0 +1,27 @@
+#pragma once
+// Runs an SQL script written for isql: statements end with the terminator (";" unless
+// changed by SET TERM, as procedures and triggers need), comments and string literals are
+// honoured, and isql's own directives (COMMIT, SET NAMES, SET SQL DIALECT, ...) are skipped.
+
+#include "core/db/database.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+struct ScriptStatement {
+    QString sql;  // without its terminator
+    int line = 0; // line of the script where it starts (from 1)
+};
+
+// Splits a script into the statements to execute, leaving out isql directives.
+// Throws db::Error for CONNECT and CREATE DATABASE, which a script run here cannot do.
+std::vector<ScriptStatement> separaScript(const QString& sqlText);
+
+// Executes every statement of the script, each in its own transaction committed at once, so
+// later statements see what earlier ones made. On failure throws db::Error naming the line
+// and the first line of the failing statement; statements before it stay committed.
+void executaScript(Connection& conn, const QString& sqlText);
+
+} // namespace db
