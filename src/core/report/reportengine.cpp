@@ -1,0 +1,908 @@
+#include "core/report/reportengine.h"
+
+#include <QDate>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QSet>
+#include <QTime>
+#include <limits>
+#include <unordered_map>
+
+// ---------------------------------------------------------------------------------------------
+// Rendered pages
+
+std::vector<const RenderedItem*> RenderedPage::itemsNamed(const QString& name) const {
+    std::vector<const RenderedItem*> r;
+    for (const RenderedItem& it : items)
+        if (it.name.compare(name, Qt::CaseInsensitive) == 0)
+            r.push_back(&it);
+    return r;
+}
+
+QStringList RenderedPage::texts() const {
+    QStringList r;
+    for (const RenderedItem& it : items)
+        if (it.type == ReportObject::Type::Text)
+            r << it.text;
+    return r;
+}
+
+namespace report {
+
+namespace {
+// Text is measured on an image of this resolution, with unhinted glyphs, so that the measure does
+// not depend on the screen; painting uses the same font at any device resolution.
+constexpr double MeasureUnitsPerMm = 20;
+
+const QImage& measureDevice() {
+    static const QImage img = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(int(MeasureUnitsPerMm * 1000));
+        i.setDotsPerMeterY(int(MeasureUnitsPerMm * 1000));
+        return i;
+    }();
+    return img;
+}
+} // namespace
+
+QFont qtFont(const ReportFont& f, double unitsPerMm, double deviceDpi) {
+    QFont q(f.family);
+    q.setPointSizeF(f.size * 25.4 * unitsPerMm / deviceDpi);
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    q.setHintingPreference(QFont::PreferNoHinting);
+    q.setStyleStrategy(QFont::PreferOutline);
+    return q;
+}
+
+double textHeight(const ReportFont& f, const QString& text, double widthMm, Qt::Alignment align, bool wrap) {
+    const QImage& dev = measureDevice();
+    const QFont font = qtFont(f, MeasureUnitsPerMm, dev.logicalDpiY());
+    const QFontMetricsF fm(font, &dev);
+    const double w = std::max(1.0, (widthMm - 2 * TextPadX) * MeasureUnitsPerMm);
+    const int flags = int(align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0);
+    const QRectF r =
+        fm.boundingRect(QRectF(0, 0, w, 1e7), flags, text.isEmpty() ? QStringLiteral(" ") : text);
+    return r.height() / MeasureUnitsPerMm + 2 * TextPadY;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One rendering pass.
+
+class Renderer final : public EvalContext {
+public:
+    Renderer(Report& r, int totalPages) : r_(r), L_(*r.layout_), totalPages_(totalPages) {
+        curRow_.resize(r.datasets_.size());
+        for (std::size_t i = 0; i < r.datasets_.size(); ++i)
+            curRow_[i] = r.datasets_[i]->rowCount() > 0 ? 0 : -1;
+    }
+
+    RenderedDocument run() {
+        for (auto& b : L_.bands) {
+            switch (b->type) {
+            case ReportBand::Type::ReportTitle:
+                title_ = b.get();
+                break;
+            case ReportBand::Type::PageHeader:
+                pageHeader_ = b.get();
+                break;
+            case ReportBand::Type::ColumnHeader:
+                columnHeader_ = b.get();
+                break;
+            case ReportBand::Type::PageFooter:
+                pageFooter_ = b.get();
+                break;
+            case ReportBand::Type::MasterData:
+                if (!firstMaster_)
+                    firstMaster_ = b.get();
+                break;
+            default:
+                break;
+            }
+        }
+        startPage();
+        for (auto& b : L_.bands) {
+            if (b->type == ReportBand::Type::MasterData) {
+                const int ds = slot(*b);
+                std::vector<int> rows(std::size_t(r_.datasets_[ds]->rowCount()));
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    rows[i] = int(i);
+                runData(*b, std::move(rows));
+            } else if (b->type == ReportBand::Type::Summary) {
+                if (b->newPageBefore && body_)
+                    newPage();
+                emitBand(*b, nullptr, -1, 0);
+            }
+        }
+        finishPage(true);
+        RenderedDocument doc;
+        doc.title = L_.title;
+        doc.pages = std::move(pages_);
+        return doc;
+    }
+
+    int currentRow(const QString& dataset) const {
+        const int s = slotByName(dataset);
+        return s < 0 ? -1 : curRow_[s];
+    }
+    QVariant currentValue(const QString& dataset, const QString& field) const {
+        const int s = slotByName(dataset);
+        if (s < 0 || curRow_[s] < 0)
+            return {};
+        return r_.datasets_[s]->value(curRow_[s], field);
+    }
+    int pageNumber() const { return pageNo_; }
+
+    // -- EvalContext
+
+    QVariant nameValue(const Expr& e) override {
+        Binding& b = names_[&e];
+        if (b.kind == Binding::Unresolved)
+            resolve(e, b);
+        switch (b.kind) {
+        case Binding::PageNo:
+            return QVariant::fromValue(Decimal(pageNo_));
+        case Binding::TotalPages:
+            return QVariant::fromValue(Decimal(totalPages_));
+        case Binding::Line:
+            return QVariant::fromValue(Decimal(lineNumber()));
+        case Binding::Date:
+            return QDate::currentDate();
+        case Binding::Time:
+            return QTime::currentTime();
+        case Binding::Field:
+            return fieldAt(b.ds, b.field);
+        case Binding::Other:
+            break;
+        case Binding::Unresolved:
+            break;
+        }
+        if (r_.valueHandler_) {
+            if (auto v = r_.valueHandler_(e.name))
+                return *v;
+        }
+        if (!b.searched) {
+            b.searched = true;
+            for (std::size_t i = 0; i < r_.datasets_.size() && b.ds < 0; ++i) {
+                const int f = r_.datasets_[i]->fieldIndex(e.name);
+                if (f >= 0) {
+                    b.ds = int(i);
+                    b.field = f;
+                }
+            }
+        }
+        if (b.ds >= 0)
+            return fieldAt(b.ds, b.field);
+        if (!r_.warnings_.contains(e.name, Qt::CaseInsensitive))
+            r_.warnings_ << e.name;
+        return {};
+    }
+
+    QVariant aggregate(const Expr& call) override {
+        const QString& f = call.name;
+        const Expr* valueExpr = nullptr;
+        const Expr* bandArg = nullptr;
+        if (f == u"COUNT") {
+            if (call.args.size() > 2)
+                throw ReportError(QStringLiteral("COUNT() aceita no máximo dois argumentos"));
+            if (call.args.size() == 1) {
+                if (dataBandNamed(call.args[0].get()))
+                    bandArg = call.args[0].get();
+                else
+                    valueExpr = call.args[0].get();
+            } else if (call.args.size() == 2) {
+                valueExpr = call.args[0].get();
+                bandArg = call.args[1].get();
+            }
+        } else {
+            if (call.args.empty() || call.args.size() > 2)
+                throw ReportError(
+                    QStringLiteral("%1() precisa de um valor e, opcionalmente, da banda").arg(f));
+            valueExpr = call.args[0].get();
+            if (call.args.size() == 2)
+                bandArg = call.args[1].get();
+        }
+        const ReportBand* D = nullptr;
+        if (bandArg) {
+            D = dataBandNamed(bandArg);
+            if (!D)
+                throw ReportError(QStringLiteral("%1(): banda de dados não encontrada").arg(f));
+        } else {
+            D = ctxData_ ? ctxData_ : firstMaster_;
+            if (!D)
+                throw ReportError(QStringLiteral("%1() num relatório sem banda de dados").arg(f));
+        }
+        const Scope s = scopeFor(*D, f == u"RUNSUM");
+        AggCache& c = aggs_[&call];
+        if (c.key != s.key || c.begin != s.begin || s.end < c.processed) {
+            c = AggCache{};
+            c.key = s.key;
+            c.begin = s.begin;
+            c.processed = s.begin;
+        }
+        if (c.processed < s.end) {
+            const int ds = slot(*D);
+            const int savedRow = curRow_[ds];
+            const ReportBand* savedCtx = ctxData_;
+            ctxData_ = D;
+            for (int i = c.processed; i < s.end; ++i) {
+                curRow_[ds] = (*s.rows)[i];
+                if (!valueExpr) {
+                    ++c.count;
+                    continue;
+                }
+                const QVariant v = evaluate(*valueExpr, *this);
+                if (!v.isValid() || v.isNull())
+                    continue;
+                ++c.count;
+                if (f == u"MIN" || f == u"MAX") {
+                    if (!c.extreme.isValid() ||
+                        (f == u"MIN" ? compareValues(v, c.extreme) < 0 : compareValues(v, c.extreme) > 0))
+                        c.extreme = v;
+                } else if (f != u"COUNT") {
+                    const auto d = toDecimal(v);
+                    if (!d)
+                        throw ReportError(
+                            QStringLiteral("%1() de valor não numérico: \"%2\"").arg(f, toText(v)));
+                    c.sum += *d;
+                }
+            }
+            curRow_[ds] = savedRow;
+            ctxData_ = savedCtx;
+            c.processed = s.end;
+        }
+        if (f == u"COUNT")
+            return QVariant::fromValue(Decimal(c.count));
+        if (f == u"MIN" || f == u"MAX")
+            return c.extreme;
+        if (f == u"AVG")
+            return QVariant::fromValue(c.count ? c.sum.divide(Decimal(c.count), DivisionPlaces) : Decimal(0));
+        return QVariant::fromValue(c.sum);
+    }
+
+private:
+    struct Binding {
+        enum Kind { Unresolved, PageNo, TotalPages, Line, Date, Time, Field, Other } kind = Unresolved;
+        int ds = -1;
+        int field = -1;
+        bool searched = false;
+    };
+    struct Run {
+        const ReportBand* band = nullptr;
+        int ds = -1;
+        std::vector<int> rows;
+        int pos = -1;
+        int serial = 0;
+        std::vector<int> groupStart, groupEnd;
+    };
+    struct Scope {
+        const std::vector<int>* rows = nullptr;
+        int begin = 0;
+        int end = 0;
+        QString key;
+    };
+    struct AggCache {
+        QString key;
+        int begin = -1;
+        int processed = 0;
+        Decimal sum;
+        long long count = 0;
+        QVariant extreme;
+    };
+    struct Instance {
+        double height = 0;
+        std::vector<RenderedItem> items;
+    };
+
+    Report& r_;
+    ReportLayout& L_;
+    int totalPages_;
+    const ReportBand* title_ = nullptr;
+    const ReportBand* pageHeader_ = nullptr;
+    const ReportBand* columnHeader_ = nullptr;
+    const ReportBand* pageFooter_ = nullptr;
+    const ReportBand* firstMaster_ = nullptr;
+
+    std::vector<RenderedPage> pages_;
+    double y_ = 0;
+    double limit_ = 0;
+    bool body_ = false; // the page holds something besides its headers
+    int pageNo_ = 0;
+    int pageSerial_ = 0;
+    int runSerial_ = 0;
+
+    std::vector<int> curRow_;
+    std::unordered_map<const ReportBand*, Run*> activeRun_;
+    std::unordered_map<const ReportBand*, std::vector<int>> printedRows_;
+    std::unordered_map<const ReportBand*, std::vector<int>> pageRows_;
+    std::unordered_map<const ReportBand*, std::vector<int>> allRows_;
+    std::unordered_map<const ReportBand*, QHash<QString, std::vector<int>>> linkIndex_;
+
+    const ReportBand* evalBand_ = nullptr;
+    const ReportBand* ctxData_ = nullptr;
+    int groupLevel_ = -1;
+
+    std::unordered_map<const Expr*, Binding> names_;
+    std::unordered_map<const Expr*, AggCache> aggs_;
+
+    // -- datasets
+
+    int slotByName(const QString& name) const {
+        for (std::size_t i = 0; i < r_.datasets_.size(); ++i)
+            if (r_.datasets_[i]->name().compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+    int slot(const ReportBand& b) const {
+        const int s = slotByName(b.dataset);
+        if (s < 0)
+            throw ReportError(QStringLiteral("Conjunto de dados \"%1\" não informado ao relatório %2")
+                                  .arg(b.dataset, L_.origin));
+        return s;
+    }
+    QVariant fieldAt(int ds, int field) const {
+        const int row = curRow_[ds];
+        if (row < 0 || row >= r_.datasets_[ds]->rowCount())
+            return {};
+        return r_.datasets_[ds]->value(row, field);
+    }
+    int lineNumber() const {
+        if (!ctxData_)
+            return 0;
+        auto it = activeRun_.find(ctxData_);
+        return it == activeRun_.end() ? 0 : it->second->pos + 1;
+    }
+
+    void resolve(const Expr& e, Binding& b) {
+        if (!e.dataset.isEmpty()) {
+            b.ds = slotByName(e.dataset);
+            if (b.ds < 0)
+                throw ReportError(
+                    QStringLiteral("Conjunto de dados \"%1\" não informado ao relatório").arg(e.dataset));
+            b.field = r_.datasets_[b.ds]->fieldIndex(e.name);
+            if (b.field < 0)
+                throw ReportError(QStringLiteral("Campo \"%1\" não existe em \"%2\"").arg(e.name, e.dataset));
+            b.kind = Binding::Field;
+            return;
+        }
+        if (isPageNumberName(e.name)) {
+            b.kind = Binding::PageNo;
+        } else if (isTotalPagesName(e.name)) {
+            b.kind = Binding::TotalPages;
+        } else if (e.name.compare(u"LINE#", Qt::CaseInsensitive) == 0) {
+            b.kind = Binding::Line;
+        } else if (e.name.compare(u"DATE", Qt::CaseInsensitive) == 0) {
+            b.kind = Binding::Date;
+        } else if (e.name.compare(u"TIME", Qt::CaseInsensitive) == 0) {
+            b.kind = Binding::Time;
+        } else if (ctxData_) {
+            const int ds = slot(*ctxData_);
+            const int f = r_.datasets_[ds]->fieldIndex(e.name);
+            if (f >= 0) {
+                b.kind = Binding::Field;
+                b.ds = ds;
+                b.field = f;
+            } else {
+                b.kind = Binding::Other;
+            }
+        } else {
+            b.kind = Binding::Other;
+        }
+    }
+
+    const ReportBand* dataBandNamed(const Expr* e) const {
+        QString name;
+        if (e->kind == Expr::Kind::Literal && e->literal.typeId() == QMetaType::QString)
+            name = e->literal.toString();
+        else if (e->kind == Expr::Kind::Name && e->dataset.isEmpty())
+            name = e->name;
+        if (name.isEmpty())
+            return nullptr;
+        ReportBand* b = L_.findBand(name);
+        return b && b->isData() ? b : nullptr;
+    }
+
+    Scope scopeFor(const ReportBand& D, bool running) {
+        Scope s;
+        auto it = activeRun_.find(&D);
+        Run* run = it == activeRun_.end() ? nullptr : it->second;
+        const auto runKey = [&] { return QStringLiteral("run%1").arg(run->serial); };
+        const bool pageBand = evalBand_ && (evalBand_->type == ReportBand::Type::PageFooter ||
+                                            evalBand_->type == ReportBand::Type::PageHeader ||
+                                            evalBand_->type == ReportBand::Type::ColumnHeader);
+        if (run && !running && evalBand_ && evalBand_->owner == &D && groupLevel_ >= 0) {
+            s = {&run->rows, run->groupStart[groupLevel_], run->groupEnd[groupLevel_], runKey()};
+        } else if (run && !running && evalBand_ && evalBand_->owner == &D &&
+                   (evalBand_->type == ReportBand::Type::DataHeader ||
+                    evalBand_->type == ReportBand::Type::DataFooter)) {
+            s = {&run->rows, 0, int(run->rows.size()), runKey()};
+        } else if (pageBand && !running) {
+            s = {&pageRows_[&D], 0, int(pageRows_[&D].size()), QStringLiteral("page%1").arg(pageSerial_)};
+        } else if (run) {
+            s = {&run->rows, 0, run->pos + 1, runKey()};
+        } else if (D.type == ReportBand::Type::MasterData && !running) {
+            auto& all = allRows_[&D];
+            if (all.empty()) {
+                all.resize(std::size_t(r_.datasets_[slot(D)]->rowCount()));
+                for (std::size_t i = 0; i < all.size(); ++i)
+                    all[i] = int(i);
+            }
+            s = {&all, 0, int(all.size()), QStringLiteral("all")};
+        } else {
+            s = {&printedRows_[&D], 0, int(printedRows_[&D].size()), QStringLiteral("printed")};
+        }
+        return s;
+    }
+
+    // -- pages
+
+    void startPage() {
+        RenderedPage p;
+        p.size = L_.page.size;
+        pages_.push_back(std::move(p));
+        ++pageNo_;
+        ++pageSerial_;
+        pageRows_.clear();
+        y_ = L_.page.margins.top();
+        limit_ = L_.page.autoHeight() ? std::numeric_limits<double>::max()
+                                      : L_.page.size.height() - L_.page.margins.bottom() -
+                                            (pageFooter_ ? pageFooter_->height : 0);
+        body_ = false;
+        if (pageNo_ == 1 && title_) {
+            if (auto inst = build(*title_, nullptr, -1)) {
+                put(*inst, y_);
+                y_ += inst->height;
+                body_ = true;
+            }
+        }
+        if (pageHeader_ && (pageNo_ > 1 || pageHeader_->printOnFirstPage)) {
+            if (auto inst = build(*pageHeader_, nullptr, -1)) {
+                put(*inst, y_);
+                y_ += inst->height;
+            }
+        }
+        if (columnHeader_) {
+            if (auto inst = build(*columnHeader_, nullptr, -1)) {
+                put(*inst, y_);
+                y_ += inst->height;
+            }
+        }
+    }
+
+    void finishPage(bool last) {
+        if (pageFooter_ && (!last || pageFooter_->printOnLastPage)) {
+            if (auto inst = build(*pageFooter_, nullptr, -1)) {
+                const double fy = L_.page.autoHeight() ? y_
+                                                       : L_.page.size.height() - L_.page.margins.bottom() -
+                                                             pageFooter_->height;
+                put(*inst, fy);
+                if (L_.page.autoHeight())
+                    y_ += inst->height;
+            }
+        }
+        if (L_.page.autoHeight())
+            pages_.back().size.setHeight(y_ + L_.page.margins.bottom());
+    }
+
+    void newPage() {
+        finishPage(false);
+        startPage();
+    }
+
+    void put(Instance& inst, double top) {
+        const double left = L_.page.margins.left();
+        auto& items = pages_.back().items;
+        for (RenderedItem& it : inst.items) {
+            it.rect.translate(left, top);
+            items.push_back(std::move(it));
+        }
+    }
+
+    // Places a body band, starting a new page when it (and `keepNext` mm after it) does not fit.
+    void place(Instance& inst, double keepNext) {
+        if (body_ && y_ + inst.height + keepNext > limit_ + 1e-6)
+            newPage();
+        put(inst, y_);
+        y_ += inst.height;
+        body_ = true;
+    }
+
+    bool emitBand(const ReportBand& b, const ReportBand* ctx, int level, double keepNext) {
+        auto inst = build(b, ctx, level);
+        if (!inst)
+            return false;
+        if (b.newPageBefore && body_ && !b.isData())
+            newPage();
+        place(*inst, keepNext);
+        return true;
+    }
+
+    // -- data
+
+    static QString keyText(const QVariant& v) {
+        if (auto d =
+                v.metaType() == QMetaType::fromType<Decimal>() || isNumeric(v) ? toDecimal(v) : std::nullopt)
+            return d->normalized().toString();
+        return toText(v);
+    }
+
+    std::vector<int> detailRows(const ReportBand& det, int masterDs) {
+        const int ds = slot(det);
+        const int n = r_.datasets_[ds]->rowCount();
+        std::vector<int> rows;
+        if (det.linkMaster.isEmpty()) {
+            rows.resize(std::size_t(n));
+            for (int i = 0; i < n; ++i)
+                rows[std::size_t(i)] = i;
+            return rows;
+        }
+        auto idx = linkIndex_.find(&det);
+        if (idx == linkIndex_.end()) {
+            const int f = r_.datasets_[ds]->fieldIndex(det.linkDetail);
+            if (f < 0)
+                throw ReportError(QStringLiteral("Campo de ligação \"%1\" não existe em \"%2\"")
+                                      .arg(det.linkDetail, det.dataset));
+            QHash<QString, std::vector<int>> h;
+            for (int i = 0; i < n; ++i)
+                h[keyText(r_.datasets_[ds]->value(i, f))].push_back(i);
+            idx = linkIndex_.emplace(&det, std::move(h)).first;
+        }
+        const int mf = r_.datasets_[masterDs]->fieldIndex(det.linkMaster);
+        if (mf < 0)
+            throw ReportError(QStringLiteral("Campo de ligação \"%1\" não existe em \"%2\"")
+                                  .arg(det.linkMaster, r_.datasets_[masterDs]->name()));
+        return idx->second.value(keyText(fieldAt(masterDs, mf)));
+    }
+
+    void runData(const ReportBand& D, std::vector<int> rows) {
+        const int ds = slot(D);
+        if (rows.empty() || !D.visible)
+            return;
+        Run run;
+        run.band = &D;
+        run.ds = ds;
+        run.rows = std::move(rows);
+        run.serial = ++runSerial_;
+        const int n = int(run.rows.size());
+        const int levels = int(D.groups.size());
+        run.groupStart.assign(std::size_t(levels), 0);
+        run.groupEnd.assign(std::size_t(levels), n);
+        activeRun_[&D] = &run;
+        struct Restore {
+            Renderer* self;
+            const ReportBand* band;
+            Run* previous;
+            ~Restore() {
+                if (previous)
+                    self->activeRun_[band] = previous;
+                else
+                    self->activeRun_.erase(band);
+            }
+        };
+        auto prev = activeRun_.find(&D);
+        Restore restore{this, &D, prev != activeRun_.end() && prev->second != &run ? prev->second : nullptr};
+
+        // Where each row starts new groups: the outermost level whose value changed.
+        std::vector<int> breakLevel(static_cast<std::size_t>(n), 0);
+        if (levels > 0) {
+            std::vector<QVariant> prevKeys(static_cast<std::size_t>(levels));
+            const ReportBand* savedCtx = ctxData_;
+            ctxData_ = &D;
+            for (int p = 0; p < n; ++p) {
+                curRow_[ds] = run.rows[std::size_t(p)];
+                int brk = p == 0 ? 0 : levels;
+                for (int l = 0; l < levels; ++l) {
+                    QVariant k;
+                    try {
+                        k = evaluate(*D.groups[std::size_t(l)].expr, *this);
+                    } catch (const ReportError& e) {
+                        throw ReportError(
+                            QStringLiteral("Relatório %1, grupo \"%2\": %3")
+                                .arg(L_.origin, D.groups[std::size_t(l)].expression, e.mensagem()));
+                    }
+                    if (p > 0 && brk == levels && compareValues(k, prevKeys[std::size_t(l)]) != 0)
+                        brk = l;
+                    prevKeys[std::size_t(l)] = k;
+                }
+                breakLevel[std::size_t(p)] = brk;
+            }
+            ctxData_ = savedCtx;
+        }
+
+        if (D.newPageBefore && body_)
+            newPage();
+        if (D.header)
+            emitBand(*D.header, &D, -1, 0);
+        for (int p = 0; p < n; ++p) {
+            const int brk = breakLevel[std::size_t(p)];
+            if (p > 0 && brk < levels) {
+                run.pos = p - 1;
+                curRow_[ds] = run.rows[std::size_t(p - 1)];
+                for (int l = levels - 1; l >= brk; --l)
+                    if (const auto& gf = D.groups[std::size_t(l)].footer)
+                        emitBand(*gf, &D, l, 0);
+            }
+            run.pos = p;
+            curRow_[ds] = run.rows[std::size_t(p)];
+            for (int l = brk; l < levels; ++l) {
+                run.groupStart[std::size_t(l)] = p;
+                int e = p + 1;
+                while (e < n && breakLevel[std::size_t(e)] > l)
+                    ++e;
+                run.groupEnd[std::size_t(l)] = e;
+                if (const auto& gh = D.groups[std::size_t(l)].header)
+                    emitBand(*gh, &D, l, D.height);
+            }
+            if (emitBand(D, &D, -1, 0)) {
+                pageRows_[&D].push_back(curRow_[ds]);
+                printedRows_[&D].push_back(curRow_[ds]);
+            }
+            for (const auto& det : D.details)
+                runData(*det, detailRows(*det, ds));
+            // A detail may have moved this dataset's row (a detail over the same dataset).
+            curRow_[ds] = run.rows[std::size_t(p)];
+        }
+        for (int l = levels - 1; l >= 0; --l)
+            if (const auto& gf = D.groups[std::size_t(l)].footer)
+                emitBand(*gf, &D, l, 0);
+        if (D.footer)
+            emitBand(*D.footer, &D, -1, 0);
+    }
+
+    // -- band instances
+
+    QString objectText(const ReportObject& o) {
+        const TextTemplate& t = o.textTemplate();
+        if (!t.hasExpressions())
+            return o.text();
+        QString out;
+        for (const auto& seg : t.segments) {
+            if (!seg.expr) {
+                out += seg.literal;
+                continue;
+            }
+            const QVariant v = evaluate(*seg.expr, *this);
+            if (o.hideZeros && isNumeric(v) && toDecimal(v).value_or(Decimal(1)).isZero())
+                continue;
+            out += toText(v, o.format);
+        }
+        return out;
+    }
+
+    static QImage toImage(const QVariant& v) {
+        if (v.typeId() == QMetaType::QImage)
+            return v.value<QImage>();
+        if (v.typeId() == QMetaType::QPixmap)
+            return v.value<QPixmap>().toImage();
+        if (v.typeId() == QMetaType::QByteArray)
+            return QImage::fromData(v.toByteArray());
+        if (v.typeId() == QMetaType::QString && !v.toString().isEmpty())
+            return QImage(v.toString());
+        return {};
+    }
+
+    std::optional<Instance> build(const ReportBand& b, const ReportBand* ctx, int level) {
+        if (!b.visible)
+            return std::nullopt;
+        const ReportBand* savedBand = evalBand_;
+        const ReportBand* savedCtx = ctxData_;
+        const int savedLevel = groupLevel_;
+        evalBand_ = &b;
+        ctxData_ = ctx;
+        groupLevel_ = level;
+        struct Back {
+            Renderer* s;
+            const ReportBand *band, *ctx;
+            int level;
+            ~Back() {
+                s->evalBand_ = band;
+                s->ctxData_ = ctx;
+                s->groupLevel_ = level;
+            }
+        } back{this, savedBand, savedCtx, savedLevel};
+
+        if (b.printIfExpr) {
+            bool print = false;
+            try {
+                print = isTrue(evaluate(*b.printIfExpr, *this));
+            } catch (const ReportError& e) {
+                throw ReportError(QStringLiteral("Relatório %1, condição \"%2\" da banda %3: %4")
+                                      .arg(L_.origin, b.printIf, b.name, e.mensagem()));
+            }
+            if (!print)
+                return std::nullopt;
+        }
+        Instance inst;
+        inst.height = b.height;
+        inst.items.reserve(b.objects.size());
+        for (const ReportObject& o : b.objects) {
+            if (!o.visible)
+                continue;
+            RenderedItem it;
+            it.type = o.type;
+            it.name = o.name;
+            it.rect = o.geometry;
+            it.frame = o.frame;
+            it.frameWidth = o.frameWidth;
+            it.frameColor = o.frameColor;
+            it.fill = o.fill;
+            it.color = o.color;
+            try {
+                if (o.type == ReportObject::Type::Text) {
+                    it.text = objectText(o);
+                    it.font = o.font;
+                    it.align = o.align;
+                    it.wrap = o.wrap;
+                    if (o.stretch) {
+                        const double h = textHeight(o.font, it.text, o.geometry.width(), o.align, o.wrap);
+                        if (h > it.rect.height())
+                            it.rect.setHeight(h);
+                    }
+                } else if (o.type == ReportObject::Type::Picture) {
+                    it.keepAspect = o.keepAspect;
+                    it.center = o.center;
+                    if (!o.file.isEmpty()) {
+                        it.image = o.image;
+                    } else {
+                        const auto& t = o.textTemplate();
+                        for (const auto& seg : t.segments)
+                            if (seg.expr)
+                                it.image = toImage(evaluate(*seg.expr, *this));
+                    }
+                }
+            } catch (const ReportError& e) {
+                throw ReportError(
+                    QStringLiteral("Relatório %1, objeto \"%2\": %3").arg(L_.origin, o.name, e.mensagem()));
+            } catch (const std::exception& e) {
+                throw ReportError(QStringLiteral("Relatório %1, objeto \"%2\": %3")
+                                      .arg(L_.origin, o.name, QString::fromStdString(e.what())));
+            }
+            if (o.type != ReportObject::Type::Line)
+                inst.height = std::max(inst.height, it.rect.bottom());
+            inst.items.push_back(std::move(it));
+        }
+        return inst;
+    }
+};
+
+} // namespace report
+
+// ---------------------------------------------------------------------------------------------
+// Report
+
+Report::Report() = default;
+Report::~Report() = default;
+
+void Report::load(const QString& path) {
+    layout_ = ReportLayout::fromFile(path);
+}
+
+void Report::loadText(const QByteArray& json, const QString& origin) {
+    layout_ = ReportLayout::fromJson(json, origin);
+}
+
+void Report::clear() {
+    layout_.reset();
+}
+
+ReportLayout& Report::layout() {
+    if (!layout_)
+        throw ReportError(QStringLiteral("Nenhum layout de relatório carregado"));
+    return *layout_;
+}
+
+void Report::addDataset(const ReportDataset& ds) {
+    for (auto& d : datasets_)
+        if (d->name().compare(ds.name(), Qt::CaseInsensitive) == 0) {
+            d = &ds;
+            return;
+        }
+    datasets_.push_back(&ds);
+}
+
+const ReportDataset* Report::dataset(const QString& name) const {
+    for (auto* d : datasets_)
+        if (d->name().compare(name, Qt::CaseInsensitive) == 0)
+            return d;
+    return nullptr;
+}
+
+ReportObject* Report::findObject(const QString& name) {
+    return layout_ ? layout_->findObject(name) : nullptr;
+}
+
+bool Report::setObjectVisible(const QString& name, bool visible) {
+    ReportObject* o = findObject(name);
+    if (o)
+        o->visible = visible;
+    return o != nullptr;
+}
+
+bool Report::setObjectText(const QString& name, const QString& text) {
+    // The texts being evaluated would be freed under the renderer's feet.
+    if (active_)
+        throw ReportError(
+            QStringLiteral("O texto do objeto \"%1\" só pode mudar antes da impressão").arg(name));
+    ReportObject* o = findObject(name);
+    if (o)
+        o->setText(text);
+    return o != nullptr;
+}
+
+bool Report::setBandVisible(const QString& name, bool visible) {
+    ReportBand* b = layout_ ? layout_->findBand(name) : nullptr;
+    if (b)
+        b->visible = visible;
+    return b != nullptr;
+}
+
+bool Report::setObjectGeometry(const QString& name, const QRectF& mm) {
+    ReportObject* o = findObject(name);
+    if (o)
+        o->geometry = mm;
+    return o != nullptr;
+}
+
+bool Report::setObjectWidth(const QString& name, double mm) {
+    ReportObject* o = findObject(name);
+    if (o)
+        o->geometry.setWidth(mm);
+    return o != nullptr;
+}
+
+namespace {
+bool readsTotalPages(const report::Expr& e) {
+    if (e.kind == report::Expr::Kind::Name && e.dataset.isEmpty() && isTotalPagesName(e.name))
+        return true;
+    for (const auto& a : e.args)
+        if (readsTotalPages(*a))
+            return true;
+    return false;
+}
+} // namespace
+
+RenderedDocument Report::render() {
+    ReportLayout& L = layout();
+    warnings_.clear();
+    bool twoPasses = false;
+    L.forEachBand([&](ReportBand& b) {
+        if (b.printIfExpr && readsTotalPages(*b.printIfExpr))
+            twoPasses = true;
+        for (const ReportObject& o : b.objects)
+            for (const auto& seg : o.textTemplate().segments)
+                if (seg.expr && readsTotalPages(*seg.expr))
+                    twoPasses = true;
+    });
+    RenderedDocument doc;
+    int total = 0;
+    for (int pass = 0; pass < (twoPasses ? 3 : 1); ++pass) {
+        if (beginHandler_)
+            beginHandler_(*this);
+        report::Renderer renderer(*this, total);
+        active_ = &renderer;
+        struct Clear {
+            Report* r;
+            ~Clear() { r->active_ = nullptr; }
+        } clear{this};
+        doc = renderer.run();
+        if (pass > 0 && doc.pageCount() == total)
+            break;
+        total = doc.pageCount();
+    }
+    return doc;
+}
+
+int Report::currentRow(const QString& dataset) const {
+    return active_ ? active_->currentRow(dataset) : -1;
+}
+
+QVariant Report::currentValue(const QString& dataset, const QString& field) const {
+    return active_ ? active_->currentValue(dataset, field) : QVariant();
+}
+
+int Report::pageNumber() const {
+    return active_ ? active_->pageNumber() : 0;
+}
