@@ -1,0 +1,380 @@
+#include "core/ui/gradedados.h"
+
+#include "core/inifile.h"
+#include "core/ufuncoes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <stdexcept>
+
+class RodapeGrade : public QWidget {
+public:
+    explicit RodapeGrade(TGradeDados* g) : QWidget(g), g_(g) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(255, 255, 225));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        if (!g_->modelo_)
+            return;
+        QFont f = font();
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(palette().color(QPalette::WindowText));
+        for (int c = 0; c < g_->modelo_->columnCount(); ++c) {
+            if (g_->isColumnHidden(c))
+                continue;
+            const QString texto = g_->valoresRodape_.value(g_->campoDaColuna(c).toUpper());
+            if (texto.isEmpty())
+                continue;
+            const QRect r(g_->columnViewportPosition(c) + 3, 0, g_->columnWidth(c) - 6, height());
+            // Totals and counts right-aligned, texts as the column.
+            const bool direita =
+                g_->rodapes_.value(g_->campoDaColuna(c).toUpper(), TGradeDados::Rodape::Nenhum) !=
+                TGradeDados::Rodape::Nenhum;
+            p.drawText(r, Qt::AlignVCenter | (direita ? Qt::AlignRight : Qt::AlignLeft), texto);
+        }
+    }
+
+private:
+    TGradeDados* g_;
+};
+
+TGradeDados::TGradeDados(QWidget* parent) : QTableView(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int logica) { clicaTitulo(logica); });
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid())
+            emit linhaAceita(i.row());
+    });
+}
+
+TGradeDados::~TGradeDados() = default;
+
+void TGradeDados::defineDados(MemDataSet* dados, const QList<ColunaGrade>& colunas) {
+    dados_ = dados;
+    auto* antigo = modelo_;
+    auto* selecaoAntiga = selectionModel();
+    modelo_ = new ModeloTabela(*dados, colunas, this);
+    setModel(modelo_);
+    delete selecaoAntiga; // the view does not free the selection model it replaces
+    delete antigo;
+    for (qsizetype i = 0; i < colunas.size(); ++i) {
+        setColumnWidth(int(i), colunas[i].largura);
+        setColumnHidden(int(i), !colunas[i].visivel);
+    }
+    connect(modelo_, &QAbstractItemModel::modelReset, this, [this] { atualizaRodape(); });
+    connect(modelo_, &QAbstractItemModel::dataChanged, this, [this] { atualizaRodape(); });
+    modelo_->defineOrdemTitulos(campoIndex_, orderBy_);
+    atualizaRodape();
+}
+
+int TGradeDados::colunaDoCampo(const QString& campo) const {
+    return modelo_ ? modelo_->colunaDoCampo(campo) : -1;
+}
+
+QString TGradeDados::campoDaColuna(int logica) const {
+    if (!modelo_ || logica < 0 || logica >= modelo_->columnCount())
+        return {};
+    return modelo_->coluna(logica).campo;
+}
+
+int TGradeDados::posicaoDoCampo(const QString& campo) const {
+    const int c = colunaDoCampo(campo);
+    return c < 0 ? -1 : horizontalHeader()->visualIndex(c);
+}
+
+int TGradeDados::colunaNaPosicao(int posicao) const {
+    return horizontalHeader()->logicalIndex(posicao);
+}
+
+int TGradeDados::colunas() const {
+    return modelo_ ? modelo_->columnCount() : 0;
+}
+
+int TGradeDados::linhaAtual() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void TGradeDados::defineLinhaAtual(int linha) {
+    if (!modelo_ || linha < 0 || linha >= modelo_->rowCount()) {
+        setCurrentIndex({});
+        return;
+    }
+    int coluna = currentIndex().isValid() ? currentIndex().column() : colunaNaPosicao(0);
+    if (coluna < 0)
+        coluna = 0;
+    const QModelIndex i = modelo_->index(linha, coluna);
+    setCurrentIndex(i);
+    scrollTo(i);
+}
+
+db::Value TGradeDados::valorAtual(const QString& campo) const {
+    const int l = linhaAtual();
+    if (!dados_ || l < 0)
+        return {};
+    return dados_->valor(l, campo);
+}
+
+void TGradeDados::ignoraOrdenacao(const QStringList& campos) {
+    for (const QString& c : campos)
+        semOrdenacao_.insert(c.toUpper());
+}
+
+void TGradeDados::defineOrdem(const QString& campo, const QString& orderBy, bool aplicaEmMemoria) {
+    campoIndex_ = campo.toUpper();
+    orderBy_ = orderBy.toUpper();
+    if (orderBy_ != u"ASC" && orderBy_ != u"DESC")
+        orderBy_.clear();
+    if (modelo_)
+        modelo_->defineOrdemTitulos(campoIndex_, orderBy_);
+    if (aplicaEmMemoria)
+        aplicaOrdemEmMemoria();
+}
+
+void TGradeDados::aplicaOrdemEmMemoria() {
+    if (!dados_)
+        return;
+    const int campo = dados_->indiceCampo(campoIndex_);
+    if (orderBy_.isEmpty() || campo < 0) {
+        dados_->ordemPadrao();
+        return;
+    }
+    if (orderBy_ == u"ASC") {
+        dados_->ordena(campo, true);
+        return;
+    }
+    const QString indice = QStringLiteral("IDX_") + dados_->campo(campo).nome;
+    for (const IndiceMem& i : dados_->indices())
+        if (i.nome.compare(indice, Qt::CaseInsensitive) == 0) {
+            dados_->usaIndice(indice);
+            return;
+        }
+    dados_->ordena(campo, false);
+}
+
+void TGradeDados::clicaTitulo(int logica) {
+    const QString campo = campoDaColuna(logica).toUpper();
+    if (campo.isEmpty() || semOrdenacao_.contains(campo))
+        return;
+    QString novo;
+    if (campo != campoIndex_ || orderBy_.isEmpty())
+        novo = QStringLiteral("ASC");
+    else if (orderBy_ == u"ASC")
+        novo = QStringLiteral("DESC");
+    // The row that was current stays current.
+    const int real = dados_ && linhaAtual() >= 0 ? dados_->real(linhaAtual()) : -1;
+    defineOrdem(campo, novo, !ordenador_);
+    if (ordenador_)
+        ordenador_(campoIndex_, orderBy_);
+    else if (real >= 0 && real < dados_->totalRegistros())
+        defineLinhaAtual(dados_->visivel(real));
+    emit ordemAlterada(campoIndex_, orderBy_);
+}
+
+void TGradeDados::defineRodape(const QString& campo, Rodape tipo) {
+    rodapes_.insert(campo.toUpper(), tipo);
+    if (!rodape_) {
+        rodape_ = new RodapeGrade(this);
+        const int h = fontMetrics().height() + 8;
+        setViewportMargins(0, 0, 0, h);
+        rodape_->show();
+    }
+    updateGeometries();
+    atualizaRodape();
+}
+
+void TGradeDados::defineTextoRodape(const QString& campo, const QString& texto) {
+    if (!rodape_)
+        defineRodape(campo, Rodape::Nenhum);
+    textosRodape_.insert(campo.toUpper(), texto);
+    atualizaRodape();
+}
+
+QString TGradeDados::textoRodape(const QString& campo) const {
+    return valoresRodape_.value(campo.toUpper());
+}
+
+Decimal TGradeDados::totalRodape(const QString& campo) const {
+    if (!dados_)
+        return {};
+    const int c = dados_->indiceCampo(campo);
+    return c < 0 ? Decimal() : dados_->soma(c);
+}
+
+void TGradeDados::atualizaRodape() {
+    valoresRodape_.clear();
+    if (!modelo_ || !dados_)
+        return;
+    for (auto it = textosRodape_.cbegin(); it != textosRodape_.cend(); ++it)
+        valoresRodape_.insert(it.key(), it.value());
+    for (auto it = rodapes_.cbegin(); it != rodapes_.cend(); ++it) {
+        const int coluna = colunaDoCampo(it.key());
+        const int campo = dados_->indiceCampo(it.key());
+        if (campo < 0)
+            continue;
+        if (it.value() == Rodape::Soma)
+            valoresRodape_.insert(it.key(), coluna >= 0 ? modelo_->formata(coluna, dados_->soma(campo))
+                                                        : dados_->soma(campo).toString());
+        else if (it.value() == Rodape::Contagem)
+            valoresRodape_.insert(it.key(), QString::number(dados_->count()));
+    }
+    if (rodape_)
+        rodape_->update();
+}
+
+void TGradeDados::alternaMarca() {
+    const int l = linhaAtual();
+    if (!dados_ || l < 0 || dados_->campoMarca() < 0)
+        return;
+    dados_->marca(l, !dados_->marcada(l));
+}
+
+void TGradeDados::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        if (linhaAtual() >= 0)
+            emit linhaAceita(linhaAtual());
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Space && dados_ && dados_->campoMarca() >= 0) {
+        alternaMarca();
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void TGradeDados::updateGeometries() {
+    QTableView::updateGeometries();
+    if (rodape_) {
+        const QRect v = viewport()->geometry();
+        const int h = fontMetrics().height() + 8;
+        rodape_->setGeometry(v.left(), v.bottom() + 1, v.width(), h);
+        rodape_->update();
+    }
+}
+
+// ---- Layouts
+
+namespace {
+
+QString nomeSeguro(QString s) {
+    static const QRegularExpression proibido(QStringLiteral("[^A-Za-z0-9._-]"));
+    s.replace(proibido, QStringLiteral("_"));
+    while (s.startsWith(QLatin1Char('.')))
+        s.remove(0, 1);
+    return s;
+}
+
+} // namespace
+
+QString ArquivoLayoutGrid(const QString& nome) {
+    // "Grid" and "Grid.INI" are the same file, also where file names are case-sensitive.
+    QString arquivo = nome;
+    if (arquivo.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive))
+        arquivo.chop(4);
+    arquivo += QStringLiteral(".ini");
+    const QString pasta = CaminhoIni(QStringLiteral("Temp"));
+    QDir().mkpath(pasta);
+    return pasta + QLatin1Char('/') + nomeSeguro(sessao().UsuarioWindows) + QLatin1Char('_') +
+           nomeSeguro(arquivo);
+}
+
+void CarregaColunasGrid(TGradeDados* grade, const QString& nome) {
+    if (!grade)
+        throw std::invalid_argument("Grid não suportado");
+    const IniFile ini(ArquivoLayoutGrid(nome));
+    if (!ini.exists())
+        return;
+    QHeaderView* h = grade->horizontalHeader();
+    const int secoes = int(ini.secoes().size());
+    int proxima = 0;
+    for (int i = 0; i < secoes; ++i) {
+        const QString secao = QStringLiteral("Column%1").arg(i);
+        const QString campo = ini.leTexto(secao, u"FieldName");
+        if (campo.isEmpty())
+            continue;
+        const int logica = grade->colunaDoCampo(campo);
+        if (logica < 0)
+            continue;
+        if (proxima >= grade->colunas())
+            break;
+        h->moveSection(h->visualIndex(logica), proxima++);
+        grade->setColumnWidth(logica, ini.leInteiro(secao, u"Width", 50));
+        grade->setColumnHidden(logica, !ini.leLogico(secao, u"Visible", true));
+    }
+}
+
+void SalvaColunasGrid(TGradeDados* grade, const QString& nome) {
+    if (!grade)
+        throw std::invalid_argument("Grid não suportado");
+    IniFile ini(ArquivoLayoutGrid(nome));
+    for (int pos = 0; pos < grade->colunas(); ++pos) {
+        const int logica = grade->colunaNaPosicao(pos);
+        const QString secao = QStringLiteral("Column%1").arg(pos);
+        ini.gravaLogico(secao, u"Visible", !grade->isColumnHidden(logica));
+        // A hidden column reports width 0; keep the width it had when shown.
+        const int largura = grade->isColumnHidden(logica) ? grade->horizontalHeader()->sectionSize(logica)
+                                                          : grade->columnWidth(logica);
+        ini.gravaInteiro(secao, u"Width", largura > 0 ? largura : grade->modelo()->coluna(logica).largura);
+        ini.gravaTexto(secao, u"FieldName", grade->campoDaColuna(logica));
+    }
+    if (!ini.salva())
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível gravar o arquivo %1").arg(ini.path()).toStdString());
+}
+
+int IndiceColunaGrid(QWidget* grade, const QString& campo) {
+    auto* g = qobject_cast<TGradeDados*>(grade);
+    if (!g)
+        throw std::invalid_argument("Grid não suportado");
+    return g->posicaoDoCampo(campo);
+}
+
+// ---- Screen state
+
+void RestauraEstadoGrade(TGradeDados* grade, const QString& secao, const QString& campoPadrao,
+                         bool restauraDirecao) {
+    const IniFile ini(CaminhoIni(sessao().ArquivoIniUsuario));
+    QString campo = ini.leTexto(secao, u"CampoIndex").trimmed();
+    QString direcao = ini.leTexto(secao, u"OrderBy").trimmed().toUpper();
+    if (campo.isEmpty() || grade->colunaDoCampo(campo) < 0) {
+        campo = campoPadrao;
+        direcao = QStringLiteral("ASC");
+    }
+    grade->defineOrdem(campo, restauraDirecao ? direcao : QString(), false);
+}
+
+void GravaEstadoGrade(const TGradeDados* grade, const QString& secao, const QVariantMap& filtros) {
+    const QString caminho = CaminhoIni(sessao().ArquivoIniUsuario);
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    IniFile ini(caminho);
+    ini.gravaTexto(secao, u"OrderBy", grade->orderBy());
+    ini.gravaTexto(secao, u"CampoIndex", grade->campoIndex());
+    for (auto it = filtros.cbegin(); it != filtros.cend(); ++it) {
+        if (it.value().metaType() == QMetaType::fromType<QDate>())
+            ini.gravaData(secao, it.key(), it.value().toDate());
+        else
+            ini.gravaTexto(secao, it.key(), it.value().toString());
+    }
+    if (!ini.salva())
+        qWarning("Não foi possível gravar o arquivo %s", qUtf8Printable(ini.path()));
+}

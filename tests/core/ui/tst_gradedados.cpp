@@ -1,0 +1,356 @@
+// The data grid: pt-BR display over raw values, footer totals, marks, the title-click sort cycle
+// with its colours and saved state, and the per-user column layouts.
+
+#include "core/inifile.h"
+#include "core/ufuncoes.h"
+#include "core/ui/gradedados.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+Decimal dec(const char* s) {
+    return Decimal::fromString(QString::fromLatin1(s));
+}
+
+void preenche(MemDataSet& ds) {
+    ds.adicionaCampo({"A", {}, TipoCampo::Inteiro});
+    ds.adicionaCampo({"B", {}, TipoCampo::Texto, 20});
+    ds.adicionaCampo({"C", {}, TipoCampo::Decimal, 0, 15, 2});
+    ds.adicionaCampo({"D", {}, TipoCampo::Data});
+    ds.adicionaCampo({"SEL", {}, TipoCampo::Texto, 1});
+    const struct {
+        qint64 a;
+        const char* b;
+        const char* c;
+    } linhas[] = {{3, "PEDRO", "1234.5"}, {1, "ANA", "-0.25"}, {2, "JOAO", "10.00"}};
+    ds.inicioCarga();
+    for (const auto& l : linhas) {
+        const int r = ds.acrescenta();
+        ds.defineCelula(r, 0, l.a);
+        ds.defineCelula(r, 1, QString::fromLatin1(l.b));
+        ds.defineCelula(r, 2, dec(l.c));
+        ds.defineCelula(r, 3, QDate(2024, 3, int(l.a)));
+        ds.defineCelula(r, 4, QStringLiteral("N"));
+    }
+    ds.fimCarga();
+    CriaIndices(ds);
+}
+
+QList<ColunaGrade> colunasABC() {
+    return {{"A", "Código", 60}, {"B", "Nome", 120}, {"C", "Valor", 90}};
+}
+
+QStringList ordemMostrada(const TGradeDados& g) {
+    QStringList l;
+    for (int p = 0; p < g.colunas(); ++p)
+        l << g.campoDaColuna(g.colunaNaPosicao(p));
+    return l;
+}
+
+QStringList valores(const TGradeDados& g, const QString& campo) {
+    QStringList l;
+    for (int i = 0; i < g.dados()->count(); ++i)
+        l << MemDataSet::textoBruto(g.dados()->valor(i, campo));
+    return l;
+}
+
+QColor corTitulo(const TGradeDados& g, const QString& campo) {
+    return g.model()->headerData(g.colunaDoCampo(campo), Qt::Horizontal, Qt::ForegroundRole).value<QColor>();
+}
+
+} // namespace
+
+class TstGradeDados : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void modeloFormataEGuardaValorBruto();
+    void rodapeEMarcas();
+    void cicloDeOrdenacaoERestauracao();
+    void ordenadorDaTela();
+    void layoutSalvoCAB();
+    void maisSecoesQueColunas();
+    void arquivoDoLayout();
+    void gridNaoSuportado();
+
+private:
+    QTemporaryDir* pasta_ = nullptr;
+};
+
+void TstGradeDados::init() {
+    pasta_ = new QTemporaryDir;
+    sessao().limpa();
+    sessao().PastaSistema = pasta_->path() + "/";
+    sessao().UsuarioWindows = "joao";
+    sessao().ArquivoIniUsuario = "Temp/joao.ini";
+}
+
+void TstGradeDados::cleanup() {
+    delete pasta_;
+    sessao().limpa();
+}
+
+void TstGradeDados::modeloFormataEGuardaValorBruto() {
+    MemDataSet ds;
+    preenche(ds);
+    TGradeDados g;
+    g.defineDados(&ds, {{"A"}, {"B"}, {"C"}, {"D", "Data"}, {"C", "Mil", 60, "0.000"}});
+    const QAbstractItemModel* m = g.model();
+    QCOMPARE(m->data(m->index(0, 2)).toString(), QString("1.234,50"));
+    QCOMPARE(m->data(m->index(1, 2)).toString(), QString("-0,25"));
+    QCOMPARE(m->data(m->index(0, 4)).toString(), QString("1234,500"));
+    QCOMPARE(m->data(m->index(0, 3)).toString(), QString("03/03/2024"));
+    QCOMPARE(m->data(m->index(0, 0)).toString(), QString("3"));
+    // The raw role keeps the exact Decimal.
+    QCOMPARE(m->data(m->index(0, 2), ModeloTabela::RoleValorBruto).value<Decimal>(), dec("1234.50"));
+    // Numbers right-aligned, texts left.
+    QVERIFY(m->data(m->index(0, 2), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    QVERIFY(m->data(m->index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    QVERIFY(m->data(m->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QString("B"));
+    QCOMPARE(m->headerData(3, Qt::Horizontal).toString(), QString("Data"));
+
+    // Whole rows, one at a time, read-only.
+    QCOMPARE(g.selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(g.editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+void TstGradeDados::rodapeEMarcas() {
+    MemDataSet ds;
+    preenche(ds);
+    ds.defineMarca("SEL", "A");
+    TGradeDados g;
+    g.defineDados(&ds, {{"SEL", " ", 20}, {"A"}, {"B"}, {"C"}});
+    g.defineRodape("C", TGradeDados::Rodape::Soma);
+    g.defineRodape("A", TGradeDados::Rodape::Contagem);
+    g.defineTextoRodape("B", "Totais");
+    QCOMPARE(g.textoRodape("C"), QString("1.244,25"));
+    QCOMPARE(g.totalRodape("C"), dec("1244.25"));
+    QCOMPARE(g.textoRodape("A"), QString("3"));
+    QCOMPARE(g.textoRodape("B"), QString("Totais"));
+    // The totals follow the rows shown.
+    ds.filtra("B", "o");
+    QCOMPARE(g.textoRodape("C"), QString("1.244,50"));
+    QCOMPARE(g.textoRodape("A"), QString("2"));
+    ds.removeFiltro();
+
+    // Space marks and unmarks the current row; the mark column shows a check box.
+    g.show();
+    g.setFocus();
+    g.defineLinhaAtual(1);
+    QTest::keyClick(&g, Qt::Key_Space);
+    QCOMPARE(MemDataSet::textoBruto(ds.valor(1, "SEL")), QString("S"));
+    QCOMPARE(g.model()->data(g.model()->index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(g.model()->data(g.model()->index(1, 0)).toString().isEmpty());
+    QVERIFY(g.model()->setData(g.model()->index(2, 0), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(ds.marcadas(), 2);
+    QTest::keyClick(&g, Qt::Key_Space);
+    QCOMPARE(ds.marcadas(), 1);
+    QCOMPARE(ds.chavesMarcadas(), QSet<QString>({"2"}));
+}
+
+void TstGradeDados::cicloDeOrdenacaoERestauracao() {
+    MemDataSet ds;
+    preenche(ds);
+    {
+        TGradeDados g;
+        g.defineDados(&ds, colunasABC());
+        g.ignoraOrdenacao({"C"});
+        g.resize(400, 200);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        g.defineLinhaAtual(0); // A = 3
+        QHeaderView* h = g.horizontalHeader();
+        auto clica = [&](const QString& campo) {
+            const int c = g.colunaDoCampo(campo);
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(c) + 5, h->height() / 2));
+        };
+
+        clica("B");
+        QCOMPARE(g.campoIndex(), QString("B"));
+        QCOMPARE(g.orderBy(), QString("ASC"));
+        QCOMPARE(valores(g, "B"), QStringList({"ANA", "JOAO", "PEDRO"}));
+        QCOMPARE(corTitulo(g, "B"), CorTitulo::Ascendente);
+        QCOMPARE(corTitulo(g, "A"), CorTitulo::Normal);
+        // The row that was current stays current.
+        QCOMPARE(MemDataSet::textoBruto(g.valorAtual("A")), QString("3"));
+
+        clica("B");
+        QCOMPARE(g.orderBy(), QString("DESC"));
+        QCOMPARE(valores(g, "B"), QStringList({"PEDRO", "JOAO", "ANA"}));
+        QCOMPARE(corTitulo(g, "B"), CorTitulo::Descendente);
+
+        clica("B");
+        QCOMPARE(g.orderBy(), QString());
+        QCOMPARE(valores(g, "A"), QStringList({"3", "1", "2"})); // the default order
+        QCOMPARE(corTitulo(g, "B"), CorTitulo::Normal);
+
+        // Another column starts ascending; a column that ignores clicks changes nothing.
+        clica("B");
+        clica("A");
+        QCOMPARE(g.campoIndex(), QString("A"));
+        QCOMPARE(g.orderBy(), QString("ASC"));
+        QCOMPARE(corTitulo(g, "B"), CorTitulo::Normal);
+        clica("A");
+        QCOMPARE(g.orderBy(), QString("DESC"));
+        clica("C");
+        QCOMPARE(g.campoIndex(), QString("A"));
+        QCOMPARE(g.orderBy(), QString("DESC"));
+        QCOMPARE(valores(g, "A"), QStringList({"3", "2", "1"}));
+
+        GravaEstadoGrade(&g, "PesqTeste", {{"dtinicio", QDate(2024, 2, 1)}, {"filtro", "ANA"}});
+    }
+    ds.ordemPadrao();
+    const QString ini = CaminhoIni(sessao().ArquivoIniUsuario);
+    QCOMPARE(IniFile(ini).leTexto(u"PesqTeste", u"OrderBy"), QString("DESC"));
+    QCOMPARE(IniFile(ini).leTexto(u"PesqTeste", u"CampoIndex"), QString("A"));
+    QCOMPARE(LeIniData("PesqTeste", sessao().ArquivoIniUsuario, "dtinicio"), QDate(2024, 2, 1));
+    QCOMPARE(LeIniTexto("PesqTeste", sessao().ArquivoIniUsuario, "filtro"), QString("ANA"));
+
+    // Reopened: the screen that keeps the direction shows it again, title red.
+    {
+        TGradeDados g;
+        g.defineDados(&ds, colunasABC());
+        RestauraEstadoGrade(&g, "PesqTeste", "B", true);
+        QCOMPARE(g.campoIndex(), QString("A"));
+        QCOMPARE(g.orderBy(), QString("DESC"));
+        QCOMPARE(corTitulo(g, "A"), CorTitulo::Descendente);
+        g.defineOrdem(g.campoIndex(), g.orderBy());
+        QCOMPARE(valores(g, "A"), QStringList({"3", "2", "1"}));
+        // The next click on that title goes on with the cycle: the default order.
+        g.clicaTitulo(g.colunaDoCampo("A"));
+        QCOMPARE(g.orderBy(), QString());
+        QCOMPARE(valores(g, "A"), QStringList({"3", "1", "2"}));
+    }
+    // A screen that opens in the default order keeps only the column.
+    {
+        TGradeDados g;
+        g.defineDados(&ds, colunasABC());
+        RestauraEstadoGrade(&g, "PesqTeste", "B", false);
+        QCOMPARE(g.campoIndex(), QString("A"));
+        QCOMPARE(g.orderBy(), QString());
+        QCOMPARE(corTitulo(g, "A"), CorTitulo::Normal);
+    }
+    // A saved column the grid no longer has gives the default column.
+    GravaIniTexto("PesqTeste", sessao().ArquivoIniUsuario, "CampoIndex", "SUMIU");
+    {
+        TGradeDados g;
+        g.defineDados(&ds, colunasABC());
+        RestauraEstadoGrade(&g, "PesqTeste", "B", true);
+        QCOMPARE(g.campoIndex(), QString("B"));
+        QCOMPARE(g.orderBy(), QString("ASC"));
+    }
+}
+
+void TstGradeDados::ordenadorDaTela() {
+    // A screen that re-queries gets the new state and the grid leaves the rows alone.
+    MemDataSet ds;
+    preenche(ds);
+    TGradeDados g;
+    g.defineDados(&ds, colunasABC());
+    QStringList pedidos;
+    g.defineOrdenador([&](const QString& campo, const QString& ordem) { pedidos << campo + " " + ordem; });
+    g.clicaTitulo(g.colunaDoCampo("C"));
+    g.clicaTitulo(g.colunaDoCampo("C"));
+    g.clicaTitulo(g.colunaDoCampo("C"));
+    QCOMPARE(pedidos, QStringList({"C ASC", "C DESC", "C "}));
+    QCOMPARE(valores(g, "A"), QStringList({"3", "1", "2"}));
+}
+
+void TstGradeDados::layoutSalvoCAB() {
+    MemDataSet ds;
+    preenche(ds);
+    {
+        TGradeDados g;
+        g.defineDados(&ds, colunasABC());
+        QHeaderView* h = g.horizontalHeader();
+        h->moveSection(h->visualIndex(g.colunaDoCampo("C")), 0);
+        g.setColumnWidth(g.colunaDoCampo("A"), 77);
+        g.setColumnHidden(g.colunaDoCampo("B"), true);
+        QCOMPARE(ordemMostrada(g), QStringList({"C", "A", "B"}));
+        QCOMPARE(IndiceColunaGrid(&g, "C"), 0);
+        SalvaColunasGrid(&g, "GridPesqTeste");
+    }
+    const IniFile ini(ArquivoLayoutGrid("GridPesqTeste"));
+    QCOMPARE(ini.leTexto(u"Column0", u"FieldName"), QString("C"));
+    QCOMPARE(ini.leTexto(u"Column2", u"FieldName"), QString("B"));
+    QCOMPARE(ini.leLogico(u"Column2", u"Visible", true), false);
+
+    TGradeDados g;
+    g.defineDados(&ds, colunasABC());
+    QCOMPARE(ordemMostrada(g), QStringList({"A", "B", "C"}));
+    CarregaColunasGrid(&g, "GridPesqTeste.INI"); // the same file, with or without ".ini"
+    QCOMPARE(ordemMostrada(g), QStringList({"C", "A", "B"}));
+    QCOMPARE(IndiceColunaGrid(&g, "A"), 1);
+    QCOMPARE(IndiceColunaGrid(&g, "X"), -1);
+    QCOMPARE(g.columnWidth(g.colunaDoCampo("A")), 77);
+    QVERIFY(g.isColumnHidden(g.colunaDoCampo("B")));
+    QVERIFY(!g.isColumnHidden(g.colunaDoCampo("C")));
+
+    // Saving a grid with fewer columns leaves the further sections as they were.
+    TGradeDados menor;
+    menor.defineDados(&ds, {{"B"}, {"A"}});
+    SalvaColunasGrid(&menor, "GridPesqTeste");
+    const IniFile depois(ArquivoLayoutGrid("GridPesqTeste"));
+    QCOMPARE(depois.leTexto(u"Column0", u"FieldName"), QString("B"));
+    QCOMPARE(depois.leTexto(u"Column2", u"FieldName"), QString("B"));
+    QCOMPARE(depois.leLogico(u"Column0", u"Visible", false), true);
+}
+
+void TstGradeDados::maisSecoesQueColunas() {
+    QFile f(ArquivoLayoutGrid("GridMuitas"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Column0]\nFieldName=SUMIU\nWidth=10\n"
+            "[Column1]\nFieldName=C\nWidth=33\nVisible=1\n"
+            "[Column2]\nFieldName=B\n"
+            "[Column3]\nFieldName=OUTRO\n"
+            "[Column4]\nFieldName=A\nVisible=0\n"
+            "[Column5]\nFieldName=C\n"
+            "[Column6]\nWidth=5\n");
+    f.close();
+    MemDataSet ds;
+    preenche(ds);
+    TGradeDados g;
+    g.defineDados(&ds, colunasABC());
+    CarregaColunasGrid(&g, "GridMuitas");
+    QCOMPARE(ordemMostrada(g), QStringList({"C", "B", "A"}));
+    QCOMPARE(g.columnWidth(g.colunaDoCampo("B")), 50); // Width missing: 50
+    QVERIFY(g.isColumnHidden(g.colunaDoCampo("A")));
+
+    // No file: the grid stays as designed.
+    TGradeDados outra;
+    outra.defineDados(&ds, colunasABC());
+    CarregaColunasGrid(&outra, "NaoExiste");
+    QCOMPARE(ordemMostrada(outra), QStringList({"A", "B", "C"}));
+    QCOMPARE(outra.columnWidth(0), 60);
+}
+
+void TstGradeDados::arquivoDoLayout() {
+    QCOMPARE(ArquivoLayoutGrid("GridPesqConta"), pasta_->path() + "/Temp/joao_GridPesqConta.ini");
+    QCOMPARE(ArquivoLayoutGrid("GridPesqConta.Ini"), pasta_->path() + "/Temp/joao_GridPesqConta.ini");
+    QVERIFY(QDir(pasta_->path() + "/Temp").exists());
+    // Outside text cannot reach another folder.
+    sessao().UsuarioWindows = "../x";
+    QCOMPARE(ArquivoLayoutGrid("../../a"), pasta_->path() + "/Temp/_x__.._a.ini");
+}
+
+void TstGradeDados::gridNaoSuportado() {
+    QTableView outra;
+    try {
+        IndiceColunaGrid(&outra, "A");
+        QFAIL("a widget that is not a data grid must be refused");
+    } catch (const std::invalid_argument& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QString("Grid não suportado"));
+    }
+}
+
+QTEST_MAIN(TstGradeDados)
+#include "tst_gradedados.moc"
