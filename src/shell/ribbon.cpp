@@ -1,0 +1,168 @@
+#include "shell/ribbon.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr char PropVisivelProprio[] = "visivelProprio";
+constexpr char PropAcao[] = "acaoRibbon";
+
+void sincroniza(QToolButton* botao, QAction* acao, const QString& rotulo) {
+    botao->setText(rotulo.isEmpty() ? acao->text() : rotulo);
+    botao->setEnabled(acao->isEnabled());
+    botao->setToolTip(acao->isEnabled() ? acao->text()
+                                        : acao->text() + QStringLiteral(" (usuário sem permissão)"));
+    botao->setVisible(acao->isVisible() && RibbonGrupo::visivelProprio(botao));
+}
+
+} // namespace
+
+RibbonGrupo::RibbonGrupo(const QString& titulo, int tag, QWidget* parent)
+    : QFrame(parent), titulo_(titulo), tag_(tag) {
+    setObjectName(QStringLiteral("grupoRibbon"));
+    setFrameShape(QFrame::StyledPanel);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(4, 2, 4, 2);
+    v->setSpacing(2);
+    area_ = new QWidget(this);
+    auto* h = new QHBoxLayout(area_);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    v->addWidget(area_, 1);
+    auto* rotulo = new QLabel(titulo, this);
+    rotulo->setObjectName(QStringLiteral("tituloGrupo"));
+    rotulo->setAlignment(Qt::AlignCenter);
+    v->addWidget(rotulo);
+}
+
+QToolButton* RibbonGrupo::adicionaBotao(QAction* acao, const QString& rotulo) {
+    auto* botao = new QToolButton(area_);
+    botao->setObjectName(QStringLiteral("bt") + acao->objectName());
+    botao->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    botao->setAutoRaise(true);
+    botao->setMinimumSize(72, 56);
+    botao->setProperty(PropVisivelProprio, true);
+    area_->layout()->addWidget(botao);
+    botoes_ << botao;
+    connect(botao, &QToolButton::clicked, acao, &QAction::trigger);
+    connect(acao, &QAction::changed, botao, [botao, acao, rotulo] { sincroniza(botao, acao, rotulo); });
+    botao->setProperty(PropAcao, QVariant::fromValue<QObject*>(acao));
+    sincroniza(botao, acao, rotulo);
+    return botao;
+}
+
+QToolButton* RibbonGrupo::adicionaDropDown(const QString& rotulo, QMenu* menu) {
+    auto* botao = new QToolButton(area_);
+    botao->setObjectName(QStringLiteral("btDropDown") + menu->objectName());
+    botao->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    botao->setAutoRaise(true);
+    botao->setMinimumSize(72, 56);
+    botao->setText(rotulo);
+    botao->setMenu(menu);
+    botao->setPopupMode(QToolButton::InstantPopup);
+    botao->setProperty(PropVisivelProprio, true);
+    area_->layout()->addWidget(botao);
+    botoes_ << botao;
+    return botao;
+}
+
+void RibbonGrupo::defineVisivelProprio(QToolButton* botao, bool visivel) {
+    botao->setProperty(PropVisivelProprio, visivel);
+    auto* acao = qobject_cast<QAction*>(botao->property(PropAcao).value<QObject*>());
+    botao->setVisible(visivel && (!acao || acao->isVisible()));
+}
+
+bool RibbonGrupo::visivelProprio(const QToolButton* botao) {
+    return botao->property(PropVisivelProprio).toBool();
+}
+
+Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("RibbonMenu"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    abas_ = new QTabWidget(this);
+    abas_->setDocumentMode(true);
+    v->addWidget(abas_);
+    defineEstilo(0);
+}
+
+int Ribbon::adicionaAba(const QString& titulo, int tag) {
+    auto* pagina = new QWidget(abas_);
+    auto* h = new QHBoxLayout(pagina);
+    h->setContentsMargins(2, 2, 2, 2);
+    h->setSpacing(4);
+    h->addStretch(1);
+    grupos_.append(QList<RibbonGrupo*>());
+    tags_ << tag;
+    return abas_->addTab(pagina, titulo);
+}
+
+RibbonGrupo* Ribbon::adicionaGrupo(int aba, const QString& titulo, int tag) {
+    QWidget* pagina = abas_->widget(aba);
+    auto* g = new RibbonGrupo(titulo, tag, pagina);
+    auto* h = static_cast<QHBoxLayout*>(pagina->layout());
+    h->insertWidget(h->count() - 1, g);
+    grupos_[aba] << g;
+    return g;
+}
+
+int Ribbon::quantidadeAbas() const {
+    return abas_->count();
+}
+QString Ribbon::tituloAba(int aba) const {
+    return abas_->tabText(aba);
+}
+int Ribbon::tagAba(int aba) const {
+    return tags_.value(aba);
+}
+QList<RibbonGrupo*> Ribbon::grupos(int aba) const {
+    return grupos_.value(aba);
+}
+void Ribbon::defineAbaVisivel(int aba, bool visivel) {
+    abas_->setTabVisible(aba, visivel);
+}
+bool Ribbon::abaVisivel(int aba) const {
+    return abas_->isTabVisible(aba);
+}
+
+void Ribbon::defineEstilo(int estilo) {
+    if (estilo < 0 || estilo >= QuantidadeEstilos)
+        estilo = 0;
+    estilo_ = estilo;
+    setStyleSheet(folhaEstilo(estilo));
+}
+
+QString Ribbon::folhaEstilo(int estilo) {
+    struct Cores {
+        const char* fundo;
+        const char* grupo;
+        const char* borda;
+        const char* texto;
+        const char* realce;
+    };
+    static constexpr Cores cores[QuantidadeEstilos] = {
+        {"#f3f6fb", "#ffffff", "#b7c7de", "#1f2d3d", "#d6e6fb"}, // office blue
+        {"#f4f4f4", "#fbfbfb", "#c6c6c6", "#222222", "#e2e2e2"}, // silver
+        {"#2b2b2b", "#383838", "#555555", "#f0f0f0", "#4a4a4a"}, // dark
+        {"#eef6ee", "#ffffff", "#a9cfa9", "#1d3b1d", "#d3ecd3"}, // green
+        {"#fbf4e8", "#fffdf8", "#e0c28f", "#3d2c10", "#f6e2bd"}, // gold
+    };
+    const Cores& c = cores[(estilo < 0 || estilo >= QuantidadeEstilos) ? 0 : estilo];
+    return QStringLiteral("Ribbon, Ribbon QTabWidget::pane { background: %1; color: %4; }"
+                          "Ribbon QTabBar::tab { background: %1; color: %4; padding: 4px 12px; }"
+                          "Ribbon QTabBar::tab:selected { background: %2; border: 1px solid %3;"
+                          " border-bottom: none; }"
+                          "RibbonGrupo { background: %2; border: 1px solid %3; border-radius: 3px; }"
+                          "RibbonGrupo QLabel#tituloGrupo { color: %4; font-size: 8pt; }"
+                          "RibbonGrupo QToolButton { color: %4; border: none; padding: 3px; }"
+                          "RibbonGrupo QToolButton:hover { background: %5; }"
+                          "RibbonGrupo QToolButton:disabled { color: gray; }")
+        .arg(QLatin1String(c.fundo), QLatin1String(c.grupo), QLatin1String(c.borda), QLatin1String(c.texto),
+             QLatin1String(c.realce));
+}

@@ -1,0 +1,70 @@
+#pragma once
+// A small ribbon: tabs holding titled groups of large buttons. A button shows an action of the main
+// window (caption, enabled state) and is visible only when both the action and the button itself
+// are visible; a drop-down button opens a menu. Five looks (StyleRibbon 0 to 4) as style sheets.
+
+#include <QFrame>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+
+class RibbonGrupo : public QFrame {
+    Q_OBJECT
+public:
+    RibbonGrupo(const QString& titulo, int tag, QWidget* parent = nullptr);
+    QString titulo() const { return titulo_; }
+    int tag() const { return tag_; }
+    QList<QToolButton*> botoes() const { return botoes_; }
+
+    // A large button following `acao`; `rotulo` replaces the action's caption when not empty.
+    QToolButton* adicionaBotao(QAction* acao, const QString& rotulo = {});
+    // A large button that opens `menu` on click.
+    QToolButton* adicionaDropDown(const QString& rotulo, QMenu* menu);
+
+    // The button's own visibility (set at design and by the rights); the action's visibility is
+    // combined with it.
+    static void defineVisivelProprio(QToolButton* botao, bool visivel);
+    static bool visivelProprio(const QToolButton* botao);
+
+private:
+    QString titulo_;
+    int tag_;
+    QWidget* area_;
+    QList<QToolButton*> botoes_;
+};
+
+class Ribbon : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int QuantidadeEstilos = 5;
+
+    explicit Ribbon(QWidget* parent = nullptr);
+
+    // Adds a tab and returns its index.
+    int adicionaAba(const QString& titulo, int tag);
+    RibbonGrupo* adicionaGrupo(int aba, const QString& titulo, int tag);
+
+    int quantidadeAbas() const;
+    QString tituloAba(int aba) const;
+    int tagAba(int aba) const;
+    QList<RibbonGrupo*> grupos(int aba) const;
+    void defineAbaVisivel(int aba, bool visivel);
+    bool abaVisivel(int aba) const;
+    QTabWidget* abas() const { return abas_; }
+
+    // Style 0 to 4; other values are taken as 0.
+    void defineEstilo(int estilo);
+    int estilo() const { return estilo_; }
+    static QString folhaEstilo(int estilo);
+
+private:
+    QTabWidget* abas_;
+    QList<QList<RibbonGrupo*>> grupos_;
+    QList<int> tags_;
+    int estilo_ = -1;
+};

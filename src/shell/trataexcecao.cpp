@@ -1,0 +1,129 @@
+#include "shell/trataexcecao.h"
+
+#include "core/db/database.h"
+#include "core/ufuncoes.h"
+
+#include <QDebug>
+#include <stdexcept>
+
+bool ConexaoPerdida(const std::exception& e) {
+    if (const auto* erro = dynamic_cast<const db::Error*>(&e); erro && !erro->gdsCodes().empty())
+        return erro->isConnectionLost();
+    // A screen that re-raises a database error as text keeps the client's message but not its codes.
+    const QString texto = TextoExcecao(e).toUpper();
+    static const char* const mensagens[] = {
+        "UNABLE TO COMPLETE NETWORK REQUEST TO HOST",
+        "ERROR READING DATA FROM THE CONNECTION",
+        "ERROR WRITING DATA TO THE CONNECTION",
+        "CONNECTION LOST TO DATABASE",
+    };
+    for (const char* m : mensagens)
+        if (texto.contains(QLatin1String(m)))
+            return true;
+    return false;
+}
+
+QString TextoExcecao(const std::exception& e) {
+    if (const auto* erro = dynamic_cast<const db::Error*>(&e))
+        return erro->message();
+    return QString::fromUtf8(e.what());
+}
+
+void TrataExcecao::trata(const std::exception& e) {
+    if (ConexaoPerdida(e)) {
+        if (aguardando_)
+            return; // the wait dialog is already open; it reconnects for everyone
+        if (sessao().ConexaoAtiva) {
+            reconecta();
+            return;
+        }
+        // The start-up never had all its connections: there is nothing to wait for, so say what failed.
+        qWarning().noquote() << "Conexão perdida sem conexão ativa:" << TextoExcecao(e);
+        MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
+        return;
+    }
+    qWarning().noquote() << "Erro não tratado:" << TextoExcecao(e);
+    try {
+        if (op_.desfazTransacao)
+            op_.desfazTransacao();
+    } catch (const std::exception& f) {
+        qWarning().noquote() << "Falha ao desfazer a transação:" << TextoExcecao(f);
+    }
+    MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
+}
+
+void TrataExcecao::reconecta() {
+    sessao().ConexaoAtiva = false;
+    aguardando_ = true;
+    falhas_ = 0;
+    struct Fim {
+        bool& a;
+        ~Fim() { a = false; }
+    } fim{aguardando_};
+    for (;;) {
+        if (op_.aguardaReconexao()) {
+            op_.encerraPrograma();
+            return;
+        }
+        try {
+            op_.reabreConexoes();
+            sessao().ConexaoAtiva = true;
+            return;
+        } catch (const std::exception& f) {
+            // The host answered but the database did not take us back yet: wait again.
+            ++falhas_;
+            qWarning().noquote() << "Falha ao reabrir as conexões:" << TextoExcecao(f);
+        }
+    }
+}
+
+// ---- program-wide entry
+
+namespace {
+
+TratadorExcecao& tratadorInstalado() {
+    static TratadorExcecao t;
+    return t;
+}
+
+void tratadorPadrao(const std::exception& e) {
+    qWarning().noquote() << "Erro não tratado:" << TextoExcecao(e);
+    MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
+}
+
+} // namespace
+
+TratadorExcecao DefineTratadorExcecao(TratadorExcecao tratador) {
+    return std::exchange(tratadorInstalado(), std::move(tratador));
+}
+
+void TrataExcecaoCorrente() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            if (tratadorInstalado())
+                tratadorInstalado()(e);
+            else
+                tratadorPadrao(e);
+        } catch (...) {
+            const std::runtime_error desconhecido("Erro desconhecido");
+            if (tratadorInstalado())
+                tratadorInstalado()(desconhecido);
+            else
+                tratadorPadrao(desconhecido);
+        }
+    } catch (...) {
+        // The handler itself failed (a message box that could not open): nothing is left to show it.
+        qCritical("Falha no tratamento de um erro não tratado");
+    }
+}
+
+bool AplicacaoProtegida::notify(QObject* receptor, QEvent* evento) {
+    try {
+        return QApplication::notify(receptor, evento);
+    } catch (...) {
+        TrataExcecaoCorrente();
+        return false;
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The program's handler of exceptions that no screen catches, and the guards that bring every
+// exception raised in a slot or event handler to it (no exception crosses the event loop).
+//
+// A lost database connection opens the wait dialog, which polls the network and the database host
+// until both answer; the connections are then reopened, and a failed reopening waits again, until it
+// succeeds or the user leaves with "Sair" (which ends the program). Any other error rolls the main
+// transaction back (retaining) and is shown to the user with the caption "Erro".
+
+#include <QApplication>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+// A lost connection to the database: a db::Error carrying one of the client's network codes, or an
+// error re-raised as text by a screen whose text still holds the client's network message.
+bool ConexaoPerdida(const std::exception& e);
+// The text of an exception as the user sees it (db::Error: the Firebird message).
+QString TextoExcecao(const std::exception& e);
+
+class TrataExcecao {
+public:
+    struct Operacoes {
+        // Shows the wait dialog modally until the network and the host answer; true when the user
+        // chose "Sair".
+        std::function<bool()> aguardaReconexao;
+        // Closes and reopens the database connections with the start-up's settings; throws on failure.
+        std::function<void()> reabreConexoes;
+        // Ends the program.
+        std::function<void()> encerraPrograma;
+        // Rolls the main transaction back, retaining, when it is active.
+        std::function<void()> desfazTransacao;
+    };
+
+    explicit TrataExcecao(Operacoes op) : op_(std::move(op)) {}
+
+    void trata(const std::exception& e);
+    // True while the wait dialog is open (network errors raised meanwhile are ignored).
+    bool aguardando() const { return aguardando_; }
+    // Reopening attempts that failed in the last reconnection.
+    int falhasReabertura() const { return falhas_; }
+
+private:
+    void reconecta();
+
+    Operacoes op_;
+    bool aguardando_ = false;
+    int falhas_ = 0;
+};
+
+// ---- The program-wide entry: every guard below ends here.
+using TratadorExcecao = std::function<void(const std::exception&)>;
+// Installs the handler and returns the previous one. Without one, errors are logged and shown with
+// the caption "Erro".
+TratadorExcecao DefineTratadorExcecao(TratadorExcecao tratador);
+// To be called inside a catch block: hands the exception being handled to the installed handler.
+// Never throws.
+void TrataExcecaoCorrente() noexcept;
+
+// Runs `f` and hands any exception to the installed handler. Returns false when one was raised.
+template <typename F> bool Protegido(F&& f) noexcept {
+    try {
+        std::forward<F>(f)();
+        return true;
+    } catch (...) {
+        TrataExcecaoCorrente();
+        return false;
+    }
+}
+
+// A slot body wrapped so that its exceptions reach the handler: connect(b, &X::clicked, this,
+// Protege([this] { ... })). The signal's arguments are passed on when the body takes them.
+template <typename F> auto Protege(F f) {
+    return [f = std::move(f)](auto&&... args) {
+        if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
+            Protegido([&] { f(std::forward<decltype(args)>(args)...); });
+        else
+            Protegido([&] { f(); });
+    };
+}
+
+// The application object of the program: an exception escaping an event handler is taken to the
+// installed handler instead of crossing the event loop.
+class AplicacaoProtegida : public QApplication {
+public:
+    AplicacaoProtegida(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receptor, QEvent* evento) override;
+};

@@ -1,0 +1,594 @@
+#include "shell/uprincipal.h"
+
+#include "core/mensagens.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "shell/ribbon.h"
+#include "shell/ureconectarrede.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char PropAcaoPagina[] = "acaoPagina";
+constexpr char PropEspecial[] = "itemEspecial";
+
+QHash<QString, TFprincipal::FabricaTela>& fabricas() {
+    static QHash<QString, TFprincipal::FabricaTela> f;
+    return f;
+}
+
+QHash<QString, TFprincipal::RotinaAcao>& rotinas() {
+    static QHash<QString, TFprincipal::RotinaAcao> r;
+    return r;
+}
+
+} // namespace
+
+void TFprincipal::registraTela(const QString& acao, FabricaTela fabrica) {
+    fabricas().insert(acao, std::move(fabrica));
+}
+void TFprincipal::registraRotina(const QString& nome, RotinaAcao rotina) {
+    rotinas().insert(nome, std::move(rotina));
+}
+
+void TFprincipal::limpaRegistros() {
+    fabricas().clear();
+    rotinas().clear();
+}
+
+TFprincipal::TFprincipal(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(u"Fprincipal"_s);
+    setWindowTitle(u"TarvoPDV"_s);
+
+    criaAcoes();
+
+    PopupLiberacoes = new QMenu(this);
+    PopupLiberacoes->setObjectName(u"PopupLiberacoes"_s);
+    for (const acoes::ItemMenu& i : acoes::LayoutPopupLiberacoes())
+        ligaItem(PopupLiberacoes, i, u"PopupLiberacoes"_s);
+
+    // Menu bars: the classic one and the reduced one used with the ribbon; one of them is shown.
+    auto* areaMenus = new QWidget(this);
+    auto* vm = new QVBoxLayout(areaMenus);
+    vm->setContentsMargins(0, 0, 0, 0);
+    vm->setSpacing(0);
+    MainMenu1 = criaMenu(acoes::LayoutMainMenu1(), u"MainMenu1"_s);
+    MainMenu2 = criaMenu(acoes::LayoutMainMenu2(), u"MainMenu2"_s);
+    MainMenu1->setParent(areaMenus);
+    MainMenu2->setParent(areaMenus);
+    vm->addWidget(MainMenu1);
+    vm->addWidget(MainMenu2);
+    MainMenu2->hide();
+    setMenuWidget(areaMenus);
+
+    auto* central = new QWidget(this);
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    Panel2 = new QFrame(central);
+    Panel2->setObjectName(u"Panel2"_s);
+    Panel2->setStyleSheet(u"#Panel2 { background: #87CEEB; }"_s);
+    Panel2->setAutoFillBackground(true);
+    auto* hp = new QHBoxLayout(Panel2);
+    hp->setContentsMargins(8, 2, 8, 2);
+    lblEmpresa = new QLabel(Panel2);
+    lblEmpresa->setObjectName(u"lblEmpresa"_s);
+    QFont f = lblEmpresa->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    lblEmpresa->setFont(f);
+    hp->addWidget(lblEmpresa);
+    v->addWidget(Panel2);
+
+    RibbonMenu = new Ribbon(central);
+    criaRibbon();
+    RibbonMenu->hide();
+    v->addWidget(RibbonMenu);
+
+    TDINoteBook1 = new QTabWidget(central);
+    TDINoteBook1->setObjectName(u"TDINoteBook1"_s);
+    TDINoteBook1->setTabsClosable(true);
+    TDINoteBook1->setMovable(false);
+    auto* inicio = new QWidget(TDINoteBook1);
+    inicio->setObjectName(u"Inicio"_s);
+    inicio->setStyleSheet(u"#Inicio { background: white; }"_s);
+    inicio->setAutoFillBackground(true);
+    auto* vi = new QVBoxLayout(inicio);
+    logoempresa = new QLabel(inicio);
+    logoempresa->setObjectName(u"logoempresa"_s);
+    logoempresa->setAlignment(Qt::AlignCenter);
+    vi->addWidget(logoempresa);
+    TDINoteBook1->addTab(inicio, u"Inicio"_s);
+    for (auto lado : {QTabBar::LeftSide, QTabBar::RightSide})
+        if (QWidget* b = TDINoteBook1->tabBar()->tabButton(0, lado)) {
+            TDINoteBook1->tabBar()->setTabButton(0, lado, nullptr);
+            b->deleteLater();
+        }
+    connect(TDINoteBook1, &QTabWidget::tabCloseRequested, this, Protege([this](int i) { fechaAba(i); }));
+    v->addWidget(TDINoteBook1, 1);
+    setCentralWidget(central);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(u"StatusBar1"_s);
+    StatusBar1->setSizeGripEnabled(false);
+    const int larguras[] = {88, 150, 188, 375, 250, 200};
+    for (int i = 0; i < 6; ++i) {
+        auto* p = new QLabel(StatusBar1);
+        p->setObjectName(u"Panel%1"_s.arg(i + 1));
+        p->setFixedWidth(larguras[i]);
+        if (i == 1)
+            p->setAlignment(Qt::AlignCenter);
+        StatusBar1->addWidget(p);
+        Panels << p;
+    }
+    Panels[0]->setText(u"Usuário:"_s);
+    setStatusBar(StatusBar1);
+
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(u"Timer2"_s);
+    Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, Protege([this] { Timer2Timer(); }));
+
+    encerraPrograma = [] { QCoreApplication::exit(0); };
+
+    ::TrataExcecao::Operacoes op;
+    op.aguardaReconexao = [this] {
+        Tfreconectarrede dlg(sondaServidor, sondaRede);
+        dlg.exec();
+        return dlg.EncerrarSistema;
+    };
+    op.reabreConexoes = [this] { reabreConexoes(); };
+    op.encerraPrograma = [this] { encerraPrograma(); };
+    op.desfazTransacao = [this] { desfazTransacao(); };
+    tratador_ = std::make_unique<::TrataExcecao>(std::move(op));
+    tratadorAnterior_ = DefineTratadorExcecao([this](const std::exception& e) { TrataExcecao(e); });
+
+    // Until the user's rights are applied only the class-99 actions run.
+    aplicaDireitos(direitos::CalculaDireitos(false, {}));
+}
+
+TFprincipal::~TFprincipal() {
+    encerrando_ = true;
+    Timer2->stop();
+    DefineTratadorExcecao(std::move(tratadorAnterior_));
+    // Pages go first, while the window's own state still exists.
+    while (TDINoteBook1->count() > 1)
+        delete TDINoteBook1->widget(1);
+}
+
+void TFprincipal::criaAcoes() {
+    for (const acoes::DefAcao& def : acoes::Acoes()) {
+        auto* a = new QAction(def.caption, this);
+        a->setObjectName(def.nome);
+        a->setProperty("tag", def.classe);
+        a->setProperty("categoria", def.categoria);
+        a->setVisible(def.visivelDesign);
+        const QString nome = def.nome;
+        connect(a, &QAction::triggered, this, Protege([this, nome] { executa(nome); }));
+        acoes_ << a;
+        estado_.insert(def.nome, EstadoAcao{&def, false, false});
+    }
+}
+
+void TFprincipal::criaRibbon() {
+    for (const acoes::AbaRibbon& aba : acoes::LayoutRibbon()) {
+        const int i = RibbonMenu->adicionaAba(aba.titulo, aba.tag);
+        for (const acoes::GrupoRibbon& g : aba.grupos) {
+            RibbonGrupo* grupo = RibbonMenu->adicionaGrupo(i, g.titulo, g.tag);
+            for (const acoes::BotaoRibbon& b : g.botoes) {
+                QToolButton* botao = b.dropDown() ? grupo->adicionaDropDown(b.rotulo, PopupLiberacoes)
+                                                  : grupo->adicionaBotao(acao(b.acao), b.rotulo);
+                botao->setProperty("tag", b.dropDown() ? b.classe : acoes::Acao(b.acao)->classe);
+                RibbonGrupo::defineVisivelProprio(botao, b.visivelDesign);
+            }
+        }
+    }
+}
+
+QMenuBar* TFprincipal::criaMenu(const QList<acoes::MenuTopo>& layout, const QString& nome) {
+    auto* barra = new QMenuBar(this);
+    barra->setObjectName(nome);
+    barra->setNativeMenuBar(false);
+    for (const acoes::MenuTopo& topo : layout) {
+        QMenu* menu = barra->addMenu(topo.titulo);
+        for (const acoes::ItemMenu& i : topo.itens)
+            ligaItem(menu, i, nome);
+    }
+    if (nome == QLatin1String("MainMenu2")) {
+        // The tabbed area's window menu.
+        QMenu* janelas = barra->addMenu(u"Tabs"_s);
+        QMenu* lista = janelas->addMenu(u"Tabs"_s);
+        connect(lista, &QMenu::aboutToShow, this, [this, lista] {
+            lista->clear();
+            for (int i = 0; i < TDINoteBook1->count(); ++i) {
+                QWidget* w = TDINoteBook1->widget(i);
+                lista->addAction(TDINoteBook1->tabText(i), this,
+                                 [this, w] { TDINoteBook1->setCurrentWidget(w); });
+            }
+        });
+        janelas->addAction(u"Close Tab"_s, this, Protege([this] { fechaAba(TDINoteBook1->currentIndex()); }));
+        janelas->addAction(u"Close All Tabs"_s, this, Protege([this] {
+                               for (int i = TDINoteBook1->count() - 1; i > 0; --i)
+                                   fechaAba(i);
+                           }));
+    }
+    return barra;
+}
+
+QAction* TFprincipal::ligaItem(QMenu* menu, const acoes::ItemMenu& def, const QString& nomeMenu) {
+    auto* item = new QAction(menu);
+    menu->addAction(item);
+    if (def.acao.isEmpty()) {
+        item->setText(def.texto);
+        item->setObjectName(def.nomeObjeto);
+        item->setProperty(PropEspecial, static_cast<int>(def.especial));
+        item->setVisible(def.visivelDesign);
+        switch (def.especial) {
+        case acoes::ItemEspecial::DadosServidor:
+            connect(item, &QAction::triggered, this, Protege([this] { MenuItem20Click(); }));
+            break;
+        case acoes::ItemEspecial::DataLancamento:
+            connect(item, &QAction::triggered, this, Protege([this] { MenuItem27Click(); }));
+            break;
+        case acoes::ItemEspecial::FechaJanela:
+            connect(item, &QAction::triggered, this, [this] { close(); });
+            break;
+        case acoes::ItemEspecial::Nenhum:
+            break;
+        }
+        itensPorNome_.insert(def.nomeObjeto, item);
+        return item;
+    }
+    QAction* a = acao(def.acao);
+    item->setObjectName(def.nomeObjeto.isEmpty() ? nomeMenu + u'_' + def.acao : def.nomeObjeto);
+    item->setProperty("tag", def.tag);
+    itensPorNome_.insert(nomeMenu + u'_' + def.acao, item);
+    ItemLigado l{item, a, def.visivelDesign};
+    itens_.insert(item, l);
+    connect(item, &QAction::triggered, a, &QAction::trigger);
+    connect(a, &QAction::changed, item, [this, item] { sincronizaItem(itens_.value(item)); });
+    sincronizaItem(l);
+    return item;
+}
+
+void TFprincipal::sincronizaItem(const ItemLigado& l) {
+    if (!l.item)
+        return;
+    l.item->setText(l.acao->text());
+    l.item->setEnabled(l.acao->isEnabled());
+    l.item->setVisible(l.acao->isVisible() && l.proprio);
+}
+
+void TFprincipal::defineItemProprio(QAction* item, bool visivel) {
+    auto it = itens_.find(item);
+    if (it == itens_.end())
+        return;
+    it->proprio = visivel;
+    sincronizaItem(*it);
+}
+
+QAction* TFprincipal::acao(const QString& nome) const {
+    for (QAction* a : acoes_)
+        if (a->objectName() == nome)
+            return a;
+    return nullptr;
+}
+
+QAction* TFprincipal::itemMenu(const QString& menu, const QString& acao) const {
+    return itensPorNome_.value(menu + u'_' + acao);
+}
+
+QAction* TFprincipal::itemEspecial(const QString& nomeObjeto) const {
+    return itensPorNome_.value(nomeObjeto);
+}
+
+void TFprincipal::atualizaVisibilidade(const QString& nome) {
+    const EstadoAcao e = estado_.value(nome);
+    if (!e.def)
+        return;
+    const bool escondidaPorPagina = e.paginaAberta && !e.def->visivelComPagina;
+    acao(nome)->setVisible(e.def->visivelDesign && !e.ocultaRegra && !escondidaPorPagina);
+}
+
+// ---- rights
+
+void TFprincipal::Menus_usuario() {
+    Sessao& s = sessao();
+    const bool ribbon = s.UtilizaMenuRibbon == QLatin1String("S");
+    RibbonMenu->defineEstilo(s.StyleRibbon);
+    RibbonMenu->setVisible(ribbon);
+    MainMenu2->setVisible(ribbon);
+    MainMenu1->setVisible(!ribbon);
+
+    if (direitos::EhAdmin(s.NomeUsuario)) {
+        aplicaDireitos(direitos::CalculaDireitos(true, {}));
+        return;
+    }
+    db::Transaction& t = DM().trans();
+    aplicaDireitos(direitos::CarregaDireitos(t, s));
+}
+
+void TFprincipal::aplicaDireitos(const direitos::Direitos& d) {
+    Sessao& s = sessao();
+    direitos_ = d;
+    for (QAction* a : acoes_) {
+        a->setEnabled(d.habilita(a->objectName()));
+        estado_[a->objectName()].ocultaRegra = false;
+    }
+    direitos::CopiaLiberacoes(d, s);
+    if (!d.admin && s.UsaContaFechamento != QLatin1String("S"))
+        estado_[u"actC009"_s].ocultaRegra = true;
+    for (QAction* a : acoes_)
+        atualizaVisibilidade(a->objectName());
+
+    // Ribbon: buttons, groups and tabs.
+    const direitos::VisibilidadeRibbon v =
+        direitos::CalculaRibbon(d, [this](const QString& a) { return estado_.value(a).ocultaRegra; });
+    for (int i = 0; i < RibbonMenu->quantidadeAbas(); ++i) {
+        const QList<RibbonGrupo*> grupos = RibbonMenu->grupos(i);
+        for (int g = 0; g < grupos.size(); ++g) {
+            const QList<QToolButton*> botoes = grupos[g]->botoes();
+            for (int b = 0; b < botoes.size(); ++b)
+                RibbonGrupo::defineVisivelProprio(botoes[b], v.botoes[i][g][b]);
+            grupos[g]->setVisible(v.grupos[i][g]);
+        }
+        RibbonMenu->defineAbaVisivel(i, v.abas[i]);
+    }
+
+    // Menus: the classic items follow the rights; the reduced menu and the drop-down keep their design.
+    auto aplicaMenu = [this, &d](const QList<acoes::MenuTopo>& layout, const QString& nome, bool classico) {
+        for (const acoes::MenuTopo& topo : layout)
+            for (const acoes::ItemMenu& i : topo.itens)
+                if (!i.acao.isEmpty())
+                    defineItemProprio(itemMenu(nome, i.acao),
+                                      classico ? direitos::ItemClassicoVisivel(i, d) : i.visivelDesign);
+    };
+    aplicaMenu(acoes::LayoutMainMenu1(), u"MainMenu1"_s, true);
+    aplicaMenu(acoes::LayoutMainMenu2(), u"MainMenu2"_s, false);
+    for (const acoes::ItemMenu& i : acoes::LayoutPopupLiberacoes())
+        defineItemProprio(itemMenu(u"PopupLiberacoes"_s, i.acao), i.visivelDesign);
+
+    const bool dataLancamento = d.admin || d.habilita(u"actL008"_s);
+    for (const char* n : {"MenuItem27", "MenuItem28"})
+        if (QAction* item = itemEspecial(QString::fromLatin1(n)))
+            item->setVisible(dataLancamento);
+}
+
+// ---- running the actions
+
+void TFprincipal::executa(const QString& nome) {
+    QAction* a = acao(nome);
+    const acoes::DefAcao* def = acoes::Acao(nome);
+    if (!a || !def)
+        return;
+    // The right itself, not the action's enabled state (a hidden action reads as disabled).
+    if (!direitos_.habilita(nome)) {
+        MsgAtencao(u"Usuário sem permissão para acessar \"%1\"."_s.arg(def->caption), u"Acesso Negado"_s);
+        return;
+    }
+    if (nome == QLatin1String("actK005") && !direitos::EhAdmin(sessao().NomeUsuario)) {
+        MsgAtencao(u"Usuário não e administrador."_s, u"Atenção"_s);
+        return;
+    }
+    if (nome == QLatin1String("actSair")) {
+        if (Confirma(u"Deseja sair o sistema"_s, u"Atenção"_s)) {
+            Timer2->stop();
+            encerraPrograma();
+        }
+        return;
+    }
+    if (const auto r = rotinas().constFind(nome); r != rotinas().constEnd()) {
+        (*r)(*this);
+        return;
+    }
+    switch (def->execucao) {
+    case acoes::Execucao::Pagina:
+        abrePagina(*def, a);
+        break;
+    case acoes::Execucao::Modal:
+        abreModal(*def);
+        break;
+    case acoes::Execucao::Liberacao:
+    case acoes::Execucao::Rotina:
+        break;
+    }
+}
+
+QWidget* TFprincipal::pagina(const QString& acao) const {
+    for (int i = 1; i < TDINoteBook1->count(); ++i)
+        if (QWidget* w = TDINoteBook1->widget(i); w->property(PropAcaoPagina).toString() == acao)
+            return w;
+    return nullptr;
+}
+
+void TFprincipal::abrePagina(const acoes::DefAcao& def, QAction* a) {
+    Q_UNUSED(a);
+    const auto fabrica = fabricas().value(def.nome);
+    if (!fabrica)
+        return; // the screen is not part of this build
+    const QString nome = def.nome;
+    estado_[nome].paginaAberta = true;
+    atualizaVisibilidade(nome);
+    QWidget* existente = pagina(nome);
+    try {
+        if (!def.textoAuditoria.isEmpty())
+            DM().GravaAuditoria(def.textoAuditoria, def.tabelaAuditoria, u"ACESSO"_s);
+        if (existente) {
+            TDINoteBook1->setCurrentWidget(existente);
+            return;
+        }
+        QWidget* w = fabrica(*this);
+        if (!w)
+            throw std::runtime_error("A tela não pôde ser criada.");
+        w->setProperty(PropAcaoPagina, nome);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        connect(w, &QObject::destroyed, this, [this, nome] { paginaFechada(nome); });
+        const int i = TDINoteBook1->addTab(w, w->windowTitle().isEmpty() ? def.caption : w->windowTitle());
+        TDINoteBook1->setCurrentIndex(i);
+    } catch (...) {
+        if (!existente) {
+            estado_[nome].paginaAberta = false;
+            atualizaVisibilidade(nome);
+        }
+        throw;
+    }
+}
+
+void TFprincipal::paginaFechada(const QString& nome) {
+    if (encerrando_)
+        return;
+    estado_[nome].paginaAberta = false; // one page per action
+    atualizaVisibilidade(nome);
+}
+
+void TFprincipal::fechaAba(int indice) {
+    if (indice <= 0 || indice >= TDINoteBook1->count())
+        return; // "Inicio" stays
+    TDINoteBook1->widget(indice)->close();
+}
+
+void TFprincipal::abreModal(const acoes::DefAcao& def) {
+    const auto fabrica = fabricas().value(def.nome);
+    if (!fabrica)
+        return;
+    Sessao& s = sessao();
+    const QString usaContaFechamento = s.UsaContaFechamento;
+    if (!def.textoAuditoria.isEmpty())
+        DM().GravaAuditoria(def.textoAuditoria, def.tabelaAuditoria, u"ACESSO"_s);
+    std::unique_ptr<QWidget> w(fabrica(*this));
+    if (!w)
+        return;
+    int resultado = QDialog::Rejected;
+    if (auto* d = qobject_cast<QDialog*>(w.get()))
+        resultado = d->exec();
+    if (def.nome == QLatin1String("actK003") && resultado == QDialog::Accepted) {
+        chamaGancho("CarregaParametros");
+        if (s.UsaContaFechamento != usaContaFechamento)
+            Menus_usuario();
+    } else if (def.nome == QLatin1String("actL018") && w->property("Tag").toInt() == 1) {
+        chamaGancho("CarregaParametros");
+    }
+}
+
+void TFprincipal::chamaGancho(const char* nome) {
+    if (const auto r = rotinas().constFind(QString::fromLatin1(nome)); r != rotinas().constEnd())
+        (*r)(*this);
+}
+
+void TFprincipal::MenuItem20Click() {
+    const db::ConnectionParams& p = DM().Con.params();
+    mensagens().mostra(Mensagens::Icone::Informacao, u"Servidor = %1 : %2"_s.arg(p.host, p.database),
+                       u"Dados do sistema"_s);
+}
+
+void TFprincipal::MenuItem27Click() {
+    chamaGancho("MostraDataLancamento");
+}
+
+// ---- status bar and clock
+
+void TFprincipal::IniciaPrincipal() {
+    const Sessao& s = sessao();
+    lblEmpresa->setText(s.EmpFantasia);
+    Panels[1]->setText(s.NomeUsuario);
+    Panels[5]->setText(u"Data Lanc. "_s + s.DataLancamento.toString(u"dd/MM/yyyy"_s));
+    Menus_usuario();
+    AtualizaStatus();
+    Timer2->start();
+}
+
+QString TFprincipal::Saudacao(const QTime& hora) {
+    // Fractions of a day compared exactly: 0.5 is 12:00:00, 0.7504 is 18:00:34.56.
+    const qint64 ms = hora.msecsSinceStartOfDay();
+    constexpr qint64 dia = 86400000;
+    if (ms * 10000 <= 5000 * dia)
+        return u"Bom dia!"_s;
+    if (ms * 10000 <= 7504 * dia)
+        return u"Boa tarde!"_s;
+    return u"Boa noite!"_s;
+}
+
+bool TFprincipal::RedefineDataLancamento(Sessao& s, const QDate& hoje) {
+    if (direitos::EhAdmin(s.NomeUsuario) || s.LibAlteraDataLancOps)
+        return false;
+    const QString formato = u"dd/MM/yyyy"_s;
+    if (s.DataLancamento.isValid() && s.DataLancamento.toString(formato) == hoje.toString(formato))
+        return false;
+    s.DataLancamento = hoje;
+    return true;
+}
+
+void TFprincipal::AtualizaStatus(const QDateTime& agora) {
+    const QDate d = agora.date();
+    Panels[2]->setText(Saudacao(agora.time()));
+    Panels[3]->setText(NomeDiaSemana(d.dayOfWeek() % 7 + 1) + u' ' +
+                       u"%1"_s.arg(d.day(), 2, 10, QLatin1Char('0')) + u" de "_s + NomeMes(d.month()) +
+                       u" de "_s + QString::number(d.year()));
+    Panels[4]->setText(u"Data Lanc. "_s + sessao().DataLancamento.toString(u"dd/MM/yyyy"_s));
+}
+
+void TFprincipal::Timer2Timer() {
+    Timer2->stop();
+    try {
+        RedefineDataLancamento(sessao(), QDate::currentDate());
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Relógio:" << TextoExcecao(e);
+    }
+    AtualizaStatus();
+    Timer2->start();
+}
+
+void TFprincipal::AlternaBotoes(QWidget* incluir, QWidget* gravar, QWidget* cancelar, QWidget* excluir,
+                                QWidget* sair) {
+    if (incluir->isEnabled()) {
+        incluir->setEnabled(false);
+        excluir->setEnabled(false);
+        sair->setEnabled(false);
+        gravar->setEnabled(true);
+        cancelar->setEnabled(true);
+    } else if (gravar->isEnabled()) {
+        incluir->setEnabled(true);
+        excluir->setEnabled(true);
+        sair->setEnabled(true);
+        gravar->setEnabled(false);
+        cancelar->setEnabled(false);
+    }
+}
+
+// ---- errors and reconnection
+
+void TFprincipal::TrataExcecao(const std::exception& e) {
+    tratador_->trata(e);
+}
+
+void TFprincipal::reabreConexoes() {
+    TDM& dm = DM();
+    if (parametrosBanco.database.isEmpty())
+        parametrosBanco = dm.Con.params();
+    dm.FechaConexoes();
+    dm.AbreConexoes(parametrosBanco);
+}
+
+void TFprincipal::desfazTransacao() {
+    TDM& dm = DM();
+    if (dm.Conectado() && dm.trans().isActive())
+        dm.trans().rollbackRetaining();
+}
