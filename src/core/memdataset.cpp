@@ -746,3 +746,12 @@ void CriaIndices(MemDataSet& ds) {
         if (ds.campo(i).classe == ClasseCampo::Dados)
             ds.adicionaIndice({QStringLiteral("IDX_") + ds.campo(i).nome, i, true});
 }
+
+void FormataCamposValor(MemDataSet& ds)
+{
+    for (int i = 0; i < ds.campoCount(); ++i) {
+        const TipoCampo t = ds.campo(i).tipo;
+        if (t == TipoCampo::Real || t == TipoCampo::Decimal)
+            ds.defineMascara(i, QStringLiteral("#,##0.00"));
+    }
+}

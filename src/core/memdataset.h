@@ -47,6 +47,7 @@ struct Campo {
     int precisao = 0; // Decimal: digits
     int escala = 0;   // Decimal: decimals
     ClasseCampo classe = ClasseCampo::Dados;
+    QString mascara; // display and edit format of numbers (ptbr::formataMascara); empty: the grid's default
 };
 
 struct IndiceMem {
@@ -67,6 +68,7 @@ public:
     int campoCount() const { return int(campos_.size()); }
     const Campo& campo(int i) const { return campos_.at(size_t(i)); }
     void defineClasse(int campo, ClasseCampo classe) { campos_.at(size_t(campo)).classe = classe; }
+    void defineMascara(int campo, const QString& mascara) { campos_.at(size_t(campo)).mascara = mascara; }
     // Position of the field, names compared in capitals; -1 when absent.
     int indiceCampo(const QString& nome) const;
     // As indiceCampo; throws std::invalid_argument naming the field when absent.
@@ -218,3 +220,6 @@ void CopiaRegistros(MemDataSet& destino, const MemDataSet& origem, bool copiaEst
 
 // One descending index "IDX_" + name per data field (calculated and lookup fields get none).
 void CriaIndices(MemDataSet& ds);
+
+// Gives every floating-point and decimal field the display and edit format "#,##0.00".
+void FormataCamposValor(MemDataSet& ds);

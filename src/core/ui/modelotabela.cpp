@@ -73,7 +73,13 @@ bool ModeloTabela::numerica(int coluna) const {
 QString ModeloTabela::formata(int coluna, const db::Value& v) const {
     if (db::isNull(v))
         return {};
-    const QString& mascara = colunas_.at(coluna).mascara;
+    // The column's own mask, else the field's (FormataCamposValor), else the type's default.
+    QString mascara = colunas_.at(coluna).mascara;
+    if (mascara.isEmpty()) {
+        const int c = campos_.at(size_t(coluna));
+        if (c >= 0)
+            mascara = dados_.campo(c).mascara;
+    }
     if (const auto* d = std::get_if<Decimal>(&v))
         return ptbr::formataMascara(*d, mascara.isEmpty() ? QStringLiteral("#,##0.00") : mascara);
     if (const auto* n = std::get_if<qint64>(&v))

@@ -120,6 +120,15 @@ void TstGradeDados::modeloFormataEGuardaValorBruto() {
     // Whole rows, one at a time, read-only.
     QCOMPARE(g.selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(g.editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    // A field's own format is used where the column has none; FormataCamposValor gives the
+    // decimal fields "#,##0.00" and leaves the others alone.
+    ds.defineMascara(2, QStringLiteral("0.000"));
+    QCOMPARE(m->data(m->index(0, 2)).toString(), QString("1234,500"));
+    FormataCamposValor(ds);
+    QCOMPARE(ds.campo(2).mascara, QString("#,##0.00"));
+    QVERIFY(ds.campo(0).mascara.isEmpty());
+    QCOMPARE(m->data(m->index(0, 2)).toString(), QString("1.234,50"));
 }
 
 void TstGradeDados::rodapeEMarcas() {
