@@ -12,6 +12,7 @@ PACKAGES=(
   libssl-dev ca-certificates
   cups-client
   fonts-dejavu-core
+  poppler-utils
 )
 
 missing=()
