@@ -1,19 +1,71 @@
 // Start of the program: settings, the database, then the main window.
+// The login and the company checks of a full start-up come in with their own screens; until then
+// the window opens with no user, so only the actions open to every user are available.
 
 #include "core/configuracao.h"
 #include "core/db/database.h"
 #include "core/mensagens.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
 #include "core/ui/mensagensqt.h"
+#include "core/ui/uftpdownload.h"
+#include "core/ui/uticketimp.h"
+#include "shell/trataexcecao.h"
+#include "shell/uprincipal.h"
+#include "whatsapp/enviorelatoriowhatsapp.h"
+#include "whatsapp/uwappcontato.h"
 
-#include <QApplication>
+#include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QMainWindow>
-#include <QVBoxLayout>
+#include <QFileInfo>
+
+namespace {
+
+QString usuarioSistema()
+{
+    QString u = qEnvironmentVariable("USERNAME", qEnvironmentVariable("USER"));
+    u.remove(' ');
+    return u.isEmpty() ? QStringLiteral("usuario") : u;
+}
+
+void preparaSessao(const QString& pasta, const Configuracao& configuracao, const ConfiguracaoBanco& banco)
+{
+    Sessao& s = sessao();
+    s.PastaSistema = pasta;
+    s.NomeConfiguracao = QFileInfo(configuracao.arquivoInstalacao()).completeBaseName();
+    s.ArquivoConfiguracao = configuracao.arquivoInstalacao();
+    s.ArquivoExecutavel = QCoreApplication::applicationFilePath();
+    s.NomeExecutavel = QFileInfo(s.ArquivoExecutavel).fileName().toUpper();
+    s.VersaoSistema = QStringLiteral("0.1.0.0");
+    s.Terminal = NomeComputador();
+    s.UsuarioWindows = usuarioSistema();
+    s.ArquivoIniUsuario = QStringLiteral("Temp/") + s.UsuarioWindows + QStringLiteral(".ini");
+    s.FormatoDataSQL = QStringLiteral("yyyy-mm-dd");
+    s.HostBanco = banco.embutido ? QString() : banco.params.host;
+    s.CodEmpresa = QStringLiteral("1");
+    s.DataLancamento = QDate::currentDate();
+    s.DataDigitacao = QDate::currentDate();
+    s.PastaLayouts = pasta + QStringLiteral("LayOuts/");
+    s.PastaPDF = pasta + QStringLiteral("PDF/");
+    s.PastaSqlLog = pasta + QStringLiteral("SqlLog/");
+    for (const char* sub : {"Temp", "SqlLog", "PDF", "backup", "LayOuts"})
+        QDir(pasta).mkpath(QString::fromLatin1(sub));
+}
+
+// Receipts sent by WhatsApp go through the same contact picker and message dialog as reports.
+class EnvioReciboWhatsApp final : public EnvioWhatsAppRecibo {
+public:
+    void envia(const QString& arquivo, const QString& mensagemInicial) override
+    {
+        EnviaRelatorioWhatsApp(arquivo, mensagemInicial);
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    AplicacaoProtegida app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TarvoPDV"));
 
     MensagensQt caixas;
@@ -28,30 +80,40 @@ int main(int argc, char** argv)
 
     const Configuracao configuracao(pasta, nomeConfiguracao);
     const ConfiguracaoBanco banco = LeConfiguracaoBanco(configuracao);
+    preparaSessao(pasta, configuracao, banco);
+    InstalaJanelaDownload();
 
-    db::Connection con;
+    TDM dm;
     try {
-        AbreBancoConfigurado(con, banco);
-    } catch (const db::Error& e) {
-        mensagens().mostra(Mensagens::Icone::Erro, e.message(), QStringLiteral("Erro"));
+        {
+            // Creates the local database from the baseline when it does not exist yet.
+            db::Connection primeira;
+            AbreBancoConfigurado(primeira, banco);
+        }
+        dm.AbreConexoes(banco.params);
+        sessao().ConexaoAtiva = true;
+    } catch (const std::exception& e) {
+        mensagens().mostra(Mensagens::Icone::Erro, QString::fromUtf8(e.what()), QStringLiteral("Erro"));
         return 1;
     }
 
-    QMainWindow janela;
-    janela.setWindowTitle(QStringLiteral("TarvoPDV"));
-    auto* central = new QWidget(&janela);
-    auto* layout = new QVBoxLayout(central);
-    const QString onde = banco.embutido
-                             ? QStringLiteral("Banco de dados local: %1").arg(banco.params.database)
-                             : QStringLiteral("Servidor %1:%2 - %3")
-                                   .arg(banco.params.host)
-                                   .arg(banco.params.port)
-                                   .arg(banco.params.database);
-    auto* rotulo = new QLabel(onde, central);
-    rotulo->setObjectName(QStringLiteral("lbBanco"));
-    layout->addWidget(rotulo);
-    janela.setCentralWidget(central);
-    janela.resize(640, 200);
-    janela.show();
-    return app.exec();
+    EnvioReciboWhatsApp envioRecibos;
+    servicosTicket().whatsapp = &envioRecibos;
+
+    TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
+
+    TFprincipal janela;
+    janela.parametrosBanco = banco.params;
+    DefinePermissaoContatosWhatsApp(
+        [&janela] { return janela.direitosAplicados().habilita(QStringLiteral("actK012")); });
+    janela.setWindowTitle(banco.embutido ? QStringLiteral("TarvoPDV - %1").arg(banco.params.database)
+                                         : QStringLiteral("TarvoPDV - %1:%2 - %3")
+                                               .arg(banco.params.host)
+                                               .arg(banco.params.port)
+                                               .arg(banco.params.database));
+    janela.IniciaPrincipal();
+    janela.showMaximized();
+    const int rc = app.exec();
+    sessao().limpa();
+    return rc;
 }

@@ -47,7 +47,7 @@ struct Campo {
     int precisao = 0; // Decimal: digits
     int escala = 0;   // Decimal: decimals
     ClasseCampo classe = ClasseCampo::Dados;
-    QString mascara; // display and edit format of numbers (ptbr::formataMascara); empty: the grid's default
+    QString mascara{}; // display and edit format of numbers (ptbr::formataMascara); empty: the grid's default
 };
 
 struct IndiceMem {
