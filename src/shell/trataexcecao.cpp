@@ -30,6 +30,12 @@ QString TextoExcecao(const std::exception& e) {
 }
 
 void TrataExcecao::trata(const std::exception& e) {
+    if (encerrando_) {
+        // The user chose to leave: what is still unwinding fails on dead connections, and no box is
+        // to follow the wait dialog.
+        qWarning().noquote() << "Erro durante o encerramento:" << TextoExcecao(e);
+        return;
+    }
     if (ConexaoPerdida(e)) {
         if (aguardando_)
             return; // the wait dialog is already open; it reconnects for everyone
@@ -62,6 +68,7 @@ void TrataExcecao::reconecta() {
     } fim{aguardando_};
     for (;;) {
         if (op_.aguardaReconexao()) {
+            encerrando_ = true;
             op_.encerraPrograma();
             return;
         }

@@ -4,8 +4,9 @@
 //
 // A lost database connection opens the wait dialog, which polls the network and the database host
 // until both answer; the connections are then reopened, and a failed reopening waits again, until it
-// succeeds or the user leaves with "Sair" (which ends the program). Any other error rolls the main
-// transaction back (retaining) and is shown to the user with the caption "Erro".
+// succeeds or the user leaves with "Sair" (which ends the program, so every error raised after that
+// is only logged). Any other error rolls the main transaction back (retaining) and is shown to the
+// user with the caption "Erro".
 
 #include <QApplication>
 #include <QString>
@@ -41,12 +42,15 @@ public:
     bool aguardando() const { return aguardando_; }
     // Reopening attempts that failed in the last reconnection.
     int falhasReabertura() const { return falhas_; }
+    // True once the user left the wait dialog with "Sair": the program is ending.
+    bool encerrando() const { return encerrando_; }
 
 private:
     void reconecta();
 
     Operacoes op_;
     bool aguardando_ = false;
+    bool encerrando_ = false;
     int falhas_ = 0;
 };
 

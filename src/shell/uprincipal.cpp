@@ -362,6 +362,10 @@ void TFprincipal::aplicaDireitos(const direitos::Direitos& d) {
                                       classico ? direitos::ItemClassicoVisivel(i, d) : i.visivelDesign);
     };
     aplicaMenu(acoes::LayoutMainMenu1(), u"MainMenu1"_s, true);
+    // The classic "Auditoria" item is offered only to users marked for auditing, ADMIN included; kept
+    // here so that applying the rights again never brings it back.
+    if (s.UsuarioAuditoria != QLatin1String("S"))
+        defineItemProprio(itemMenu(u"MainMenu1"_s, u"actK004"_s), false);
     aplicaMenu(acoes::LayoutMainMenu2(), u"MainMenu2"_s, false);
     for (const acoes::ItemMenu& i : acoes::LayoutPopupLiberacoes())
         defineItemProprio(itemMenu(u"PopupLiberacoes"_s, i.acao), i.visivelDesign);

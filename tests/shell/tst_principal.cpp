@@ -1,14 +1,17 @@
 // The main window: pages of the tabbed area, rights applied to actions, ribbon and menus, the
 // rights check inside the actions, the clock and the status bar, the five-button switch.
 
+#include "core/db/database.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "shell/ribbon.h"
 #include "shell/uprincipal.h"
+#include "shell/ureconectarrede.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -60,8 +63,10 @@ private slots:
     void ribbonSemDireitos();
     void admin();
     void fichaOuroRecalculada();
+    void auditoriaNoMenuClassico();
     void parametrosReaplicamDireitos();
     void sair();
+    void sairDaReconexaoSemMaisMensagens();
     void saudacao_data();
     void saudacao();
     void barraDeStatus();
@@ -333,6 +338,27 @@ void TstPrincipal::fichaOuroRecalculada() {
     QVERIFY(p.acao("actC009")->isVisible());
 }
 
+void TstPrincipal::auditoriaNoMenuClassico() {
+    sessao().UsuarioAuditoria = "N";
+    TFprincipal::registraTela("actK003", [](TFprincipal& p) -> QWidget* { return new DialogoAceita(&p); });
+    TFprincipal::registraRotina("CarregaParametros", [](TFprincipal&) {
+        sessao().UsaContaFechamento = sessao().UsaContaFechamento == "S" ? "N" : "S";
+    });
+    TFprincipal p;
+    p.Menus_usuario();
+    QAction* item = p.itemMenu("MainMenu1", "actK004");
+    QVERIFY(!item->isVisible());
+    QVERIFY(p.acao("actK004")->isEnabled());
+    // The parameters dialog applies the rights again: the item stays hidden.
+    p.actK003Execute();
+    QVERIFY(!item->isVisible());
+
+    sessao().UsuarioAuditoria = "S";
+    p.Menus_usuario();
+    QVERIFY(item->isVisible());
+    QVERIFY(item->isEnabled());
+}
+
 void TstPrincipal::parametrosReaplicamDireitos() {
     usuario("JOAO");
     concede({"K003"});
@@ -365,6 +391,41 @@ void TstPrincipal::sair() {
     p.acao("actSair")->trigger();
     QCOMPARE(encerrado, 1);
     QVERIFY(!p.Timer2->isActive());
+}
+
+void TstPrincipal::sairDaReconexaoSemMaisMensagens() {
+    sessao().ConexaoAtiva = true;
+    TFprincipal p;
+    int encerrado = 0;
+    p.encerraPrograma = [&] { ++encerrado; };
+    p.sondaServidor = [] { return false; };
+    p.sondaRede = [] { return false; };
+    // The user leaves the wait dialog with "Sair" as soon as it shows.
+    int dialogos = 0;
+    QTimer usuario;
+    usuario.setInterval(20);
+    connect(&usuario, &QTimer::timeout, this, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<Tfreconectarrede*>(w); d && d->isVisible() && !d->EncerrarSistema) {
+                ++dialogos;
+                QTest::mouseClick(d->SpeedButton1, Qt::LeftButton);
+            }
+    });
+    usuario.start();
+    const db::Error perdida("Unable to complete network request to host \"srv\".", -902,
+                            {db::gds::network_error});
+    Protegido([&] { throw perdida; });
+    QCOMPARE(dialogos, 1);
+    QCOMPARE(encerrado, 1);
+    QVERIFY(!sessao().ConexaoAtiva);
+
+    // What still runs until the program is gone fails on the dead connections: no dialog, no box.
+    Protegido([&] { throw perdida; });
+    Protegido([] { throw std::runtime_error("consulta sem conexão"); });
+    QTest::qWait(100);
+    QCOMPARE(dialogos, 1);
+    QCOMPARE(encerrado, 1);
+    QVERIFY(msg_.registros.isEmpty());
 }
 
 void TstPrincipal::saudacao_data() {
