@@ -543,6 +543,7 @@ Campo CampoDeTipoSql(const QString& nome, const QString& tipoSql) {
         c.tipo = TipoCampo::TextoFixo;
         c.tamanho = a > 0 ? a : 20;
     } else if (base == u"SMALLINT" || base == u"INTEGER") {
+        // Small integers too: as text they would sort "10" before "9" and lose their totals.
         c.tipo = TipoCampo::Inteiro;
     } else if (base == u"BIGINT") {
         c.tipo = TipoCampo::InteiroGrande;
@@ -609,6 +610,7 @@ void CopiaDataSet(MemDataSet& destino, db::Query& origem, const QStringList& nom
     for (qsizetype i = 0; i < nomes.size(); ++i) {
         Campo c;
         c.nome = nomes[i].toUpper();
+        c.rotulo = nomes[i];
         c.tipo = tipos[i];
         c.tamanho = tamanhos[i];
         destino.adicionaCampo(c);
@@ -747,8 +749,7 @@ void CriaIndices(MemDataSet& ds) {
             ds.adicionaIndice({QStringLiteral("IDX_") + ds.campo(i).nome, i, true});
 }
 
-void FormataCamposValor(MemDataSet& ds)
-{
+void FormataCamposValor(MemDataSet& ds) {
     for (int i = 0; i < ds.campoCount(); ++i) {
         const TipoCampo t = ds.campo(i).tipo;
         if (t == TipoCampo::Real || t == TipoCampo::Decimal)

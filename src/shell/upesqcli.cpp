@@ -149,6 +149,7 @@ TFPesqCli::TFPesqCli(QWidget* parent) : QDialog(parent) {
                                           {QStringLiteral("NOME"), QStringLiteral("Nome"), 380},
                                           {QStringLiteral("TIPO_CAD"), QStringLiteral("Tipo"), 120}});
     GRID_PESSOAS->horizontalHeader()->setSectionsClickable(false);
+    GRID_PESSOAS->modelo()->setObjectName(QStringLiteral("DS_PESSOAS"));
 
     auto* corpo = new QVBoxLayout(this);
     corpo->addWidget(Panel1);
@@ -170,6 +171,7 @@ TFPesqCli::TFPesqCli(QWidget* parent) : QDialog(parent) {
 
     EditCliente->installEventFilter(this);
     cbcampo->installEventFilter(this);
+    BitBtn1->installEventFilter(this);
     GRID_PESSOAS->installEventFilter(this);
 }
 
@@ -294,8 +296,13 @@ bool TFPesqCli::eventFilter(QObject* o, QEvent* e) {
             reject();
             return true;
         }
-    } else if (o == cbcampo) {
-        if (enter || k->key() == Qt::Key_Escape) {
+    } else if (o == cbcampo || o == BitBtn1) {
+        // Down goes to the result from every box of the top panel.
+        if (k->key() == Qt::Key_Down && k->modifiers() == Qt::NoModifier && !Tpessoas.vazio()) {
+            GRID_PESSOAS->setFocus();
+            return true;
+        }
+        if (o == cbcampo && (enter || k->key() == Qt::Key_Escape)) {
             EditCliente->setFocus();
             return true;
         }
@@ -308,9 +315,11 @@ bool TFPesqCli::eventFilter(QObject* o, QEvent* e) {
             EditCliente->setFocus();
             return true;
         }
+        // Characters 37 to 40 ("%&'(") stay with the grid, as the arrow keys do.
         const QString t = k->text();
         const bool navegacao = k->key() >= Qt::Key_Left && k->key() <= Qt::Key_Down;
-        if (!navegacao && !t.isEmpty() && t.front().isPrint()) {
+        const bool reservado = !t.isEmpty() && t.front().unicode() >= 37 && t.front().unicode() <= 40;
+        if (!navegacao && !reservado && !t.isEmpty() && t.front().isPrint()) {
             EditCliente->setText(t.toUpper());
             EditCliente->setFocus();
             return true;

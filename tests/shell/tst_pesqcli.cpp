@@ -61,6 +61,7 @@ private slots:
     void ordemPorCodigoEPorNome();
     void digitarFiltraEmQualquerCaixa();
     void enterNaGradeAceita();
+    void teclasEFoco();
     void resultadoVazioMantemJanela();
     void escNaoConfirma();
     void campoDePesquisaSalvo();
@@ -226,6 +227,47 @@ void TstPesqCli::enterNaGradeAceita() {
     QCOMPARE(s.PesqCodEmpresa, QString("1"));
     QCOMPARE(s.PesqFornecedor, QString("5"));
     QCOMPARE(s.PesqFechamentoContabil, QString("N"));
+}
+
+void TstPesqCli::teclasEFoco() {
+    f_->SetTipoPesquisa("C");
+    f_->buscacliente();
+    f_->show();
+    f_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f_));
+    f_->cbcampo->setCurrentIndex(0);
+
+    // Enter on the field list goes to the text; Down, from the text or the list, to the result
+    // (the list keeps its choice).
+    f_->cbcampo->setFocus();
+    QTest::keyClick(f_->cbcampo, Qt::Key_Return);
+    QVERIFY(f_->EditCliente->hasFocus());
+    QTest::keyClick(f_->EditCliente, Qt::Key_Down);
+    QVERIFY(f_->GRID_PESSOAS->hasFocus());
+    f_->cbcampo->setFocus();
+    QTest::keyClick(f_->cbcampo, Qt::Key_Down);
+    QVERIFY(f_->GRID_PESSOAS->hasFocus());
+    QCOMPARE(f_->cbcampo->currentIndex(), 0);
+    QTest::keyClick(f_->cbcampo, Qt::Key_Escape);
+    QVERIFY(f_->isVisible());
+
+    // A character typed on the result starts a new text there; characters 37 to 40 stay.
+    QTest::keyClick(f_->GRID_PESSOAS, 'm');
+    QVERIFY(f_->EditCliente->hasFocus());
+    QCOMPARE(f_->EditCliente->text(), QString("M"));
+    f_->GRID_PESSOAS->setFocus();
+    QTest::keyClick(f_->GRID_PESSOAS, '%');
+    QTest::keyClick(f_->GRID_PESSOAS, '(');
+    QCOMPARE(f_->EditCliente->text(), QString("M"));
+    QVERIFY(f_->GRID_PESSOAS->hasFocus());
+
+    // Esc on the result goes back to the text, the caret after it.
+    f_->EditCliente->setCursorPosition(0);
+    QTest::keyClick(f_->GRID_PESSOAS, Qt::Key_Escape);
+    QVERIFY(f_->EditCliente->hasFocus());
+    QCOMPARE(f_->EditCliente->cursorPosition(), 1);
+    QVERIFY(f_->isVisible());
+    f_->hide();
 }
 
 void TstPesqCli::resultadoVazioMantemJanela() {

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <stdexcept>
 
 class RodapeGrade : public QWidget {
@@ -284,6 +285,19 @@ QString nomeSeguro(QString s) {
     return s;
 }
 
+// The width of a column, also of a hidden one: the header reports 0 for those but keeps the
+// width they had (designed or loaded), which shows again with them.
+int larguraDaColuna(TGradeDados* grade, int logica) {
+    if (!grade->isColumnHidden(logica))
+        return grade->columnWidth(logica);
+    QHeaderView* h = grade->horizontalHeader();
+    const QSignalBlocker bloqueio(h);
+    h->showSection(logica);
+    const int largura = h->sectionSize(logica);
+    h->hideSection(logica);
+    return largura;
+}
+
 } // namespace
 
 QString ArquivoLayoutGrid(const QString& nome) {
@@ -331,9 +345,7 @@ void SalvaColunasGrid(TGradeDados* grade, const QString& nome) {
         const int logica = grade->colunaNaPosicao(pos);
         const QString secao = QStringLiteral("Column%1").arg(pos);
         ini.gravaLogico(secao, u"Visible", !grade->isColumnHidden(logica));
-        // A hidden column reports width 0; keep the width it had when shown.
-        const int largura = grade->isColumnHidden(logica) ? grade->horizontalHeader()->sectionSize(logica)
-                                                          : grade->columnWidth(logica);
+        const int largura = larguraDaColuna(grade, logica);
         ini.gravaInteiro(secao, u"Width", largura > 0 ? largura : grade->modelo()->coluna(logica).largura);
         ini.gravaTexto(secao, u"FieldName", grade->campoDaColuna(logica));
     }

@@ -334,6 +334,18 @@ void TstGradeDados::maisSecoesQueColunas() {
     QCOMPARE(g.columnWidth(g.colunaDoCampo("B")), 50); // Width missing: 50
     QVERIFY(g.isColumnHidden(g.colunaDoCampo("A")));
 
+    // Saved back: a hidden column keeps the width it was given, not the designed one, and stays
+    // hidden; the sections beyond the grid's columns are left as they were.
+    SalvaColunasGrid(&g, "GridMuitas");
+    QVERIFY(g.isColumnHidden(g.colunaDoCampo("A")));
+    const IniFile salvo(ArquivoLayoutGrid("GridMuitas"));
+    QCOMPARE(salvo.leTexto(u"Column0", u"FieldName"), QString("C"));
+    QCOMPARE(salvo.leInteiro(u"Column0", u"Width", 0), 33);
+    QCOMPARE(salvo.leTexto(u"Column2", u"FieldName"), QString("A"));
+    QCOMPARE(salvo.leInteiro(u"Column2", u"Width", 0), 50);
+    QCOMPARE(salvo.leLogico(u"Column2", u"Visible", true), false);
+    QCOMPARE(salvo.leTexto(u"Column5", u"FieldName"), QString("C"));
+
     // No file: the grid stays as designed.
     TGradeDados outra;
     outra.defineDados(&ds, colunasABC());
