@@ -290,11 +290,12 @@ QString GravadorAuditoria::grava(const OrigemAuditoria& origem, const QString& c
             .bind("TERMINAL", origem.terminal);
         q.execute();
         trans_.commit();
-    } catch (const db::Error&) {
+    } catch (...) {
+        // Whatever failed, the audit transaction is left clean for the next row.
         if (trans_.isActive()) {
             try {
                 trans_.rollback();
-            } catch (const db::Error&) {
+            } catch (const std::exception&) {
                 // The error being raised is the one that matters.
             }
         }

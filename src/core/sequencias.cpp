@@ -63,19 +63,26 @@ QString GeradorSequencia::proximoCodigo(const QString& tabelaPedida, const QStri
         try {
             return tentaUmaVez(it.key(), it.value(), codEmpresa);
         } catch (const db::Error& e) {
-            if (trans_.isActive()) {
-                try {
-                    trans_.rollback();
-                } catch (const db::Error&) {
-                    // The original error is the one to report; a failed rollback adds nothing.
-                }
-            }
+            desfaz();
             const bool outraEstacao = e.isLockConflict() || e.isUniqueViolation();
             if (!outraEstacao || tentativa >= MaxTentativas)
                 throw erroSequencia(tabela, e.message(), &e);
             if (esperaEntreTentativas)
                 esperaEntreTentativas(tentativa);
+        } catch (const std::exception& e) {
+            desfaz();
+            throw erroSequencia(tabela, QString::fromUtf8(e.what()));
         }
+    }
+}
+
+void GeradorSequencia::desfaz() noexcept {
+    if (!trans_.isActive())
+        return;
+    try {
+        trans_.rollback();
+    } catch (const std::exception&) {
+        // The original error is the one to report; a failed rollback adds nothing.
     }
 }
 

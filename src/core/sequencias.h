@@ -38,6 +38,8 @@ public:
 
 private:
     QString tentaUmaVez(const QString& tabela, const QString& campo, const QString& codEmpresa);
+    // Rolls the counter transaction back when it is active; never raises.
+    void desfaz() noexcept;
 
     db::Transaction& trans_;
 };

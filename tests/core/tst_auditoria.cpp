@@ -39,6 +39,7 @@ private slots:
 
     void auditoriaSobreviveAoRollback();
     void auditaRegistroDeAlteracao();
+    void falhaDesfazEGastaAChave();
 };
 
 void TstAuditoria::descreve_data() {
@@ -213,6 +214,35 @@ void TstAuditoria::auditaRegistroDeAlteracao() {
     QVERIFY(!conteudo.contains("secreto"));
     QCOMPARE(conteudo.size(), QString("SENHA = ****** , ****** ; OBS =  , ").size() + 6000);
     QVERIFY(q.isNull("IDCONTA"));
+    sessao().limpa();
+}
+
+void TstAuditoria::falhaDesfazEGastaAChave() {
+    TestDatabase base;
+    TDM dm;
+    dm.AbreConexoes(base.params());
+    sessao().CodEmpresa = "1";
+    sessao().CodUsuario = "1";
+
+    // A table name longer than the column: the row is refused, the error reaches the caller as
+    // the database layer raised it, and the audit transaction is left clean.
+    try {
+        dm.GravaAuditoria("conteudo", QString(60, QLatin1Char('T')), "INCLUSAO");
+        QFAIL("an audit row that does not fit was written");
+    } catch (const db::Error& e) {
+        QVERIFY2(!e.message().startsWith("Erro ao gerar sequência"), qPrintable(e.message()));
+    }
+    QVERIFY(!dm.TransAuditoria().isActive());
+
+    // The key drawn for the failed row stays used; the next row takes the next one.
+    QCOMPARE(dm.GravaAuditoria("depois", "PESSOAS", "EXCLUSAO"), QString("2"));
+    db::Transaction leitura(base.conexao());
+    db::Query q(leitura, "select codauditoria, conteudo from auditoria");
+    q.execute();
+    QVERIFY(q.next());
+    QCOMPARE(q.asString("CODAUDITORIA"), QString("2"));
+    QCOMPARE(q.asString("CONTEUDO"), QString("depois"));
+    QVERIFY(!q.next());
     sessao().limpa();
 }
 

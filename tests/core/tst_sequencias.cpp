@@ -42,6 +42,7 @@ private slots:
     void tabelaDesconhecidaRecusada();
     void conflitoDeTravaTentaDeNovo();
     void conflitoPersistenteDaErro();
+    void erroSemConflitoNaoRepete();
     void contadorCriadoPorOutraEstacao();
     void duasEstacoesIntercaladas();
     void duasEstacoesEmParalelo();
@@ -184,6 +185,35 @@ void TstSequencias::conflitoPersistenteDaErro() {
     // Once the other workstation is done, the same drawer goes on from its value.
     transOutra.rollback();
     QCOMPARE(gerador.proximoCodigo("CONTA", "1"), QString("11"));
+}
+
+void TstSequencias::erroSemConflitoNaoRepete() {
+    // A counter row someone corrected by hand into something that is no number: the failed step's
+    // message is reported at once, nothing is retried and the counter stays as it was.
+    TestDatabase base;
+    insereTexto(
+        base.conexao(),
+        "insert into sequencias (codempresa, tabela, campo, proximo) values ('1', 'CONTA', 'IDCONTA', ?)",
+        {"12A"});
+
+    db::Connection con;
+    con.open(base.params());
+    db::Transaction trans(con);
+    GeradorSequencia gerador(trans);
+    int esperas = 0;
+    gerador.esperaEntreTentativas = [&](int) { ++esperas; };
+    try {
+        gerador.proximoCodigo("CONTA", "1");
+        QFAIL("a counter that is no number gave a key");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().startsWith("Erro ao gerar sequência da tabela CONTA: "),
+                 qPrintable(e.message()));
+        QVERIFY(e.message().size() > QString("Erro ao gerar sequência da tabela CONTA: ").size());
+        QVERIFY(!e.isLockConflict());
+    }
+    QCOMPARE(esperas, 0);
+    QVERIFY(!trans.isActive());
+    QCOMPARE(contador(base.conexao(), "CONTA"), qMakePair(QString("IDCONTA"), QString("12A")));
 }
 
 void TstSequencias::contadorCriadoPorOutraEstacao() {

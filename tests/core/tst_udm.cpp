@@ -29,6 +29,7 @@ private slots:
     void executaSqlComValoresLigados();
     void empresaEParametros();
     void camposTabela();
+    void tiposDoCatalogo();
     void extraiRecurso();
 };
 
@@ -65,6 +66,13 @@ void TstUdm::parametrosPadrao() {
         QVERIFY(!p.user.isEmpty());
         QVERIFY(!p.password.isEmpty());
     }
+
+    // The installation file of the folder overrides the defaults key by key.
+    gravaArquivo(pasta.filePath("ConfLocais.ini"), "[BASEDADOS]\nPORTA=3052\nHOST=servidor\n");
+    p = TDM::ParametrosPadrao(pasta.path());
+    QCOMPARE(p.port, 3052);
+    QCOMPARE(p.host, QString("servidor"));
+    QCOMPARE(p.password, QString("a,b=c;d"));
 }
 
 void TstUdm::conexoesFechadasEFalhaAoAbrir() {
@@ -189,6 +197,30 @@ void TstUdm::camposTabela() {
     QVERIFY(achou);
     QVERIFY(dm.AbreCamposTabela("SEQUENCIAS' OR 1=1 --").isEmpty());
     QVERIFY(dm.AbreCamposTabela("NAO_EXISTE").isEmpty());
+}
+
+void TstUdm::tiposDoCatalogo() {
+    TestDatabase base;
+    {
+        db::Transaction t(base.conexao());
+        db::Query ddl(t, "create table TIPOS_TESTE ("
+                         " A SMALLINT, B INTEGER, C BIGINT, D NUMERIC(15,2), E NUMERIC(4,1),"
+                         " F DECIMAL(9,3), G FLOAT, H DATE, I TIME, J TIMESTAMP, K CHAR(10),"
+                         " L VARCHAR(10) CHARACTER SET UTF8, M DOUBLE PRECISION,"
+                         " N BLOB SUB_TYPE TEXT, O BLOB SUB_TYPE BINARY, P NUMERIC(18,4))");
+        ddl.execute();
+        t.commit();
+    }
+    TDM dm;
+    dm.AbreConexoes(base.params());
+    QStringList tipos;
+    for (const CampoTabela& c : dm.AbreCamposTabela("TIPOS_TESTE"))
+        tipos << c.FIELD_NAME + ":" + c.FIELD_TYPE;
+    // Lengths are in characters whatever the character set; CHAR keeps its trailing blank.
+    QCOMPARE(tipos, (QStringList{"A:SMALLINT", "B:INTEGER", "C:BIGINT", "D:NUMERIC(15, 2)", "E:NUMERIC(4, 1)",
+                                 "F:DECIMAL", "G:FLOAT", "H:DATE", "I:TIME", "J:TIMESTAMP", "K:CHAR(10) ",
+                                 "L:VARCHAR(10)", "M:DOUBLE PRECISION", "N:BLOB SUB_TYPE 1",
+                                 "O:BLOB SUB_TYPE 0", "P:NUMERIC(18, 4)"}));
 }
 
 void TstUdm::extraiRecurso() {
