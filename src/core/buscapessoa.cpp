@@ -3,6 +3,9 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 
+#include <QLocale>
+#include <stdexcept>
+
 namespace {
 
 constexpr int TamanhoCodigo = 12; // VARCHAR(12) of every account code
@@ -19,6 +22,22 @@ bool codigoAceitavel(const QString& c) {
         if (ch.isSpace() || ch == u'\'' || ch == u'"' || ch == u',')
             return false;
     return true;
+}
+
+// PESSOAS.LIMITE is DOUBLE PRECISION in the databases the program upgrades (a fresh database holds
+// it as NUMERIC): a double becomes the shortest decimal that reads back as the same double.
+Decimal limiteDe(const db::Value& v) {
+    if (const auto* d = std::get_if<double>(&v)) {
+        if (const auto r = Decimal::parse(QString::number(*d, 'f', QLocale::FloatingPointShortest)))
+            return *r;
+        throw std::invalid_argument("Limite da conta fora da faixa de valores: " +
+                                    QString::number(*d, 'g', 17).toStdString());
+    }
+    if (const auto* d = std::get_if<Decimal>(&v))
+        return *d;
+    if (const auto* n = std::get_if<qint64>(&v))
+        return Decimal(static_cast<long long>(*n));
+    return Decimal(); // null
 }
 
 // " (:R0, :R1, ...)" for the list, binding names R0..Rn.
@@ -110,7 +129,7 @@ void BuscaPessoa(db::Transaction& t, const QString& codEmpresa, const QStringLis
         ret.Tipo = q.asString("TIPO");
         ret.Tipo2 = q.asString("TIPO2");
         ret.BloqueiaLimite = q.asString("BLOQUEIALIMITE");
-        ret.Limite = q.asDecimal("LIMITE");
+        ret.Limite = limiteDe(q.value(QStringLiteral("LIMITE")));
         ret.FechamentoContabil = q.asString("FECHAMENTO_CONTABIL") == QStringLiteral("S");
         ret.FornecedorCodPessoa = q.asString("FORNECEDOR_CODPESSOA");
         q.close();

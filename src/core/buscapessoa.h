@@ -18,7 +18,7 @@ struct TRetPessoa {
     QString Tipo;                // kind letter (TipoPessoa)
     QString Tipo2;               // "1" gold account, "2" money account
     QString BloqueiaLimite;      // "2" may not go beyond its balance, "1" may
-    Decimal Limite;              // credit limit, as stored (NUMERIC(15,2))
+    Decimal Limite;              // credit limit (NUMERIC, or DOUBLE PRECISION in upgraded databases)
     QString FornecedorCodPessoa; // the linked account: code, name, kind
     QString FornecedorNome;
     QString FornecedorTipo;

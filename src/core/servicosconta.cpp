@@ -19,6 +19,7 @@ const QString TituloErro = QStringLiteral("Erro salvando dados");
 const QString TextoJaEstornado = QStringLiteral("Lançamento já estornado");
 const QString TextoNaoLocalizado =
     QStringLiteral("Lançamento não localizado. Ele pode ter sido excluído em outra estação.");
+const QString TextoTransferencia = QStringLiteral("Lançamento é uma transferência");
 
 // The columns of CONTA that a copy (reversing row, transferred row) carries. The computed
 // TRANSFERENCIA_IDCONTA is never written; DATAITEM (unique day number) and CONSOLIDADO (kept by
@@ -54,6 +55,16 @@ bool idValido(const QString& id) {
     bool ok = false;
     const qint64 n = t.toLongLong(&ok);
     return ok && n != 0 && t.size() <= TamanhoCodigo;
+}
+
+// Why posting `linha` cannot be moved to another account: reversed (or a reversing row), or a leg
+// of a transfer already. Empty when it can.
+QString impedeTransferencia(const Registro& linha) {
+    if (linha.texto("ESTORNADO") != QStringLiteral("N"))
+        return TextoJaEstornado;
+    if (!EstaVazio(linha.texto("DEBITO_IDCONTA")) || !EstaVazio(linha.texto("CREDITO_IDCONTA")))
+        return TextoTransferencia;
+    return {};
 }
 
 QString textoErro(const std::exception& e) {
@@ -120,14 +131,16 @@ QString SqlUpdateConta() {
 }
 
 QString OutraPernaConta(const QString& idConta, const QString& creditoIdConta, const QString& debitoIdConta) {
-    QString perna;
-    if (!EstaVazio(creditoIdConta))
-        perna = creditoIdConta.trimmed();
-    else if (!EstaVazio(debitoIdConta))
-        perna = debitoIdConta.trimmed();
-    if (perna == idConta.trimmed())
-        return {};
-    return perna;
+    // Transfers written by earlier versions left the new row naming itself on its own side (a
+    // credit leg with its own id in CREDITO_IDCONTA): such a link is skipped, not taken as the leg.
+    const QString id = idConta.trimmed();
+    const QString credito = creditoIdConta.trimmed();
+    const QString debito = debitoIdConta.trimmed();
+    if (!credito.isEmpty() && credito != id)
+        return credito;
+    if (!debito.isEmpty() && debito != id)
+        return debito;
+    return {};
 }
 
 ValoresFechamento CalculaFechamento(const LinhaFechamento& linha, const Decimal& preco,
@@ -275,13 +288,11 @@ bool ServicosConta::marcaEstornado(db::Transaction& t, const QString& idConta) {
 }
 
 void ServicosConta::recusa(const QString& texto) {
-    const QString t = EstaVazio(s_.NomeUsuario) ? texto : s_.NomeUsuario + QStringLiteral(", \r\n") + texto;
-    msg_.mostra(Mensagens::Icone::Atencao, t, TituloImpossivel);
+    msg_.mostra(Mensagens::Icone::Atencao, TextoComUsuario(s_, texto), TituloImpossivel);
 }
 
 void ServicosConta::falha(const QString& texto) {
-    const QString t = EstaVazio(s_.NomeUsuario) ? texto : s_.NomeUsuario + QStringLiteral(", \r\n") + texto;
-    msg_.mostra(Mensagens::Icone::Atencao, t, TituloErro);
+    msg_.mostra(Mensagens::Icone::Atencao, TextoComUsuario(s_, texto), TituloErro);
 }
 
 void ServicosConta::audita(const QString& conteudo, const QString& operacao, const QString& idConta) {
@@ -357,23 +368,34 @@ bool ServicosConta::TransfereConta(const QString& idTexto, const QString& contaD
             recusa(TextoNaoLocalizado);
             return false;
         }
+        // A screen that still shows the posting as it was (it is not reloaded after a transfer, and
+        // another workstation may have changed it) must not move it a second time.
+        if (const QString motivo = impedeTransferencia(linha); !motivo.isEmpty()) {
+            desfaz(*t);
+            recusa(motivo);
+            return false;
+        }
         const QString novo = dm_.sequencia().proximoCodigo(QStringLiteral("CONTA"), s_.CodEmpresa);
         const bool origemCredito = linha.texto("TIPO1") == QStringLiteral("C");
 
-        // The source names the new row on its own side: a debit its credit leg, a credit its debit leg.
+        // The source names the new row on its own side: a debit its credit leg, a credit its debit
+        // leg; only while it is still a plain posting, not reversed and linked to nothing.
         {
-            db::Query q(*t, origemCredito
-                                ? QStringLiteral("update conta set debito_idconta = :novo "
-                                                 "where idconta = :idconta and codempresa = :codempresa")
-                                : QStringLiteral("update conta set credito_idconta = :novo "
-                                                 "where idconta = :idconta and codempresa = :codempresa"));
+            const QString condicao = QStringLiteral(
+                "where idconta = :idconta and codempresa = :codempresa and estornado = 'N' "
+                "and coalesce(debito_idconta, '') = '' and coalesce(credito_idconta, '') = ''");
+            db::Query q(*t, (origemCredito ? QStringLiteral("update conta set debito_idconta = :novo ")
+                                           : QStringLiteral("update conta set credito_idconta = :novo ")) +
+                                condicao);
             q.bind("novo", novo);
             q.bind("idconta", id);
             q.bind("codempresa", s_.CodEmpresa);
             q.execute();
             if (q.rowsAffected() != 1) {
+                Registro atual;
+                const QString motivo = carrega(*t, id, atual) ? impedeTransferencia(atual) : QString();
                 desfaz(*t);
-                recusa(TextoNaoLocalizado);
+                recusa(motivo.isEmpty() ? TextoNaoLocalizado : motivo);
                 return false;
             }
         }

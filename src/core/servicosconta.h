@@ -36,8 +36,8 @@ QString SqlInsertConta();
 QString SqlUpdateConta();
 
 // The other leg of a transfer: CREDITO_IDCONTA when not blank, else DEBITO_IDCONTA when not blank,
-// else none (empty). A link naming the row itself is no leg. The one rule used by reversal,
-// deletion and the closing recalculation.
+// else none (empty). A link naming the row itself is no leg and is passed over. The one rule used
+// by reversal, deletion and the closing recalculation.
 QString OutraPernaConta(const QString& idConta, const QString& creditoIdConta, const QString& debitoIdConta);
 
 // The closing values of one posting row, as read from it.
@@ -102,15 +102,17 @@ public:
 
     // Reverses posting `idConta` of the session's company and, when it is a transfer leg, its other
     // leg: each gets a reversing row (TIPO1 flipped, ESTORNADO "E", history "** ESTORNO ** " + the
-    // history cut to 100 characters, the session's user and dates, the four subtotals 0) and is
-    // marked ESTORNADO "S" by an update that only takes a row still "N". An id that is not a whole
-    // number other than zero does nothing. A posting gone or already reversed (by another
+    // history, the whole cut to 100 characters, the session's user and dates, the four subtotals 0)
+    // and is marked ESTORNADO "S" by an update that only takes a row still "N". An id that is not a
+    // whole number other than zero does nothing. A posting gone or already reversed (by another
     // workstation too) is refused with a message and nothing changes. True when done.
     bool EstornaConta(const QString& idConta);
 
     // Moves posting `idConta` to account `contaDestino` as a transfer: a new row (TIPO1 flipped,
-    // history "TRANSF. " + the history cut to 100 characters, the session's user and dates, the
-    // four subtotals 0) linked to the source both ways. True when done.
+    // history "TRANSF. " + the history, the whole cut to 100 characters, the session's user and
+    // dates, the four subtotals 0) linked to the source both ways. A posting gone, reversed or
+    // already a leg of a transfer (a second transfer from a screen not yet reloaded, or from another
+    // workstation) is refused with a message and nothing changes. True when done.
     bool TransfereConta(const QString& idConta, const QString& contaDestino);
 
     // Archives posting `idConta` and its transfer leg in CONTA_APAGADOS and deletes them. A leg

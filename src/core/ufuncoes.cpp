@@ -16,11 +16,14 @@ Sessao& sessao() {
 
 // ---- Message boxes
 
-QString TextoComUsuario(const QString& texto) {
-    const QString& usuario = sessao().NomeUsuario;
-    if (EstaVazio(usuario))
+QString TextoComUsuario(const Sessao& s, const QString& texto) {
+    if (EstaVazio(s.NomeUsuario))
         return texto;
-    return usuario + QStringLiteral(", \r\n") + texto;
+    return s.NomeUsuario + QStringLiteral(", \r\n") + texto;
+}
+
+QString TextoComUsuario(const QString& texto) {
+    return TextoComUsuario(sessao(), texto);
 }
 
 void MsgErro(const QString& texto, const QString& titulo) {

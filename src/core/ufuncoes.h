@@ -147,7 +147,8 @@ Sessao& sessao();
 void MsgErro(const QString& texto, const QString& titulo = {});
 void MsgAtencao(const QString& texto, const QString& titulo = {});
 bool Confirma(const QString& texto, const QString& titulo = {});
-// The text as the boxes above show it.
+// The text as the boxes above show it, for the user of `s` (the boxes use the one session).
+QString TextoComUsuario(const Sessao& s, const QString& texto);
 QString TextoComUsuario(const QString& texto);
 
 // ---- INI keys. `arquivo` is relative to PastaSistema unless absolute ("\" read as "/"). Each

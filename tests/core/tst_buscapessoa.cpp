@@ -75,6 +75,7 @@ private slots:
     void codigoEmBrancoNaoConsulta();
     void sessaoDoModulo();
     void pessoaBloqueada();
+    void limiteDeBaseAtualizada();
 
 private:
     TestDatabase* base_ = nullptr;
@@ -350,6 +351,27 @@ void TstBuscaPessoa::pessoaBloqueada() {
     QVERIFY(!PessoaBloqueadaUsuario(*dm_, "6"));
     sessao().limpa();
     t.rollback();
+}
+
+void TstBuscaPessoa::limiteDeBaseAtualizada() {
+    // A database upgraded from the old layout keeps LIMITE as DOUBLE PRECISION.
+    TestDatabase base;
+    base.conexao().executeImmediate("alter table pessoas drop limite");
+    base.conexao().executeImmediate("alter table pessoas add limite double precision");
+    TDM dm;
+    dm.AbreConexoes(base.params());
+    dm.ExecutaSQL("insert into pessoas (codempresa, codpessoa, tipo, nome, status, limite)"
+                  " values ('1', '1', 'C', 'CLIENTE', '2', 1500.1)");
+    dm.ExecutaSQL("insert into pessoas (codempresa, codpessoa, tipo, nome, status, limite)"
+                  " values ('1', '2', 'C', 'SEM LIMITE', '2', null)");
+    TRetPessoa r;
+    BuscaPessoa(dm.trans(), "1", {}, "1", "T", r);
+    QCOMPARE(r.CodPessoa, QString("1"));
+    QCOMPARE(r.Limite.toString(), QString("1500.1"));
+    BuscaPessoa(dm.trans(), "1", {}, "2", "T", r);
+    QCOMPARE(r.CodPessoa, QString("2"));
+    QCOMPARE(r.Limite, Decimal());
+    dm.trans().rollback();
 }
 
 QTEST_GUILESS_MAIN(TstBuscaPessoa)

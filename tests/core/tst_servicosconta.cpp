@@ -162,6 +162,7 @@ private slots:
     void estornoDeTransferencia();
     void transferencia_data();
     void transferencia();
+    void transferenciaRecusada();
     void exclusao();
     void falhaNoMeioNaoGravaNada();
     void duasEstacoesNoMesmoLancamento();
@@ -247,6 +248,12 @@ void TstServicosConta::textosDeInsercaoEAlteracao() {
     }
     db::Query up(t, SqlUpdateConta());
     QCOMPARE(up.paramNames().size(), 23);
+    // The update names its columns in this order, then the key.
+    QCOMPARE(up.paramNames(),
+             QString("DATA CODIGO TIPO1 TIPO2 TIPO3 TIPO4 VALOR MIL BRUTO FINO TEOR HISTORICO "
+                     "CODUSUARIO HORARIO DATADIGITACAO DEBITO_IDCONTA PRECOFECHAMENTO "
+                     "CREDITO_IDCONTA CODOPS IDCONTA_ESTORNO OPERACAO CODEMPRESA IDCONTA")
+                 .split(' '));
     QVERIFY(!up.sql().contains("ESTORNADO"));
     for (const QString& p : up.paramNames())
         up.bind(p, r.valor(p));
@@ -289,6 +296,14 @@ void TstServicosConta::outraPerna_data() {
                                              << "15"
                                              << ""
                                              << "";
+    QTest::newRow("credito aponta para si, debito para a outra") << "16"
+                                                                 << "16"
+                                                                 << "10"
+                                                                 << "10";
+    QTest::newRow("debito aponta para si") << "17"
+                                           << ""
+                                           << "17"
+                                           << "";
 }
 
 void TstServicosConta::outraPerna() {
@@ -417,14 +432,21 @@ void TstServicosConta::estornoDeTransferencia_data() {
     QTest::newRow("par, estorna o credito") << "par" << false;
     QTest::newRow("transferencia de um credito, estorna a nova") << "servico" << true;
     QTest::newRow("transferencia de um credito, estorna a origem") << "servico" << false;
+    // Written by an earlier version: the credit leg also names itself in CREDITO_IDCONTA.
+    QTest::newRow("antiga, estorna o debito") << "antiga" << true;
+    QTest::newRow("antiga, estorna o credito") << "antiga" << false;
 }
 
 void TstServicosConta::estornoDeTransferencia() {
     QFETCH(QString, feitaPor);
     QFETCH(bool, estornaDebito);
     QString idD, idC;
-    if (feitaPor == "par") {
+    if (feitaPor == "par" || feitaPor == "antiga") {
         inserePar(*dm_, "2001", "2002");
+        if (feitaPor == "antiga") {
+            dm_->ExecutaSQL("update conta set credito_idconta = '2002' where idconta = '2002'");
+            dm_->trans().commit();
+        }
         idD = "2001";
         idC = "2002";
     } else {
@@ -537,6 +559,40 @@ void TstServicosConta::transferencia() {
     QVERIFY(!srv_->TransfereConta(idN, "  "));
     QCOMPARE(ler_->contaLinhas(), 2);
     QCOMPARE(ler_->auditorias("TRANSFERENCIA"), 1);
+}
+
+void TstServicosConta::transferenciaRecusada() {
+    // Moved once; the screen is not reloaded and asks again: refused, nothing more written.
+    Lanc l;
+    l.id = "1001";
+    insere(*dm_, l);
+    QVERIFY(srv_->TransfereConta("1001", "30"));
+    const QString idN = ler_->conta("1001").texto("DEBITO_IDCONTA");
+    QVERIFY(!srv_->TransfereConta("1001", "40"));
+    QCOMPARE(msg_->ultimo().texto, QString("Lançamento é uma transferência"));
+    QCOMPARE(msg_->ultimo().titulo, QString("Impossível continuar."));
+    QVERIFY(!srv_->TransfereConta(idN, "40"));
+    QCOMPARE(ler_->conta("1001").texto("DEBITO_IDCONTA"), idN);
+    QCOMPARE(ler_->contaLinhas(), 2);
+
+    // A pair written by the posting screen, and a reversed posting with its reversing row.
+    inserePar(*dm_, "2001", "2002");
+    QVERIFY(!srv_->TransfereConta("2002", "40"));
+    QCOMPARE(msg_->ultimo().texto, QString("Lançamento é uma transferência"));
+    Lanc e;
+    e.id = "3001";
+    insere(*dm_, e);
+    QVERIFY(srv_->EstornaConta("3001"));
+    const QString idE = ler_->estornos().first().texto("IDCONTA");
+    for (const QString& id : {QString("3001"), idE}) {
+        QVERIFY(!srv_->TransfereConta(id, "40"));
+        QCOMPARE(msg_->ultimo().texto, QString("Lançamento já estornado"));
+    }
+    QCOMPARE(msg_->registros.size(), 5);
+    QCOMPARE(ler_->contaLinhas(), 6);
+    QCOMPARE(ler_->numero("select count(*) as n from conta where codigo = '40'"), 0);
+    QCOMPARE(ler_->auditorias("TRANSFERENCIA"), 1);
+    QVERIFY(!dm_->trans().isActive());
 }
 
 void TstServicosConta::exclusao() {
