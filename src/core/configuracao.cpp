@@ -3,47 +3,84 @@
 #include "core/db/script.h"
 #include "core/inifile.h"
 #include "core/schema/esquema.h"
+#include "core/ufuncoes.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
-Configuracao::Configuracao(QString pastaSistema, QString nomeConfiguracao)
-    : pasta_(std::move(pastaSistema)), nome_(std::move(nomeConfiguracao))
-{
-    if (!pasta_.endsWith('/'))
-        pasta_ += '/';
+namespace {
+
+QString comBarra(QString pasta) {
+    pasta.replace(u'\\', u'/');
+    if (!pasta.isEmpty() && !pasta.endsWith(u'/'))
+        pasta += u'/';
+    return pasta;
 }
 
-QString Configuracao::arquivoInstalacao() const { return pasta_ + nome_ + QStringLiteral(".ini"); }
+} // namespace
 
-QString Configuracao::arquivoPadroes() const { return pasta_ + QStringLiteral("Padroes.ini"); }
-
-bool Configuracao::temNaInstalacao(const QString& secao, const QString& chave) const
-{
-    IniFile ini(arquivoInstalacao());
-    return ini.contem(secao, chave);
+Configuracao::Configuracao(QString pastaSistema, QString nomeConfiguracao) {
+    const QString pasta = comBarra(std::move(pastaSistema));
+    instalacao_ = pasta + nomeConfiguracao + QStringLiteral(".ini");
+    padroes_ = pasta + QStringLiteral("Padroes.ini");
 }
 
-QString Configuracao::valor(const QString& secao, const QString& chave, const QString& padrao) const
-{
-    IniFile ini(arquivoInstalacao());
+Configuracao Configuracao::DosArquivos(QString arquivoInstalacao, QString arquivoPadroes) {
+    Configuracao c;
+    c.instalacao_ = std::move(arquivoInstalacao);
+    c.padroes_ = std::move(arquivoPadroes);
+    return c;
+}
+
+QString Configuracao::arquivoInstalacao() const {
+    return instalacao_;
+}
+
+QString Configuracao::arquivoPadroes() const {
+    return padroes_;
+}
+
+bool Configuracao::temNaInstalacao(const QString& secao, const QString& chave) const {
+    return IniFile(instalacao_).contem(secao, chave);
+}
+
+QString Configuracao::valor(const QString& secao, const QString& chave, const QString& padrao) const {
+    const IniFile ini(instalacao_);
     if (ini.contem(secao, chave))
         return ini.leTexto(secao, chave, padrao);
-    IniFile padroes(arquivoPadroes());
-    return padroes.leTexto(secao, chave, padrao);
+    return IniFile(padroes_).leTexto(secao, chave, padrao);
 }
 
-ConfiguracaoBanco LeConfiguracaoBanco(const Configuracao& c)
-{
+int Configuracao::valorInteiro(const QString& secao, const QString& chave, int padrao) const {
+    bool ok = false;
+    const int v = valor(secao, chave).trimmed().toInt(&ok);
+    return ok ? v : padrao;
+}
+
+QString PastaPrograma() {
+    const QString pasta = sessao().PastaSistema;
+    return comBarra(pasta.isEmpty() ? QCoreApplication::applicationDirPath() : pasta);
+}
+
+Configuracao ConfiguracaoSessao() {
+    return ConfiguracaoSessao(PastaPrograma());
+}
+
+Configuracao ConfiguracaoSessao(const QString& pastaPrograma) {
+    const QString& nome = sessao().NomeConfiguracao;
+    return Configuracao(pastaPrograma, nome.isEmpty() ? QStringLiteral("ConfLocais") : nome);
+}
+
+ConfiguracaoBanco LeConfiguracaoBanco(const Configuracao& c) {
     const QString pasta = QFileInfo(c.arquivoInstalacao()).absolutePath() + '/';
     ConfiguracaoBanco cfg;
     const QString ip = c.valor("BASEDADOS", "IP", QStringLiteral("127.0.0.1")).trimmed();
     cfg.embutido = ip.isEmpty();
     cfg.params.host = ip;
-    bool ok = false;
-    const int porta = c.valor("BASEDADOS", "PORTA", QStringLiteral("3050")).trimmed().toInt(&ok);
-    cfg.params.port = ok && porta > 0 ? porta : 3050;
+    const int porta = c.valorInteiro("BASEDADOS", "PORTA", 3050);
+    cfg.params.port = porta > 0 ? porta : 3050;
     QString base = c.valor("BASEDADOS", "BASE", pasta + QStringLiteral("Dados.FDB")).trimmed();
     if (cfg.embutido && QFileInfo(base).isRelative())
         base = pasta + base;
@@ -53,8 +90,7 @@ ConfiguracaoBanco LeConfiguracaoBanco(const Configuracao& c)
     return cfg;
 }
 
-void AbreBancoConfigurado(db::Connection& con, const ConfiguracaoBanco& cfg)
-{
+void AbreBancoConfigurado(db::Connection& con, const ConfiguracaoBanco& cfg) {
     if (cfg.embutido && !QFileInfo::exists(cfg.params.database)) {
         con.create(cfg.params);
         try {

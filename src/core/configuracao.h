@@ -12,6 +12,8 @@ class Configuracao {
 public:
     // pastaSistema: the program folder; nomeConfiguracao: installation file name without ".ini".
     explicit Configuracao(QString pastaSistema, QString nomeConfiguracao = QStringLiteral("ConfLocais"));
+    // The same layering over two files named in full.
+    static Configuracao DosArquivos(QString arquivoInstalacao, QString arquivoPadroes);
 
     QString arquivoInstalacao() const;
     QString arquivoPadroes() const;
@@ -19,12 +21,23 @@ public:
     // The value of a key: the installation file's when it holds the key (even empty), else the
     // shipped default's, else `padrao`.
     QString valor(const QString& secao, const QString& chave, const QString& padrao = {}) const;
+    // The same read as a whole number; `padrao` when the value found is not one.
+    int valorInteiro(const QString& secao, const QString& chave, int padrao) const;
     bool temNaInstalacao(const QString& secao, const QString& chave) const;
 
 private:
-    QString pasta_;
-    QString nome_;
+    Configuracao() = default;
+
+    QString instalacao_;
+    QString padroes_;
 };
+
+// The program folder, with a trailing "/": the session's PastaSistema, else the executable's folder.
+QString PastaPrograma();
+// The settings of this session: the installation file named by the session (NomeConfiguracao,
+// "ConfLocais" when unset) over Padroes.ini, both in `pastaPrograma` (default: PastaPrograma()).
+Configuracao ConfiguracaoSessao();
+Configuracao ConfiguracaoSessao(const QString& pastaPrograma);
 
 // Where the database is and how to reach it, from section BASEDADOS.
 struct ConfiguracaoBanco {

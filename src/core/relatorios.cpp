@@ -5,7 +5,6 @@
 #include "core/formato.h"
 #include "core/ufuncoes.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
@@ -137,13 +136,6 @@ QString NomeArquivoPDF(const QString& prefixo) {
 
 // ---- The layouts folder
 
-QString PastaPrograma() {
-    QString pasta = sessao().PastaSistema;
-    if (pasta.isEmpty())
-        pasta = QCoreApplication::applicationDirPath();
-    return comBarra(pasta);
-}
-
 QString PastaSemCaixa(const QString& caminho) {
     const QString c = semBarra(QString(caminho).replace(u'\\', u'/'));
     if (c.isEmpty() || QFileInfo(c).isDir())
@@ -253,11 +245,7 @@ QString BaixaLayout(const QString& nome) {
 // ---- The update server and the download
 
 QString EnderecoServidorAtualizacao() {
-    const QString nome =
-        sessao().NomeConfiguracao.isEmpty() ? QStringLiteral("ConfLocais") : sessao().NomeConfiguracao;
-    return Configuracao(PastaPrograma(), nome)
-        .valor(QStringLiteral("ATUALIZACAO"), QStringLiteral("URL"))
-        .trimmed();
+    return ConfiguracaoSessao().valor(QStringLiteral("ATUALIZACAO"), QStringLiteral("URL")).trimmed();
 }
 
 QUrl UrlServidor(const QString& base, const QString& caminhoServidor) {

@@ -56,8 +56,6 @@ QString NomeArquivoPDF(const QString& prefixo);
 
 // ---- The layouts folder
 
-// The program folder (PastaSistema, else the executable's folder), with a trailing "/".
-QString PastaPrograma();
 // `caminho` (a folder) with its last component replaced by an existing sibling folder of the same
 // name in another case, when the path itself does not exist; otherwise `caminho` unchanged.
 // Always with a trailing "/".

@@ -1,6 +1,6 @@
 #include "core/udm.h"
 
-#include "core/inifile.h"
+#include "core/configuracao.h"
 #include "core/ufuncoes.h"
 
 #include <QCoreApplication>
@@ -139,12 +139,13 @@ TDM& DM() {
 }
 
 db::ConnectionParams TDM::ParametrosPadrao(const QString& pastaPrograma) {
-    const IniFile ini(QDir(pastaPrograma).filePath(QStringLiteral("Padroes.ini")));
+    const Configuracao c = ConfiguracaoSessao(pastaPrograma);
+    const QString secao = QStringLiteral("BASEDADOS");
     db::ConnectionParams p;
-    p.host = ini.leTexto(u"BASEDADOS", u"HOST", QStringLiteral("127.0.0.1"));
-    p.port = ini.leInteiro(u"BASEDADOS", u"PORTA", 3050);
-    p.user = ini.leTexto(u"BASEDADOS", u"USUARIO");
-    p.password = ini.leTexto(u"BASEDADOS", u"SENHA");
+    p.host = c.valor(secao, QStringLiteral("HOST"), QStringLiteral("127.0.0.1"));
+    p.port = c.valorInteiro(secao, QStringLiteral("PORTA"), 3050);
+    p.user = c.valor(secao, QStringLiteral("USUARIO"));
+    p.password = c.valor(secao, QStringLiteral("SENHA"));
     return p;
 }
 

@@ -75,9 +75,10 @@ public:
     TDM(const TDM&) = delete;
     TDM& operator=(const TDM&) = delete;
 
-    // Default connection settings from the default-settings file "Padroes.ini" of `pastaPrograma`
-    // (section [BASEDADOS]: USUARIO, SENHA, PORTA, HOST); ConfLocais.ini overrides them at start-up.
-    // A missing key gives an empty value (port 3050, host "127.0.0.1").
+    // Connection settings of the installation in `pastaPrograma` (section [BASEDADOS]: USUARIO,
+    // SENHA, PORTA, HOST), read through Configuracao: the session's installation file (ConfLocais.ini
+    // when none is named) over the default-settings file "Padroes.ini". A missing key gives an
+    // empty value (port 3050, host "127.0.0.1").
     static db::ConnectionParams ParametrosPadrao(const QString& pastaPrograma);
 
     // Opens the three connections with `p` and their transactions. On failure every connection

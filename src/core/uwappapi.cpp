@@ -1,10 +1,10 @@
 #include "core/uwappapi.h"
 
+#include "core/configuracao.h"
 #include "core/decimal.h"
 #include "core/inifile.h"
 #include "core/ufuncoes.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,15 +53,6 @@ Estado& estado() {
 std::optional<ConfigServico>& configDefinida() {
     static std::optional<ConfigServico> c;
     return c;
-}
-
-QString pastaPrograma() {
-    QString pasta = sessao().PastaSistema;
-    if (pasta.isEmpty())
-        pasta = QCoreApplication::applicationDirPath();
-    if (!pasta.endsWith(u'/'))
-        pasta += u'/';
-    return pasta;
 }
 
 // ---- Dates as stored by the older program: days since 30/12/1899 (local time) with a fraction.
@@ -167,14 +158,11 @@ QUrl urlDe(const ConfigServico& c, const QString& caminho) {
 // ---- Settings.
 
 ConfigServico LeConfigServico(const QString& padroes, const QString& locais) {
-    const IniFile p(padroes);
-    const IniFile l(locais);
-    const auto le = [&](const QString& chave) {
-        const QString& secao = SecaoServico;
-        if (l.contem(secao, chave))
-            return l.leTexto(secao, chave);
-        return p.leTexto(secao, chave);
-    };
+    return LeConfigServico(Configuracao::DosArquivos(locais, padroes));
+}
+
+ConfigServico LeConfigServico(const Configuracao& config) {
+    const auto le = [&](const QString& chave) { return config.valor(SecaoServico, chave); };
     ConfigServico c;
     const QString url = le(QStringLiteral("URL"));
     if (!url.isEmpty())
@@ -186,12 +174,8 @@ ConfigServico LeConfigServico(const QString& padroes, const QString& locais) {
 
 ConfigServico ConfigAtual() {
     QMutexLocker l(&trava());
-    if (!configDefinida()) {
-        QString locais = sessao().ArquivoConfiguracao;
-        if (locais.isEmpty())
-            locais = pastaPrograma() + QStringLiteral("ConfLocais.ini");
-        configDefinida() = LeConfigServico(pastaPrograma() + QStringLiteral("Padroes.ini"), locais);
-    }
+    if (!configDefinida())
+        configDefinida() = LeConfigServico(ConfiguracaoSessao());
     return *configDefinida();
 }
 
@@ -233,7 +217,7 @@ bool Auth() {
 }
 
 QString ArquivoConfigApi() {
-    return pastaPrograma() + QStringLiteral("Apiw.ini");
+    return PastaPrograma() + QStringLiteral("Apiw.ini");
 }
 
 void LeConfigApi() {

@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <stdexcept>
 
+class Configuracao;
+
 namespace uwappapi {
 
 class ErroApi : public std::runtime_error {
@@ -42,11 +44,14 @@ struct ConfigServico {
     bool permiteHttpLocal = false;
 };
 
-// Reads [WHATSAPP] URL, EMAIL and SENHA from `padroes`; a key present in `locais` overrides it.
-// Missing files give empty values.
+// Reads [WHATSAPP] URL, EMAIL and SENHA of the installation's settings: a key present in the
+// installation file (`locais`) overrides the default-settings file (`padroes`). Missing files give
+// empty values.
+ConfigServico LeConfigServico(const Configuracao& config);
 ConfigServico LeConfigServico(const QString& padroes, const QString& locais);
-// The settings in use: the last ones given to DefineConfigServico, else read once from
-// PastaSistema + "Padroes.ini" and the local configuration file of the session.
+// The settings in use: the last ones given to DefineConfigServico, else read once from the
+// session's settings (ConfiguracaoSessao: its installation file over the program folder's
+// "Padroes.ini").
 ConfigServico ConfigAtual();
 void DefineConfigServico(const ConfigServico& config);
 // Forgets the settings in use, so the next request reads the files again.

@@ -109,7 +109,8 @@ public:
 
     // Replaceable for tests: ends the program (default: leaves the event loop).
     std::function<void()> encerraPrograma;
-    // Probes of the reconnect dialog (empty: the real network and host tests).
+    // Probes of the reconnect dialog (empty: the real network and host tests); the host probe runs
+    // on a worker thread.
     std::function<bool()> sondaServidor;
     std::function<bool()> sondaRede;
     // Settings the connections are reopened with (the start-up's); when empty, those of DM().Con.

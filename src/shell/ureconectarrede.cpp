@@ -1,17 +1,19 @@
 #include "shell/ureconectarrede.h"
 
+#include "core/configuracao.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "shell/trataexcecao.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMovie>
 #include <QNetworkInformation>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <thread>
 
 bool RedeDisponivel() {
     static const bool carregado =
@@ -31,26 +33,31 @@ bool RedeDisponivel() {
     return true;
 }
 
-bool BancoResponde() {
+std::function<bool()> SondaBanco() {
+    const QString host = sessao().HostBanco.trimmed();
+    int porta = 3050;
     try {
-        const QString host = sessao().HostBanco;
-        if (host.trimmed().isEmpty())
-            return true;
-        int porta = 3050;
-        try {
-            porta = DM().Con.params().port;
-        } catch (const std::exception&) {
-            // no data module: the default port
-        }
-        return ServidorResponde(host, porta, 5000);
+        porta = DM().Con.params().port;
     } catch (const std::exception&) {
-        return false;
+        // no data module: the default port
     }
+    return [host, porta] {
+        if (host.isEmpty())
+            return true;
+        try {
+            return ServidorResponde(host, porta, 5000);
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+}
+
+bool BancoResponde() {
+    return SondaBanco()();
 }
 
 Tfreconectarrede::Tfreconectarrede(Sonda servidorResponde, Sonda redeViva, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      servidorResponde_(servidorResponde ? std::move(servidorResponde) : Sonda(&BancoResponde)),
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), servidorResponde_(std::move(servidorResponde)),
       redeViva_(redeViva ? std::move(redeViva) : Sonda(&RedeDisponivel)) {
     setObjectName(QStringLiteral("freconectarrede"));
     setModal(true);
@@ -97,10 +104,7 @@ Tfreconectarrede::Tfreconectarrede(Sonda servidorResponde, Sonda redeViva, QWidg
 }
 
 void Tfreconectarrede::FormCreate() {
-    QString pasta = sessao().PastaSistema;
-    if (pasta.isEmpty())
-        pasta = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    const QString gif = pasta + QStringLiteral("loading.gif");
+    const QString gif = PastaPrograma() + QStringLiteral("loading.gif");
     if (QFile::exists(gif)) {
         auto* filme = new QMovie(gif, QByteArray(), this);
         GIFViewer1->setMovie(filme);
@@ -115,12 +119,45 @@ void Tfreconectarrede::showEvent(QShowEvent* e) {
 
 void Tfreconectarrede::Timer1Timer() {
     Timer1->stop();
-    bool servidor = false;
+    if (sondando_)
+        return;
+    Sonda sonda = servidorResponde_ ? servidorResponde_ : SondaBanco();
+    // The answer is posted to a go-between object of the main thread, which reaches the dialog
+    // only if it still exists; the worker itself never touches the dialog.
+    auto* entrega = new QObject;
+    const QPointer<Tfreconectarrede> alvo(this);
+    auto teste = [sonda = std::move(sonda), entrega, alvo] {
+        bool servidor = false;
+        try {
+            servidor = sonda();
+        } catch (...) {
+            servidor = false;
+        }
+        QMetaObject::invokeMethod(
+            entrega,
+            [entrega, alvo, servidor] {
+                entrega->deleteLater();
+                if (alvo)
+                    Protegido([&] { alvo->servidorRespondeu(servidor); });
+            },
+            Qt::QueuedConnection);
+    };
+    sondando_ = true;
     try {
-        servidor = servidorResponde_();
-    } catch (const std::exception&) {
-        servidor = false;
+        std::thread(std::move(teste)).detach();
+    } catch (...) {
+        sondando_ = false;
+        delete entrega;
+        Timer1->start();
+        throw;
     }
+}
+
+void Tfreconectarrede::servidorRespondeu(bool servidor) {
+    sondando_ = false;
+    // Left by "Sair" (or no longer shown) while the test ran: no further tests.
+    if (EncerrarSistema || !isVisible())
+        return;
     if (servidor && redeViva_()) {
         accept();
         return;

@@ -124,10 +124,10 @@ private slots:
         // Read from the program folder when none was given.
         EsqueceConfigServico();
         QVERIFY(QFile::copy(padroes, raiz() + QStringLiteral("Padroes.ini")));
-        sessao().ArquivoConfiguracao = locais.path();
+        sessao().NomeConfiguracao = QStringLiteral("Locais"); // the installation file Locais.ini
         QCOMPARE(ConfigAtual().senha, QStringLiteral("outra"));
         QCOMPARE(ConfigAtual().base, enviada.base);
-        sessao().ArquivoConfiguracao.clear();
+        sessao().NomeConfiguracao.clear();
         QFile::remove(raiz() + QStringLiteral("Padroes.ini"));
     }
 

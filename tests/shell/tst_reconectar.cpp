@@ -16,6 +16,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -87,6 +92,7 @@ private slots:
     void guardas();
     void dialogoSondas();
     void dialogoSair();
+    void dialogoSondaLentaForaDaLinhaPrincipal();
     void dialogoModalFechaQuandoResponde();
     void principalReabreConexoes();
 
@@ -274,21 +280,26 @@ void TstReconectar::dialogoSondas() {
     d.show();
     QVERIFY(d.Timer1->isActive());
 
+    // Each test runs on a worker thread; its answer comes back through the event loop.
     d.Timer1Timer();
+    QTRY_VERIFY(!d.sondando());
     QVERIFY(d.isVisible());
     QVERIFY(d.Timer1->isActive());
     servidor = true; // the host answers but the network is still down
     d.Timer1Timer();
+    QTRY_VERIFY(!d.sondando());
     QVERIFY(d.isVisible());
     servidor = false;
     rede = true;
     d.Timer1Timer();
+    QTRY_VERIFY(!d.sondando());
     QVERIFY(d.isVisible());
     QTest::keyClick(&d, Qt::Key_Escape); // not a way out
     QVERIFY(d.isVisible());
 
     servidor = true;
     d.Timer1Timer();
+    QTRY_VERIFY(!d.sondando());
     QVERIFY(!d.isVisible());
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QVERIFY(!d.EncerrarSistema);
@@ -304,6 +315,90 @@ void TstReconectar::dialogoSair() {
     QVERIFY(d.EncerrarSistema);
     QVERIFY(!d.isVisible());
     QVERIFY(!d.Timer1->isActive());
+}
+
+void TstReconectar::dialogoSondaLentaForaDaLinhaPrincipal() {
+    // A host that drops packets: its test lasts until the test below lets it answer. The state is
+    // shared with the worker threads and outlives every dialog.
+    struct Host {
+        std::mutex m;
+        std::condition_variable cv;
+        bool responde = false; // let the running tests answer
+        std::atomic<int> perguntas{0};
+        std::atomic<int> respostas{0};
+        std::atomic<bool> naLinhaPrincipal{false};
+        void libera() { define(true); }
+        void prende() { define(false); }
+        void define(bool r) {
+            std::lock_guard l(m);
+            responde = r;
+            cv.notify_all();
+        }
+    };
+    const auto host = std::make_shared<Host>();
+    const auto sonda = [host, principal = std::this_thread::get_id()] {
+        ++host->perguntas;
+        if (std::this_thread::get_id() == principal) {
+            host->naLinhaPrincipal = true; // waiting here would freeze the test
+            return false;
+        }
+        std::unique_lock l(host->m);
+        host->cv.wait(l, [&] { return host->responde; });
+        ++host->respostas;
+        return true;
+    };
+
+    // The answer arrives while the dialog waits: it closes.
+    {
+        Tfreconectarrede d(sonda, [] { return true; });
+        d.show();
+        QElapsedTimer relogio;
+        relogio.start();
+        d.Timer1Timer();
+        QVERIFY(relogio.elapsed() < 1000); // the dialog is not held by the test
+        QVERIFY(d.sondando());
+        QVERIFY(!d.Timer1->isActive());
+        d.Timer1Timer(); // a tick while a test runs starts no second one
+        QTest::qWait(100);
+        QCOMPARE(host->perguntas.load(), 1);
+        QVERIFY(d.isVisible());
+        host->libera();
+        QTRY_VERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(!d.sondando());
+        QVERIFY(!host->naLinhaPrincipal);
+    }
+
+    // "Sair" while a test runs: the late answer neither reopens nor restarts anything.
+    {
+        host->prende(); // no test is running
+        Tfreconectarrede d(sonda, [] { return true; });
+        d.show();
+        d.Timer1Timer();
+        QTRY_COMPARE(host->perguntas.load(), 2);
+        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+        QVERIFY(d.EncerrarSistema);
+        QVERIFY(!d.isVisible());
+        host->libera();
+        QTRY_VERIFY(!d.sondando());
+        QVERIFY(!d.isVisible());
+        QVERIFY(!d.Timer1->isActive());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+    }
+
+    // The dialog goes while a test runs: the answer finds no dialog and is dropped.
+    {
+        host->prende();
+        auto* d = new Tfreconectarrede(sonda, [] { return true; });
+        d->show();
+        d->Timer1Timer();
+        QTRY_COMPARE(host->perguntas.load(), 3);
+        delete d;
+        host->libera();
+        QTRY_COMPARE(host->respostas.load(), 3);
+        QTest::qWait(100); // the posted answer is delivered to nobody
+    }
+    QCOMPARE(host->perguntas.load(), 3);
 }
 
 void TstReconectar::dialogoModalFechaQuandoResponde() {

@@ -14,12 +14,22 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 constexpr double ScreenDpi = 96;
 enum ZoomChoice { FitWidth, FitPage };
 const double zoomSteps[] = {0.5, 0.75, 1.0, 1.5, 2.0};
+
+ReportPreview::PrintRoutine& printRoutine() {
+    static ReportPreview::PrintRoutine routine;
+    return routine;
+}
 } // namespace
+
+ReportPreview::PrintRoutine ReportPreview::setPrintRoutine(PrintRoutine routine) {
+    return std::exchange(printRoutine(), std::move(routine));
+}
 
 ReportPreview::ReportPreview(RenderedDocument doc, QWidget* parent) : QDialog(parent), doc_(std::move(doc)) {
     setObjectName(QStringLiteral("ReportPreview"));
@@ -169,10 +179,15 @@ void ReportPreview::resizeEvent(QResizeEvent* e) {
 
 void ReportPreview::print() {
     try {
-        report::printWithDialog(doc_, this);
+        const PrintRoutine& routine = printRoutine();
+        if (!(routine ? routine(doc_, this) : report::printWithDialog(doc_, this)))
+            return;
     } catch (const ReportError& e) {
         mensagens().mostra(Mensagens::Icone::Erro, e.mensagem(), QStringLiteral("Erro"));
+        return;
     }
+    printed_ = true;
+    emit documentPrinted();
 }
 
 bool ReportPreview::savePdf(const QString& chosen) {

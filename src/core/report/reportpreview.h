@@ -4,6 +4,7 @@
 #include "core/report/reportrender.h"
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -25,6 +26,19 @@ public:
     // Saves the document as PDF at `path` (".pdf" appended when missing); errors are shown
     // through Mensagens. True when written.
     bool savePdf(const QString& path);
+    // True once the document was printed from this window (the print dialog accepted and the
+    // pages sent); a cancelled dialog or a failed print leaves it false.
+    bool printed() const { return printed_; }
+
+    // What the "Imprimir" button runs: shows the print dialog and prints, answering false when
+    // the user cancelled; throws ReportError. By default report::printWithDialog. Tests replace
+    // it (an empty routine restores the default); the previous one is returned.
+    using PrintRoutine = std::function<bool(const RenderedDocument& doc, QWidget* parent)>;
+    static PrintRoutine setPrintRoutine(PrintRoutine routine);
+
+signals:
+    // The document was printed from this window.
+    void documentPrinted();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -44,4 +58,5 @@ private:
     QSpinBox* pageBox_ = nullptr;
     QLabel* pageCount_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
+    bool printed_ = false;
 };

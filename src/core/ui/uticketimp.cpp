@@ -1,5 +1,6 @@
 #include "core/ui/uticketimp.h"
 
+#include "core/configuracao.h"
 #include "core/relatorios.h"
 #include "core/report/reportdataset.h"
 #include "core/report/reportdesigner.h"
@@ -62,10 +63,11 @@ public:
         designer.exec();
     }
     bool visualiza(const RenderedDocument& doc, int) override {
-        // The preview prints through its own print dialog, where the user picks the printer.
+        // The preview prints through its own print dialog, where the user picks the printer;
+        // the caller learns whether the user printed (the assay ticket's further copies follow).
         ReportPreview preview(doc, QApplication::activeWindow());
         preview.exec();
-        return false;
+        return preview.printed();
     }
     void imprime(const RenderedDocument& doc, int impressora) override {
         const QList<QPrinterInfo> lista = QPrinterInfo::availablePrinters();

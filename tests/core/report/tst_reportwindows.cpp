@@ -1,6 +1,7 @@
 // The preview window and the layout editor, driven offscreen.
 
 #include "core/report/reportdesigner.h"
+#include "core/report/reporterror.h"
 #include "core/report/reportpreview.h"
 #include "support/scriptedmensagens.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +36,15 @@ std::unique_ptr<TabelaRelatorio> itens(int n) {
     return t;
 }
 
+// The listing over `n` rows, rendered.
+RenderedDocument listagemRenderizada(int n) {
+    auto t = itens(n);
+    Report r;
+    r.loadText(listagem, "listagem.lrf");
+    r.addDataset(*t);
+    return r.render();
+}
+
 } // namespace
 
 class TstReportWindows : public QObject {
@@ -41,16 +52,13 @@ class TstReportWindows : public QObject {
 private slots:
     void previewNavigatesAndZooms();
     void previewSavesPdf();
+    void previewTellsWhetherPrinted();
     void designerPreviewsWhileEditing();
     void designerSavesAndAsksBeforeDiscarding();
 };
 
 void TstReportWindows::previewNavigatesAndZooms() {
-    auto t = itens(60);
-    Report r;
-    r.loadText(listagem, "listagem.lrf");
-    r.addDataset(*t);
-    ReportPreview w(r.render());
+    ReportPreview w(listagemRenderizada(60));
     w.show();
     const int pages = w.document().pageCount();
     QVERIFY(pages >= 3);
@@ -81,11 +89,7 @@ void TstReportWindows::previewNavigatesAndZooms() {
 void TstReportWindows::previewSavesPdf() {
     ScriptedMensagens m;
     MensagensInstaladas inst(m);
-    auto t = itens(3);
-    Report r;
-    r.loadText(listagem, "listagem.lrf");
-    r.addDataset(*t);
-    ReportPreview w(r.render());
+    ReportPreview w(listagemRenderizada(3));
     QTemporaryDir dir;
     m.arquivos.enqueue(dir.filePath("saida"));
     w.findChild<QPushButton*>("btnSalvarPdf")->click();
@@ -98,6 +102,58 @@ void TstReportWindows::previewSavesPdf() {
     QCOMPARE(m.registros.size(), 1);
     QCOMPARE(m.ultimo().icone, Mensagens::Icone::Erro);
     QVERIFY(m.ultimo().texto.contains("/nao/existe/x.pdf"));
+}
+
+void TstReportWindows::previewTellsWhetherPrinted() {
+    ScriptedMensagens m;
+    MensagensInstaladas inst(m);
+    ReportPreview w(listagemRenderizada(3));
+    QSignalSpy impresso(&w, &ReportPreview::documentPrinted);
+    QPushButton* imprimir = w.findChild<QPushButton*>("btnImprimir");
+
+    // The print dialog stands in for the user: cancelled, failing, then accepted.
+    enum class Resposta { Cancela, Falha, Imprime } resposta = Resposta::Cancela;
+    int chamadas = 0;
+    struct Restaura {
+        ReportPreview::PrintRoutine anterior;
+        ~Restaura() { ReportPreview::setPrintRoutine(std::move(anterior)); }
+    } restaura{ReportPreview::setPrintRoutine([&](const RenderedDocument& doc, QWidget* pai) {
+        ++chamadas;
+        [&] {
+            QCOMPARE(pai, static_cast<QWidget*>(&w));
+            QCOMPARE(doc.pageCount(), w.document().pageCount());
+        }();
+        if (resposta == Resposta::Falha)
+            throw ReportError("Impressora desligada");
+        return resposta == Resposta::Imprime;
+    })};
+
+    QVERIFY(!w.printed());
+    imprimir->click();
+    QCOMPARE(chamadas, 1);
+    QVERIFY(!w.printed());
+    QCOMPARE(impresso.count(), 0);
+    QVERIFY(m.registros.isEmpty());
+
+    resposta = Resposta::Falha;
+    imprimir->click();
+    QVERIFY(!w.printed());
+    QCOMPARE(impresso.count(), 0);
+    QCOMPARE(m.registros.size(), 1);
+    QCOMPARE(m.ultimo().icone, Mensagens::Icone::Erro);
+    QCOMPARE(m.ultimo().texto, QStringLiteral("Impressora desligada"));
+
+    resposta = Resposta::Imprime;
+    imprimir->click();
+    QVERIFY(w.printed());
+    QCOMPARE(impresso.count(), 1);
+
+    // Printing once is enough: a later cancelled dialog does not take it back.
+    resposta = Resposta::Cancela;
+    imprimir->click();
+    QCOMPARE(chamadas, 4);
+    QVERIFY(w.printed());
+    QCOMPARE(impresso.count(), 1);
 }
 
 void TstReportWindows::designerPreviewsWhileEditing() {

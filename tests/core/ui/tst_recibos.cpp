@@ -4,6 +4,7 @@
 
 #include "core/report/reporterror.h"
 #include "core/report/reportoutput.h"
+#include "core/report/reportpreview.h"
 #include "core/tickets/configposprinter.h"
 #include "core/tickets/escpos.h"
 #include "core/udm.h"
@@ -128,6 +129,7 @@ private slots:
     void falhaAoGerarPdf();
     void analiseCopias();
     void analiseVisualizaENaoEnvia();
+    void analiseImpressaNaVisualizacaoDoPrograma();
     void analisePrecoGramaSemPeso();
     void reciboOpELiquidacao();
     void layoutAusente();
@@ -148,6 +150,7 @@ private:
     ScriptedMensagens msgs_;
     std::unique_ptr<ServicosTicketInstalados> servicos_;
     std::unique_ptr<MensagensInstaladas> mensagens_;
+    SaidaRelatorio* relatorioPrograma_ = nullptr; // the program's own report windows
 };
 
 void TstRecibos::initTestCase() {
@@ -214,6 +217,7 @@ void TstRecibos::initTestCase() {
         t.commit();
     }
     dm_->AbreEmpresa("1");
+    relatorioPrograma_ = servicosTicket().relatorio;
     servicos_ = std::make_unique<ServicosTicketInstalados>(
         ServicosTicket{&impressora_, &area_, &relatorio_, &whatsapp_});
     mensagens_ = std::make_unique<MensagensInstaladas>(msgs_);
@@ -514,6 +518,62 @@ void TstRecibos::analiseVisualizaENaoEnvia() {
     ImprimeTicketAnalise(true, false, false, "4512", false);
     QCOMPARE(relatorio_.visualizados.size(), 1);
     QVERIFY(relatorio_.impressos.isEmpty());
+}
+
+void TstRecibos::analiseImpressaNaVisualizacaoDoPrograma() {
+    // The program's preview window; the printer of the further copies stays the fake one.
+    struct PreviewDoPrograma final : SaidaRelatorio {
+        SaidaRelatorio& programa;
+        FakeRelatorio& fake;
+        PreviewDoPrograma(SaidaRelatorio& p, FakeRelatorio& f) : programa(p), fake(f) {}
+        void editaTemplate(const QString& caminho) override { fake.editaTemplate(caminho); }
+        void editaLayout(Report& r, const QString& caminho) override { fake.editaLayout(r, caminho); }
+        bool visualiza(const RenderedDocument& doc, int impressora) override {
+            return programa.visualiza(doc, impressora);
+        }
+        void imprime(const RenderedDocument& doc, int impressora) override { fake.imprime(doc, impressora); }
+        void exportaPdf(const RenderedDocument& doc, const QString& caminho) override {
+            fake.exportaPdf(doc, caminho);
+        }
+    };
+    QVERIFY(relatorioPrograma_);
+    PreviewDoPrograma saida(*relatorioPrograma_, relatorio_);
+    ServicosTicketInstalados servicos(ServicosTicket{&impressora_, &area_, &saida, &whatsapp_});
+    sessao().ImprimirAnalizeVisualiza = "S";
+    sessao().AnalizeCopias = 3;
+
+    for (const bool usuarioImprime : {false, true}) {
+        relatorio_ = {};
+        int dialogos = 0;
+        struct Restaura {
+            ReportPreview::PrintRoutine anterior;
+            ~Restaura() { ReportPreview::setPrintRoutine(std::move(anterior)); }
+        } restaura{ReportPreview::setPrintRoutine([&](const RenderedDocument& doc, QWidget*) {
+            ++dialogos;
+            [&] { QCOMPARE(textosDe(doc, "Via"), QStringList{"Via 1"}); }();
+            return usuarioImprime;
+        })};
+        bool viuPreview = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* p = qobject_cast<ReportPreview*>(QApplication::activeModalWidget());
+            if (!p) {
+                if (QWidget* outro = QApplication::activeModalWidget())
+                    outro->close();
+                return;
+            }
+            viuPreview = true;
+            p->findChild<QPushButton*>("btnImprimir")->click();
+            p->findChild<QPushButton*>("btnFechar")->click();
+        });
+        ImprimeTicketAnalise(true, false, false, "4512", false);
+        QVERIFY(viuPreview);
+        QCOMPARE(dialogos, 1);
+        QVERIFY2(msgs_.registros.isEmpty(), qPrintable(msgs_.textosMostrados().join("|")));
+        QStringList vias;
+        for (const RenderedDocument& d : relatorio_.impressos)
+            vias << textosDe(d, "Via");
+        QCOMPARE(vias, usuarioImprime ? (QStringList{"Via 2", "Via 3"}) : QStringList());
+    }
 }
 
 void TstRecibos::analisePrecoGramaSemPeso() {

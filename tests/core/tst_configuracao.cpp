@@ -1,0 +1,100 @@
+// Settings of the installation: the installation file over the shipped defaults over the code's
+// defaults, read through one reader for the whole program.
+
+#include "core/configuracao.h"
+#include "core/ufuncoes.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void grava(const QString& caminho, const QByteArray& dados) {
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(dados);
+}
+
+} // namespace
+
+class TstConfiguracao : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { sessao().limpa(); }
+    void cleanupTestCase() { sessao().limpa(); }
+
+    void instalacaoSobrePadroesSobreCodigo() {
+        QTemporaryDir pasta;
+        grava(pasta.filePath("Padroes.ini"), "[BASEDADOS]\nUSUARIO=SYSDBA\nSENHA=padrao\nPORTA=3051\n");
+        grava(pasta.filePath("ConfLocais.ini"),
+              "[BASEDADOS]\nSENHA=\nPORTA= 3055 \nHOST=x\n[OUTRA]\nN=dez\n");
+        const Configuracao c(pasta.path()); // no trailing "/"
+        QCOMPARE(c.arquivoInstalacao(), pasta.filePath("ConfLocais.ini"));
+        QCOMPARE(c.arquivoPadroes(), pasta.filePath("Padroes.ini"));
+
+        QCOMPARE(c.valor("BASEDADOS", "USUARIO", "outro"), QStringLiteral("SYSDBA")); // the defaults'
+        QCOMPARE(c.valor("BASEDADOS", "SENHA", "codigo"), QString());                 // present though empty
+        QVERIFY(c.temNaInstalacao("BASEDADOS", "SENHA"));
+        QVERIFY(!c.temNaInstalacao("BASEDADOS", "USUARIO"));
+        QCOMPARE(c.valor("BASEDADOS", "BASE", "codigo"), QStringLiteral("codigo"));
+        QCOMPARE(c.valorInteiro("BASEDADOS", "PORTA", 3050), 3055);
+        QCOMPARE(c.valorInteiro("OUTRA", "N", 7), 7);
+        QCOMPARE(c.valorInteiro("OUTRA", "M", 8), 8);
+
+        // Two files named in full layer the same way.
+        const Configuracao d =
+            Configuracao::DosArquivos(pasta.filePath("ConfLocais.ini"), pasta.filePath("Padroes.ini"));
+        QCOMPARE(d.valor("BASEDADOS", "USUARIO"), QStringLiteral("SYSDBA"));
+        QCOMPARE(d.valorInteiro("BASEDADOS", "PORTA", 0), 3055);
+    }
+
+    void daSessao() {
+        QTemporaryDir pasta;
+        grava(pasta.filePath("Padroes.ini"), "[ATUALIZACAO]\nURL=https://padrao/\n");
+        grava(pasta.filePath("ConfLocais.ini"), "[ATUALIZACAO]\nURL=https://locais/\n");
+        grava(pasta.filePath("Filial.ini"), "[ATUALIZACAO]\nURL=https://filial/\n");
+
+        // Without a program folder in the session: the executable's folder.
+        QCOMPARE(PastaPrograma(), QCoreApplication::applicationDirPath() + u'/');
+
+        sessao().PastaSistema = pasta.path(); // a trailing "/" is added
+        QCOMPARE(PastaPrograma(), pasta.path() + u'/');
+        QCOMPARE(ConfiguracaoSessao().valor("ATUALIZACAO", "URL"), QStringLiteral("https://locais/"));
+        sessao().NomeConfiguracao = "Filial"; // the alternative installation file
+        QCOMPARE(ConfiguracaoSessao().arquivoInstalacao(), pasta.filePath("Filial.ini"));
+        QCOMPARE(ConfiguracaoSessao().valor("ATUALIZACAO", "URL"), QStringLiteral("https://filial/"));
+        QFile::remove(pasta.filePath("Filial.ini"));
+        QCOMPARE(ConfiguracaoSessao().valor("ATUALIZACAO", "URL"), QStringLiteral("https://padrao/"));
+
+        // The session's installation name in another folder.
+        QTemporaryDir outra;
+        grava(outra.filePath("Filial.ini"), "[ATUALIZACAO]\nURL=https://outra/\n");
+        QCOMPARE(ConfiguracaoSessao(outra.path()).valor("ATUALIZACAO", "URL"),
+                 QStringLiteral("https://outra/"));
+    }
+
+    void banco() {
+        QTemporaryDir pasta;
+        grava(pasta.filePath("Padroes.ini"), "[BASEDADOS]\nUSUARIO=SYSDBA\nSENHA=padrao\n");
+        grava(pasta.filePath("ConfLocais.ini"), "[BASEDADOS]\nIP=\nBASE=dados/Loja.fdb\nPORTA=0\n");
+        ConfiguracaoBanco b = LeConfiguracaoBanco(Configuracao(pasta.path()));
+        QVERIFY(b.embutido);
+        QCOMPARE(b.params.database, pasta.filePath("dados/Loja.fdb")); // beside the installation file
+        QCOMPARE(b.params.port, 3050);
+        QCOMPARE(b.params.user, QStringLiteral("SYSDBA"));
+        QCOMPARE(b.params.password, QStringLiteral("padrao"));
+
+        grava(pasta.filePath("ConfLocais.ini"), "[BASEDADOS]\nIP=10.0.0.5\nPORTA=3060\nBASE=/srv/base.fdb\n");
+        b = LeConfiguracaoBanco(Configuracao(pasta.path()));
+        QVERIFY(!b.embutido);
+        QCOMPARE(b.params.host, QStringLiteral("10.0.0.5"));
+        QCOMPARE(b.params.port, 3060);
+        QCOMPARE(b.params.database, QStringLiteral("/srv/base.fdb"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConfiguracao)
+#include "tst_configuracao.moc"
