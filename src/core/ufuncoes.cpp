@@ -7,7 +7,17 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QSysInfo>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 Sessao& sessao() {
     static Sessao s;
@@ -220,7 +230,103 @@ QString Embaralha(const QString& texto, const QString& chave) {
 
 // ---- Server reachability
 
-bool ServidorResponde(const QString& host, int porta, int limiteMs) {
+namespace {
+
+quint16 somaVerificacao(const unsigned char* dados, size_t n) {
+    quint32 soma = 0;
+    for (size_t i = 0; i + 1 < n; i += 2)
+        soma += quint32(dados[i]) << 8 | dados[i + 1];
+    if (n % 2)
+        soma += quint32(dados[n - 1]) << 8;
+    while (soma >> 16)
+        soma = (soma & 0xFFFF) + (soma >> 16);
+    return quint16(~soma);
+}
+
+// Closes the descriptor however the echo ends.
+struct Descritor {
+    int fd;
+    ~Descritor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+std::optional<bool> EcoIcmp(const QString& host, int limiteMs) {
+    if (EstaVazio(host))
+        return false;
+    QHostAddress destino(host.trimmed());
+    if (destino.isNull()) {
+        const QHostInfo info = QHostInfo::fromName(host.trimmed());
+        for (const QHostAddress& a : info.addresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                destino = a;
+                break;
+            }
+        if (destino.isNull())
+            return false; // the name does not resolve: nothing answers
+    }
+    if (destino.protocol() != QAbstractSocket::IPv4Protocol)
+        return std::nullopt;
+
+    // An unprivileged echo socket where the system grants one, else a raw socket (root).
+    bool bruto = false;
+    Descritor s{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP)};
+    if (s.fd < 0) {
+        s.fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+        bruto = true;
+    }
+    if (s.fd < 0)
+        return std::nullopt;
+
+    const quint16 id = quint16(::getpid() & 0xFFFF);
+    const quint16 seq = 1;
+    unsigned char pedido[24] = {8, 0, 0, 0, quint8(id >> 8), quint8(id), quint8(seq >> 8), quint8(seq)};
+    for (size_t i = 8; i < sizeof pedido; ++i)
+        pedido[i] = quint8(i);
+    const quint16 soma = somaVerificacao(pedido, sizeof pedido);
+    pedido[2] = quint8(soma >> 8);
+    pedido[3] = quint8(soma);
+
+    sockaddr_in end{};
+    end.sin_family = AF_INET;
+    end.sin_addr.s_addr = htonl(destino.toIPv4Address());
+    if (::sendto(s.fd, pedido, sizeof pedido, 0, reinterpret_cast<sockaddr*>(&end), sizeof end) < 0)
+        return false;
+
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        const qint64 resta = limiteMs - relogio.elapsed();
+        if (resta <= 0)
+            return false;
+        pollfd p{s.fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, int(resta));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        unsigned char resposta[1500];
+        sockaddr_in de{};
+        socklen_t tam = sizeof de;
+        const ssize_t n = ::recvfrom(s.fd, resposta, sizeof resposta, 0, reinterpret_cast<sockaddr*>(&de), &tam);
+        if (n <= 0 || de.sin_addr.s_addr != end.sin_addr.s_addr)
+            continue;
+        // A raw socket hands over the IP header too; an echo socket only the ICMP message, with
+        // the identifier chosen by the system.
+        const size_t inicio = bruto ? size_t(resposta[0] & 0x0F) * 4 : 0;
+        if (size_t(n) < inicio + 8 || resposta[inicio] != 0)
+            continue;
+        const quint16 idResposta = quint16(resposta[inicio + 4] << 8 | resposta[inicio + 5]);
+        const quint16 seqResposta = quint16(resposta[inicio + 6] << 8 | resposta[inicio + 7]);
+        if (seqResposta == seq && (!bruto || idResposta == id))
+            return true;
+    }
+}
+
+bool PortaResponde(const QString& host, int porta, int limiteMs) {
     if (EstaVazio(host) || porta <= 0 || porta > 65535)
         return false;
     QTcpSocket s;
@@ -228,4 +334,12 @@ bool ServidorResponde(const QString& host, int porta, int limiteMs) {
     const bool ok = s.waitForConnected(limiteMs);
     s.abort();
     return ok;
+}
+
+bool ServidorResponde(const QString& host, int porta, int limiteMs) {
+    if (EstaVazio(host))
+        return false;
+    if (const std::optional<bool> eco = EcoIcmp(host, limiteMs))
+        return *eco;
+    return PortaResponde(host, porta, limiteMs);
 }

@@ -10,6 +10,7 @@
 
 #include "core/decimal.h"
 
+#include <optional>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -198,7 +199,12 @@ void RegistraSQL(const QString& nome, const QStringList& sql);
 inline constexpr char ChaveSenha[] = "AURUM";
 QString Embaralha(const QString& texto, const QString& chave = QString::fromLatin1(ChaveSenha));
 
-// ---- Server reachability: true when a TCP connection to the database port of `host` opens within
-// `limiteMs`. (An ICMP echo needs privileges an ordinary user does not have; the database port is
-// what the reconnect actually needs.) The name lookup itself is not bounded by the limit.
+// ---- Server reachability (the reconnect dialog's server test), each within `limiteMs`; the name
+// lookup itself is not bounded by the limit.
+// One ICMP echo to `host` (IPv4): true when the echo came back in time. nullopt when the system
+// gives this process no ICMP socket (no privilege, or unprivileged echo sockets switched off).
+std::optional<bool> EcoIcmp(const QString& host, int limiteMs = 5000);
+// A TCP connection to `porta` of `host`: true when it opens in time.
+bool PortaResponde(const QString& host, int porta, int limiteMs = 5000);
+// The ICMP echo where the system allows it, else a connection to the database port.
 bool ServidorResponde(const QString& host, int porta = 3050, int limiteMs = 5000);

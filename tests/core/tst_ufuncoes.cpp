@@ -301,7 +301,7 @@ private slots:
     void servidorRespondeComPortaAberta() {
         QTcpServer servidor;
         QVERIFY(servidor.listen(QHostAddress::LocalHost));
-        QVERIFY(ServidorResponde("127.0.0.1", servidor.serverPort()));
+        QVERIFY(PortaResponde("127.0.0.1", servidor.serverPort()));
     }
 
     void servidorNaoRespondeComPortaFechada() {
@@ -313,10 +313,11 @@ private slots:
         }
         QElapsedTimer t;
         t.start();
-        QVERIFY(!ServidorResponde("127.0.0.1", porta));
+        QVERIFY(!PortaResponde("127.0.0.1", porta));
         QVERIFY(t.elapsed() < 5500);
+        QVERIFY(!PortaResponde("", 3050));
+        QVERIFY(!PortaResponde("127.0.0.1", 0));
         QVERIFY(!ServidorResponde("", 3050));
-        QVERIFY(!ServidorResponde("127.0.0.1", 0));
     }
 
     void servidorNaoRespondeDentroDoLimite() {
@@ -341,13 +342,32 @@ private slots:
 
         QElapsedTimer t;
         t.start();
-        const bool responde = ServidorResponde("127.0.0.1", ntohs(end.sin_port), 1000);
+        const bool responde = PortaResponde("127.0.0.1", ntohs(end.sin_port), 1000);
         const qint64 ms = t.elapsed();
         for (int c : fila)
             ::close(c);
         ::close(servidor);
         QVERIFY(!responde);
         QVERIFY2(ms >= 900 && ms < 3000, qPrintable(QString::number(ms)));
+    }
+
+    void ecoIcmpOndeOSistemaPermite() {
+        const std::optional<bool> eco = EcoIcmp("127.0.0.1", 2000);
+        if (!eco) {
+            // No ICMP socket for this process: the server test falls back to the database port.
+            quint16 porta;
+            {
+                QTcpServer s;
+                QVERIFY(s.listen(QHostAddress::LocalHost));
+                porta = s.serverPort();
+            }
+            QVERIFY(!ServidorResponde("127.0.0.1", porta, 1000));
+            QSKIP("this system gives the process no ICMP socket");
+        }
+        QVERIFY(*eco);
+        // With ICMP available, the host answers whatever its database port does.
+        QVERIFY(ServidorResponde("127.0.0.1", 1, 2000));
+        QCOMPARE(EcoIcmp("", 1000), std::optional<bool>(false));
     }
 };
 
