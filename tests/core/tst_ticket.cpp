@@ -670,12 +670,20 @@ void TstTicket::templatesDoPrograma_data() {
                                 << QStringList{"4512",     "JOSE", "RIO VERDE", "9,71",
                                                "3.255,00", "SIM",  "Via: 1"};
     QTest::newRow("TICKETOPS.LAY") << "TICKETOPS.LAY" << int(TipoDocumentoTicket::OrdemPagamento)
-                                   << QStringList{"77",       "MARIA SILVA SANTOS", "PIX",
-                                                  "1.234,50", "CHAVE PIX",          "Via 2"};
+                                   << QStringList{"77",
+                                                  "MARIA SILVA SANTOS",
+                                                  "PIX",
+                                                  "1.234,50",
+                                                  "CHAVE PIX",
+                                                  "Via 2",
+                                                  "Emitida em QUINTA-FEIRA, 29 DE FEVEREIRO DE 2024"};
     QTest::newRow("TICKETCONTA.LAY") << "TICKETCONTA.LAY" << int(TipoDocumentoTicket::Conta)
-                                     << QStringList{"901", "CLIENTE UM", "2,50", "DOIS REAIS"};
-    QTest::newRow("TICKETCONTATRANSF.LAY") << "TICKETCONTATRANSF.LAY" << int(TipoDocumentoTicket::Conta)
-                                           << QStringList{"901", "CLIENTE UM", "CONTA DOIS", "902"};
+                                     << QStringList{"901", "CLIENTE UM", "Razão: CLIENTE UM LTDA", "2,50",
+                                                    "DOIS REAIS"};
+    QTest::newRow("TICKETCONTATRANSF.LAY")
+        << "TICKETCONTATRANSF.LAY" << int(TipoDocumentoTicket::Conta)
+        << QStringList{
+               "901", "CLIENTE UM", "CONTA DOIS", "902", "Razão: CLIENTE UM LTDA", "Razão: CONTA DOIS SA"};
 }
 
 void TstTicket::templatesDoPrograma() {
@@ -687,7 +695,10 @@ void TstTicket::templatesDoPrograma() {
     ValoresTicket v = TipoDocumentoTicket(tipo) == TipoDocumentoTicket::Analise          ? analise()
                       : TipoDocumentoTicket(tipo) == TipoDocumentoTicket::OrdemPagamento ? ordemPagamento()
                                                                                          : conta();
-    v.registro.define("IDCONTA2", QString("902")).define("NOME2", QString("CONTA DOIS"));
+    v.registro.define("IDCONTA2", QString("902"))
+        .define("NOME2", QString("CONTA DOIS"))
+        .define("RAZAO1", QString("CLIENTE UM LTDA"))
+        .define("RAZAO2", QString("CONTA DOIS SA"));
     v.fantasia = "OURO FINO";
     const auto linhas = InterpretaTicket(fonte() + "/layouts/" + arquivo, v);
     QVERIFY(linhas.has_value());

@@ -23,7 +23,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPageSize>
 #include <QPixmap>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -36,6 +38,22 @@ const QString NomeDataset = QStringLiteral("qrimpressao");
 const QString QuebraLinha = QStringLiteral("\r\n");
 
 // ---- The program's own services
+
+// The print dialog opened on `info`; false when the user cancelled.
+bool imprimeComDialogo(const RenderedDocument& doc, const QPrinterInfo& info, QWidget* pai) {
+    QPrinter printer(info, QPrinter::HighResolution);
+    if (!doc.pages.empty())
+        printer.setPageSize(
+            QPageSize(doc.pages.front().size, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch));
+    printer.setDocName(doc.title);
+    QPrintDialog dialogo(&printer, pai);
+    dialogo.setMinMax(1, qMax(1, doc.pageCount()));
+    dialogo.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (dialogo.exec() != QDialog::Accepted)
+        return false;
+    report::printDocument(doc, printer);
+    return true;
+}
 
 class ImpressoraPosPrinter final : public ImpressoraTicket {
 public:
@@ -62,9 +80,23 @@ public:
         ReportDesigner designer(relatorio, caminho, QApplication::activeWindow());
         designer.exec();
     }
-    bool visualiza(const RenderedDocument& doc, int) override {
-        // The preview prints through its own print dialog, where the user picks the printer;
-        // the caller learns whether the user printed (the assay ticket's further copies follow).
+    bool visualiza(const RenderedDocument& doc, int impressora) override {
+        // The preview prints through its print dialog, which opens on the printer chosen for
+        // these documents (the user may still pick another); the caller learns whether the user
+        // printed (the assay ticket's further copies follow). A print routine someone else
+        // installed (tests) is left in place.
+        ReportPreview::PrintRoutine anterior = ReportPreview::setPrintRoutine({});
+        ReportPreview::setPrintRoutine(anterior);
+        struct Restaura {
+            ReportPreview::PrintRoutine rotina;
+            ~Restaura() { ReportPreview::setPrintRoutine(std::move(rotina)); }
+        } restaura{anterior};
+        const QList<QPrinterInfo> lista = QPrinterInfo::availablePrinters();
+        if (!anterior && impressora >= 0 && impressora < lista.size()) {
+            const QPrinterInfo info = lista.at(impressora);
+            ReportPreview::setPrintRoutine(
+                [info](const RenderedDocument& d, QWidget* pai) { return imprimeComDialogo(d, info, pai); });
+        }
         ReportPreview preview(doc, QApplication::activeWindow());
         preview.exec();
         return preview.printed();

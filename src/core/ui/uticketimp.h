@@ -5,11 +5,12 @@
 // receipt, a text template (".LAY", templateticket.h) for the thermal receipt printer or the print
 // monitor. Per-user switches of the session choose text or report, printers, preview and copies.
 //
-//   document        report layout                                   text template
-//   posting         "reciboconta.lrf" / "recibocontatransf.lrf"     "TICKETCONTA.LAY" /
-//   "TICKETCONTATRANSF.LAY" payment order   "reciboops.lrf"                                 "TICKETOPS.LAY"
-//   liquidation     "reciboopsliquidacao.lrf"                       none
-//   assay           "ticket.lrf"                                    "TICKET.LAY"
+//   document               report layout               text template
+//   posting                "reciboconta.lrf"           "TICKETCONTA.LAY"
+//   posting of a transfer  "recibocontatransf.lrf"     "TICKETCONTATRANSF.LAY"
+//   payment order          "reciboops.lrf"             "TICKETOPS.LAY"
+//   liquidation            "reciboopsliquidacao.lrf"   none
+//   assay                  "ticket.lrf"                "TICKET.LAY"
 //
 // Callers print after their save has been committed. A failure while printing (the record, the
 // layout, the printer, the PDF) is shown as "Erro ao imprimir" with its cause and goes no further:

@@ -192,9 +192,10 @@ void TstRecibos::initTestCase() {
                 " values ('1', '103', '2024-03-06', '30', 'C', 2.50, 'DEPOSITO', '3')",
                 "insert into ops (codempresa, codops, favorecido, remetente, valor, taxa, tipopagamento, "
                 "pixtipo,"
-                " pixchave, emissao, codusuario, endereco, cidade) values ('1', '77', 'MARIA', 'JOAO', "
-                "1234.50, 5,"
-                " 3, 2, '65999990000', '2024-02-29 09:30:00', '3', 'RUA A', 'CUIABA')",
+                " pixchave, emissao, codusuario, endereco, cidade, documento, obser1) values ('1', '77', "
+                "'MARIA', 'JOAO', 1234.50, 5,"
+                " 3, 2, '65999990000', '2024-02-29 09:30:00', '3', 'RUA A', 'CUIABA', '23790.0001', "
+                "'URGENTE')",
                 "insert into ops (codempresa, codops, favorecido, valor, taxa, tipopagamento, banco)"
                 " values ('1', '78', 'PEDRO', 100, 0, 0, 'ITAU')",
                 "insert into ops_liquidacao (codopliquidacao, codempresa, nome, remetente, codusuario, total)"
@@ -341,6 +342,8 @@ void TstRecibos::textoTransferenciaEContaSimples() {
     QVERIFY(transf.contains("TRANSFERÊNCIA"));
     QVERIFY(transf.contains("Contrapartida: 10 - CLIENTE ORIGEM"));
     QVERIFY(transf.contains("Conta: 20 - CLIENTE DESTINO"));
+    QVERIFY(transf.contains("Razão: DESTINO SA"));  // this leg's account
+    QVERIFY(transf.contains("Razão: ORIGEM LTDA")); // the counterpart's
     QVERIFY(transf.contains("1.500,00"));
     const QString simples = area_.textos.at(1);
     QVERIFY(!simples.contains("Contrapartida"));
@@ -609,6 +612,10 @@ void TstRecibos::reciboOpELiquidacao() {
     QCOMPARE(textosDe(liq, "Favorecido"), (QStringList{"MARIA", "PEDRO"}));
     QCOMPARE(textosDe(liq, "SomaValor"), QStringList{"Total: R$ 1.334,50"});
     QCOMPARE(textosDe(liq, "Nome"), QStringList{"Nome: JOAO LIQUIDANTE   CPF/CNPJ:    RG/IE: "});
+    // Each order's payment type, document and note.
+    QCOMPARE(textosDe(liq, "Pagamento"), (QStringList{"Pagamento: Pix", "Pagamento: Transferência"}));
+    QCOMPARE(textosDe(liq, "Documento"), (QStringList{"Documento: 23790.0001", "Documento: "}));
+    QCOMPARE(textosDe(liq, "Obs"), (QStringList{"Obs.: URGENTE", "Obs.: "}));
 
     // Text mode for payment orders: TICKETOPS.LAY, two copies.
     sessao().ImprimirOpsTexto = "S";
