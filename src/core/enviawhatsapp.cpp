@@ -177,9 +177,11 @@ ResultadoEnvioWhatsApp EnviaArquivoWhatsAppResultado(db::Connection& con, int id
 
 bool EnviaArquivoWhatsAppTelefone(int idContato, const QString& telefone, const QString& arquivo,
                                   const QString& mensagem) {
+    // The Boolean routine answers false for any failure; the screens use the result form, which
+    // says why.
     try {
         return EnviaArquivoWhatsAppResultado(DM().Con, idContato, telefone, arquivo, mensagem).enviado;
-    } catch (const std::logic_error& e) {
+    } catch (const std::exception& e) {
         qWarning("WhatsApp: %s", e.what());
         return false;
     }

@@ -120,7 +120,7 @@ QString NomeArquivoPDF(const QString& prefixo) {
     QString p = prefixo;
     p.replace(u'\\', u'/');
     const qsizetype barra = p.lastIndexOf(u'/');
-    const QString pasta = p.left(barra + 1);
+    const QString pasta = barra < 0 ? QString() : comBarra(QDir::cleanPath(p.left(barra + 1)));
     const QString inicio = NomeArquivoSeguro(p.mid(barra + 1));
     if (!pasta.isEmpty() && !QDir().mkpath(pasta))
         throw std::runtime_error(

@@ -1,7 +1,6 @@
 // The WhatsApp send entry of the data module against a scripted bot service and a real database.
 
 #include "core/enviawhatsapp.h"
-#include "core/inifile.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/uwappapi.h"
@@ -44,25 +43,11 @@ class TstEnviaWhatsApp : public QObject {
     QString pdf_;
 
     void configura(const QUrl& base, int conexaoMs = 3000, int totalMs = 5000) {
-        ConfigServico c;
-        c.base = base;
-        c.email = Email;
-        c.senha = Senha;
-        c.limiteConexaoMs = conexaoMs;
-        c.limiteTotalMs = totalMs;
-        c.permiteHttpLocal = true;
-        DefineConfigServico(c);
+        ConfiguraClienteWhatsApp(base, Email, Senha, conexaoMs, totalMs);
     }
 
-    static void gravaApiw(const QString& token, bool auth) {
-        IniFile ini(ArquivoConfigApi());
-        ini.gravaTexto(QStringLiteral("GERAL"), QStringLiteral("Token"), token);
-        ini.gravaTexto(QStringLiteral("GERAL"), QStringLiteral("Auth"),
-                       auth ? QStringLiteral("1") : QStringLiteral("0"));
-        QVERIFY(ini.salva(true));
-    }
     static QString authNoArquivo() {
-        return IniFile(ArquivoConfigApi()).leTexto(QStringLiteral("GERAL"), QStringLiteral("Auth"));
+        return LeApiw(QStringLiteral("Auth"));
     }
 
     void executa(const QString& sql) {
@@ -197,7 +182,7 @@ private slots:
         QFETCH(bool, authDepois);
         QFETCH(QString, telefoneLog);
 
-        gravaApiw(QStringLiteral("tok"), true);
+        QVERIFY(GravaApiwSessao(QStringLiteral("tok"), true));
         LeConfigApi();
         QString arquivo = pdf_;
         if (caso == u"aceita")
@@ -240,7 +225,7 @@ private slots:
 
     // A phone given and no contact: the row keeps the phone and a null contact id.
     void semContato() {
-        gravaApiw(QStringLiteral("tok"), true);
+        QVERIFY(GravaApiwSessao(QStringLiteral("tok"), true));
         servico_->enfileira("send-file-64", 200, FakeBotService::corpoErro(false));
         QVERIFY(EnviaArquivoWhatsAppTelefone(0, QStringLiteral("5511988887777"), pdf_, QStringLiteral("x")));
         QCOMPARE(servico_->requisicoes("send-file-64").first().objeto().value("fone").toString(),
@@ -285,7 +270,7 @@ private slots:
         QCOMPARE(LegendaWhatsApp(s, QStringLiteral("msg")), esperada);
 
         // As it reaches the service: CR LF as a line break.
-        gravaApiw(QStringLiteral("tok"), true);
+        QVERIFY(GravaApiwSessao(QStringLiteral("tok"), true));
         servico_->enfileira("send-file-64", 200, FakeBotService::corpoErro(false));
         QVERIFY(EnviaArquivoWhatsApp(1, QStringLiteral("msg"), pdf_));
         QCOMPARE(servico_->requisicoes("send-file-64").first().objeto().value("caption").toString(),
@@ -294,7 +279,7 @@ private slots:
 
     // A refused send clears Auth; the next send signs in first and goes with the new token.
     void recusaExigeNovoLogin() {
-        gravaApiw(QStringLiteral("velho"), true);
+        QVERIFY(GravaApiwSessao(QStringLiteral("velho"), true));
         servico_->enfileira("send-file-64", 200, FakeBotService::corpoErro(true));
         QVERIFY(!EnviaArquivoWhatsApp(1, QStringLiteral("a"), pdf_));
         QVERIFY(!Auth());
@@ -315,7 +300,7 @@ private slots:
 
     // A service that refuses the connection or never answers ends as a failed send within the limits.
     void limites() {
-        gravaApiw(QStringLiteral("tok"), true);
+        QVERIFY(GravaApiwSessao(QStringLiteral("tok"), true));
         QElapsedTimer t;
 
         configura(FakeBotService::urlRecusada(), 3000, 5000);
@@ -339,7 +324,7 @@ private slots:
 
     // The send neither commits nor rolls back what the screen has pending in the main transaction.
     void naoMexeNaTransacaoDaTela() {
-        gravaApiw(QStringLiteral("tok"), true);
+        QVERIFY(GravaApiwSessao(QStringLiteral("tok"), true));
         DM().ExecutaSQL(
             QStringLiteral("insert into wbotcontato (id, nome, telefone) values (900, 'Pendente', '1')"));
         servico_->enfileira("send-file-64", 200, FakeBotService::corpoErro(false));
@@ -360,7 +345,7 @@ private slots:
     // The service took the message but the database refuses its text: still sent, the log failure
     // reported apart.
     void registroFalhaNaoDesfazEnvio() {
-        gravaApiw(QStringLiteral("tok"), true);
+        QVERIFY(GravaApiwSessao(QStringLiteral("tok"), true));
         servico_->enfileira("send-file-64", 200, FakeBotService::corpoErro(false));
         const ResultadoEnvioWhatsApp r =
             EnviaArquivoWhatsAppResultado(dm_->Con, 1, {}, pdf_, QStringLiteral("Recebido \U0001F44D"));

@@ -28,17 +28,6 @@ QString raiz() {
     return sessao().PastaSistema;
 }
 
-QString leApiw(const QString& chave) {
-    return IniFile(ArquivoConfigApi()).leTexto(QStringLiteral("GERAL"), chave);
-}
-
-void gravaApiw(std::initializer_list<std::pair<QString, QString>> chaves) {
-    IniFile ini(ArquivoConfigApi());
-    for (const auto& [k, v] : chaves)
-        ini.gravaTexto(QStringLiteral("GERAL"), k, v);
-    QVERIFY(ini.salva(true));
-}
-
 // Positions of the members in the raw body, to check their order.
 QList<qsizetype> posicoes(const QByteArray& corpo, const QList<QByteArray>& nomes) {
     QList<qsizetype> p;
@@ -56,14 +45,7 @@ class TstUwappapi : public QObject {
     std::unique_ptr<FakeBotService> servico_;
 
     void configura(const QUrl& base, int conexaoMs = 3000, int totalMs = 5000, bool httpLocal = true) {
-        ConfigServico c;
-        c.base = base;
-        c.email = Email;
-        c.senha = Senha;
-        c.limiteConexaoMs = conexaoMs;
-        c.limiteTotalMs = totalMs;
-        c.permiteHttpLocal = httpLocal;
-        DefineConfigServico(c);
+        ConfiguraClienteWhatsApp(base, Email, Senha, conexaoMs, totalMs, httpLocal);
     }
 
     // A call that must fail by an ErroApi; gives its message and how long it took.
@@ -148,7 +130,7 @@ private slots:
     }
 
     void autenticaGuardaToken() {
-        gravaApiw({{QStringLiteral("IdBot"), QStringLiteral("0123456789abcdef01234567")}});
+        QVERIFY(GravaApiw({{QStringLiteral("IdBot"), QStringLiteral("0123456789abcdef01234567")}}));
         LeConfigApi();
         servico_->enfileira("auth/painel", 200, FakeBotService::corpoLogin(QStringLiteral("tok-123"), true));
 
@@ -183,10 +165,10 @@ private slots:
         // Stored for the next run, readable by its owner only; the bot id is never written.
         QCOMPARE(QFile::permissions(ArquivoConfigApi()),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-        QCOMPARE(leApiw(QStringLiteral("Token")), QStringLiteral("tok-123"));
-        QCOMPARE(leApiw(QStringLiteral("Auth")), QStringLiteral("1"));
-        QVERIFY(leApiw(QStringLiteral("Data")).contains(u','));
-        QCOMPARE(leApiw(QStringLiteral("IdBot")), QStringLiteral("0123456789abcdef01234567"));
+        QCOMPARE(LeApiw(QStringLiteral("Token")), QStringLiteral("tok-123"));
+        QCOMPARE(LeApiw(QStringLiteral("Auth")), QStringLiteral("1"));
+        QVERIFY(LeApiw(QStringLiteral("Data")).contains(u','));
+        QCOMPARE(LeApiw(QStringLiteral("IdBot")), QStringLiteral("0123456789abcdef01234567"));
         const QDateTime assinado = Data();
         LimpaEstadoApi();
         LeConfigApi();
@@ -218,20 +200,20 @@ private slots:
     void autenticaRecusada() {
         QFETCH(int, status);
         QFETCH(QByteArray, corpo);
-        gravaApiw({{QStringLiteral("Token"), QStringLiteral("antigo")},
-                   {QStringLiteral("Auth"), QStringLiteral("0")}});
+        QVERIFY(GravaApiw({{QStringLiteral("Token"), QStringLiteral("antigo")},
+                   {QStringLiteral("Auth"), QStringLiteral("0")}}));
         LeConfigApi();
         servico_->enfileira("auth/painel", status, corpo);
         QVERIFY(!AutenticaPainel(Email, Senha));
         QCOMPARE(Token(), QStringLiteral("antigo"));
         QVERIFY(!Auth());
-        QCOMPARE(leApiw(QStringLiteral("Token")), QStringLiteral("antigo"));
-        QCOMPARE(leApiw(QStringLiteral("Auth")), QStringLiteral("0"));
+        QCOMPARE(LeApiw(QStringLiteral("Token")), QStringLiteral("antigo"));
+        QCOMPARE(LeApiw(QStringLiteral("Auth")), QStringLiteral("0"));
     }
 
     void enviaArquivoCorpoExato() {
-        gravaApiw({{QStringLiteral("Token"), QStringLiteral("tok-9")},
-                   {QStringLiteral("Auth"), QStringLiteral("1")}});
+        QVERIFY(GravaApiw({{QStringLiteral("Token"), QStringLiteral("tok-9")},
+                   {QStringLiteral("Auth"), QStringLiteral("1")}}));
         LeConfigApi();
         servico_->enfileira("send-file-64", 200, FakeBotService::corpoErro(false, QStringLiteral("enviado")));
 
@@ -414,7 +396,7 @@ private slots:
     void redirecionamento() {
         // To another origin: not followed, so the token never reaches it.
         FakeBotService outro;
-        gravaApiw({{QStringLiteral("Token"), QStringLiteral("segredo")}});
+        QVERIFY(GravaApiw({{QStringLiteral("Token"), QStringLiteral("segredo")}}));
         LeConfigApi();
         QUrl destino = outro.url();
         destino.setPath(QStringLiteral("/send-file-64"));
@@ -452,7 +434,7 @@ private slots:
         QCOMPARE(status, QStringLiteral("WAITFORLOGIN"));
         QCOMPARE(qr, QString::fromLatin1(png));
         QCOMPARE(QrCode(), qr);
-        QCOMPARE(leApiw(QStringLiteral("QrCode")), qr);
+        QCOMPARE(LeApiw(QStringLiteral("QrCode")), qr);
         QCOMPARE(BytesImagemQrCode(qr).size(), 4000);
 
         QVERIFY(RespostaOk(PausaBot(IdBot())));
@@ -533,7 +515,7 @@ private slots:
         QCOMPARE(q, qr);
         QCOMPARE(s, status);
         QCOMPARE(QrCode(), veio ? qr : QStringLiteral("guardado"));
-        QCOMPARE(leApiw(QStringLiteral("QrCode")), QrCode());
+        QCOMPARE(LeApiw(QStringLiteral("QrCode")), QrCode());
 
         const auto reqs = servico_->requisicoes();
         QCOMPARE(reqs.size(), 1);
@@ -587,10 +569,10 @@ private slots:
         QVERIFY(qAbs(Data().secsTo(QDateTime::currentDateTime())) < 5);
 
         // A file of the older program: the date as days since 30/12/1899 with a decimal comma.
-        gravaApiw({{QStringLiteral("Token"), QStringLiteral("t")},
+        QVERIFY(GravaApiw({{QStringLiteral("Token"), QStringLiteral("t")},
                    {QStringLiteral("Data"), QStringLiteral("45292,75")},
                    {QStringLiteral("Auth"), QStringLiteral("1")},
-                   {QStringLiteral("IdBot"), QStringLiteral("ffffffffffffffffffffffff")}});
+                   {QStringLiteral("IdBot"), QStringLiteral("ffffffffffffffffffffffff")}}));
         LeConfigApi();
         QCOMPARE(Data(), QDateTime(QDate(2024, 1, 1), QTime(18, 0)));
         QVERIFY(Auth());

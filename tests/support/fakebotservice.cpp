@@ -1,5 +1,8 @@
 #include "fakebotservice.h"
 
+#include "core/inifile.h"
+#include "core/uwappapi.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -241,4 +244,34 @@ QByteArray FakeBotService::corpoQrCode(const QString& qrDataUri, const QString& 
 
 QString FakeBotService::dataUriPng(const QByteArray& base64) {
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(base64);
+}
+
+// ---- The client's side of a test.
+
+void ConfiguraClienteWhatsApp(const QUrl& base, const QString& email, const QString& senha, int conexaoMs,
+                              int totalMs, bool httpLocal) {
+    uwappapi::ConfigServico c;
+    c.base = base;
+    c.email = email;
+    c.senha = senha;
+    c.limiteConexaoMs = conexaoMs;
+    c.limiteTotalMs = totalMs;
+    c.permiteHttpLocal = httpLocal;
+    uwappapi::DefineConfigServico(c);
+}
+
+bool GravaApiw(std::initializer_list<std::pair<QString, QString>> chaves) {
+    IniFile ini(uwappapi::ArquivoConfigApi());
+    for (const auto& [chave, valor] : chaves)
+        ini.gravaTexto(QStringLiteral("GERAL"), chave, valor);
+    return ini.salva(true);
+}
+
+bool GravaApiwSessao(const QString& token, bool auth) {
+    return GravaApiw({{QStringLiteral("Token"), token},
+                      {QStringLiteral("Auth"), auth ? QStringLiteral("1") : QStringLiteral("0")}});
+}
+
+QString LeApiw(const QString& chave) {
+    return IniFile(uwappapi::ArquivoConfigApi()).leTexto(QStringLiteral("GERAL"), chave);
 }

@@ -21,6 +21,8 @@
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
+#include <initializer_list>
+#include <utility>
 
 class QTcpSocket;
 
@@ -101,3 +103,17 @@ private:
     QList<Requisicao> requisicoes_;
     QHash<QTcpSocket*, Conexao> conexoes_;
 };
+
+// ---- The client's side of a test: its service settings and its sign-in file Apiw.ini.
+
+// Points the bot-service client at `base` (uwappapi::DefineConfigServico) with the account given and
+// the time limits given; a plain http:// base on 127.0.0.1 is accepted unless `httpLocal` is false.
+void ConfiguraClienteWhatsApp(const QUrl& base, const QString& email, const QString& senha, int conexaoMs = 3000,
+                              int totalMs = 5000, bool httpLocal = true);
+// Writes the keys given, as text, into section GERAL of Apiw.ini (readable by its owner only).
+// False when the file could not be saved.
+[[nodiscard]] bool GravaApiw(std::initializer_list<std::pair<QString, QString>> chaves);
+// A client signed in (`auth`) or out with `token`: the keys Token and Auth ("1" / "0").
+[[nodiscard]] bool GravaApiwSessao(const QString& token, bool auth);
+// A key of section GERAL of Apiw.ini as stored ("" when absent).
+QString LeApiw(const QString& chave);

@@ -1,7 +1,6 @@
 // The WhatsApp sending flow of the report screens: scripted dialogs, a scripted bot service and a
 // real database.
 
-#include "core/inifile.h"
 #include "core/memdataset.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -119,18 +118,9 @@ private slots:
     void init() {
         msgs_.limpa();
         LimpaEstadoApi();
-        IniFile ini(ArquivoConfigApi());
-        ini.gravaTexto(QStringLiteral("GERAL"), QStringLiteral("Token"), QStringLiteral("tok"));
-        ini.gravaTexto(QStringLiteral("GERAL"), QStringLiteral("Auth"), QStringLiteral("1"));
-        QVERIFY(ini.salva(true));
+        QVERIFY(GravaApiwSessao(QStringLiteral("tok"), true));
         servico_ = std::make_unique<FakeBotService>();
-        ConfigServico c;
-        c.base = servico_->url();
-        c.email = QStringLiteral("envios@exemplo.com.br");
-        c.senha = QStringLiteral("x");
-        c.permiteHttpLocal = true;
-        c.limiteTotalMs = 5000;
-        DefineConfigServico(c);
+        ConfiguraClienteWhatsApp(servico_->url(), QStringLiteral("envios@exemplo.com.br"), QStringLiteral("x"));
         executa(QStringLiteral("delete from wbotmensagemaenviar"));
     }
 

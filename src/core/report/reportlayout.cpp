@@ -449,9 +449,15 @@ private:
                     fail(QStringLiteral("figura precisa de \"file\" ou de \"expression\""));
                 obj.setText(e);
                 if (!obj.file.isEmpty()) {
-                    const QString path = QFileInfo(obj.file).isAbsolute()
-                                             ? obj.file
-                                             : QFileInfo(origin_).absoluteDir().filePath(obj.file);
+                    // A layout may come from the update server: its pictures stay inside its own
+                    // folder (no absolute path, no "..").
+                    const QString pasta = QFileInfo(origin_).absoluteDir().absolutePath();
+                    const QString path =
+                        QDir::cleanPath(pasta + u'/' + QString(obj.file).replace(u'\\', u'/'));
+                    const QString relativo = QDir(pasta).relativeFilePath(path);
+                    if (QDir::isAbsolutePath(obj.file) || obj.file.startsWith(u'\\') ||
+                        relativo.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(relativo))
+                        fail(QStringLiteral("figura \"%1\" fora da pasta do layout").arg(obj.file));
                     if (!obj.image.load(path))
                         fail(QStringLiteral("figura \"%1\" não encontrada ou ilegível").arg(obj.file));
                 }

@@ -150,7 +150,7 @@ bool ImprimeRelatorio(Report& r, const QString& layout, bool designer, const QSt
     QString pdf = arquivoPdf.trimmed();
     if ((somentePdf || !pdf.isEmpty()) && pdf.isEmpty()) {
         pdf = mensagens().arquivoParaSalvar(QStringLiteral("Salvar PDF"), sessao().PastaPDF,
-                                            QStringLiteral("PDF (*.PDF *.pdf)"));
+                                            QStringLiteral("*.PDF (*.PDF *.pdf)"));
         if (!pdf.isEmpty() && !pdf.endsWith(QStringLiteral(".PDF"), Qt::CaseInsensitive))
             pdf += QStringLiteral(".PDF");
     }

@@ -5,6 +5,7 @@
 #include "core/report/reportoutput.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPdfWriter>
@@ -77,6 +78,8 @@ private slots:
     void stretchedTextGrowsItsBand();
     void groupHeaderSumsAhead();
     void pictureFromVariable();
+    void pictureFileStaysInLayoutFolder_data();
+    void pictureFileStaysInLayoutFolder();
     void unknownNamesAreWarnings();
     void brokenLayout_data();
     void brokenLayout();
@@ -349,6 +352,44 @@ void TstReportEngine::pictureFromVariable() {
     QCOMPARE(img.pixelColor(60, 60), QColor(Qt::red));
     QCOMPARE(img.pixelColor(60, 30), QColor(Qt::white));
     QCOMPARE(img.pixelColor(60, 90), QColor(Qt::white));
+}
+
+void TstReportEngine::pictureFileStaysInLayoutFolder_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("beside the layout") << "img/logo.png" << true;
+    QTest::newRow("parent folder") << "../fora.png" << false;
+    QTest::newRow("back in through the parent") << "img/../../fora.png" << false;
+    QTest::newRow("absolute path") << "@/fora.png" << false; // @ = the temporary folder
+}
+
+void TstReportEngine::pictureFileStaysInLayoutFolder() {
+    // A layout fetched from the update server reads no picture outside its own folder.
+    QFETCH(QString, file);
+    QFETCH(bool, loads);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QVERIFY(QDir().mkpath(dir.filePath("layouts/img")));
+    QVERIFY(img.save(dir.filePath("layouts/img/logo.png")));
+    QVERIFY(img.save(dir.filePath("fora.png")));
+    file.replace(u'@', dir.path());
+    const QString json = minimal(
+        QStringLiteral(R"({"type": "summary", "objects": [{"type": "picture", "name": "P", "file": "%1"}]})")
+            .arg(file));
+    Report r;
+    if (loads) {
+        r.loadText(json.toUtf8(), dir.filePath("layouts/teste.lrf"));
+        QCOMPARE(r.render().pages[0].itemsNamed("P")[0]->image.pixelColor(1, 1), QColor(Qt::blue));
+    } else {
+        try {
+            r.loadText(json.toUtf8(), dir.filePath("layouts/teste.lrf"));
+            QFAIL("no error");
+        } catch (const ReportError& e) {
+            QVERIFY2(e.mensagem().contains(u"fora da pasta do layout"), qPrintable(e.mensagem()));
+        }
+    }
 }
 
 void TstReportEngine::unknownNamesAreWarnings() {

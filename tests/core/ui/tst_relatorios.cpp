@@ -60,6 +60,7 @@ public:
     QMap<QString, QByteArray> arquivos; // path -> body
     QStringList pedidos;
     bool segura = false; // takes the request and never answers
+    bool corta = false;  // announces the whole body, sends half of it and hangs up
 
     ServidorHttp() {
         QObject::connect(&servidor_, &QTcpServer::newConnection, this, [this] {
@@ -89,7 +90,8 @@ private:
         if (arquivos.contains(caminho)) {
             const QByteArray corpo = arquivos.value(caminho);
             resposta = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                       QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo;
+                       QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" +
+                       (corta ? corpo.left(corpo.size() / 2) : corpo);
         } else {
             const QByteArray corpo = "<html>não encontrado</html>";
             resposta = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
@@ -153,6 +155,7 @@ private slots:
     void baixaLayout();
     void baixaLayoutSoPorHttps();
     void janelaDownload();
+    void downloadCortadoNaoGrava();
     void textoProgresso_data();
     void textoProgresso();
     void imprimeRelatorio_data();
@@ -206,6 +209,9 @@ void TstRelatorios::nomeArquivoPdfNumeraNoMesmoDia() {
     // Characters a file name cannot hold are dropped from the name part.
     QCOMPARE(NomeArquivoPDF(programa_ + QStringLiteral("PDF/CONTA_1*2?:")),
              programa_ + QStringLiteral("PDF/CONTA_12_05032024_1.pdf"));
+    // The PDF folder with its own trailing separator, then "\" and the screen's word.
+    QCOMPARE(NomeArquivoPDF(programa_ + QStringLiteral("PDF/\\OPS")),
+             programa_ + QStringLiteral("PDF/OPS_05032024_1.pdf"));
 }
 
 void TstRelatorios::layoutSemCaixaNumaSoPasta() {
@@ -400,6 +406,17 @@ void TstRelatorios::janelaDownload() {
     QVERIFY(!parado.executa(true));
     QCOMPARE(parado.lConnectionInfo->text(), QStringLiteral("Download Encerrado..."));
     QCOMPARE(arquivosEm(programa_ + QStringLiteral("destino")), QStringList{"dados.bin"});
+}
+
+void TstRelatorios::downloadCortadoNaoGrava() {
+    // The server hangs up half way through the announced body: no file takes the name.
+    ServidorHttp http;
+    http.corta = true;
+    http.arquivos.insert(QStringLiteral("/download/arq/dados.bin"), QByteArray(100000, 'x'));
+    PermiteHttpLocal(true);
+    const QUrl url(http.endereco() + QStringLiteral("arq/dados.bin"));
+    QVERIFY(!BaixaArquivoSemJanela(url, programa_ + QStringLiteral("destino/")));
+    QCOMPARE(arquivosEm(programa_ + QStringLiteral("destino")), QStringList());
 }
 
 void TstRelatorios::textoProgresso_data() {

@@ -1,7 +1,7 @@
 // The deferred job: statuses, the 2-second pause, the job on the main thread, and screens that
 // close before it runs.
 
-#include "core/mytask.h"
+#include "core/uthread.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -157,4 +157,4 @@ void TstMyTask::duasTarefasIndependentes() {
 }
 
 QTEST_GUILESS_MAIN(TstMyTask)
-#include "tst_mytask.moc"
+#include "tst_uthread.moc"

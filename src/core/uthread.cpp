@@ -1,4 +1,4 @@
-#include "core/mytask.h"
+#include "core/uthread.h"
 
 #include <QDebug>
 #include <QTimer>
