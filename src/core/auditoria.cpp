@@ -35,38 +35,28 @@ void acrescenta(QString& resultado, const QString& entrada) {
 } // namespace
 
 QString TextoValorAuditoria(const db::Value& v) {
-    return std::visit(
-        [](const auto& x) -> QString {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>)
-                return {};
-            else if constexpr (std::is_same_v<T, QString>)
-                return x;
-            else if constexpr (std::is_same_v<T, qint64>)
-                return QString::number(x);
-            else if constexpr (std::is_same_v<T, Decimal>)
-                return comVirgula(x.toString());
-            else if constexpr (std::is_same_v<T, double>)
-                return comVirgula(QString::number(x, 'g', 15));
-            else if constexpr (std::is_same_v<T, QDate>)
-                return x.isValid() ? x.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-            else if constexpr (std::is_same_v<T, QTime>)
-                return x.isValid() ? x.toString(QStringLiteral("hh:mm:ss")) : QString();
-            else if constexpr (std::is_same_v<T, QDateTime>)
-                return x.isValid() ? x.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
-            else {
-                static_assert(std::is_same_v<T, db::Blob>);
-                if (x.data.isEmpty())
-                    return {};
-                // Size and a digest: two different pictures never read as "no change".
-                const QByteArray resumo =
-                    QCryptographicHash::hash(x.data, QCryptographicHash::Sha1).toHex().left(12);
-                return QStringLiteral("(BLOB %1 bytes, %2)")
-                    .arg(x.data.size())
-                    .arg(QString::fromLatin1(resumo));
-            }
-        },
-        v);
+    // NULL, text and integers read as their machine text; numbers take a decimal comma, and
+    // dates, times and blobs have the forms of this text.
+    if (std::holds_alternative<Decimal>(v))
+        return comVirgula(db::textoDe(v));
+    // 15 significant digits, not the machine text's 17: 0.1 reads "0,1", never "0,10000000000000001".
+    if (const auto* x = std::get_if<double>(&v))
+        return comVirgula(QString::number(*x, 'g', 15));
+    if (const auto* x = std::get_if<QDate>(&v))
+        return x->isValid() ? x->toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    if (const auto* x = std::get_if<QTime>(&v))
+        return x->isValid() ? x->toString(QStringLiteral("hh:mm:ss")) : QString();
+    if (const auto* x = std::get_if<QDateTime>(&v))
+        return x->isValid() ? x->toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
+    if (const auto* x = std::get_if<db::Blob>(&v)) {
+        if (x->data.isEmpty())
+            return {};
+        // Size and a digest: two different pictures never read as "no change".
+        const QByteArray resumo =
+            QCryptographicHash::hash(x->data, QCryptographicHash::Sha1).toHex().left(12);
+        return QStringLiteral("(BLOB %1 bytes, %2)").arg(x->data.size()).arg(QString::fromLatin1(resumo));
+    }
+    return db::textoDe(v);
 }
 
 bool CampoSigiloso(const QString& nome) {

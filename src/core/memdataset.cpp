@@ -326,29 +326,7 @@ db::Value MemDataSet::converte(const db::Value& v, TipoCampo tipo) {
 }
 
 QString MemDataSet::textoBruto(const db::Value& v) {
-    return std::visit(
-        [](const auto& x) -> QString {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>)
-                return {};
-            else if constexpr (std::is_same_v<T, QString>)
-                return x;
-            else if constexpr (std::is_same_v<T, qint64>)
-                return QString::number(x);
-            else if constexpr (std::is_same_v<T, Decimal>)
-                return x.toString();
-            else if constexpr (std::is_same_v<T, double>)
-                return QString::number(x, 'g', 17);
-            else if constexpr (std::is_same_v<T, QDate>)
-                return x.toString(Qt::ISODate);
-            else if constexpr (std::is_same_v<T, QTime>)
-                return x.toString(Qt::ISODate);
-            else if constexpr (std::is_same_v<T, QDateTime>)
-                return x.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-            else
-                return QString::fromUtf8(x.data);
-        },
-        v);
+    return db::textoDe(v);
 }
 
 int MemDataSet::compara(const db::Value& a, const db::Value& b) {

@@ -83,11 +83,7 @@ void desfaz(db::Transaction& t) {
 }
 
 QString textoValor(const db::Value& v) {
-    if (const auto* s = std::get_if<QString>(&v))
-        return *s;
-    if (db::isNull(v))
-        return {};
-    return MemDataSet::textoBruto(v);
+    return db::textoDe(v);
 }
 
 Decimal decimalValor(const db::Value& v, const char* campo) {
@@ -304,7 +300,12 @@ void ServicosConta::audita(const QString& conteudo, const QString& operacao, con
     }
 }
 
-bool ServicosConta::EstornaConta(const QString& idTexto) {
+// The frame of reversal, transfer and deletion: an invalid id does nothing; otherwise, on trans,
+// the posting is loaded (gone: refused as not found) and handed to `op`. A refusal text from `op`
+// rolls back and is shown; an empty one commits, and the audit row follows the commit. Any error
+// rolls back and is shown as a failure.
+bool ServicosConta::operaConta(const QString& idTexto, const QString& conteudo, const QString& operacao,
+                               const OperacaoConta& op) {
     if (!idValido(idTexto))
         return false;
     const QString id = idTexto.trimmed();
@@ -312,115 +313,12 @@ bool ServicosConta::EstornaConta(const QString& idTexto) {
     try {
         t = &iniciaTrans();
         Registro linha;
-        if (!carrega(*t, id, linha)) {
-            desfaz(*t);
-            recusa(TextoNaoLocalizado);
-            return false;
-        }
-        if (!marcaEstornado(*t, id)) {
-            desfaz(*t);
-            recusa(TextoJaEstornado);
-            return false;
-        }
-        insereCopia(*t, copiaEstorno(linha));
-
-        // The other leg of a transfer is reversed with it, once: a leg gone or already reversed
-        // is left as it is.
-        const QString perna =
-            OutraPernaConta(id, linha.texto("CREDITO_IDCONTA"), linha.texto("DEBITO_IDCONTA"));
-        Registro rp;
-        if (!perna.isEmpty() && carrega(*t, perna, rp) && rp.texto("ESTORNADO") == QStringLiteral("N")) {
-            if (!marcaEstornado(*t, perna)) {
-                desfaz(*t);
-                recusa(TextoJaEstornado);
-                return false;
-            }
-            Registro c = copiaEstorno(rp);
-            c.define("IDCONTA_ESTORNO", id);
-            insereCopia(*t, c);
-        }
-        t->commit();
-    } catch (const std::exception& e) {
-        if (t)
-            desfaz(*t);
-        falha(textoErro(e));
-        return false;
-    }
-    audita(QStringLiteral("Estorno de registro de conta"), QStringLiteral("ESTORNO"), id);
-    return true;
-}
-
-bool ServicosConta::TransfereConta(const QString& idTexto, const QString& contaDestino) {
-    if (!idValido(idTexto))
-        return false;
-    const QString id = idTexto.trimmed();
-    const QString destino = contaDestino.trimmed();
-    if (destino.isEmpty() || destino.size() > TamanhoCodigo) {
-        recusa(QStringLiteral("Conta de destino inválida."));
-        return false;
-    }
-    db::Transaction* t = nullptr;
-    try {
-        t = &iniciaTrans();
-        Registro linha;
-        if (!carrega(*t, id, linha)) {
-            desfaz(*t);
-            recusa(TextoNaoLocalizado);
-            return false;
-        }
-        // A screen that still shows the posting as it was (it is not reloaded after a transfer, and
-        // another workstation may have changed it) must not move it a second time.
-        if (const QString motivo = impedeTransferencia(linha); !motivo.isEmpty()) {
+        const QString motivo = carrega(*t, id, linha) ? op(*t, id, linha) : TextoNaoLocalizado;
+        if (!motivo.isEmpty()) {
             desfaz(*t);
             recusa(motivo);
             return false;
         }
-        const QString novo = dm_.sequencia().proximoCodigo(QStringLiteral("CONTA"), s_.CodEmpresa);
-        const bool origemCredito = linha.texto("TIPO1") == QStringLiteral("C");
-
-        // The source names the new row on its own side: a debit its credit leg, a credit its debit
-        // leg; only while it is still a plain posting, not reversed and linked to nothing.
-        {
-            const QString condicao = QStringLiteral(
-                "where idconta = :idconta and codempresa = :codempresa and estornado = 'N' "
-                "and coalesce(debito_idconta, '') = '' and coalesce(credito_idconta, '') = ''");
-            db::Query q(*t, (origemCredito ? QStringLiteral("update conta set debito_idconta = :novo ")
-                                           : QStringLiteral("update conta set credito_idconta = :novo ")) +
-                                condicao);
-            q.bind("novo", novo);
-            q.bind("idconta", id);
-            q.bind("codempresa", s_.CodEmpresa);
-            q.execute();
-            if (q.rowsAffected() != 1) {
-                Registro atual;
-                const QString motivo = carrega(*t, id, atual) ? impedeTransferencia(atual) : QString();
-                desfaz(*t);
-                recusa(motivo.isEmpty() ? TextoNaoLocalizado : motivo);
-                return false;
-            }
-        }
-
-        // The new row names the source on the other side and nothing on its own.
-        Registro r = linha;
-        r.define("IDCONTA", novo);
-        r.define("CODIGO", destino);
-        if (origemCredito) {
-            r.define("TIPO1", QStringLiteral("D"));
-            r.define("CREDITO_IDCONTA", id);
-            r.define("DEBITO_IDCONTA", db::Value{});
-        } else {
-            r.define("TIPO1", QStringLiteral("C"));
-            r.define("DEBITO_IDCONTA", id);
-            r.define("CREDITO_IDCONTA", db::Value{});
-        }
-        r.define("HISTORICO", (QStringLiteral("TRANSF. ") + linha.texto("HISTORICO")).left(TamanhoHistorico));
-        r.define("CODUSUARIO", s_.CodUsuario);
-        r.define("DATA", s_.DataLancamento);
-        r.define("HORARIO", relogio().time());
-        r.define("DATADIGITACAO", s_.DataDigitacao);
-        for (const QString& c : Subtotais)
-            r.define(c, Decimal(0));
-        insereCopia(*t, r);
         t->commit();
     } catch (const std::exception& e) {
         if (t)
@@ -428,61 +326,129 @@ bool ServicosConta::TransfereConta(const QString& idTexto, const QString& contaD
         falha(textoErro(e));
         return false;
     }
-    audita(QStringLiteral("Transf. registro de conta"), QStringLiteral("TRANSFERENCIA"), id);
+    audita(conteudo, operacao, id);
     return true;
 }
 
-bool ServicosConta::ApagaConta(const QString& idTexto) {
-    if (!idValido(idTexto))
-        return false;
-    const QString id = idTexto.trimmed();
-    db::Transaction* t = nullptr;
-    try {
-        t = &iniciaTrans();
-        Registro linha;
-        if (!carrega(*t, id, linha)) {
-            desfaz(*t);
-            recusa(TextoNaoLocalizado);
-            return false;
-        }
-        const QString perna =
-            OutraPernaConta(id, linha.texto("CREDITO_IDCONTA"), linha.texto("DEBITO_IDCONTA"));
-        Registro rp;
-        const bool temPerna = !perna.isEmpty() && carrega(*t, perna, rp);
+bool ServicosConta::EstornaConta(const QString& idTexto) {
+    return operaConta(
+        idTexto, QStringLiteral("Estorno de registro de conta"), QStringLiteral("ESTORNO"),
+        [this](db::Transaction& t, const QString& id, const Registro& linha) -> QString {
+            if (!marcaEstornado(t, id))
+                return TextoJaEstornado;
+            insereCopia(t, copiaEstorno(linha));
 
-        const QDateTime momento = relogio();
-        arquiva(*t, linha, momento);
-        if (temPerna)
-            arquiva(*t, rp, momento);
-
-        const QString sqlApaga =
-            QStringLiteral("delete from conta where idconta = :idconta and codempresa = :codempresa");
-        {
-            db::Query q(*t, sqlApaga);
-            q.bind("idconta", id);
-            q.bind("codempresa", s_.CodEmpresa);
-            q.execute();
-            if (q.rowsAffected() != 1) {
-                desfaz(*t);
-                recusa(TextoNaoLocalizado);
-                return false;
+            // The other leg of a transfer is reversed with it, once: a leg gone or already
+            // reversed is left as it is.
+            const QString perna =
+                OutraPernaConta(id, linha.texto("CREDITO_IDCONTA"), linha.texto("DEBITO_IDCONTA"));
+            Registro rp;
+            if (!perna.isEmpty() && carrega(t, perna, rp) && rp.texto("ESTORNADO") == QStringLiteral("N")) {
+                if (!marcaEstornado(t, perna))
+                    return TextoJaEstornado;
+                Registro c = copiaEstorno(rp);
+                c.define("IDCONTA_ESTORNO", id);
+                insereCopia(t, c);
             }
-        }
-        if (temPerna) {
-            db::Query q(*t, sqlApaga);
-            q.bind("idconta", perna);
-            q.bind("codempresa", s_.CodEmpresa);
-            q.execute();
-        }
-        t->commit();
-    } catch (const std::exception& e) {
-        if (t)
-            desfaz(*t);
-        falha(textoErro(e));
+            return {};
+        });
+}
+
+bool ServicosConta::TransfereConta(const QString& idTexto, const QString& contaDestino) {
+    // An invalid id does nothing (operaConta) before the destination is looked at.
+    const QString destino = contaDestino.trimmed();
+    if (idValido(idTexto) && (destino.isEmpty() || destino.size() > TamanhoCodigo)) {
+        recusa(QStringLiteral("Conta de destino inválida."));
         return false;
     }
-    audita(QStringLiteral("Exclusão de registro de conta"), QStringLiteral("EXCLUSAO"), id);
-    return true;
+    return operaConta(
+        idTexto, QStringLiteral("Transf. registro de conta"), QStringLiteral("TRANSFERENCIA"),
+        [this, &destino](db::Transaction& t, const QString& id, const Registro& linha) -> QString {
+            // A screen that still shows the posting as it was (it is not reloaded after a
+            // transfer, and another workstation may have changed it) must not move it a second
+            // time.
+            if (const QString motivo = impedeTransferencia(linha); !motivo.isEmpty())
+                return motivo;
+            const QString novo = dm_.sequencia().proximoCodigo(QStringLiteral("CONTA"), s_.CodEmpresa);
+            const bool origemCredito = linha.texto("TIPO1") == QStringLiteral("C");
+
+            // The source names the new row on its own side: a debit its credit leg, a credit its
+            // debit leg; only while it is still a plain posting, not reversed and linked to nothing.
+            {
+                const QString condicao = QStringLiteral(
+                    "where idconta = :idconta and codempresa = :codempresa and estornado = 'N' "
+                    "and coalesce(debito_idconta, '') = '' and coalesce(credito_idconta, '') = ''");
+                db::Query q(t, (origemCredito ? QStringLiteral("update conta set debito_idconta = :novo ")
+                                              : QStringLiteral("update conta set credito_idconta = :novo ")) +
+                                   condicao);
+                q.bind("novo", novo);
+                q.bind("idconta", id);
+                q.bind("codempresa", s_.CodEmpresa);
+                q.execute();
+                if (q.rowsAffected() != 1) {
+                    Registro atual;
+                    const QString motivo = carrega(t, id, atual) ? impedeTransferencia(atual) : QString();
+                    return motivo.isEmpty() ? TextoNaoLocalizado : motivo;
+                }
+            }
+
+            // The new row names the source on the other side and nothing on its own.
+            Registro r = linha;
+            r.define("IDCONTA", novo);
+            r.define("CODIGO", destino);
+            if (origemCredito) {
+                r.define("TIPO1", QStringLiteral("D"));
+                r.define("CREDITO_IDCONTA", id);
+                r.define("DEBITO_IDCONTA", db::Value{});
+            } else {
+                r.define("TIPO1", QStringLiteral("C"));
+                r.define("DEBITO_IDCONTA", id);
+                r.define("CREDITO_IDCONTA", db::Value{});
+            }
+            r.define("HISTORICO",
+                     (QStringLiteral("TRANSF. ") + linha.texto("HISTORICO")).left(TamanhoHistorico));
+            r.define("CODUSUARIO", s_.CodUsuario);
+            r.define("DATA", s_.DataLancamento);
+            r.define("HORARIO", relogio().time());
+            r.define("DATADIGITACAO", s_.DataDigitacao);
+            for (const QString& c : Subtotais)
+                r.define(c, Decimal(0));
+            insereCopia(t, r);
+            return {};
+        });
+}
+
+bool ServicosConta::ApagaConta(const QString& idTexto) {
+    return operaConta(idTexto, QStringLiteral("Exclusão de registro de conta"), QStringLiteral("EXCLUSAO"),
+                      [this](db::Transaction& t, const QString& id, const Registro& linha) -> QString {
+                          const QString perna = OutraPernaConta(id, linha.texto("CREDITO_IDCONTA"),
+                                                                linha.texto("DEBITO_IDCONTA"));
+                          Registro rp;
+                          const bool temPerna = !perna.isEmpty() && carrega(t, perna, rp);
+
+                          const QDateTime momento = relogio();
+                          arquiva(t, linha, momento);
+                          if (temPerna)
+                              arquiva(t, rp, momento);
+
+                          const QString sqlApaga = QStringLiteral(
+                              "delete from conta where idconta = :idconta and codempresa = :codempresa");
+                          {
+                              db::Query q(t, sqlApaga);
+                              q.bind("idconta", id);
+                              q.bind("codempresa", s_.CodEmpresa);
+                              q.execute();
+                              if (q.rowsAffected() != 1)
+                                  return TextoNaoLocalizado;
+                          }
+                          if (temPerna) {
+                              db::Query q(t, sqlApaga);
+                              q.bind("idconta", perna);
+                              q.bind("codempresa", s_.CodEmpresa);
+                              q.execute();
+                          }
+                          return {};
+                      });
 }
 
 int ServicosConta::AtualizaValoresConta(const QString& idConta, const QString& historico,

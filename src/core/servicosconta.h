@@ -145,6 +145,12 @@ public:
     std::function<QDateTime()> relogio = [] { return QDateTime::currentDateTime(); };
 
 private:
+    // One step of reversal, transfer or deletion on the loaded posting (`linha`, id `idConta`):
+    // the text of its refusal, or empty when done.
+    using OperacaoConta =
+        std::function<QString(db::Transaction& t, const QString& idConta, const Registro& linha)>;
+    bool operaConta(const QString& idTexto, const QString& conteudo, const QString& operacao,
+                    const OperacaoConta& op);
     db::Transaction& iniciaTrans();
     bool carrega(db::Transaction& t, const QString& idConta, Registro& linha);
     void insereCopia(db::Transaction& t, const Registro& linha);

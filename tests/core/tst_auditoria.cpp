@@ -87,6 +87,12 @@ void TstAuditoria::descreve_data() {
     QTest::newRow("inteiro, hora e data-hora")
         << novo << "INCLUSAO"
         << "CODIGO = 7 ; HORA = 09:05:00 ; QUANDO = 02/01/2025 23:59:01";
+
+    // A double keeps 15 significant digits (the machine text has 17) and takes the comma.
+    Registro real;
+    real.define("COTACAO", 0.1).define("FATOR", -1234.5);
+    QTest::newRow("real com 15 digitos e virgula") << real << "INCLUSAO"
+                                                   << "COTACAO = 0,1 ; FATOR = -1234,5";
 }
 
 void TstAuditoria::descreve() {

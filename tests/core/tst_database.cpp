@@ -81,6 +81,9 @@ private slots:
     void uniqueViolationIsRecognised();
     void killedAttachmentIsConnectionLost();
     void columnLookup();
+    void textoDe_data();
+    void textoDe();
+    void asStringTimestampIsIsoAndBlobIsNoText();
     void scriptRunsTriggersAndSkipsDirectives();
     void scriptErrorNamesTheStatement();
     void fixtureDropsItsDatabase();
@@ -618,6 +621,43 @@ void TstDatabase::columnLookup() {
     QVERIFY_THROWS_EXCEPTION(db::Error, q.asInt(QStringLiteral("Dois"))); // 2.50 is no integer
     QCOMPARE(q.asDecimal(QStringLiteral("Dois")), d("2.5"));
     QCOMPARE(q.asString(QStringLiteral("Dois")), QStringLiteral("2.50"));
+}
+
+void TstDatabase::textoDe_data() {
+    QTest::addColumn<Value>("valor");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("null") << Value{} << QString();
+    QTest::newRow("texto") << Value(QStringLiteral(" a,b ")) << QStringLiteral(" a,b ");
+    QTest::newRow("inteiro") << Value(qint64(-42)) << QStringLiteral("-42");
+    QTest::newRow("decimal") << Value(d("-1234.50")) << QStringLiteral("-1234.50");
+    QTest::newRow("double 17 digitos") << Value(0.1) << QStringLiteral("0.10000000000000001");
+    QTest::newRow("data") << Value(QDate(2025, 1, 2)) << QStringLiteral("2025-01-02");
+    QTest::newRow("data invalida") << Value(QDate()) << QString();
+    QTest::newRow("hora") << Value(QTime(9, 5, 7, 250)) << QStringLiteral("09:05:07");
+    QTest::newRow("data-hora") << Value(QDateTime(QDate(2025, 1, 2), QTime(23, 59, 1, 500)))
+                               << QStringLiteral("2025-01-02 23:59:01");
+    QTest::newRow("blob") << Value(db::Blob{QByteArray("Zé")}) << QStringLiteral("Zé");
+}
+
+void TstDatabase::textoDe() {
+    QFETCH(Value, valor);
+    QFETCH(QString, esperado);
+    QCOMPARE(db::textoDe(valor), esperado);
+}
+
+void TstDatabase::asStringTimestampIsIsoAndBlobIsNoText() {
+    auto& c = base_->conexao();
+    db::Transaction t(c);
+    db::Query q(t, QStringLiteral("SELECT CAST('2025-01-02 23:59:01' AS TIMESTAMP) AS QUANDO, "
+                                  "CAST('ab' AS CHAR(2) CHARACTER SET OCTETS) AS BYTES, "
+                                  "CAST('2025-01-02' AS DATE) AS DIA FROM RDB$DATABASE"));
+    q.execute();
+    QVERIFY(q.next());
+    QCOMPARE(q.asString(QStringLiteral("QUANDO")), QStringLiteral("2025-01-02T23:59:01"));
+    QCOMPARE(db::textoDe(q.value(QStringLiteral("QUANDO"))), QStringLiteral("2025-01-02 23:59:01"));
+    QCOMPARE(q.asString(QStringLiteral("DIA")), QStringLiteral("2025-01-02"));
+    QVERIFY(std::holds_alternative<db::Blob>(q.value(QStringLiteral("BYTES"))));
+    QVERIFY_THROWS_EXCEPTION(db::Error, q.asString(QStringLiteral("BYTES")));
 }
 
 void TstDatabase::scriptRunsTriggersAndSkipsDirectives() {

@@ -167,6 +167,32 @@ bool Error::isUniqueViolation() const {
     return hasCode(gds::unique_key_violation) || hasCode(gds::no_dup);
 }
 
+QString textoDe(const Value& v) {
+    return std::visit(
+        [](const auto& x) -> QString {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return {};
+            else if constexpr (std::is_same_v<T, QString>)
+                return x;
+            else if constexpr (std::is_same_v<T, qint64>)
+                return QString::number(x);
+            else if constexpr (std::is_same_v<T, Decimal>)
+                return x.toString();
+            else if constexpr (std::is_same_v<T, double>)
+                return QString::number(x, 'g', 17);
+            else if constexpr (std::is_same_v<T, QDate> || std::is_same_v<T, QTime>)
+                return x.toString(Qt::ISODate);
+            else if constexpr (std::is_same_v<T, QDateTime>)
+                return x.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            else {
+                static_assert(std::is_same_v<T, Blob>);
+                return QString::fromUtf8(x.data);
+            }
+        },
+        v);
+}
+
 QVariant toVariant(const Value& v) {
     return std::visit(
         [](const auto& x) -> QVariant {

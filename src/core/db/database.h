@@ -87,6 +87,12 @@ using Value = std::variant<std::monostate, QString, qint64, Decimal, double, QDa
 inline bool isNull(const Value& v) {
     return std::holds_alternative<std::monostate>(v);
 }
+// The value as plain machine text: NULL empty, text as is, numbers with a decimal point
+// ("-1234.50", a double to 17 significant digits), dates "yyyy-MM-dd", times "hh:mm:ss",
+// timestamps "yyyy-MM-dd hh:mm:ss" (an invalid date or time empty), a blob its bytes as UTF-8.
+// Readers that show values otherwise (Query::asString, the audit text) start from it and change
+// only their own cases.
+QString textoDe(const Value& v);
 // Lossless to QVariant (Decimal as QVariant::fromValue<Decimal>, Blob as QByteArray, NULL invalid).
 QVariant toVariant(const Value& v);
 Value fromVariant(const QVariant& v);

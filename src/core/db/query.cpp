@@ -760,27 +760,13 @@ namespace {
 } // namespace
 
 QString Query::asString(const QString& name) const {
+    // The machine text, except a timestamp in ISO form ("2025-01-02T23:59:01") and no blob.
     const Value& v = value(name);
-    return std::visit(
-        [&](const auto& x) -> QString {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>)
-                return QString();
-            else if constexpr (std::is_same_v<T, QString>)
-                return x;
-            else if constexpr (std::is_same_v<T, qint64>)
-                return QString::number(x);
-            else if constexpr (std::is_same_v<T, Decimal>)
-                return x.toString();
-            else if constexpr (std::is_same_v<T, double>)
-                return QString::number(x, 'g', 17);
-            else if constexpr (std::is_same_v<T, QDate> || std::is_same_v<T, QTime> ||
-                               std::is_same_v<T, QDateTime>)
-                return x.toString(Qt::ISODate);
-            else
-                cannotConvert(name, "texto");
-        },
-        v);
+    if (std::holds_alternative<Blob>(v))
+        cannotConvert(name, "texto");
+    if (const auto* dt = std::get_if<QDateTime>(&v))
+        return dt->toString(Qt::ISODate);
+    return textoDe(v);
 }
 
 qint64 Query::asInt(const QString& name) const {
