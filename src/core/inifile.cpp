@@ -1,62 +1,16 @@
 #include "core/inifile.h"
 
+#include "core/win1252.h"
+
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <sys/stat.h>
-
-namespace win1252 {
-
-namespace {
-// 0x80..0x9F; the five unassigned bytes map to the code points of the same value, as Windows does.
-constexpr char16_t faixa80[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-} // namespace
-
-QChar caractereDe(unsigned char b) {
-    if (b >= 0x80 && b <= 0x9F)
-        return QChar(faixa80[b - 0x80]);
-    return QChar(char16_t(b));
-}
-
-std::optional<unsigned char> byteDe(QChar c) {
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return static_cast<unsigned char>(u);
-    for (int i = 0; i < 32; ++i)
-        if (faixa80[i] == u)
-            return static_cast<unsigned char>(0x80 + i);
-    return std::nullopt;
-}
-
-QString decodifica(const QByteArray& bytes) {
-    QString s;
-    s.reserve(bytes.size());
-    for (char b : bytes)
-        s.append(caractereDe(static_cast<unsigned char>(b)));
-    return s;
-}
-
-} // namespace win1252
 
 namespace {
 
 bool mesmoNome(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QString decodificaArquivo(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString texto = utf8.decode(bytes);
-    if (utf8.hasError())
-        return win1252::decodifica(bytes);
-    if (texto.startsWith(QChar(0xFEFF)))
-        texto.remove(0, 1);
-    return texto;
 }
 
 } // namespace
@@ -74,7 +28,7 @@ IniFile::IniFile(QString path) : path_(std::move(path)), secoes_(1) {
 void IniFile::le(const QByteArray& bytes) {
     secoes_.clear();
     secoes_.push_back({});
-    QString texto = decodificaArquivo(bytes);
+    QString texto = win1252::decodificaArquivo(bytes);
     if (texto.contains(QLatin1String("\r\n")))
         quebra_ = QStringLiteral("\r\n");
     texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));

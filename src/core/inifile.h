@@ -83,11 +83,3 @@ private:
     QString quebra_ = QStringLiteral("\n");
     std::vector<Secao> secoes_;
 };
-
-// Windows-1252, the encoding of the database and of files written by the older program.
-namespace win1252 {
-QString decodifica(const QByteArray& bytes);
-// The character's Windows-1252 byte; nullopt when it has none.
-std::optional<unsigned char> byteDe(QChar c);
-QChar caractereDe(unsigned char b);
-} // namespace win1252

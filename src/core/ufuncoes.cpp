@@ -3,6 +3,7 @@
 #include "core/formato.h"
 #include "core/inifile.h"
 #include "core/mensagens.h"
+#include "core/win1252.h"
 
 #include <QDir>
 #include <QLoggingCategory>

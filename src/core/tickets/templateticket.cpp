@@ -1,5 +1,7 @@
 #include "core/tickets/templateticket.h"
 
+#include "core/win1252.h"
+
 #include "core/extenso.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -8,7 +10,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <array>
 #include <cmath>
 
@@ -627,14 +628,7 @@ std::optional<QStringList> LeArquivoTicket(const QString& caminho) {
     if (!f.exists() || !f.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray dados = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString texto = utf8.decode(dados);
-    if (utf8.hasError()) {
-        QStringDecoder cp1252("windows-1252");
-        texto = cp1252.isValid() ? QString(cp1252.decode(dados)) : QString::fromLatin1(dados);
-    }
-    if (texto.startsWith(QChar(0xFEFF)))
-        texto.remove(0, 1);
+    const QString texto = win1252::decodificaArquivo(dados);
     QStringList linhas = texto.split(u'\n');
     for (QString& l : linhas)
         if (l.endsWith(u'\r'))

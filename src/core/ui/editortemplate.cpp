@@ -1,6 +1,7 @@
 #include "core/ui/editortemplate.h"
 
 #include "core/ufuncoes.h"
+#include "core/win1252.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -8,8 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QVBoxLayout>
 
 EditorTemplateTicket::EditorTemplateTicket(const QString& caminho, QWidget* parent)
@@ -38,14 +37,7 @@ EditorTemplateTicket::EditorTemplateTicket(const QString& caminho, QWidget* pare
     QFile f(caminho);
     if (f.open(QIODevice::ReadOnly)) {
         const QByteArray dados = f.readAll();
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QString texto = utf8.decode(dados);
-        if (utf8.hasError()) {
-            QStringDecoder cp("windows-1252");
-            texto = cp.decode(dados);
-            cp1252_ = true;
-        }
-        editor_->setPlainText(texto);
+        editor_->setPlainText(win1252::decodificaArquivo(dados, &cp1252_));
     }
     editor_->document()->setModified(false);
 }
@@ -69,13 +61,13 @@ bool EditorTemplateTicket::salva() {
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
     QByteArray dados;
     if (cp1252_) {
-        QStringEncoder cp("windows-1252");
-        dados = cp.encode(texto);
-        if (cp.hasError()) {
+        const std::optional<QByteArray> bytes = win1252::codifica(texto);
+        if (!bytes) {
             MsgErro(QStringLiteral("O texto tem caracteres que o arquivo não aceita."),
                     QStringLiteral("Erro"));
             return false;
         }
+        dados = *bytes;
     } else {
         dados = texto.toUtf8();
     }
