@@ -50,13 +50,7 @@ class TstEnviaWhatsApp : public QObject {
         return LeApiw(QStringLiteral("Auth"));
     }
 
-    void executa(const QString& sql) {
-        db::Transaction t(base_->conexao());
-        db::Query q(t, sql);
-        q.execute();
-        q.close();
-        t.commit();
-    }
+    void executa(const QString& sql) { base_->executa(sql); }
 
     QList<LinhaLog> log() {
         db::Transaction t(base_->conexao());

@@ -46,3 +46,11 @@ TestDatabase::~TestDatabase() {
                  qUtf8Printable(e.message()));
     }
 }
+
+void TestDatabase::executa(const QString& sql) {
+    db::Transaction t(conn_);
+    db::Query q(t, sql);
+    q.execute();
+    q.close();
+    t.commit();
+}

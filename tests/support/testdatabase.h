@@ -17,6 +17,8 @@ public:
     TestDatabase& operator=(const TestDatabase&) = delete;
 
     db::Connection& conexao() { return conn_; }
+    // Runs one fixture statement in its own transaction and commits it.
+    void executa(const QString& sql);
     // What a second connection needs to attach to the same file.
     const db::ConnectionParams& params() const { return params_; }
     QString caminho() const { return params_.database; }

@@ -60,13 +60,7 @@ class TstEnvioRelatorioWhatsApp : public QObject {
     std::unique_ptr<MensagensInstaladas> instaladas_;
     QString pdf_;
 
-    void executa(const QString& sql) {
-        db::Transaction t(base_->conexao());
-        db::Query q(t, sql);
-        q.execute();
-        q.close();
-        t.commit();
-    }
+    void executa(const QString& sql) { base_->executa(sql); }
 
     qint64 registrados() {
         db::Transaction t(base_->conexao());

@@ -27,13 +27,7 @@ class TstUwappcontato : public QObject {
     ScriptedMensagens msgs_;
     std::unique_ptr<MensagensInstaladas> instaladas_;
 
-    void executa(const QString& sql) {
-        db::Transaction t(base_->conexao());
-        db::Query q(t, sql);
-        q.execute();
-        q.close();
-        t.commit();
-    }
+    void executa(const QString& sql) { base_->executa(sql); }
 
     QString telefoneGravado(int id) {
         db::Transaction t(base_->conexao());
