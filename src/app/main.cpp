@@ -11,6 +11,7 @@
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
 #include "shell/trataexcecao.h"
+#include "shell/uContasrestritas.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 #include "whatsapp/uwappcontato.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
     servicosTicket().whatsapp = &envioRecibos;
 
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK013"), [](TFprincipal& p) { return CriaContasRestritas(&p); });
 
     TFprincipal janela;
     janela.parametrosBanco = banco.params;
