@@ -89,6 +89,8 @@ TFContasrestritas::TFContasrestritas(db::Connection& con, QWidget* parent)
     connect(MenuItem1, &QAction::triggered, this, [this] { MenuItem1Click(); });
     connect(edtFiltro, &QLineEdit::textChanged, this, [this] { edtFiltroChange(); });
 
+    RxDBGrid1->setTabKeyNavigation(false); // Tab leaves the lists
+    RxDBGrid2->setTabKeyNavigation(false);
     setTabOrder(edtFiltro, RxDBGrid1);
     setTabOrder(RxDBGrid1, frmpadraolookup1->edtDescricao);
     setTabOrder(frmpadraolookup1->edtDescricao, RxDBGrid2);

@@ -66,6 +66,7 @@ TfrmGerarPlanilha::TfrmGerarPlanilha(QWidget* parent) : QDialog(parent) {
     auto* pasta = new QHBoxLayout;
     DirectoryEdit1 = new QLineEdit(this);
     DirectoryEdit1->setObjectName(QStringLiteral("DirectoryEdit1"));
+    DirectoryEdit1->setMinimumWidth(320);
     btnPasta = new QToolButton(this);
     btnPasta->setText(QStringLiteral("..."));
     btnPasta->setToolTip(QStringLiteral("Escolher a pasta"));

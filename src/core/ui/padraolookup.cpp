@@ -9,13 +9,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
+#include <QIcon>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 void TEditMaiusculo::keyPressEvent(QKeyEvent* e) {
     const QString t = e->text();
-    if (!t.isEmpty() && t.at(0).isLower()) {
+    const bool atalho = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!atalho && !t.isEmpty() && t.at(0).isLower()) {
         QKeyEvent maiuscula(e->type(), e->key(), e->modifiers(), t.toUpper(), e->isAutoRepeat(), ushort(e->count()));
         QLineEdit::keyPressEvent(&maiuscula);
         return;
@@ -81,7 +83,7 @@ Tfrmpadraolookup::Tfrmpadraolookup(QWidget* parent) : QFrame(parent) {
     h->addWidget(edtDescricao, 1);
     Image2 = new QToolButton(Shape1);
     Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setText(QStringLiteral("🔍"));
+    Image2->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"), style()->standardIcon(QStyle::SP_FileDialogContentsView)));
     Image2->setToolTip(QStringLiteral("Pesquisar"));
     Image2->setAutoRaise(true);
     Image2->setFocusPolicy(Qt::NoFocus);

@@ -474,7 +474,8 @@ void GravaXlsx(const Planilha& p, const QString& arquivo) {
         throw ErroPlanilha("nome de planilha inválido");
     }
     for (int c = 0; c < p.larguras.size(); ++c)
-        verifica(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), p.larguras.at(c), nullptr));
+        // Excel counts widths in characters of the default font, about 7 pixels (1.85 mm) each.
+        verifica(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), p.larguras.at(c) / 1.85, nullptr));
 
     QHash<int, QList<MesclagemPlanilha>> mesclas;
     for (const MesclagemPlanilha& m : p.mesclas)
@@ -589,9 +590,7 @@ void escreveConteudoOds(const Planilha& p, QIODevice& saida) {
         x.writeAttribute(QStringLiteral("style:name"), QStringLiteral("co%1").arg(c));
         x.writeAttribute(QStringLiteral("style:family"), QStringLiteral("table-column"));
         x.writeEmptyElement(QStringLiteral("style:table-column-properties"));
-        // One character of the default font is about 0.19 cm.
-        x.writeAttribute(QStringLiteral("style:column-width"),
-                         QStringLiteral("%1cm").arg(QString::number(std::max(1, p.larguras.at(c)) * 0.19, 'f', 2)));
+        x.writeAttribute(QStringLiteral("style:column-width"), QStringLiteral("%1mm").arg(std::max(1, p.larguras.at(c))));
         x.writeEndElement();
     }
     escreveEstilosCelula(x);

@@ -48,7 +48,7 @@ struct MesclagemPlanilha {
 class Planilha {
 public:
     QString nome;
-    QList<int> larguras; // column widths in characters
+    QList<int> larguras; // column widths in millimetres (a grid pixel is 0.2645833333 mm)
     std::vector<std::vector<CelulaPlanilha>> linhas;
     QList<MesclagemPlanilha> mesclas;
 
@@ -85,7 +85,7 @@ struct OpcoesPlanilha {
 struct ColunaPlanilha {
     QString titulo;
     QString campo; // empty: a blank column ("   ")
-    int largura = 15;
+    int largura = 15; // millimetres
 };
 
 // The columns of the origin and model: the grid's visible columns bound to a field of `dados`, in the
