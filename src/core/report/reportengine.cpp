@@ -656,8 +656,6 @@ private:
 
     QString objectText(const ReportObject& o) {
         const TextTemplate& t = o.textTemplate();
-        if (!t.hasExpressions())
-            return o.text();
         QString out;
         for (const auto& seg : t.segments) {
             if (!seg.expr) {
