@@ -19,7 +19,7 @@ bool codigoAceitavel(const QString& c) {
     if (c.isEmpty() || c.size() > TamanhoCodigo)
         return false;
     for (const QChar ch : c)
-        if (ch.isSpace() || ch == u'\'' || ch == u'"' || ch == u',')
+        if (ch < u'0' || ch > u'9')
             return false;
     return true;
 }

@@ -35,8 +35,8 @@ inline const QString ContaOuro = QStringLiteral("U");  // gold accounts O, G, H 
 
 // The account codes of a stored list such as the company parameter ContaRemessaOuro
 // ("'10','25'", "10, 25"): split at commas, blanks and one pair of surrounding quotes removed.
-// Entries that cannot be an account code (empty, longer than 12 characters, or holding a quote or
-// a blank inside) are left out: they could name no holder.
+// Entries that cannot be an account code (empty, longer than 12 characters, or holding anything
+// but digits) are left out: they could name no holder, and no such text ever reaches a statement.
 QStringList CodigosContaLista(const QString& lista);
 
 // Looks up the active holder (STATUS "2") of company `codEmpresa` whose code is `codigo`, under
