@@ -20,16 +20,16 @@ void iniciaSeInativa(db::Transaction& t) {
         t.start();
 }
 
-// Runs `trabalho` on the main transaction and commits it (retaining); any failure rolls the
-// transaction back and is raised. Then writes the audit row that describes the change.
-// The audit row goes on the audit connection once the change is committed, so a change that did
-// not happen is never described.
+// Runs `trabalho` and `auditoria` (the audit row of the change, on the same transaction) on the
+// main transaction and commits it (retaining): the change and its audit row are stored together
+// or not at all. Any failure rolls the transaction back and is raised.
 template <typename Trabalho, typename Auditoria>
 void umaTransacao(TDM& dm, Trabalho trabalho, Auditoria auditoria) {
     db::Transaction& t = dm.trans();
     iniciaSeInativa(t);
     try {
         trabalho(t);
+        auditoria(t);
         t.commitRetaining();
     } catch (...) {
         try {
@@ -40,7 +40,6 @@ void umaTransacao(TDM& dm, Trabalho trabalho, Auditoria auditoria) {
         }
         throw;
     }
-    auditoria();
 }
 
 void exigeColuna(const QString& nome) {
@@ -238,7 +237,7 @@ void CarregaParametros(TDM& dm, Sessao& s) {
         const Registro novo = NovoRegistro(s.CodEmpresa);
         umaTransacao(
             dm, [&](db::Transaction& t) { insere(t, novo); },
-            [&] { dm.AuditaRegistro(novo, Tabela, u"INCLUSAO"_s); });
+            [&](db::Transaction& t) { dm.AuditaRegistro(t, novo, Tabela, u"INCLUSAO"_s); });
         dm.AbreParametros(s.CodEmpresa);
     }
     const QStringList invalidas = CopiaParaSessao(dm.qrParametros, s);
@@ -255,7 +254,7 @@ void Grava(TDM& dm, const Registro& antes, const Registro& depois) {
     if (antes.isEmpty()) {
         umaTransacao(
             dm, [&](db::Transaction& t) { insere(t, depois); },
-            [&] { dm.AuditaRegistro(depois, Tabela, u"INCLUSAO"_s); });
+            [&](db::Transaction& t) { dm.AuditaRegistro(t, depois, Tabela, u"INCLUSAO"_s); });
         return;
     }
     const Registro alteracao = Registro::alteracao(antes, depois);
@@ -281,7 +280,7 @@ void Grava(TDM& dm, const Registro& antes, const Registro& depois) {
             if (q.rowsAffected() != 1)
                 throw std::runtime_error("Parâmetros da empresa não encontrados para gravar.");
         },
-        [&] { dm.AuditaRegistro(alteracao, Tabela, u"ALTERACAO"_s); });
+        [&](db::Transaction& t) { dm.AuditaRegistro(t, alteracao, Tabela, u"ALTERACAO"_s); });
 }
 
 std::optional<QString> CodigoConta(const QString& texto) {
@@ -308,8 +307,8 @@ int LimpaContasApagadas(TDM& dm, const QString& codEmpresa) {
             q.execute();
             n = q.rowsAffected();
         },
-        [&] {
-            dm.GravaAuditoria(u"Limpou as contas apagadas: %1 lançamento(s) removido(s)"_s.arg(n),
+        [&](db::Transaction& t) {
+            dm.GravaAuditoria(t, u"Limpou as contas apagadas: %1 lançamento(s) removido(s)"_s.arg(n),
                               u"CONTA_APAGADOS"_s, u"EXCLUSAO"_s);
         });
     return n;
@@ -328,7 +327,7 @@ int RefazHistoricos(TDM& dm) {
             insere.execute();
             n = insere.rowsAffected();
         },
-        [] {});
+        [](db::Transaction&) {});
     return n;
 }
 

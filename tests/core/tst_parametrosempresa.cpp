@@ -264,6 +264,13 @@ void TstParametrosEmpresa::gravaSoOsCamposAlterados() {
     QCOMPARE(partes[0], QString("PRECOMILPADRAO = 301,25 , "));
     QCOMPARE(partes[1], QString("PARAMETRO1 = 2310,5 , "));
 
+    // A save that fails leaves no audit row behind: both go in one transaction.
+    base_->executa("delete from parametros");
+    Registro outra = depois;
+    outra.define("PARAMETRO2", QString("2000,5"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, parametros::Grava(DM(), depois, outra));
+    QCOMPARE(auditoria("PARAMETROS").size(), 2);
+
     // A column outside the table's list never reaches a statement.
     Registro estranho = depois;
     estranho.define("PARAMETRO1 = 1, CODEMPRESA", QString("x"));
