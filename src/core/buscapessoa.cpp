@@ -15,6 +15,7 @@ void iniciaSeInativa(db::Transaction& t) {
         t.start();
 }
 
+// Account codes are digits only ("0".."9"), at most the column's 12 characters.
 bool codigoAceitavel(const QString& c) {
     if (c.isEmpty() || c.size() > TamanhoCodigo)
         return false;

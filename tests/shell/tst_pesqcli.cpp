@@ -125,7 +125,7 @@ void TstPesqCli::filtroPorTipo_data() {
                                            << "" << QStringList{"1", "10", "2", "3", "4", "5", "ABC"};
     QTest::newRow("O sem lista") << "O"
                                  << "" << QStringList{"6"};
-    // Only digits make an account code in a stored list: "ABC" is left out.
+    // Account codes are digits: "ABC" in the list names no gold-remittance client.
     QTest::newRow("O com lista") << "O"
                                  << "'1', 'ABC'" << QStringList{"1", "6"};
     QTest::newRow("O com cliente inativo") << "O"
@@ -161,7 +161,7 @@ void TstPesqCli::listaDeContasLigada() {
     sessao().ContaRemessaOuro = "'1', ' or 1=1 --', '2'') or (''1''=''1'";
     const ConsultaPessoas c = SqlPesquisaPessoas("O", 0, "1", sessao().ContaRemessaOuro);
     QVERIFY(!c.sql.contains("1=1"));
-    QVERIFY(c.sql.contains("a.codpessoa in (?)")); // only the digits-only code is kept
+    QVERIFY(c.sql.contains("a.codpessoa in (?)"));
     f_->SetTipoPesquisa("O");
     f_->buscacliente();
     QCOMPARE(ordenados(codigos(*f_)), QStringList({"1", "6"}));
