@@ -3,17 +3,21 @@
 // the window opens with no user, so only the actions open to every user are available.
 
 #include "core/configuracao.h"
+#include "core/configuracaolocal.h"
 #include "core/db/database.h"
 #include "core/estatisticasindices.h"
 #include "core/mensagens.h"
+#include "core/parametrosempresa.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/mensagensqt.h"
 #include "core/ui/gerarplanilha.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
+#include "shell/parametros.h"
 #include "shell/trataexcecao.h"
 #include "shell/uContasrestritas.h"
+#include "shell/uconfigurar.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 #include "whatsapp/uwappcontato.h"
@@ -53,6 +57,10 @@ void preparaSessao(const QString& pasta, const Configuracao& configuracao, const
     s.PastaSqlLog = pasta + QStringLiteral("SqlLog/");
     for (const char* sub : {"Temp", "SqlLog", "PDF", "backup", "LayOuts"})
         QDir(pasta).mkpath(QString::fromLatin1(sub));
+
+    // The per-user switches (a new file starts with assay tickets on the text printer) and FTP.
+    PreparaConfiguracaoUsuario(ArquivoConfiguracaoUsuario(pasta, s.UsuarioWindows));
+    CarregaConfiguracaoLocal(configuracao, s);
 }
 
 // Receipts sent by WhatsApp go through the same contact picker and message dialog as reports.
@@ -106,7 +114,13 @@ int main(int argc, char** argv)
         dm.AbreConexoes(banco.params);
         sessao().ConexaoAtiva = true;
     } catch (const std::exception& e) {
-        mensagens().mostra(Mensagens::Icone::Erro, QString::fromUtf8(e.what()), QStringLiteral("Erro"));
+        // The settings may be wrong: offer the configuration dialog, then end; the next start
+        // uses the corrected settings.
+        const QString mensagem = TextoExcecao(e);
+        MsgAtencao(QStringLiteral("Problema de configuração com banco de dados, Verifique") + mensagem,
+                   QStringLiteral("Atenção"));
+        AbreConfigurarSemPrincipal();
+        mensagens().mostra(Mensagens::Icone::Erro, mensagem, QStringLiteral("Erro"));
         return 1;
     }
 
@@ -121,6 +135,13 @@ int main(int argc, char** argv)
 
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
     TFprincipal::registraTela(QStringLiteral("actK013"), [](TFprincipal& p) { return CriaContasRestritas(&p); });
+    RegistraParametros();
+    RegistraConfigurar();
+    try {
+        parametros::CarregaParametros(dm, sessao());
+    } catch (const std::exception& e) {
+        MsgErro(TextoExcecao(e), QStringLiteral("Parametros do Sistema"));
+    }
 
     TFprincipal janela;
     janela.parametrosBanco = banco.params;

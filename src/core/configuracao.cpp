@@ -81,7 +81,9 @@ ConfiguracaoBanco LeConfiguracaoBanco(const Configuracao& c) {
     cfg.params.host = ip;
     const int porta = c.valorInteiro("BASEDADOS", "PORTA", 3050);
     cfg.params.port = porta > 0 ? porta : 3050;
-    QString base = c.valor("BASEDADOS", "BASE", pasta + QStringLiteral("Dados.FDB")).trimmed();
+    QString base = c.valor("BASEDADOS", "BASE").trimmed();
+    if (base.isEmpty()) // an empty key is no database path: the default file, as when missing
+        base = pasta + QStringLiteral("Dados.FDB");
     if (cfg.embutido && QFileInfo(base).isRelative())
         base = pasta + base;
     cfg.params.database = QDir::fromNativeSeparators(base);
