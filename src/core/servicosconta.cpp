@@ -421,34 +421,42 @@ bool ServicosConta::TransfereConta(const QString& idTexto, const QString& contaD
 bool ServicosConta::ApagaConta(const QString& idTexto) {
     return operaConta(idTexto, QStringLiteral("Exclusão de registro de conta"), QStringLiteral("EXCLUSAO"),
                       [this](db::Transaction& t, const QString& id, const Registro& linha) -> QString {
-                          const QString perna = OutraPernaConta(id, linha.texto("CREDITO_IDCONTA"),
-                                                                linha.texto("DEBITO_IDCONTA"));
-                          Registro rp;
-                          const bool temPerna = !perna.isEmpty() && carrega(t, perna, rp);
-
-                          const QDateTime momento = relogio();
-                          arquiva(t, linha, momento);
-                          if (temPerna)
-                              arquiva(t, rp, momento);
-
-                          const QString sqlApaga = QStringLiteral(
-                              "delete from conta where idconta = :idconta and codempresa = :codempresa");
-                          {
-                              db::Query q(t, sqlApaga);
-                              q.bind("idconta", id);
-                              q.bind("codempresa", s_.CodEmpresa);
-                              q.execute();
-                              if (q.rowsAffected() != 1)
-                                  return TextoNaoLocalizado;
-                          }
-                          if (temPerna) {
-                              db::Query q(t, sqlApaga);
-                              q.bind("idconta", perna);
-                              q.bind("codempresa", s_.CodEmpresa);
-                              q.execute();
-                          }
-                          return {};
+                          return apagaCarregada(t, id, linha) ? QString() : TextoNaoLocalizado;
                       });
+}
+
+bool ServicosConta::ApagaContaNaTransacao(db::Transaction& t, const QString& idConta) {
+    Registro linha;
+    const QString id = idConta.trimmed();
+    return carrega(t, id, linha) && apagaCarregada(t, id, linha);
+}
+
+bool ServicosConta::apagaCarregada(db::Transaction& t, const QString& id, const Registro& linha) {
+    const QString perna = OutraPernaConta(id, linha.texto("CREDITO_IDCONTA"), linha.texto("DEBITO_IDCONTA"));
+    Registro rp;
+    const bool temPerna = !perna.isEmpty() && carrega(t, perna, rp);
+
+    const QDateTime momento = relogio();
+    arquiva(t, linha, momento);
+    if (temPerna)
+        arquiva(t, rp, momento);
+
+    const QString sqlApaga = QStringLiteral("delete from conta where idconta = :idconta and codempresa = :codempresa");
+    {
+        db::Query q(t, sqlApaga);
+        q.bind("idconta", id);
+        q.bind("codempresa", s_.CodEmpresa);
+        q.execute();
+        if (q.rowsAffected() != 1)
+            return false;
+    }
+    if (temPerna) {
+        db::Query q(t, sqlApaga);
+        q.bind("idconta", perna);
+        q.bind("codempresa", s_.CodEmpresa);
+        q.execute();
+    }
+    return true;
 }
 
 int ServicosConta::AtualizaValoresConta(const QString& idConta, const QString& historico,
