@@ -10,7 +10,9 @@
 #include "core/ui/mensagensqt.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
+#include "accounts/udespesa.h"
 #include "shell/trataexcecao.h"
+#include "shell/upessoa.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 #include "whatsapp/uwappcontato.h"
@@ -100,6 +102,8 @@ int main(int argc, char** argv)
     EnvioReciboWhatsApp envioRecibos;
     servicosTicket().whatsapp = &envioRecibos;
 
+    RegistraTelasCadastro();
+    RegistraTelaDespesa();
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
 
     TFprincipal janela;

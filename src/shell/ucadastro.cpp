@@ -407,10 +407,14 @@ void TFCadastro::exclui() {
         falha(e);
         return;
     }
-    registro_ = Registro();
+    aplicaRegistroVazio();
     consulta();
     mostraPesquisa();
     epesquisa->setFocus();
+}
+
+void TFCadastro::aplicaRegistroVazio() {
+    registro_ = Registro();
 }
 
 void TFCadastro::bsairClick() {

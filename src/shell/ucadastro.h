@@ -130,6 +130,8 @@ protected:
     void terminaEdicao();
     void carregaLinhaAtual();
     void mostraRegistro(const Registro& r);
+    // Forgets the row shown (after a delete).
+    void aplicaRegistroVazio();
 
     QString textoNomeObrigatorio = QStringLiteral("Despesa e um campo obrigatório");
     bool ordenaNoBanco = false;

@@ -196,11 +196,9 @@ void VinculoCampos::descarrega(Registro& r) const {
         } else if (auto* k = qobject_cast<CaixaCodigo*>(w)) {
             r.define(campo, k->codigo());
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            if (!e->isReadOnly())
-                r.define(campo, texto(e->text()));
+            r.define(campo, texto(e->text()));
         } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
-            if (!p->isReadOnly())
-                r.define(campo, texto(p->toPlainText()));
+            r.define(campo, texto(p->toPlainText()));
         }
     }
 }

@@ -112,7 +112,7 @@ public:
     QStringList campos() const { return ordem_; }
     // Shows the record's values (fields the record lacks are emptied).
     void carrega(const Registro& r);
-    // Writes every bound widget's value into `r` (read-only widgets are skipped).
+    // Writes every bound widget's value into `r` (labels are only shown, never read back).
     void descarrega(Registro& r) const;
     // Enables or disables typing in every bound widget (labels stay as they are).
     void defineEditavel(bool sim);
