@@ -126,8 +126,7 @@ Registro ServicoCadastro::carrega(const QString& codigo) {
 
 void ServicoCadastro::audita(db::Transaction& t, const QString& conteudo, const QString& operacao) {
     // The row goes into the change's own transaction and the commit stores both.
-    GravadorAuditoria gravador(t, dm_.sequencia());
-    gravador.grava({s_.CodEmpresa, s_.CodUsuario, s_.Terminal}, conteudo, def_.tabelaAuditoria, operacao);
+    dm_.auditoria().grava(t, {s_.CodEmpresa, s_.CodUsuario, s_.Terminal}, conteudo, def_.tabelaAuditoria, operacao);
 }
 
 QString ServicoCadastro::grava(const Registro& r, const Registro& anterior) {
@@ -186,6 +185,7 @@ QString ServicoCadastro::grava(const Registro& r, const Registro& anterior) {
         const QString operacao = inclusao ? QStringLiteral("INCLUSAO") : QStringLiteral("ALTERACAO");
         Registro descrito = inclusao ? gravado : Registro::alteracao(anterior, gravado);
         audita(t, DescreveRegistro(descrito, operacao), operacao);
+        t.commit();
     } catch (...) {
         desfaz();
         throw;
@@ -204,49 +204,62 @@ int ServicoCadastro::contaLancamentos(const QString& codigo) {
 ServicoCadastro::Exclusao ServicoCadastro::apaga(const Registro& anterior, bool levaLancamentos, int* apagados) {
     const QString codigo = anterior.texto(QStringLiteral("CODPESSOA")).trimmed();
     const QString empresa = anterior.texto(QStringLiteral("CODEMPRESA"));
-    if (apagados)
-        *apagados = 0;
+    const QString comLancamentos = QStringLiteral("L");
+    const QString naoEncontrado = QStringLiteral("N");
+    int contados = 0;
     try {
         db::Transaction& t = dm_.trans();
+        // Work other screens left pending is theirs: stored first, so a failure here undoes only ours.
         if (t.isActive())
             t.commitRetaining();
-        else
-            t.start();
-        if (levaLancamentos) {
-            QStringList ids;
-            {
-                db::Query q(t, QStringLiteral("select idconta from conta where codigo = :codigo and codempresa = :codempresa"
-                                              " order by ") + ExpressaoCodigoNumerico(QStringLiteral("idconta")) +
-                                   QStringLiteral(", idconta"));
-                q.bind("codigo", codigo).bind("codempresa", empresa);
-                q.execute();
-                while (q.next())
-                    ids << q.asString("IDCONTA");
+        ServicosConta servicos(dm_, mensagens(), s_);
+        // One unit of the posting services' retry routine: postings, archive copies, the holder and
+        // the audit row, run again whole when another workstation holds one of the accounts.
+        const QString motivo = servicos.ExecutaUnidade([&](UnidadeLancamentos& u) -> QString {
+            db::Transaction& tu = u.trans();
+            contados = 0;
+            if (levaLancamentos) {
+                QStringList ids;
+                {
+                    db::Query q(tu, QStringLiteral("select idconta from conta where codigo = :codigo"
+                                                   " and codempresa = :codempresa order by ") +
+                                        ExpressaoCodigoNumerico(QStringLiteral("idconta")) + QStringLiteral(", idconta"));
+                    q.bind("codigo", codigo).bind("codempresa", empresa);
+                    q.execute();
+                    while (q.next())
+                        ids << q.asString("IDCONTA");
+                }
+                for (const QString& id : std::as_const(ids))
+                    // A posting gone already was the other leg of one deleted before it.
+                    if (servicos.ApagaContaNaTransacao(tu, id))
+                        ++contados;
             }
-            ServicosConta servicos(dm_, mensagens(), s_);
-            for (const QString& id : std::as_const(ids))
-                // A posting gone already was the other leg of one deleted before it.
-                if (servicos.ApagaContaNaTransacao(t, id) && apagados)
-                    ++*apagados;
-        }
-        // Guarded: only a holder that still exists and has no posting at this moment.
-        db::Query q(t, QStringLiteral("DELETE FROM PESSOAS WHERE CODEMPRESA = :CODEMPRESA AND CODPESSOA = :CODPESSOA"
-                                      " AND NOT EXISTS (SELECT 1 FROM CONTA C WHERE C.CODIGO = PESSOAS.CODPESSOA"
-                                      " AND C.CODEMPRESA = PESSOAS.CODEMPRESA)"));
-        q.bind("CODEMPRESA", empresa).bind("CODPESSOA", codigo);
-        q.execute();
-        if (q.rowsAffected() != 1) {
-            const int n = contaLancamentos(codigo);
+            // Guarded: only a holder that still exists and has no posting at this moment.
+            db::Query q(tu, QStringLiteral("DELETE FROM PESSOAS WHERE CODEMPRESA = :CODEMPRESA AND CODPESSOA = :CODPESSOA"
+                                           " AND NOT EXISTS (SELECT 1 FROM CONTA C WHERE C.CODIGO = PESSOAS.CODPESSOA"
+                                           " AND C.CODEMPRESA = PESSOAS.CODEMPRESA)"));
+            q.bind("CODEMPRESA", empresa).bind("CODPESSOA", codigo);
+            q.execute();
+            if (q.rowsAffected() != 1) {
+                db::Query c(tu, QStringLiteral("select count(*) as qtd from conta where codigo = :codigo"
+                                               " and codempresa = :codempresa"));
+                c.bind("codigo", codigo).bind("codempresa", empresa);
+                c.execute();
+                return c.next() && c.asInt("QTD") > 0 ? comLancamentos : naoEncontrado;
+            }
+            u.auditaRegistro(anterior, def_.tabelaAuditoria, QStringLiteral("EXCLUSAO"));
+            return {};
+        });
+        if (!motivo.isEmpty()) {
             desfaz();
-            return n > 0 ? Exclusao::TemLancamentos : Exclusao::NaoEncontrado;
+            return motivo == comLancamentos ? Exclusao::TemLancamentos : Exclusao::NaoEncontrado;
         }
-        Registro descrito = anterior;
-        audita(t, DescreveRegistro(descrito, QStringLiteral("EXCLUSAO")), QStringLiteral("EXCLUSAO"));
+        t.commit();
     } catch (...) {
         desfaz();
-        if (apagados)
-            *apagados = 0;
         throw;
     }
+    if (apagados)
+        *apagados = contados;
     return Exclusao::Apagado;
 }

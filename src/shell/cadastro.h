@@ -79,8 +79,10 @@ public:
     // transaction. Without `levaLancamentos` the delete only takes a holder that has no posting at
     // that moment (checked in the same statement). With it, every posting of the account is
     // archived in CONTA_APAGADOS and deleted first, each with its transfer leg on whatever account
-    // that is (ServicosConta::ApagaContaNaTransacao). `lancamentosApagados` receives how many of
-    // the account's own postings went. Errors roll back everything.
+    // that is (ServicosConta::ApagaContaNaTransacao). The whole runs as one unit of the posting
+    // services' retry routine (ServicosConta::ExecutaUnidade) and is committed at its end.
+    // `lancamentosApagados` receives how many of the account's own postings went (0 unless
+    // deleted). Errors roll back everything.
     Exclusao apaga(const Registro& anterior, bool levaLancamentos, int* lancamentosApagados = nullptr);
 
 private:
