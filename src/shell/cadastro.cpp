@@ -207,6 +207,8 @@ ServicoCadastro::Exclusao ServicoCadastro::apaga(const Registro& anterior, bool 
     const QString comLancamentos = QStringLiteral("L");
     const QString naoEncontrado = QStringLiteral("N");
     int contados = 0;
+    if (apagados)
+        *apagados = 0;
     try {
         db::Transaction& t = dm_.trans();
         // Work other screens left pending is theirs: stored first, so a failure here undoes only ours.

@@ -44,8 +44,9 @@ class TstCadastro : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
-    void cleanup();
     void chaves_data();
     void chaves();
     void auditoria_data();
@@ -70,10 +71,25 @@ private:
     ScriptedMensagens msg_;
 };
 
-void TstCadastro::init() {
+void TstCadastro::initTestCase() {
     base_ = std::make_unique<TestDatabase>();
     dm_ = std::make_unique<TDM>();
     dm_->AbreConexoes(base_->params());
+}
+
+void TstCadastro::cleanupTestCase() {
+    instalaMensagens(nullptr);
+    dm_.reset();
+    base_.reset();
+}
+
+// One database for the program (making one is slow); every case starts from empty tables.
+void TstCadastro::init() {
+    if (dm_->trans().isActive())
+        dm_->trans().rollback();
+    for (const char* sql : {"delete from auditoria", "delete from conta_apagados", "delete from conta",
+                            "delete from conta_saldo", "delete from pessoas", "delete from sequencias"})
+        base_->executa(sql);
     sessao().limpa();
     sessao().CodEmpresa = "1";
     sessao().CodUsuario = "1";
@@ -84,11 +100,6 @@ void TstCadastro::init() {
     msg_.limpa();
 }
 
-void TstCadastro::cleanup() {
-    instalaMensagens(nullptr);
-    dm_.reset();
-    base_.reset();
-}
 
 void TstCadastro::pessoa(const QString& codigo, const QString& tipo, const QString& nome, const QString& empresa) {
     base_->executa(QString("insert into pessoas (codempresa, codpessoa, tipo, nome, status) values ('%1', '%2', '%3', "
@@ -265,13 +276,22 @@ void TstCadastro::exclusaoQueFalhaNoTerceiroLancamento() {
     base_->executa("create trigger conta_falha for conta before delete as begin"
                    " if (old.idconta = '102') then exception falha_teste; end");
     ServicoCadastro s(*dm_, sessao(), defPessoa());
+    const Registro lido = s.carrega("5");
+    QVERIFY(!lido.isEmpty());
     int apagados = -1;
-    QVERIFY_THROWS_EXCEPTION(db::Error, s.apaga(s.carrega("5"), true, &apagados));
+    try {
+        s.apaga(lido, true, &apagados);
+        QFAIL("a exclusão devia falhar");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().contains("falha forçada"), qPrintable(e.message()));
+    }
     QCOMPARE(apagados, 0);
     QCOMPARE(coluna("select codpessoa from pessoas"), QStringList{"5"});
     QCOMPARE(coluna("select idconta from conta order by idconta"), QStringList({"100", "101", "102"}));
     QCOMPARE(umValor("select count(*) from conta_apagados"), QString("0"));
     QCOMPARE(umValor("select count(*) from auditoria"), QString("0"));
+    base_->executa("drop trigger conta_falha");
+    base_->executa("drop exception falha_teste");
 }
 
 void TstCadastro::listas() {
