@@ -14,10 +14,12 @@
 #include "core/ui/gerarplanilha.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
+#include "accounts/udespesa.h"
 #include "shell/parametros.h"
 #include "shell/trataexcecao.h"
 #include "shell/uContasrestritas.h"
 #include "shell/uconfigurar.h"
+#include "shell/upessoa.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 #include "whatsapp/uwappcontato.h"
@@ -133,6 +135,8 @@ int main(int argc, char** argv)
     EnvioPlanilhaWhatsApp envioPlanilhas;
     servicosPlanilha().whatsapp = &envioPlanilhas;
 
+    RegistraTelasCadastro();
+    RegistraTelaDespesa();
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
     TFprincipal::registraTela(QStringLiteral("actK013"), [](TFprincipal& p) { return CriaContasRestritas(&p); });
     RegistraParametros();
