@@ -10,14 +10,21 @@
 #include "core/ui/mensagensqt.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
+#include "shell/sinaisencerramento.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
+#include "shell/ureconectarrede.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 #include "whatsapp/uwappcontato.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -83,6 +90,16 @@ int main(int argc, char** argv)
     preparaSessao(pasta, configuracao, banco);
     InstalaJanelaDownload();
 
+    // Logout, shutdown or Ctrl+C: the program ends cleanly through its event loop (the main window
+    // rolls back its open work; before it exists, a box of the start-up is simply left).
+    int sinalPendente = 0;
+    std::function<void(int)> aoSinal = [&sinalPendente](int s) {
+        sinalPendente = s;
+        QCoreApplication::exit(0);
+    };
+    db::prepareClientLibrary();
+    SinaisEncerramento sinais([&aoSinal](int s) { aoSinal(s); });
+
     TDM dm;
     try {
         {
@@ -93,27 +110,42 @@ int main(int argc, char** argv)
         dm.AbreConexoes(banco.params);
         sessao().ConexaoAtiva = true;
     } catch (const std::exception& e) {
-        mensagens().mostra(Mensagens::Icone::Erro, QString::fromUtf8(e.what()), QStringLiteral("Erro"));
+        mensagens().mostra(Mensagens::Icone::Erro, TextoFalhaConexao(e, banco.params), QStringLiteral("Erro"));
         return 1;
     }
+    sinais.instala();
 
     EnvioReciboWhatsApp envioRecibos;
     servicosTicket().whatsapp = &envioRecibos;
 
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
 
-    TFprincipal janela;
-    janela.parametrosBanco = banco.params;
+    auto janela = std::make_unique<TFprincipal>();
+    janela->parametrosBanco = banco.params;
+    TFprincipal* const principal = janela.get();
     DefinePermissaoContatosWhatsApp(
-        [&janela] { return janela.direitosAplicados().habilita(QStringLiteral("actK012")); });
-    janela.setWindowTitle(banco.embutido ? QStringLiteral("TarvoPDV - %1").arg(banco.params.database)
-                                         : QStringLiteral("TarvoPDV - %1:%2 - %3")
-                                               .arg(banco.params.host)
-                                               .arg(banco.params.port)
-                                               .arg(banco.params.database));
-    janela.IniciaPrincipal();
-    janela.showMaximized();
+        [principal] { return principal->direitosAplicados().habilita(QStringLiteral("actK012")); });
+    janela->setWindowTitle(banco.embutido ? QStringLiteral("TarvoPDV - %1").arg(banco.params.database)
+                                          : QStringLiteral("TarvoPDV - %1:%2 - %3")
+                                                .arg(banco.params.host)
+                                                .arg(banco.params.port)
+                                                .arg(banco.params.database));
+    aoSinal = [principal](int s) { principal->EncerraPorSinal(s); };
+    if (sinalPendente != 0) // asked to end during the start-up: end as soon as the loop runs
+        QTimer::singleShot(0, principal, [principal, s = sinalPendente] { principal->EncerraPorSinal(s); });
+    janela->IniciaPrincipal();
+    janela->showMaximized();
     const int rc = app.exec();
+    aoSinal = [](int) {};
+    // The screens go before the connections they read through.
+    janela.reset();
+    dm.FechaConexoes();
+    // A reopening still running on its thread is bounded by the connect timeout.
+    if (!AguardaTrabalhosReconexao((banco.params.connectTimeout + 6) * 1000)) {
+        // Our connections are closed; leave without waiting for the client library's threads.
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
     sessao().limpa();
     return rc;
 }
