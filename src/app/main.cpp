@@ -16,17 +16,24 @@
 #include "core/ui/uticketimp.h"
 #include "accounts/udespesa.h"
 #include "shell/parametros.h"
+#include "shell/sinaisencerramento.h"
 #include "shell/trataexcecao.h"
 #include "shell/uContasrestritas.h"
 #include "shell/uconfigurar.h"
 #include "shell/upessoa.h"
 #include "shell/uprincipal.h"
+#include "shell/ureconectarrede.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 #include "whatsapp/uwappcontato.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -106,6 +113,16 @@ int main(int argc, char** argv)
     preparaSessao(pasta, configuracao, banco);
     InstalaJanelaDownload();
 
+    // Logout, shutdown or Ctrl+C: the program ends cleanly through its event loop (the main window
+    // rolls back its open work; before it exists, a box of the start-up is simply left).
+    int sinalPendente = 0;
+    std::function<void(int)> aoSinal = [&sinalPendente](int s) {
+        sinalPendente = s;
+        QCoreApplication::exit(0);
+    };
+    db::prepareClientLibrary();
+    SinaisEncerramento sinais([&aoSinal](int s) { aoSinal(s); });
+
     TDM dm;
     try {
         {
@@ -118,13 +135,14 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         // The settings may be wrong: offer the configuration dialog, then end; the next start
         // uses the corrected settings.
-        const QString mensagem = TextoExcecao(e);
+        const QString mensagem = TextoFalhaConexao(e, banco.params);
         MsgAtencao(QStringLiteral("Problema de configuração com banco de dados, Verifique") + mensagem,
                    QStringLiteral("Atenção"));
         AbreConfigurarSemPrincipal();
         mensagens().mostra(Mensagens::Icone::Erro, mensagem, QStringLiteral("Erro"));
         return 1;
     }
+    sinais.instala();
 
     // Index statistics go stale as the ledger grows: recomputed once a day, off the user's way.
     TarefaEstatisticasIndices estatisticas;
@@ -147,18 +165,32 @@ int main(int argc, char** argv)
         MsgErro(TextoExcecao(e), QStringLiteral("Parametros do Sistema"));
     }
 
-    TFprincipal janela;
-    janela.parametrosBanco = banco.params;
+    auto janela = std::make_unique<TFprincipal>();
+    janela->parametrosBanco = banco.params;
+    TFprincipal* const principal = janela.get();
     DefinePermissaoContatosWhatsApp(
-        [&janela] { return janela.direitosAplicados().habilita(QStringLiteral("actK012")); });
-    janela.setWindowTitle(banco.embutido ? QStringLiteral("TarvoPDV - %1").arg(banco.params.database)
-                                         : QStringLiteral("TarvoPDV - %1:%2 - %3")
-                                               .arg(banco.params.host)
-                                               .arg(banco.params.port)
-                                               .arg(banco.params.database));
-    janela.IniciaPrincipal();
-    janela.showMaximized();
+        [principal] { return principal->direitosAplicados().habilita(QStringLiteral("actK012")); });
+    janela->setWindowTitle(banco.embutido ? QStringLiteral("TarvoPDV - %1").arg(banco.params.database)
+                                          : QStringLiteral("TarvoPDV - %1:%2 - %3")
+                                                .arg(banco.params.host)
+                                                .arg(banco.params.port)
+                                                .arg(banco.params.database));
+    aoSinal = [principal](int s) { principal->EncerraPorSinal(s); };
+    if (sinalPendente != 0) // asked to end during the start-up: end as soon as the loop runs
+        QTimer::singleShot(0, principal, [principal, s = sinalPendente] { principal->EncerraPorSinal(s); });
+    janela->IniciaPrincipal();
+    janela->showMaximized();
     const int rc = app.exec();
+    aoSinal = [](int) {};
+    // The screens go before the connections they read through.
+    janela.reset();
+    dm.FechaConexoes();
+    // A reopening still running on its thread is bounded by the connect timeout.
+    if (!AguardaTrabalhosReconexao((banco.params.connectTimeout + 6) * 1000)) {
+        // Our connections are closed; leave without waiting for the client library's threads.
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
     sessao().limpa();
     return rc;
 }
