@@ -15,6 +15,7 @@
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
 #include "accounts/udespesa.h"
+#include "payorders/pesqop.h"
 #include "shell/parametros.h"
 #include "shell/sinaisencerramento.h"
 #include "shell/trataexcecao.h"
@@ -157,6 +158,7 @@ int main(int argc, char** argv)
     RegistraTelaDespesa();
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
     TFprincipal::registraTela(QStringLiteral("actK013"), [](TFprincipal& p) { return CriaContasRestritas(&p); });
+    TFprincipal::registraTela(QStringLiteral("actL005"), [](TFprincipal& p) { return CriaPesqOP(&p); });
     RegistraParametros();
     RegistraConfigurar();
     try {

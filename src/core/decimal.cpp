@@ -338,6 +338,21 @@ size_t qHash(const Decimal& d, size_t seed) {
 }
 
 Decimal RoundABNT(const Decimal& value, int places) {
+    if (places < 0) {
+        // To a power of ten (-2: the nearest hundred): round the value counted in that power to
+        // whole units, then scale it back to an integer of scale 0.
+        if (places < -Decimal::MaxScale)
+            throw std::invalid_argument("Decimal: scale must be -" + std::to_string(Decimal::MaxScale) + ".." +
+                                        std::to_string(Decimal::MaxScale));
+        const int casas = -places;
+        // The value counted in units of 10^casas keeps every decimal it can (the tolerance and the
+        // exact half are decided on them).
+        const Decimal v = value.scale() + casas > Decimal::MaxScale
+                              ? RoundABNT(value, Decimal::MaxScale - casas)
+                              : value;
+        const Decimal emUnidades = RoundABNT(Decimal::fromScaled(v.mantissa(), v.scale() + casas), 0);
+        return emUnidades * Decimal::fromScaled(Decimal::Int(pow10u(casas)), 0);
+    }
     checkPlaces(places);
     if (places >= value.scale())
         return value.withScale(places);

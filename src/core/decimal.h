@@ -83,7 +83,9 @@ size_t qHash(const Decimal& d, size_t seed = 0);
 // compare by value (QMetaType picks up operator== and operator<), so 1.50 == 1.5 there too.
 Q_DECLARE_METATYPE(Decimal)
 
-// ABNT NBR 5891 rounding to `places` decimals (0..MaxScale), symmetric for negatives.
+// ABNT NBR 5891 rounding to `places` decimals (-MaxScale..MaxScale), symmetric for negatives.
+// Negative places round to a power of ten (-2: to the hundred, 350 -> 400, 250 -> 200); the
+// result then has scale 0.
 // With r the remainder in units of the last kept place: r < 1/2 rounds down; r more than
 // 0.00001 beyond 1/2 rounds up; otherwise (an exact half, or within the tolerance above it)
 // the last kept digit goes to the even one. The result has scale `places`.

@@ -57,6 +57,13 @@ void TstDecimal::roundABNT_data() {
 
     // exact half: the last kept digit goes to the even one
     QTest::newRow("1.015 odd up") << "1.015" << 2 << "1.02";
+    // to a power of ten: the result is a whole number
+    QTest::newRow("312.45 to hundreds") << "312.45" << -2 << "300";
+    QTest::newRow("350 half to even up") << "350" << -2 << "400";
+    QTest::newRow("250 half to even down") << "250" << -2 << "200";
+    QTest::newRow("250.01 beyond half") << "250.01" << -2 << "300";
+    QTest::newRow("-350 symmetric") << "-350" << -2 << "-400";
+    QTest::newRow("45 to tens") << "45" << -1 << "40";
     QTest::newRow("1.025 even stays") << "1.025" << 2 << "1.02";
     QTest::newRow("978.075") << "978.075" << 2 << "978.08";
     QTest::newRow("2.675") << "2.675" << 2 << "2.68";
@@ -105,11 +112,11 @@ void TstDecimal::roundABNT() {
     QFETCH(QString, expected);
     const Decimal r = RoundABNT(Decimal::fromString(value), places);
     QCOMPARE(r.toString(), expected);
-    QCOMPARE(r.scale(), places);
+    QCOMPARE(r.scale(), qMax(places, 0));
 }
 
 void TstDecimal::roundABNTRejectsBadPlaces() {
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, RoundABNT(d("1.5"), -1));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, RoundABNT(d("1.5"), -Decimal::MaxScale - 1));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, RoundABNT(d("1.5"), Decimal::MaxScale + 1));
 }
 

@@ -134,6 +134,13 @@ db::Value TGradeDados::valorAtual(const QString& campo) const {
     return dados_->valor(l, campo);
 }
 
+void TGradeDados::remapeiaOrdenacao(const QString& campo, const QString& lembrado) {
+    if (lembrado.isEmpty() || lembrado.compare(campo, Qt::CaseInsensitive) == 0)
+        remapas_.remove(campo.toUpper());
+    else
+        remapas_.insert(campo.toUpper(), lembrado.toUpper());
+}
+
 void TGradeDados::ignoraOrdenacao(const QStringList& campos) {
     for (const QString& c : campos)
         semOrdenacao_.insert(c.toUpper());
@@ -184,7 +191,16 @@ void TGradeDados::clicaTitulo(int logica) {
         novo = QStringLiteral("ASC");
     // The row that was current stays current.
     const int real = dados_ && linhaAtual() >= 0 ? dados_->real(linhaAtual()) : -1;
-    defineOrdem(campo, novo, !ordenador_);
+    const QString lembrado = remapas_.value(campo, campo);
+    if (lembrado != campo) {
+        // Sorted by the clicked field, remembered under another column.
+        defineOrdem(campo, novo, !ordenador_);
+        campoIndex_ = lembrado;
+    } else if (novo.isEmpty() && !campoSemOrdem_.isEmpty()) {
+        defineOrdem(campoSemOrdem_, novo, !ordenador_);
+    } else {
+        defineOrdem(campo, novo, !ordenador_);
+    }
     if (ordenador_)
         ordenador_(campoIndex_, orderBy_);
     else if (real >= 0 && real < dados_->totalRegistros())

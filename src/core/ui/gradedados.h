@@ -52,6 +52,11 @@ public:
     void defineOrdem(const QString& campo, const QString& orderBy, bool aplicaEmMemoria = true);
     // Titles of these fields ignore clicks.
     void ignoraOrdenacao(const QStringList& campos);
+    // A click on the title of `campo` remembers `lembrado` as the sort column while the rows are
+    // sorted ascending by `campo` (such a title therefore always sorts ascending).
+    void remapeiaOrdenacao(const QString& campo, const QString& lembrado);
+    // The sort column remembered when a click clears the direction (default: the clicked one).
+    void defineCampoSemOrdem(const QString& campo) { campoSemOrdem_ = campo.toUpper(); }
     using Ordenador = std::function<void(const QString& campo, const QString& orderBy)>;
     void defineOrdenador(Ordenador o) { ordenador_ = std::move(o); }
     // The registers' two-step cycle in place of the three steps above: a column other than the sort
@@ -90,6 +95,8 @@ private:
     QString campoIndex_;
     QString orderBy_;
     QSet<QString> semOrdenacao_;
+    QHash<QString, QString> remapas_;
+    QString campoSemOrdem_;
     Ordenador ordenador_;
     bool cicloDoisPassos_ = false;
     QHash<QString, Rodape> rodapes_;

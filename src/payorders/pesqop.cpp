@@ -1,0 +1,673 @@
+#include "payorders/pesqop.h"
+#include "core/formato.h"
+#include "core/mensagens.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/gerarplanilha.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/uticketimp.h"
+#include "payorders/comprovantesop.h"
+#include "payorders/gravacaoop.h"
+#include "payorders/pesqopficha.h"
+#include "shell/upesqcli.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Secao = QStringLiteral("PesqOP");
+const QString ArquivoGrade = QStringLiteral("GridPesqOP.ini");
+
+QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    return b;
+}
+
+QLineEdit* total(const QString& nome, QWidget* pai) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
+
+} // namespace
+
+QHash<QString, TFrmPesqOP::Acao>& TFrmPesqOP::Acoes() {
+    static QHash<QString, Acao> a;
+    return a;
+}
+
+QWidget* CriaPesqOP(QWidget* parent) {
+    return new TFrmPesqOP(parent);
+}
+
+TFrmPesqOP::TFrmPesqOP(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FrmPesqOP"));
+    setWindowTitle(QStringLiteral("ORDENS DE PAGAMENTO"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    consulta_ = std::make_unique<ConsultaOP>(DM().trans(), sessao().CodEmpresa);
+    montaTela();
+    FormShow();
+}
+
+TFrmPesqOP::~TFrmPesqOP() {
+    FormClose();
+}
+
+bool TFrmPesqOP::usaContaFechamento() const {
+    return DM().qrParametros.texto(QStringLiteral("OPS_USACONTAFECHAMENTO")) == QLatin1String("S");
+}
+
+void TFrmPesqOP::montaTela() {
+    auto* raiz = new QVBoxLayout(this);
+    auto* topo = new QGridLayout;
+    raiz->addLayout(topo);
+    int c = 0;
+    auto rotulo = [&](const QString& t, QWidget* w) {
+        topo->addWidget(new QLabel(t, this), 0, c);
+        topo->addWidget(w, 1, c++);
+    };
+    datainicial = new QDateEdit(this);
+    datainicial->setObjectName(QStringLiteral("datainicial"));
+    datainicial->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    datainicial->setCalendarPopup(true);
+    rotulo(QStringLiteral("Data Inicial:"), datainicial);
+    datafinal = new QDateEdit(this);
+    datafinal->setObjectName(QStringLiteral("datafinal"));
+    datafinal->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    datafinal->setCalendarPopup(true);
+    rotulo(QStringLiteral("Data Final:"), datafinal);
+    Button5 = botao(QStringLiteral("Button5"), QStringLiteral("T"), this);
+    Button4 = botao(QStringLiteral("Button4"), QStringLiteral("H"), this);
+    topo->addWidget(Button5, 1, c++);
+    topo->addWidget(Button4, 1, c++);
+    cbmarcadas = new QComboBox(this);
+    cbmarcadas->setObjectName(QStringLiteral("cbmarcadas"));
+    cbmarcadas->addItems({"Todas", "Marcadas", "Desmarcadas"});
+    rotulo(QStringLiteral("Mostrar"), cbmarcadas);
+    cbsituacao = new QComboBox(this);
+    cbsituacao->setObjectName(QStringLiteral("cbsituacao"));
+    cbsituacao->addItems({"Todos", "Aberta", "Enviada", "Fechada", "Cancelada"});
+    rotulo(QStringLiteral("Situação"), cbsituacao);
+    cbtipoPagamento = new QComboBox(this);
+    cbtipoPagamento->setObjectName(QStringLiteral("cbtipoPagamento"));
+    cbtipoPagamento->addItems({"Todos", "Deposito", "Boleto", "Em Mãos", "Pix"});
+    rotulo(QStringLiteral("Tipo Pag."), cbtipoPagamento);
+    caixaBusca = new QStackedWidget(this);
+    elocTexto = new QLineEdit(this);
+    elocTexto->setObjectName(QStringLiteral("elocTexto"));
+    connect(elocTexto, &QLineEdit::textEdited, this, [this](const QString& t) {
+        const int p = elocTexto->cursorPosition();
+        elocTexto->setText(t.toUpper());
+        elocTexto->setCursorPosition(p);
+    });
+    elocData = new QLineEdit(this);
+    elocData->setObjectName(QStringLiteral("elocData"));
+    elocData->setInputMask(QStringLiteral("99/99/9999"));
+    eLocLista = new QComboBox(this);
+    eLocLista->setObjectName(QStringLiteral("eLocLista"));
+    eLocLista->setEditable(true);
+    caixaBusca->addWidget(elocTexto);
+    caixaBusca->addWidget(elocData);
+    caixaBusca->addWidget(eLocLista);
+    caixaBusca->setMinimumWidth(180);
+    rotulo(QStringLiteral("Localizar:"), caixaBusca);
+    auto conta = [&](const QString& nomeCod, const QString& nomeNome, const QString& titulo, QLineEdit*& cod,
+                     QLineEdit*& nome) {
+        cod = new QLineEdit(this);
+        cod->setObjectName(nomeCod);
+        cod->setMaximumWidth(70);
+        nome = new QLineEdit(this);
+        nome->setObjectName(nomeNome);
+        nome->setReadOnly(true);
+        nome->setFocusPolicy(Qt::NoFocus);
+        auto* w = new QWidget(this);
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(cod);
+        h->addWidget(nome);
+        rotulo(titulo, w);
+        cod->installEventFilter(this);
+        connect(cod, &QLineEdit::editingFinished, this, [this, cod, nome] { saiConta(cod, nome); });
+    };
+    conta(QStringLiteral("ecodDebito"), QStringLiteral("eNomeDebito"), QStringLiteral("Conta Débito"), ecodDebito,
+          eNomeDebito);
+    conta(QStringLiteral("ecodCredito"), QStringLiteral("eNomeCredito"), QStringLiteral("Conta Crédito"),
+          ecodCredito, eNomeCredito);
+    BFILTRAR = botao(QStringLiteral("BFILTRAR"), QStringLiteral("Filtrar"), this);
+    auto* bExtrato = botao(QStringLiteral("bImprimirOps"), QStringLiteral("Extrato OPS"), this);
+    auto* bPlanilha = botao(QStringLiteral("BitBtn1"), QStringLiteral("Gerar Planilha"), this);
+    auto* bLiq = botao(QStringLiteral("SpeedButton1"), QStringLiteral("Liq.Financeira"), this);
+    auto* bSair = botao(QStringLiteral("bSair"), QStringLiteral("Sair"), this);
+    for (QPushButton* b : {BFILTRAR, bExtrato, bPlanilha, bLiq, bSair})
+        topo->addWidget(b, 1, c++);
+    topo->setColumnStretch(c, 1);
+
+    auto* meio = new QHBoxLayout;
+    raiz->addLayout(meio, 1);
+    auto* esquerda = new QVBoxLayout;
+    meio->addLayout(esquerda);
+    bIncluirOps = botao(QStringLiteral("bIncluirOps"), QStringLiteral("Incluir"), this);
+    auto* bApagar = botao(QStringLiteral("bApagarOps"), QStringLiteral("Apagar"), this);
+    bEditarOps = botao(QStringLiteral("bEditarOps"), QStringLiteral("Editar"), this);
+    auto* bConfirmar = botao(QStringLiteral("bConfirmarOps"), QStringLiteral("Confirmar"), this);
+    auto* bCancelar = botao(QStringLiteral("bCancelarOps"), QStringLiteral("Cancelar"), this);
+    auto* bFechar = botao(QStringLiteral("bFecharOps"), QStringLiteral("Fechar"), this);
+    for (QPushButton* b : {bIncluirOps, bApagar, bEditarOps, bConfirmar, bCancelar, bFechar})
+        esquerda->addWidget(b);
+    esquerda->addStretch(1);
+
+    Grid = new TGradeDados(this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    meio->addWidget(Grid, 1);
+    consulta_->preparaEstrutura(TbOp_temp);
+    const QList<ColunaGrade> colunas{
+        {"SEL", " ", 22},
+        {"IMGSITUACAO", " ", 22},
+        {"COMPROVANTE", " ", 22},
+        {"CODOPS", "CÓD.OP", 60},
+        {"EMISSAO", "Emissão", 80},
+        {"CALCTIPOPAGAMENTO", "Tipo Pag.", 70},
+        {"VALOR", "Valor", 90, "#,##0.00"},
+        {"TAXA", "Taxa", 70, "#,##0.00"},
+        {"FAVORECIDO", "Favorecido", 180},
+        {"REMETENTE", "Remetente", 150},
+        {"CALCDOCPAGAMENTO", "Conta / Pix  / Documento", 150},
+        {"AGENCIA", "Agencia", 60},
+        {"BANCO", "Banco", 90},
+        {"CALCPIXTIPO", "Tipo Chave Pix", 90},
+        {"DOCUMENTO", "Documento", 100},
+        {"CONTA", "Conta", 90},
+        {"CIDADE", "Cidade", 100},
+        {"BAIRRO", "Bairro", 100},
+        {"ENDERECO", "Endereço", 150},
+        {"USUARIO", "Usuário", 80},
+        {"CPFCNPJFAVORECIDO", "CPF/CNPJ", 110},
+        {"COMPRAOURO", "Fechamento", 120},
+        {"OBSER1", "Observação", 150},
+        {"PIXCHAVE", "Pix Chave", 120},
+        {"FINO", "Fino", 70, "#,##0.00"},
+        {"MIL", "Mil", 70, "#,##0.00"},
+        {"DEBITO_DESCRICAO", "Conta Debito", 150},
+    };
+    Grid->defineDados(&TbOp_temp, colunas);
+    ConfiguraOrdenacaoOP(*Grid, usaContaFechamento());
+    Grid->viewport()->installEventFilter(this);
+    Grid->installEventFilter(this);
+
+    auto* rodape = new QHBoxLayout;
+    raiz->addLayout(rodape);
+    auto tot = [&](const QString& t, const QString& nome, QLineEdit*& e) {
+        rodape->addWidget(new QLabel(t, this));
+        e = total(nome, this);
+        rodape->addWidget(e);
+    };
+    tot(QStringLiteral("Marcado:"), QStringLiteral("editmarcado"), totMarcado);
+    tot(QStringLiteral("Não Marcado:"), QStringLiteral("editnaomarcado"), totNaoMarcado);
+    tot(QStringLiteral("Total Geral:"), QStringLiteral("edittotalgeral"), totGeral);
+    tot(QStringLiteral("Aberto:"), QStringLiteral("editaberto"), totAberto);
+    tot(QStringLiteral("Confirmado:"), QStringLiteral("editconfirmado"), totConfirmado);
+    tot(QStringLiteral("Fechado:"), QStringLiteral("editfechado"), totFechado);
+    tot(QStringLiteral("Taxa:"), QStringLiteral("edittaxa"), totTaxa);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(QStringLiteral("Marcar todas"), this, [this] { MarcaTodas(true); });
+    PopupMenu1->addAction(QStringLiteral("Desmarcar Todas"), this, [this] { MarcaTodas(false); });
+    PopupMenu1->addAction(QStringLiteral("Imprimir Recibo"), this, [this] { ImprimeRecibo(false, false, false); });
+    PopupMenu1->addAction(QStringLiteral("Enviar WhatsApp Recibo"), this,
+                          [this] { ImprimeRecibo(false, false, true); });
+    const bool admin = sessao().NomeUsuario.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0;
+    QAction* layout = PopupMenu1->addAction(QStringLiteral("Editar Layout Recibo"), this,
+                                            [this] { ImprimeRecibo(false, true, false); });
+    layout->setObjectName(QStringLiteral("EditarLayoutRecibo"));
+    layout->setVisible(admin);
+    QAction* ajustar = PopupMenu1->addAction(QStringLiteral("AJustar OPS Fechadas"), this,
+                                             [this] { executaAcao(QStringLiteral("AJustar OPS Fechadas")); });
+    ajustar->setObjectName(QStringLiteral("AjustarOPSFechada"));
+    ajustar->setVisible(admin);
+    PopupMenu1->addAction(QStringLiteral("Configurar Colunas"), this, [this] {
+        try {
+            SalvaColunasGrid(Grid, ArquivoGrade);
+        } catch (const std::exception& e) {
+            MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Atenção"));
+        }
+    });
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        const QModelIndex i = Grid->indexAt(p);
+        if (i.isValid() && Grid->campoDaColuna(i.column()).toUpper() == QLatin1String("COMPROVANTE")) {
+            Grid->defineLinhaAtual(i.row());
+            PopupMenu2->popup(Grid->viewport()->mapToGlobal(p));
+        } else {
+            PopupMenu1->popup(Grid->viewport()->mapToGlobal(p));
+        }
+    });
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    QAction* ver = PopupMenu2->addAction(QStringLiteral("Visualizar"), this, [this] { AbreComprovante(); });
+    QAction* inserir = PopupMenu2->addAction(QStringLiteral("Inserir"), this, [this] { GravaComprovante(); });
+    QAction* excluir = PopupMenu2->addAction(QStringLiteral("Excluir"), this, [this] { ApagaComprovante(); });
+    connect(PopupMenu2, &QMenu::aboutToShow, this, [this, ver, inserir, excluir] {
+        const bool tem = !TbOp_temp.vazio() && Grid->linhaAtual() >= 0 &&
+                         db::textoDe(Grid->valorAtual(QStringLiteral("COMPROVANTE"))) == QLatin1String("2");
+        ver->setVisible(tem);
+        excluir->setVisible(tem);
+        inserir->setVisible(!tem);
+    });
+
+    connect(Button5, &QPushButton::clicked, this, &TFrmPesqOP::Button5Click);
+    connect(Button4, &QPushButton::clicked, this, &TFrmPesqOP::Button4Click);
+    connect(BFILTRAR, &QPushButton::clicked, this, &TFrmPesqOP::BFILTRARClick);
+    connect(bIncluirOps, &QPushButton::clicked, this, &TFrmPesqOP::bIncluirOpsClick);
+    connect(bEditarOps, &QPushButton::clicked, this, &TFrmPesqOP::bEditarOpsClick);
+    connect(bPlanilha, &QPushButton::clicked, this, &TFrmPesqOP::GerarPlanilha);
+    connect(bApagar, &QPushButton::clicked, this, [this] { executaAcao(QStringLiteral("Apagar")); });
+    connect(bConfirmar, &QPushButton::clicked, this, [this] { executaAcao(QStringLiteral("Confirmar")); });
+    connect(bCancelar, &QPushButton::clicked, this, [this] { executaAcao(QStringLiteral("Cancelar")); });
+    connect(bFechar, &QPushButton::clicked, this, [this] { executaAcao(QStringLiteral("Fechar")); });
+    connect(bLiq, &QPushButton::clicked, this, [this] { executaAcao(QStringLiteral("Liq.Financeira")); });
+    connect(bExtrato, &QPushButton::clicked, this, [this] { executaAcao(QStringLiteral("Extrato OPS")); });
+    connect(bSair, &QPushButton::clicked, this, &QWidget::close);
+    connect(Grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { GridDblClick(); });
+    connect(Grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        const QString campo = Grid->campoDaColuna(i.column()).toUpper();
+        if (campo == QLatin1String("SEL"))
+            MarcaDesmarcaOP();
+        else if (campo == QLatin1String("COMPROVANTE") && !TbOp_temp.vazio())
+            PopupMenu2->popup(QCursor::pos());
+    });
+    connect(Grid, &TGradeDados::ordemAlterada, this, [this] { atualizaCaixaBusca(); });
+    for (QWidget* w : {static_cast<QWidget*>(elocTexto), static_cast<QWidget*>(elocData),
+                       static_cast<QWidget*>(eLocLista)})
+        w->installEventFilter(this);
+}
+
+void TFrmPesqOP::FormShow() {
+    CarregaColunasGrid(Grid, ArquivoGrade);
+    Grid->defineOrdem(QStringLiteral("EMISSAO"), QStringLiteral("ASC"), false);
+    if (!sessao().ArquivoIniUsuario.isEmpty())
+        RestauraEstadoGrade(Grid, Secao, QStringLiteral("EMISSAO"), true);
+    const QString salvo = Grid->campoIndex();
+    if (CampoOrdenacaoValido(salvo) != salvo)
+        Grid->defineOrdem(QStringLiteral("EMISSAO"), QStringLiteral("ASC"), false);
+    editBanco = ValoresDistintosOP(DM().trans(), QStringLiteral("OPS_BANCO"));
+    editcidade = ValoresDistintosOP(DM().trans(), QStringLiteral("OPS_CIDADES"));
+    EditCompraOuro = ValoresDistintosOP(DM().trans(), QStringLiteral("OPS_COMPRAOURO"));
+    const Registro& p = DM().qrParametros;
+    if (p.isEmpty() || p.texto(QStringLiteral("DATADOSISTEMA_OPS")) != QLatin1String("1")) {
+        datainicial->setDate(sessao().DataLancamento.isValid() ? sessao().DataLancamento : QDate::currentDate());
+        datafinal->setDate(datainicial->date());
+    } else {
+        datainicial->setDate(p.data(QStringLiteral("DATAINICIALOPS")));
+        datafinal->setDate(p.data(QStringLiteral("DATAFINALOPS")));
+    }
+    atualizaCaixaBusca();
+    BFILTRARClick();
+}
+
+void TFrmPesqOP::FormClose() {
+    if (fechado_)
+        return;
+    fechado_ = true;
+    try {
+        if (!sessao().ArquivoIniUsuario.isEmpty())
+            GravaEstadoGrade(Grid, Secao, {{"datainicial", datainicial->date()}, {"datafinal", datafinal->date()}});
+        SalvaColunasGrid(Grid, ArquivoGrade);
+    } catch (...) {
+        // The layout is a convenience: a read-only folder must not stop the page from closing.
+    }
+}
+
+void TFrmPesqOP::closeEvent(QCloseEvent* e) {
+    FormClose();
+    QWidget::closeEvent(e);
+}
+
+FiltroOP TFrmPesqOP::filtroAtual() const {
+    FiltroOP f;
+    f.marcadas = cbmarcadas->currentIndex();
+    f.situacao = cbsituacao->currentIndex();
+    f.tipoPagamento = cbtipoPagamento->currentIndex();
+    f.dataInicial = datainicial->date();
+    f.dataFinal = datafinal->date();
+    f.campoBusca = Grid->campoIndex();
+    const QString c = f.campoBusca.toUpper();
+    f.textoBusca = CaixaParaCampo(c, usaContaFechamento()) == CaixaBuscaOP::Lista ? eLocLista->currentText()
+                                                                                 : elocTexto->text();
+    f.codDebito = ecodDebito->text();
+    f.codCredito = ecodCredito->text();
+    return f;
+}
+
+void TFrmPesqOP::BFILTRARClick() {
+    consulta_->filtra(TbOp_temp, filtroAtual());
+    Grid->defineOrdem(Grid->campoIndex(), Grid->orderBy());
+    if (!TbOp_temp.vazio())
+        Grid->defineLinhaAtual(0);
+    FiltraOps();
+}
+
+void TFrmPesqOP::AbreDataSet() {
+    const QString atual = codOpsAtual();
+    BFILTRARClick();
+    const int l = TbOp_temp.localiza(TbOp_temp.campoObrigatorio(QStringLiteral("CODOPS")), atual);
+    if (l >= 0)
+        Grid->defineLinhaAtual(l);
+}
+
+void TFrmPesqOP::FiltraOps() {
+    const TotaisOP t = consulta_->totais(datainicial->date(), datafinal->date(), ecodDebito->text(),
+                                         ecodCredito->text());
+    totMarcado->setText(ptbr::formata(t.marcado, 2));
+    totNaoMarcado->setText(ptbr::formata(t.naoMarcado, 2));
+    totGeral->setText(ptbr::formata(t.totalGeral(), 2));
+    totAberto->setText(ptbr::formata(t.aberto, 2));
+    totConfirmado->setText(ptbr::formata(t.confirmado, 2));
+    totFechado->setText(ptbr::formata(t.fechado, 2));
+    totTaxa->setText(ptbr::formata(t.taxa, 2));
+}
+
+void TFrmPesqOP::Button5Click() {
+    const Registro& p = DM().qrParametros;
+    const QDate i = p.data(QStringLiteral("DATAINICIALOPS")), f = p.data(QStringLiteral("DATAFINALOPS"));
+    datainicial->setDate(i.isValid() ? i : QDate::currentDate());
+    datafinal->setDate(f.isValid() ? f : QDate::currentDate());
+}
+
+void TFrmPesqOP::Button4Click() {
+    datainicial->setDate(QDate::currentDate());
+    datafinal->setDate(QDate::currentDate());
+}
+
+void TFrmPesqOP::atualizaCaixaBusca() {
+    const QString c = Grid->campoIndex().toUpper();
+    switch (CaixaParaCampo(c, usaContaFechamento())) {
+    case CaixaBuscaOP::Data: caixaBusca->setCurrentWidget(elocData); break;
+    case CaixaBuscaOP::Lista:
+        eLocLista->clear();
+        eLocLista->addItems(c == QLatin1String("CIDADE") ? editcidade : c == QLatin1String("BANCO") ? editBanco
+                                                                                                    : EditCompraOuro);
+        eLocLista->setCurrentIndex(-1);
+        eLocLista->setEditText({});
+        caixaBusca->setCurrentWidget(eLocLista);
+        break;
+    default: caixaBusca->setCurrentWidget(elocTexto); break;
+    }
+}
+
+void TFrmPesqOP::localizaDigitado() {
+    QWidget* f = caixaBusca->currentWidget();
+    if (f == elocData) {
+        if (!consulta_->localizaData(TbOp_temp, Grid->campoIndex(), elocData->text())) {
+            MsgAtencao(QStringLiteral("Data inválida: ") + elocData->text(), QStringLiteral("Atenção"));
+            return;
+        }
+    } else {
+        const QString t = f == eLocLista ? eLocLista->currentText() : elocTexto->text();
+        consulta_->localizaTexto(TbOp_temp, Grid->campoIndex(), t);
+    }
+    Grid->defineOrdem(Grid->campoIndex(), Grid->orderBy());
+    if (!TbOp_temp.vazio())
+        Grid->defineLinhaAtual(0);
+}
+
+QString TFrmPesqOP::codOpsAtual() const {
+    if (TbOp_temp.vazio() || Grid->linhaAtual() < 0)
+        return {};
+    return db::textoDe(Grid->valorAtual(QStringLiteral("CODOPS")));
+}
+
+void TFrmPesqOP::MarcaDesmarcaOP() {
+    if (TbOp_temp.vazio() || Grid->linhaAtual() < 0)
+        return;
+    consulta_->alternaMarca(TbOp_temp, Grid->linhaAtual());
+    FiltraOps();
+}
+
+void TFrmPesqOP::MarcaTodas(bool marcar) {
+    if (TbOp_temp.vazio())
+        return;
+    const QString atual = codOpsAtual();
+    setEnabled(false);
+    try {
+        consulta_->marcaTodas(TbOp_temp, marcar, [](int, int) { QApplication::processEvents(); });
+    } catch (...) {
+        setEnabled(true);
+        throw;
+    }
+    setEnabled(true);
+    const int l = TbOp_temp.localiza(TbOp_temp.campoObrigatorio(QStringLiteral("CODOPS")), atual);
+    if (l >= 0)
+        Grid->defineLinhaAtual(l);
+    FiltraOps();
+}
+
+void TFrmPesqOP::ImprimeRecibo(bool pergunta, bool edita, bool whatsApp) {
+    const QString cod = codOpsAtual();
+    if (cod.isEmpty())
+        return;
+    ImprimeReciboOP(true, edita, pergunta, cod, whatsApp);
+}
+
+void TFrmPesqOP::GerarPlanilha() {
+    TfrmGerarPlanilha f(this);
+    f.Origem = QStringLiteral("OPS");
+    f.PrefixoArquivo = QStringLiteral("Ops_");
+    f.Grade = Grid;
+    f.Dados = &TbOp_temp;
+    f.exec();
+}
+
+void TFrmPesqOP::executaAcao(const QString& nome) {
+    const auto a = Acoes().constFind(nome);
+    if (a == Acoes().constEnd()) {
+        MsgAtencao(QStringLiteral("Função ainda não disponível: ") + nome, QStringLiteral("Atenção"));
+        return;
+    }
+    (*a)(*this);
+}
+
+void TFrmPesqOP::AdicionaItemCombo(QStringList& lista, const QString& valor) {
+    const QString v = valor.trimmed();
+    if (!v.isEmpty() && !lista.contains(v)) {
+        lista << v;
+        lista.sort();
+    }
+}
+
+void TFrmPesqOP::abreFicha(int modo) {
+    TFrmPesqOPFicha ficha(*this);
+    ficha.Edicao = modo == 1;
+    ficha.Tag = modo == 2 ? 2 : 1;
+    ficha.exec();
+    if (ficha.Tag != 1)
+        return;
+    AdicionaItemCombo(editBanco, ficha.EditBanco->currentText());
+    AdicionaItemCombo(editcidade, ficha.editcidade->currentText());
+    AdicionaItemCombo(EditCompraOuro, ficha.EditCompraOuro->currentText());
+    const QString cod = ficha.Edicao ? codOpsAtual() : sessao().NovoCodigo;
+    BFILTRARClick();
+    const int l = TbOp_temp.localiza(TbOp_temp.campoObrigatorio(QStringLiteral("CODOPS")), cod);
+    if (l >= 0)
+        Grid->defineLinhaAtual(l);
+    if (modo == 2 && DM().qrParametros.texto(QStringLiteral("IMPTICKETOPS")) == QLatin1String("S"))
+        ImprimeReciboOP(true, false, true, cod, false);
+}
+
+void TFrmPesqOP::bIncluirOpsClick() {
+    abreFicha(2);
+}
+
+void TFrmPesqOP::bEditarOpsClick() {
+    if (TbOp_temp.vazio() || Grid->linhaAtual() < 0)
+        return;
+    const qint64 s = db::textoDe(Grid->valorAtual(QStringLiteral("SITUACAO"))).toLongLong();
+    if (s == 2 || s == 3) {
+        MsgAtencao(QStringLiteral("OP não pode ser editada"), QStringLiteral("Atenção"));
+        return;
+    }
+    abreFicha(1);
+}
+
+void TFrmPesqOP::GridDblClick() {
+    if (TbOp_temp.vazio() || Grid->linhaAtual() < 0)
+        return;
+    abreFicha(3);
+}
+
+void TFrmPesqOP::GravaComprovante() {
+    const QString cod = codOpsAtual();
+    if (cod.isEmpty())
+        return;
+    const QString arq = sessao().ArquivoIniUsuario;
+    const QString pasta = arq.isEmpty() ? sessao().PastaSistema
+                                        : LeIniTexto(QStringLiteral("BASEDADOS"), arq, QStringLiteral("COMPROVANTES"),
+                                                     sessao().PastaSistema);
+    const QString escolhido = mensagens().arquivoParaAbrir(QStringLiteral("Comprovante"), pasta,
+                                                           QStringLiteral("Pdf (*.pdf);;Png (*.png)"));
+    if (escolhido.isEmpty())
+        return;
+    if (!arq.isEmpty()) {
+        GravaIniTexto(QStringLiteral("BASEDADOS"), arq, QStringLiteral("COMPROVANTES"),
+                      QFileInfo(escolhido).absolutePath());
+        GravaIniTexto(QStringLiteral("BASEDADOS"), arq, QStringLiteral("EXTPADRAO"), QFileInfo(escolhido).suffix());
+    }
+    try {
+        ComprovantesOP(DM().trans(), sessao().CodEmpresa).grava(cod, escolhido);
+    } catch (const std::exception& e) {
+        MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Erro salvando dados"));
+    }
+    AbreDataSet();
+}
+
+void TFrmPesqOP::ApagaComprovante() {
+    const QString cod = codOpsAtual();
+    if (cod.isEmpty())
+        return;
+    try {
+        ComprovantesOP(DM().trans(), sessao().CodEmpresa).apaga(cod);
+    } catch (const std::exception& e) {
+        MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Erro Excluindo"));
+    }
+    AbreDataSet();
+}
+
+void TFrmPesqOP::AbreComprovante() {
+    const QString cod = codOpsAtual();
+    if (cod.isEmpty() || db::textoDe(Grid->valorAtual(QStringLiteral("COMPROVANTE"))) != QLatin1String("2"))
+        return;
+    try {
+        ComprovantesOP(DM().trans(), sessao().CodEmpresa).abre(cod, sessao().PastaSistema);
+    } catch (const std::exception& e) {
+        MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Atenção"));
+    }
+}
+
+void TFrmPesqOP::saiConta(QLineEdit* cod, QLineEdit* nome) {
+    const QString c = cod->text().trimmed();
+    if (c.isEmpty()) {
+        nome->clear();
+        return;
+    }
+    const QString n = GravacaoOP(DM().trans(), sessao().CodEmpresa, sessao().CodUsuario, sessao().DataDigitacao)
+                          .NomeConta(c);
+    if (n.isEmpty()) {
+        MsgAtencao(QStringLiteral("Cliente não localizado !"), QStringLiteral("Atenção"));
+        cod->clear();
+        nome->clear();
+        cod->setFocus();
+        return;
+    }
+    nome->setText(n);
+}
+
+void TFrmPesqOP::pedeConta(QLineEdit* cod, QLineEdit* nome) {
+    if (PesquisaPessoa(QStringLiteral("C"))) {
+        cod->setText(sessao().PesqCodPessoa);
+        nome->setText(sessao().PesqNome);
+    }
+}
+
+bool TFrmPesqOP::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if ((o == elocTexto || o == eLocLista) && enter) {
+            localizaDigitado();
+            return true;
+        }
+        if (o == elocData && enter) {
+            localizaDigitado();
+            return true;
+        }
+        if ((o == elocTexto || o == elocData) && k->key() == Qt::Key_Escape) {
+            static_cast<QLineEdit*>(o)->clear();
+            consulta_->localizaTexto(TbOp_temp, QStringLiteral("CODOPS"), {});
+            Grid->defineOrdem(Grid->campoIndex(), Grid->orderBy());
+            return true;
+        }
+        if ((o == elocTexto || o == elocData) && k->key() == Qt::Key_Down) {
+            Grid->setFocus();
+            return true;
+        }
+        if ((o == ecodDebito || o == ecodCredito) && enter) {
+            auto* cod = static_cast<QLineEdit*>(o);
+            if (cod->text().trimmed().isEmpty())
+                pedeConta(cod, o == ecodDebito ? eNomeDebito : eNomeCredito);
+            focusNextChild();
+            return true;
+        }
+        if (o == Grid) {
+            if (k->key() == Qt::Key_Space) {
+                MarcaDesmarcaOP();
+                return true;
+            }
+            if (k->key() == Qt::Key_Delete) {
+                executaAcao(QStringLiteral("Apagar"));
+                return true;
+            }
+            if (k->key() == Qt::Key_Escape) {
+                (caixaBusca->currentWidget() == elocData ? static_cast<QWidget*>(elocData)
+                                                         : caixaBusca->currentWidget())
+                    ->setFocus();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void TFrmPesqOP::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Insert: bIncluirOpsClick(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()))
+            b->click();
+        else
+            focusNextChild();
+        return;
+    case Qt::Key_Escape: focusPreviousChild(); return;
+    default: QWidget::keyPressEvent(e);
+    }
+}

@@ -1,0 +1,242 @@
+// The payment-order screens driven offscreen from the keyboard: the entry form's default price,
+// arithmetic, check order and saves; the list's "Editar" refusal and marks; the payee search keys.
+
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/campos.h"
+#include "core/ui/gradedados.h"
+#include "payorders/pesqop.h"
+#include "payorders/pesqopfavorecidos.h"
+#include "payorders/pesqopficha.h"
+#include "support/scriptedmensagens.h"
+#include "support/testdatabase.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+Decimal dec(const char* s) {
+    return Decimal::fromString(QString::fromLatin1(s));
+}
+void digita(QLineEdit* e, const QString& t) {
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, t);
+}
+} // namespace
+
+class TstPesqOP : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void precoPadrao_data();
+    void precoPadrao();
+    void aritmeticaDigitada();
+    void ordemDasVerificacoes();
+    void editarRecusado();
+    void edicaoFechadaEmOutraConexao();
+    void pesquisaFavorecidos();
+
+private:
+    int conta(const QString& sql);
+    TestDatabase* base_ = nullptr;
+    TDM* dm_ = nullptr;
+    QTemporaryDir pasta_;
+    ScriptedMensagens msgs_;
+    MensagensInstaladas* instaladas_ = nullptr;
+};
+
+void TstPesqOP::initTestCase() {
+    base_ = new TestDatabase;
+    dm_ = new TDM;
+    dm_->AbreConexoes(base_->params());
+    instaladas_ = new MensagensInstaladas(msgs_);
+    sessao().CodEmpresa = "1";
+    sessao().CodUsuario = "1";
+    sessao().NomeUsuario.clear();
+    sessao().PastaSistema = pasta_.path() + "/";
+    sessao().DataLancamento = QDate(2024, 3, 5);
+    sessao().DataDigitacao = QDate(2024, 3, 5);
+    const char* pessoas[][3] = {{"1", "10", "DEB UM"}, {"1", "20", "CRED VINTE"}, {"2", "10", "DEB OUTRA"}};
+    for (auto& p : pessoas)
+        dm_->ExecutaSQL("insert into pessoas (codempresa, codpessoa, tipo, nome, status) values (:e, :c, 'C', :n, '2')",
+                        {{"e", QString(p[0])}, {"c", QString(p[1])}, {"n", QString(p[2])}});
+    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, situacao, favorecido, conta, banco)"
+                    " values ('1', '1', '2024-03-05 10:00', 100, 2, 'FECHADA', '11', 'ITAU')");
+    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, situacao, favorecido, conta, banco)"
+                    " values ('1', '2', '2024-03-05 11:00', 200, 0, 'ABERTA', '22', 'CAIXA')");
+    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, situacao, favorecido, conta, banco)"
+                    " values ('1', '3', '2024-03-01 11:00', 300, 0, 'ABERTA', '33', 'ITAU')");
+    dm_->trans().commit();
+    dm_->qrParametros.define("OPS_USACONTADEBITO", QString("S"));
+    dm_->qrParametros.define("OPS_USACONTAFECHAMENTO", QString("S"));
+    dm_->qrParametros.define("PRECOMILPADRAO", dec("312.45"));
+}
+
+void TstPesqOP::cleanupTestCase() {
+    delete instaladas_;
+    delete dm_;
+    delete base_;
+    sessao().limpa();
+}
+
+int TstPesqOP::conta(const QString& sql) {
+    db::Connection c;
+    c.open(base_->params());
+    db::Transaction t(c);
+    db::Query q(t, sql);
+    q.execute();
+    q.next();
+    return int(q.asInt(q.columnName(0)));
+}
+
+void TstPesqOP::precoPadrao_data() {
+    QTest::addColumn<QString>("preco");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("312,45") << "312.45" << "300";
+    QTest::newRow("350") << "350" << "400";
+    QTest::newRow("250") << "250" << "200";
+}
+
+void TstPesqOP::precoPadrao() {
+    QFETCH(QString, preco);
+    QFETCH(QString, esperado);
+    dm_->qrParametros.define("PRECOMILPADRAO", Decimal::fromString(preco));
+    TFrmPesqOP lista;
+    TFrmPesqOPFicha f(lista);
+    f.show();
+    QCOMPARE(f.EditMil->valor(), Decimal::fromString(esperado));
+    QVERIFY(f.EditFino->isVisible());
+    dm_->qrParametros.define("PRECOMILPADRAO", dec("312.45"));
+}
+
+void TstPesqOP::aritmeticaDigitada() {
+    dm_->qrParametros.define("PRECOMILPADRAO", dec("300"));
+    TFrmPesqOP lista;
+    TFrmPesqOPFicha f(lista);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f) || true);
+    digita(f.EditFino, "10");
+    QCOMPARE(f.editvalor->valor(), dec("3000"));
+    digita(f.editvalor, "1500");
+    QCOMPARE(f.EditFino->valor(), dec("5"));
+    digita(f.EditMil, "0");
+    QCOMPARE(f.EditFino->valor(), dec("0"));
+    digita(f.EditMil, "300");
+    digita(f.editvalor, "1000");
+    QCOMPARE(f.EditFino->valor(), dec("3.33"));
+    // Set by the program (not typed), the value does not recompute the fine gold.
+    f.editvalor->defineValor(dec("600"));
+    QCOMPARE(f.EditFino->valor(), dec("3.33"));
+    dm_->qrParametros.define("PRECOMILPADRAO", dec("312.45"));
+}
+
+void TstPesqOP::ordemDasVerificacoes() {
+    TFrmPesqOP lista;
+    TFrmPesqOPFicha f(lista);
+    f.show();
+    msgs_.limpa();
+    f.bGravar->click();
+    QCOMPARE(msgs_.textosMostrados(), QStringList{"Valor da OP não informada."});
+    QCOMPARE(msgs_.ultimo().titulo, QString("Atenção"));
+    digita(f.editvalor, "1000");
+    f.bGravar->click();
+    QCOMPARE(msgs_.ultimo().texto, QString("Conta Débito não informada."));
+    digita(f.ecodDebito, "10");
+    QTest::keyClick(f.ecodDebito, Qt::Key_Return);
+    QCOMPARE(f.enomeDebito->text(), QString("DEB UM")); // company 1's account 10
+    f.bGravar->click();
+    QCOMPARE(msgs_.ultimo().texto, QString("Conta Crédito não informada."));
+    digita(f.ecodCredito, "20");
+    QTest::keyClick(f.ecodCredito, Qt::Key_Tab);
+    digita(f.EditMil, "0");
+    f.bGravar->click();
+    QCOMPARE(msgs_.ultimo().texto, QString("Preço Mil não informado"));
+    digita(f.EditMil, "300");
+    digita(f.editvalor, "1000");
+    f.EditBanco->setEditText("BANCO FICHA");
+    const int mensagens = msgs_.registros.size();
+    f.bGravar->click();
+    QCOMPARE(msgs_.registros.size(), mensagens);
+    QCOMPARE(f.Tag, 1);
+    QCOMPARE(conta("select count(*) from ops where codempresa = '1' and valor = 1000 and fino = 3.33 and mil = 300"
+                   " and debito_codigo = '10' and credito_codigo = '20' and situacao is null"),
+             1);
+    QCOMPARE(conta("select count(*) from auditoria where tabela = 'OPS' and operacao = 'INCLUSAO'"), 1);
+}
+
+void TstPesqOP::editarRecusado() {
+    TFrmPesqOP lista;
+    QVERIFY(lista.TbOp_temp.count() >= 2);
+    const int l = lista.TbOp_temp.localiza(lista.TbOp_temp.campoObrigatorio("CODOPS"), QString("1"));
+    lista.Grid->defineLinhaAtual(l);
+    msgs_.limpa();
+    lista.bEditarOps->click();
+    QCOMPARE(msgs_.textosMostrados(), QStringList{"OP não pode ser editada"});
+    // Space on the grid toggles the mark and the totals follow.
+    lista.Grid->setFocus();
+    QTest::keyClick(lista.Grid, Qt::Key_Space);
+    QCOMPARE(conta("select count(*) from ops where codempresa = '1' and codops = '1' and sel = '1'"), 1);
+    QCOMPARE(lista.totMarcado->text(), QString("100,00"));
+}
+
+void TstPesqOP::edicaoFechadaEmOutraConexao() {
+    TFrmPesqOP lista;
+    const int l = lista.TbOp_temp.localiza(lista.TbOp_temp.campoObrigatorio("CODOPS"), QString("2"));
+    lista.Grid->defineLinhaAtual(l);
+    TFrmPesqOPFicha f(lista);
+    f.Tag = 1;
+    f.Edicao = true;
+    f.show();
+    QCOMPARE(f.EditFavorecido->text(), QString("ABERTA"));
+    {
+        db::Connection c;
+        c.open(base_->params());
+        db::Transaction t(c);
+        db::Query q(t, "update ops set situacao = 2 where codempresa = '1' and codops = '2'");
+        q.execute();
+        t.commit();
+    }
+    digita(f.editvalor, "250");
+    digita(f.ecodDebito, "10");
+    QTest::keyClick(f.ecodDebito, Qt::Key_Tab);
+    digita(f.ecodCredito, "20");
+    QTest::keyClick(f.ecodCredito, Qt::Key_Tab);
+    digita(f.EditMil, "100");
+    digita(f.editvalor, "250");
+    msgs_.limpa();
+    f.bGravar->click();
+    QCOMPARE(msgs_.textosMostrados(), QStringList{"OP não pode ser editada"});
+    QVERIFY(f.isVisible());
+    QVERIFY(f.bGravar->isEnabled());
+    QCOMPARE(conta("select count(*) from ops where codops = '2' and valor = 200"), 1);
+}
+
+void TstPesqOP::pesquisaFavorecidos() {
+    TFrmPesqOPFavorecidos f;
+    f.editLoc->setText("ITA");
+    f.show();
+    QCOMPARE(f.qrPesquisa.count(), 0); // searched by FAVORECIDO
+    f.editLoc->setText("");
+    f.editLoc->setFocus();
+    QTest::keyClick(f.editLoc, Qt::Key_Return);
+    QCOMPARE(f.qrPesquisa.count(), 0); // Enter on an empty box does nothing
+    digita(f.editLoc, "ABERTA");
+    QTest::keyClick(f.editLoc, Qt::Key_Return);
+    QCOMPARE(f.qrPesquisa.count(), 2); // two accounts, two rows
+    QTest::keyClick(f.DBGrid1, Qt::Key_Return);
+    QCOMPARE(f.Tag, 1);
+    TFrmPesqOPFavorecidos g;
+    g.show();
+    g.editLoc->setFocus();
+    QTest::keyClick(g.editLoc, Qt::Key_Escape);
+    QCOMPARE(g.Tag, 0);
+    QVERIFY(!g.isVisible());
+}
+
+QTEST_MAIN(TstPesqOP)
+#include "tst_pesqop.moc"
