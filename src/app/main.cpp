@@ -8,6 +8,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/mensagensqt.h"
+#include "core/ui/uaguarde.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
 #include "shell/trataexcecao.h"
@@ -96,6 +97,9 @@ int main(int argc, char** argv)
         mensagens().mostra(Mensagens::Icone::Erro, QString::fromUtf8(e.what()), QStringLiteral("Erro"));
         return 1;
     }
+
+    // Brings an older shared database to the current schema version (its own connection).
+    ExecutaAtualizacaoBD(banco.params);
 
     EnvioReciboWhatsApp envioRecibos;
     servicosTicket().whatsapp = &envioRecibos;
