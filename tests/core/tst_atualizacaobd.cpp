@@ -134,6 +134,7 @@ private slots:
     void runner_data();
     void runner();
     void duasEstacoesAoMesmoTempo();
+    void reparosNumBanco59();
     void converteTipoCampos();
 };
 
@@ -426,6 +427,39 @@ void TstAtualizacaoBD::duasEstacoesAoMesmoTempo() {
     QCOMPARE(linhas(banco.conexao(), "SELECT NUMERO, COUNT(*) FROM PASSOS_RODADOS GROUP BY NUMERO ORDER BY NUMERO"),
              (QStringList{"56|1", "57|1", "58|1", "59|1"}));
     QCOMPARE(umValor(banco.conexao(), "SELECT VERSAODB FROM CONFIGURACOES WHERE CODIGO = '000001'"), QStringLiteral("59"));
+}
+
+// A database at 59 made by the older program, or by an earlier baseline: archived purity with
+// two decimals, the short password column, an index and a procedure body of later baselines.
+void TstAtualizacaoBD::reparosNumBanco59() {
+    TestDatabase banco(true);
+    TestDatabase novo(true);
+    db::Connection& c = banco.conexao();
+    banco.executa("ALTER TABLE CONTA_APAGADOS DROP TEOR");
+    banco.executa("ALTER TABLE CONTA_APAGADOS ADD TEOR NUMERIC(15,2)");
+    banco.executa("ALTER TABLE CONTA_APAGADOS ALTER COLUMN TEOR POSITION 13");
+    banco.executa("INSERT INTO CONTA_APAGADOS (CODEMPRESA, IDCONTA, TEOR) VALUES ('1', '7', 91.96)");
+    banco.executa("ALTER TABLE USUARIO DROP SENHA");
+    banco.executa("ALTER TABLE USUARIO ADD SENHA VARCHAR(50)");
+    banco.executa("INSERT INTO USUARIO (CODEMPRESA, CODUSUARIO, SENHA) VALUES ('1', '1', 'JKLMNOPQ')");
+    banco.executa("DROP INDEX CONTA_IDX16");
+    banco.executa("CREATE OR ALTER PROCEDURE SP_CONSOLIDA_CONTA (P_CODEMPRESA VARCHAR(12)) AS BEGIN END");
+    const QString posicaoTeor = umValor(novo.conexao(), "SELECT RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS "
+                                                        "WHERE RDB$RELATION_NAME = 'CONTA_APAGADOS' AND RDB$FIELD_NAME = 'TEOR'");
+    Pasta pasta;
+    AtualizadorBD a(c, pasta.caminho());
+    QVERIFY(a.AtualizaBancoDados());
+    QCOMPARE(a.TipoCampo("CONTA_APAGADOS", "TEOR"), QStringLiteral("NUMERIC(15, 4)"));
+    QCOMPARE(umValor(c, "SELECT TEOR FROM CONTA_APAGADOS"), QStringLiteral("91.9600"));
+    QCOMPARE(umValor(c, "SELECT RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS "
+                        "WHERE RDB$RELATION_NAME = 'CONTA_APAGADOS' AND RDB$FIELD_NAME = 'TEOR'"),
+             posicaoTeor);
+    banco.executa("INSERT INTO CONTA_APAGADOS (CODEMPRESA, IDCONTA, TEOR) VALUES ('1', '8', 91.9675)");
+    QCOMPARE(a.TipoCampo("USUARIO", "SENHA"), QStringLiteral("VARCHAR(200)"));
+    QCOMPARE(umValor(c, "SELECT SENHA FROM USUARIO"), QStringLiteral("JKLMNOPQ"));
+    QVERIFY(a.ExisteIndice("CONTA_IDX16"));
+    QCOMPARE(catalogo(c), catalogo(novo.conexao()));
+    QVERIFY(!a.AtualizaBancoDados());
 }
 
 void TstAtualizacaoBD::converteTipoCampos() {

@@ -42,8 +42,17 @@ QString chaveTipo(const QString& tipo) {
 
 } // namespace
 
-QString ObjetoBaseline(const QString& tipo, const QString& nome) {
+namespace {
+
+const std::vector<db::ScriptStatement>& comandosBaseline() {
     static const std::vector<db::ScriptStatement> comandos = db::separaScript(esquema::baselineSql());
+    return comandos;
+}
+
+} // namespace
+
+QString ObjetoBaseline(const QString& tipo, const QString& nome) {
+    const auto& comandos = comandosBaseline();
     const QString t = tipo.toUpper();
     const QString n = nome.toUpper();
     QRegularExpression re;
@@ -560,7 +569,9 @@ bool AtualizadorBD::AtualizaBancoDados() {
         if (numero != 28)
             GravaVersaoBD(numero);
     }
-    AjustesCatalogo();
+    // The repairs assume the current version's schema (a partial list of steps stops short).
+    if (LeVersaoBD() >= esquema::VersaoAtual)
+        AjustesCatalogo();
     trava.rollback();
 
     if (alterou_ && aposAtualizar)
@@ -588,6 +599,40 @@ bool AtualizadorBD::AjustesCatalogo() {
         if (m.hasMatch() && m.captured(1).toInt() < 200)
             ExecutaScript(QStringLiteral("ALTER TABLE USUARIO ALTER COLUMN SENHA TYPE VARCHAR(200)"));
     }
+    // Indexes of the baseline that the database lacks (added after its version was reached).
+    static const QRegularExpression reIndice(
+        QStringLiteral(R"(^CREATE\s+(UNIQUE\s+)?INDEX\s+(\w+)\s+ON\s+(\w+)\s*\(([^)]*)\))"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Procedures and triggers whose stored body is not the baseline's any more.
+    static const QRegularExpression reCorpo(
+        QStringLiteral(R"(^CREATE\s+OR\s+ALTER\s+(PROCEDURE|TRIGGER)\s+(\w+))"), QRegularExpression::CaseInsensitiveOption);
+    for (const db::ScriptStatement& c : comandosBaseline()) {
+        const QString texto = c.sql.trimmed();
+        if (const auto m = reIndice.match(texto); m.hasMatch()) {
+            if (ExisteTabela(m.captured(3)) && !ExisteIndice(m.captured(2)))
+                CriaIndice(m.captured(2).toUpper(), m.captured(3), m.captured(4).simplified(), !m.captured(1).isEmpty());
+            continue;
+        }
+        const auto m = reCorpo.match(texto);
+        if (!m.hasMatch())
+            continue;
+        const bool procedure = m.captured(1).compare(QLatin1String("PROCEDURE"), Qt::CaseInsensitive) == 0;
+        const QString sql = procedure
+                                ? QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?")
+                                : QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?");
+        db::Transaction t(con_, {.readOnly = true});
+        db::Query q(t, sql);
+        q.bind(0, m.captured(2).toUpper());
+        q.execute();
+        if (!q.next())
+            continue; // not made yet: its step makes it
+        const QString fonte = q.asString(q.columnName(0)).simplified();
+        q.close();
+        t.rollback();
+        if (fonte.isEmpty() || !texto.simplified().endsWith(fonte))
+            ExecutaSQLParse(texto, false);
+    }
+
     const bool mudou = alterou_;
     alterou_ = antes || mudou;
     return mudou;
