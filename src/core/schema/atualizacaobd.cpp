@@ -97,6 +97,8 @@ void AtualizadorBD::RegistraErro(const QString& sql, const QString& mensagem, bo
 }
 
 bool AtualizadorBD::executa(const QString& sql, bool porTentativa) {
+    if (aoExecutar)
+        aoExecutar(sql);
     try {
         con_.executeImmediate(sql);
         alterou_ = true;
@@ -123,6 +125,8 @@ bool AtualizadorBD::ExecutaSQLParse(const QString& sql, bool parse) {
 }
 
 void AtualizadorBD::ExecutaObrigatorio(const QString& sql) {
+    if (aoExecutar)
+        aoExecutar(sql);
     con_.executeImmediate(sql);
     alterou_ = true;
 }

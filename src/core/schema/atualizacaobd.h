@@ -42,6 +42,8 @@ public:
     static std::map<int, Passo> passosPadrao();
     // Runs after a run that changed something (the index statistics).
     std::function<void(db::Connection&)> aposAtualizar;
+    // Sees the text of every statement the upgrade executes, before it runs (benchmarks).
+    std::function<void(const QString&)> aoExecutar;
 
     // ---- Version row (CONFIGURACOES, row "000001") ----
     int LeVersaoBD(const QString& codigo = QStringLiteral("000001"));
