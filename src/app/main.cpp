@@ -8,10 +8,12 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/mensagensqt.h"
+#include "core/ui/gerarplanilha.h"
 #include "core/ui/uaguarde.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
 #include "shell/trataexcecao.h"
+#include "shell/uContasrestritas.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 #include "whatsapp/uwappcontato.h"
@@ -62,6 +64,16 @@ public:
     }
 };
 
+// Spreadsheets too; a cancelled picker or message also skips opening the file.
+class EnvioPlanilhaWhatsApp final : public EnvioWhatsAppPlanilha {
+public:
+    bool envia(const QString& arquivo, const QString& mensagemInicial, QWidget* parent) override
+    {
+        return EnviaRelatorioWhatsApp(arquivo, mensagemInicial, parent).resultado !=
+               ResultadoEnvioRelatorio::Cancelado;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,8 +115,11 @@ int main(int argc, char** argv)
 
     EnvioReciboWhatsApp envioRecibos;
     servicosTicket().whatsapp = &envioRecibos;
+    EnvioPlanilhaWhatsApp envioPlanilhas;
+    servicosPlanilha().whatsapp = &envioPlanilhas;
 
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK013"), [](TFprincipal& p) { return CriaContasRestritas(&p); });
 
     TFprincipal janela;
     janela.parametrosBanco = banco.params;

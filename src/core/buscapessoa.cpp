@@ -15,11 +15,12 @@ void iniciaSeInativa(db::Transaction& t) {
         t.start();
 }
 
+// Account codes are digits only ("0".."9"), at most the column's 12 characters.
 bool codigoAceitavel(const QString& c) {
     if (c.isEmpty() || c.size() > TamanhoCodigo)
         return false;
     for (const QChar ch : c)
-        if (ch.isSpace() || ch == u'\'' || ch == u'"' || ch == u',')
+        if (ch < u'0' || ch > u'9')
             return false;
     return true;
 }

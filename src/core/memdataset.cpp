@@ -2,11 +2,17 @@
 
 #include "core/formato.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
+
+bool ehTexto(TipoCampo t) {
+    return t == TipoCampo::Texto || t == TipoCampo::TextoFixo || t == TipoCampo::Memo;
+}
 
 QString nomeTipo(TipoCampo t) {
     switch (t) {
@@ -365,7 +371,31 @@ void MemDataSet::reconstroiVisiveis() {
         for (int r = 0; r < linhas_; ++r)
             v.push_back(r);
     }
-    if (campoOrdem_ >= 0) {
+    if (campoOrdem_ >= 0 && ehTexto(campos_[size_t(campoOrdem_)].tipo)) {
+        // Texts in the pt-BR collation, as the database orders them: accents and case next to
+        // the plain letter ("ÁLVARO" before "BRUNO", "ana" beside "ANA"); digits as characters.
+        QCollator colacao{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+        colacao.setNumericMode(false);
+        colacao.setIgnorePunctuation(false);
+        const size_t c = size_t(campoOrdem_);
+        std::vector<std::optional<QCollatorSortKey>> chaves{size_t(linhas_)};
+        for (int r : v) {
+            const db::Value& x = dados_[size_t(r)][c];
+            if (!db::isNull(x))
+                chaves[size_t(r)].emplace(colacao.sortKey(db::textoDe(x)));
+        }
+        const auto menor = [&](int x, int y) {
+            const auto& a = chaves[size_t(x)];
+            const auto& b = chaves[size_t(y)];
+            if (!a || !b)
+                return !a && b; // NULL first
+            return a->compare(*b) < 0;
+        };
+        if (ascendente_)
+            std::stable_sort(v.begin(), v.end(), menor);
+        else
+            std::stable_sort(v.begin(), v.end(), [&](int x, int y) { return menor(y, x); });
+    } else if (campoOrdem_ >= 0) {
         const size_t c = size_t(campoOrdem_);
         const auto& base = dados_;
         // Stable: equal values keep the default order in both directions.
@@ -556,10 +586,6 @@ void copiaEstruturaQuery(MemDataSet& destino, db::Query& origem) {
     destino.limpaEstrutura();
     for (int i = 0; i < origem.columnCount(); ++i)
         destino.adicionaCampo(CampoDeTipoSql(origem.columnName(i), origem.columnTypeName(i)));
-}
-
-bool ehTexto(TipoCampo t) {
-    return t == TipoCampo::Texto || t == TipoCampo::TextoFixo || t == TipoCampo::Memo;
 }
 
 bool colunaLogica(db::Query& q, int i) {

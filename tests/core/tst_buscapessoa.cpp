@@ -105,6 +105,8 @@ void TstBuscaPessoa::codigosContaLista_data() {
     QTest::newRow("texto de comando nao e codigo") << "'2') or (1=1" << QStringList{};
     QTest::newRow("aspa dentro do codigo") << "'2'',3" << QStringList{"3"};
     QTest::newRow("longo demais") << "1234567890123,12" << QStringList{"12"};
+    QTest::newRow("so digitos") << "'A1', \"7\", 8-9, ' 12 '" << QStringList{"7", "12"};
+    QTest::newRow("doze digitos") << "'123456789012'" << QStringList{"123456789012"};
 }
 
 void TstBuscaPessoa::codigosContaLista() {

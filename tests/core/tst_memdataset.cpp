@@ -234,8 +234,9 @@ void TstMemDataSet::ordena_data() {
     // NULL first ascending, last descending; equal values keep the arrival order both ways.
     QTest::newRow("decimal") << "VALOR" << QStringList{"3", "2", "1", "4", "5"}
                              << QStringList{"5", "1", "4", "2", "3"};
-    QTest::newRow("texto") << "NOME" << QStringList{"4", "3", "1", "5", "2"}
-                           << QStringList{"2", "5", "1", "3", "4"};
+    // Texts in the pt-BR collation: "ana" beside "ANA", not after "DAVI".
+    QTest::newRow("texto") << "NOME" << QStringList{"2", "4", "3", "1", "5"}
+                           << QStringList{"5", "1", "3", "4", "2"};
     QTest::newRow("data") << "DATA" << QStringList{"4", "3", "2", "1", "5"}
                           << QStringList{"1", "5", "2", "3", "4"};
     QTest::newRow("inteiro") << "ID" << QStringList{"1", "2", "3", "4", "5"}
@@ -301,11 +302,12 @@ void TstMemDataSet::localiza() {
     QObject dono;
     MemDataSet* ds = conjunto(&dono);
     ds->ordena("NOME", true);
-    QCOMPARE(ds->localiza(ds->indiceCampo("ID"), qint64(5)), 3);
+    QCOMPARE(ds->localiza(ds->indiceCampo("ID"), qint64(5)), 4);
     QCOMPARE(ds->localiza(ds->indiceCampo("ID"), qint64(9)), -1);
     // Partial key, case as typed.
-    QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "B"), 1);
-    QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "an"), 4);
+    QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "B"), 2);
+    QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "AN"), 1);
+    QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "an"), 0);
     QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "X"), -1);
 }
 
