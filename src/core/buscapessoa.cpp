@@ -147,8 +147,11 @@ void BuscaPessoa(db::Transaction& t, const QString& codEmpresa, const QStringLis
             q.close();
         }
     } else {
+        // Several holders may name the account: the lowest code is the link (codes are decimal
+        // numbers in text, so the shorter one is the lower).
         db::Query q(t, QStringLiteral("select codpessoa, nome, tipo from pessoas "
-                                      "where fornecedor_codpessoa = :codpessoa"));
+                                      "where fornecedor_codpessoa = :codpessoa "
+                                      "order by char_length(codpessoa), codpessoa"));
         q.bind("codpessoa", ret.CodPessoa);
         q.execute();
         if (q.next()) {

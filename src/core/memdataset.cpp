@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -46,10 +47,17 @@ QString nomeTipo(TipoCampo t) {
                                     .toStdString());
 }
 
+// The shortest text that reads back as the same double, in plain notation (no exponent: 1e17
+// reads "100000000000000000", 0.00001 "0.00001"); 17 digits would turn 0.1 into
+// 0.10000000000000001.
+QString textoDouble(double d) {
+    return QString::number(d, 'f', QLocale::FloatingPointShortest);
+}
+
 Decimal decimalDeDouble(double d) {
-    // Shortest text that reads back as the same double, then exact.
-    if (auto r = Decimal::parse(QString::number(d, 'g', 17)); r)
-        return *r;
+    if (std::isfinite(d))
+        if (auto r = Decimal::parse(textoDouble(d)); r)
+            return *r;
     recusa(db::Value(d), TipoCampo::Decimal);
 }
 
@@ -235,6 +243,8 @@ db::Value MemDataSet::converte(const db::Value& v, TipoCampo tipo) {
             return ptbr::formataData(*d);
         if (const auto* dt = std::get_if<QDateTime>(&v))
             return ptbr::formataDataHora(*dt);
+        if (const auto* f = std::get_if<double>(&v); f && std::isfinite(*f))
+            return textoDouble(*f);
         return textoBruto(v);
     case TipoCampo::Inteiro:
     case TipoCampo::InteiroGrande:

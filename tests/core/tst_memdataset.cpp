@@ -71,6 +71,8 @@ private slots:
     void estruturaDaConsulta();
     void totalAcumulado();
     void copiaDeOutroConjunto();
+    void copiaDeColunaFlutuante_data();
+    void copiaDeColunaFlutuante();
     void erroDeConversaoReabreControles();
     void indicesPorCampo();
     void ordena_data();
@@ -171,6 +173,43 @@ void TstMemDataSet::totalAcumulado() {
     CopiaRegistros(ds, sem);
     QVERIFY(db::isNull(ds.valor(0, "SUBTOTAL")));
     QCOMPARE(ds.count(), 5);
+}
+
+void TstMemDataSet::copiaDeColunaFlutuante_data() {
+    QTest::addColumn<QString>("fonte"); // the DOUBLE PRECISION value, as Firebird reads it
+    QTest::addColumn<QString>("decimal");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("0.1") << "0.1"
+                         << "0.1"
+                         << "0.1";
+    QTest::newRow("0.00001") << "0.00001"
+                             << "0.00001"
+                             << "0.00001";
+    QTest::newRow("1e17") << "1e17"
+                          << "100000000000000000"
+                          << "100000000000000000";
+    QTest::newRow("-2.5") << "-2.5"
+                          << "-2.5"
+                          << "-2.5";
+}
+
+void TstMemDataSet::copiaDeColunaFlutuante() {
+    // A floating column of the database copied into a number field and a text field: the value
+    // as the shortest text that reads back as the same double, never 17 digits or an exponent.
+    QFETCH(QString, fonte);
+    QFETCH(QString, decimal);
+    QFETCH(QString, texto);
+    db::Transaction t(base_->conexao());
+    db::Query q(t, "select cast(:v as double precision) as numero, cast(:v as double precision) as texto"
+                   " from rdb$database");
+    q.bind("v", fonte);
+    MemDataSet ds;
+    ds.adicionaCampo({"NUMERO", {}, TipoCampo::Decimal, 0, 18, 0});
+    ds.adicionaCampo({"TEXTO", {}, TipoCampo::Texto, 40});
+    CopiaRegistros(ds, q);
+    QCOMPARE(ds.count(), 1);
+    QCOMPARE(std::get<Decimal>(ds.valor(0, "NUMERO")), dec(qPrintable(decimal)));
+    QCOMPARE(std::get<QString>(ds.valor(0, "TEXTO")), texto);
 }
 
 void TstMemDataSet::copiaDeOutroConjunto() {

@@ -1,6 +1,7 @@
 #include "core/ui/uaguarde.h"
 
 #include "core/configuracao.h"
+#include "core/estatisticasindices.h"
 #include "core/mensagens.h"
 #include "core/schema/atualizacaobd.h"
 #include "core/udm.h"
@@ -94,6 +95,15 @@ void TUpdBDThread::run() {
         db::Connection con;
         con.open(params_);
         AtualizadorBD atualizador(con, pasta_);
+        // Indexes made or filled by the steps start with stale selectivity; a failure here costs
+        // only speed and does not fail the upgrade.
+        atualizador.aposAtualizar = [](db::Connection& c) {
+            try {
+                RecalculaEstatisticasIndices(c);
+            } catch (const std::exception& e) {
+                qWarning("Index statistics after the upgrade failed: %s", e.what());
+            }
+        };
         if (configura)
             configura(atualizador);
         Alterou = atualizador.AtualizaBancoDados();
