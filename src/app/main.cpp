@@ -12,6 +12,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/mensagensqt.h"
 #include "core/ui/gerarplanilha.h"
+#include "core/ui/uaguarde.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
 #include "accounts/udespesa.h"
@@ -143,6 +144,9 @@ int main(int argc, char** argv)
         return 1;
     }
     sinais.instala();
+
+    // Brings an older shared database to the current schema version (its own connection).
+    ExecutaAtualizacaoBD(banco.params);
 
     // Index statistics go stale as the ledger grows: recomputed once a day, off the user's way.
     TarefaEstatisticasIndices estatisticas;
