@@ -10,6 +10,7 @@
 #include "core/ui/mensagensqt.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
+#include "shell/backupatualizacao.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
     servicosTicket().whatsapp = &envioRecibos;
 
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
+    RegistraBackupAtualizacao();
 
     TFprincipal janela;
     janela.parametrosBanco = banco.params;
@@ -114,6 +116,8 @@ int main(int argc, char** argv)
     janela.IniciaPrincipal();
     janela.showMaximized();
     const int rc = app.exec();
+    // A backup still running in the program stops here and leaves no incomplete file.
+    EncerraBackups();
     sessao().limpa();
     return rc;
 }
