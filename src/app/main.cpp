@@ -15,6 +15,7 @@
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 #include "whatsapp/uwappcontato.h"
+#include "whatsapp/uwappqrcode.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     servicosTicket().whatsapp = &envioRecibos;
 
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK015"), [](TFprincipal& p) { return new TFwappqrcode(&p); });
     RegistraBackupAtualizacao();
 
     TFprincipal janela;
