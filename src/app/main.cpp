@@ -12,6 +12,9 @@
 #include "core/ui/uticketimp.h"
 #include "shell/backupatualizacao.h"
 #include "shell/trataexcecao.h"
+#include "shell/uajustalanc.h"
+#include "shell/uatualizafechvenda.h"
+#include "shell/umanutencaotipoconta.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 #include "whatsapp/uwappcontato.h"
@@ -105,6 +108,9 @@ int main(int argc, char** argv)
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
     TFprincipal::registraTela(QStringLiteral("actK015"), [](TFprincipal& p) { return new TFwappqrcode(&p); });
     RegistraBackupAtualizacao();
+    TFprincipal::registraTela(QStringLiteral("actK016"), [](TFprincipal& p) { return new TFAtualizaFechVenda(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK017"), [](TFprincipal& p) { return new TFManutencaoTipoConta(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK018"), [](TFprincipal& p) { return new TFAjustaLanc(&p); });
 
     TFprincipal janela;
     janela.parametrosBanco = banco.params;
