@@ -248,37 +248,43 @@ QString DescreveParametros(const ParametrosSQL& parametros) {
 GravadorAuditoria::GravadorAuditoria(db::Transaction& trans, GeradorSequencia& sequencia)
     : trans_(trans), sequencia_(sequencia) {}
 
-QString GravadorAuditoria::grava(const OrigemAuditoria& origem, const QString& conteudo,
-                                 const QString& tabela, const QString& operacao, const QString& codOps,
-                                 const QString& idConta) {
-    const QString codigo = sequencia_.proximoCodigo(QStringLiteral("AUDITORIA"), origem.codEmpresa);
+void GravadorAuditoria::insere(db::Transaction& trans, const QString& codigo, const OrigemAuditoria& origem,
+                               const QString& conteudo, const QString& tabela, const QString& operacao,
+                               const QString& codOps, const QString& idConta) {
     const QDateTime agora = relogio();
     const auto textoOuNulo = [](const QString& s) -> db::Value {
         if (s.trimmed().isEmpty())
             return {};
         return s;
     };
+    if (!trans.isActive())
+        trans.start();
+    db::Query q(trans,
+                QStringLiteral("INSERT INTO AUDITORIA"
+                               " (CODAUDITORIA, CODEMPRESA, CODOPS, CODUSUARIO, CONTEUDO, DATA,"
+                               " HORARIO, IDCONTA, OPERACAO, TABELA, TERMINAL)"
+                               " VALUES (:CODAUDITORIA, :CODEMPRESA, :CODOPS, :CODUSUARIO, :CONTEUDO,"
+                               " :DATA, :HORARIO, :IDCONTA, :OPERACAO, :TABELA, :TERMINAL)"));
+    q.bind("CODAUDITORIA", codigo)
+        .bind("CODEMPRESA", origem.codEmpresa)
+        .bind("CODOPS", textoOuNulo(codOps))
+        .bind("CODUSUARIO", origem.codUsuario)
+        .bind("CONTEUDO", conteudo)
+        .bind("DATA", agora.date())
+        .bind("HORARIO", agora.time())
+        .bind("IDCONTA", textoOuNulo(idConta))
+        .bind("OPERACAO", operacao)
+        .bind("TABELA", tabela)
+        .bind("TERMINAL", origem.terminal);
+    q.execute();
+}
+
+QString GravadorAuditoria::grava(const OrigemAuditoria& origem, const QString& conteudo,
+                                 const QString& tabela, const QString& operacao, const QString& codOps,
+                                 const QString& idConta) {
+    const QString codigo = sequencia_.proximoCodigo(QStringLiteral("AUDITORIA"), origem.codEmpresa);
     try {
-        if (!trans_.isActive())
-            trans_.start();
-        db::Query q(trans_,
-                    QStringLiteral("INSERT INTO AUDITORIA"
-                                   " (CODAUDITORIA, CODEMPRESA, CODOPS, CODUSUARIO, CONTEUDO, DATA,"
-                                   " HORARIO, IDCONTA, OPERACAO, TABELA, TERMINAL)"
-                                   " VALUES (:CODAUDITORIA, :CODEMPRESA, :CODOPS, :CODUSUARIO, :CONTEUDO,"
-                                   " :DATA, :HORARIO, :IDCONTA, :OPERACAO, :TABELA, :TERMINAL)"));
-        q.bind("CODAUDITORIA", codigo)
-            .bind("CODEMPRESA", origem.codEmpresa)
-            .bind("CODOPS", textoOuNulo(codOps))
-            .bind("CODUSUARIO", origem.codUsuario)
-            .bind("CONTEUDO", conteudo)
-            .bind("DATA", agora.date())
-            .bind("HORARIO", agora.time())
-            .bind("IDCONTA", textoOuNulo(idConta))
-            .bind("OPERACAO", operacao)
-            .bind("TABELA", tabela)
-            .bind("TERMINAL", origem.terminal);
-        q.execute();
+        insere(trans_, codigo, origem, conteudo, tabela, operacao, codOps, idConta);
         trans_.commit();
     } catch (...) {
         // Whatever failed, the audit transaction is left clean for the next row.
@@ -292,4 +298,14 @@ QString GravadorAuditoria::grava(const OrigemAuditoria& origem, const QString& c
         throw;
     }
     return codigo;
+}
+
+QString GravadorAuditoria::grava(db::Transaction& trans, const OrigemAuditoria& origem, const QString& conteudo,
+                                 const QString& tabela, const QString& operacao, const QString& codOps,
+                                 const QString& idConta, const QString& codigo) {
+    const QString chave = codigo.trimmed().isEmpty()
+                              ? sequencia_.proximoCodigo(QStringLiteral("AUDITORIA"), origem.codEmpresa)
+                              : codigo;
+    insere(trans, chave, origem, conteudo, tabela, operacao, codOps, idConta);
+    return chave;
 }

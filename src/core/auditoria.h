@@ -1,6 +1,8 @@
 #pragma once
-// The audit trail: one AUDITORIA row per audited action, written on a connection of its own and
-// committed at once, so the row stays even when the screen's main transaction is rolled back.
+// The audit trail: one AUDITORIA row per audited action. A row that describes a database change
+// is written on the change's own transaction (grava with a transaction), so the change and its
+// row are stored together or not at all. A row that describes no change (a screen opened, a
+// failed login) is written on the audit connection and committed at once.
 // The describers turn a record (or a statement's parameters) into the row's CONTEUDO text.
 //
 // Secrets never reach the audit text: a field or parameter whose name says it holds a password or
@@ -108,16 +110,29 @@ class GravadorAuditoria {
 public:
     GravadorAuditoria(db::Transaction& trans, GeradorSequencia& sequencia);
 
-    // Writes and commits one row. `codOps` and `idConta` are written only when not blank.
-    // Any failure rolls the audit transaction back and is raised unchanged (the key drawn for
-    // the row stays used). Returns the row's CODAUDITORIA.
+    // Writes and commits one row on the audit transaction. `codOps` and `idConta` are written
+    // only when not blank. Any failure rolls the audit transaction back and is raised unchanged
+    // (the key drawn for the row stays used). Returns the row's CODAUDITORIA.
     QString grava(const OrigemAuditoria& origem, const QString& conteudo, const QString& tabela,
                   const QString& operacao, const QString& codOps = {}, const QString& idConta = {});
+
+    // Writes one row on `trans` (started when inactive), the transaction of the change the row
+    // describes; never commits nor rolls back: the change's owner does, so both are stored or
+    // neither. The key is drawn from the counters (committed at once), or `codigo` when given
+    // (a unit of work run again reuses the key it drew the first time). Errors are raised
+    // unchanged. Returns the row's CODAUDITORIA.
+    QString grava(db::Transaction& trans, const OrigemAuditoria& origem, const QString& conteudo,
+                  const QString& tabela, const QString& operacao, const QString& codOps = {},
+                  const QString& idConta = {}, const QString& codigo = {});
 
     // The workstation's clock; tests replace it.
     std::function<QDateTime()> relogio = [] { return QDateTime::currentDateTime(); };
 
 private:
+    void insere(db::Transaction& trans, const QString& codigo, const OrigemAuditoria& origem,
+                const QString& conteudo, const QString& tabela, const QString& operacao,
+                const QString& codOps, const QString& idConta);
+
     db::Transaction& trans_;
     GeradorSequencia& sequencia_;
 };

@@ -7,7 +7,11 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QStringList>
+#include <QThread>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -254,10 +258,10 @@ void ServicosConta::arquiva(db::Transaction& t, const Registro& linha, const QDa
 
 // The reversing row of `linha`: a copy with a new id, TIPO1 flipped, ESTORNADO "E", the history
 // prefixed and cut, the session's user and dates and the four subtotals 0.
-Registro ServicosConta::copiaEstorno(const Registro& linha) {
+Registro ServicosConta::copiaEstorno(UnidadeLancamentos& u, const Registro& linha) {
     Registro r = linha;
     const QDateTime agora = relogio();
-    r.define("IDCONTA", dm_.sequencia().proximoCodigo(QStringLiteral("CONTA"), s_.CodEmpresa));
+    r.define("IDCONTA", u.proximoCodigo(QStringLiteral("CONTA")));
     r.define("TIPO1",
              linha.texto("TIPO1") == QStringLiteral("C") ? QStringLiteral("D") : QStringLiteral("C"));
     r.define("ESTORNADO", QStringLiteral("E"));
@@ -283,6 +287,173 @@ bool ServicosConta::marcaEstornado(db::Transaction& t, const QString& idConta) {
     return q.rowsAffected() == 1;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The retry routine
+
+namespace {
+
+// The unit being run on this thread, so a unit run from inside another joins it.
+thread_local UnidadeLancamentos* unidadeAtual = nullptr;
+thread_local int profundidadeUnidade = 0;
+
+QString nomeSavepoint(int profundidade) {
+    return QStringLiteral("SP_LANCAMENTOS_%1").arg(profundidade);
+}
+
+void desfazAte(db::Transaction& t, const QString& savepoint) {
+    try {
+        if (t.isActive())
+            t.rollbackToSavepoint(savepoint);
+    } catch (const std::exception& e) {
+        qWarning("Rollback até o savepoint falhou: %s", e.what());
+    }
+}
+
+} // namespace
+
+const QString TextoConflitoLancamentos =
+    QStringLiteral("Outra estação está gravando lançamentos desta conta e a gravação não pôde ser "
+                   "concluída. Aguarde um instante e tente novamente.");
+
+bool ConflitoLancamento(const std::exception& e) {
+    const auto* d = dynamic_cast<const db::Error*>(&e);
+    if (!d)
+        return false;
+    if (d->isLockConflict())
+        return true;
+    return d->isUniqueViolation() && d->message().contains(QLatin1String("PK_CONTA_SALDO"));
+}
+
+UnidadeLancamentos::UnidadeLancamentos(TDM& dm, const Sessao& s, db::Transaction& t)
+    : dm_(dm), s_(s), t_(t) {}
+
+QString UnidadeLancamentos::proximoCodigo(const QString& tabela) {
+    // A run that asks in the same order gets the same keys; one that takes another path from
+    // some point on draws new keys from there.
+    if (usadas_ < chaves_.size() && chaves_.at(usadas_).first == tabela)
+        return chaves_.at(usadas_++).second;
+    chaves_.erase(chaves_.begin() + usadas_, chaves_.end());
+    const QString chave = dm_.sequencia().proximoCodigo(tabela, s_.CodEmpresa);
+    chaves_.append({tabela, chave});
+    ++usadas_;
+    return chave;
+}
+
+QString UnidadeLancamentos::audita(const QString& conteudo, const QString& tabela, const QString& operacao,
+                                   const QString& codOps, const QString& idConta) {
+    const QString codigo = proximoCodigo(QStringLiteral("AUDITORIA"));
+    return dm_.auditoria().grava(t_, {s_.CodEmpresa, s_.CodUsuario, s_.Terminal}, conteudo, tabela, operacao,
+                                 codOps, idConta, codigo);
+}
+
+QString UnidadeLancamentos::auditaRegistro(const Registro& registro, const QString& tabela,
+                                           const QString& operacao, const QString& codOps,
+                                           const QString& idConta) {
+    return audita(DescreveRegistro(registro, operacao), tabela, operacao, codOps, idConta);
+}
+
+void UnidadeLancamentos::recomeca() {
+    usadas_ = 0;
+    ++tentativa_;
+}
+
+QString ServicosConta::ExecutaUnidade(const Unidade& unidade) {
+    db::Transaction& t = dm_.trans();
+    const bool iniciou = !t.isActive();
+    if (iniciou)
+        t.start();
+    const bool aninhada = unidadeAtual != nullptr;
+    const QString savepoint = nomeSavepoint(profundidadeUnidade + 1);
+
+    // Undoes what the unit wrote: the whole transaction when the unit started it, else back to
+    // its savepoint (the caller's pending work stays).
+    const auto desfazUnidade = [&] {
+        if (iniciou)
+            desfaz(t);
+        else
+            desfazAte(t, savepoint);
+    };
+
+    std::optional<UnidadeLancamentos> propria;
+    UnidadeLancamentos* u = unidadeAtual;
+    if (!aninhada) {
+        propria.emplace(dm_, s_, t);
+        u = &*propria;
+    }
+    struct Contexto {
+        UnidadeLancamentos* anterior;
+        Contexto(UnidadeLancamentos* atual) : anterior(unidadeAtual) {
+            unidadeAtual = atual;
+            ++profundidadeUnidade;
+        }
+        ~Contexto() {
+            unidadeAtual = anterior;
+            --profundidadeUnidade;
+        }
+    } contexto(u);
+
+    QElapsedTimer relogioEspera;
+    relogioEspera.start();
+    for (;;) {
+        QString motivo;
+        try {
+            t.savepoint(savepoint);
+            motivo = unidade(*u);
+            if (motivo.isEmpty()) {
+                t.releaseSavepoint(savepoint);
+                return {};
+            }
+        } catch (const std::exception& e) {
+            const bool conflito = ConflitoLancamento(e);
+            if (!conflito || aninhada || relogioEspera.elapsed() >= limiteEspera.count()) {
+                desfazUnidade();
+                if (conflito && !aninhada) {
+                    const auto* d = dynamic_cast<const db::Error*>(&e);
+                    throw db::Error(TextoConflitoLancamentos, d ? d->sqlCode() : 0,
+                                    d ? d->gdsCodes() : std::vector<long>{});
+                }
+                throw;
+            }
+            desfazAte(t, savepoint);
+            // Short random waits, a little longer each time, so two workstations that met do
+            // not meet again in step.
+            const int teto = std::min(40 + 30 * u->tentativa(), 250);
+            QThread::msleep(QRandomGenerator::global()->bounded(10, teto));
+            u->recomeca();
+            continue;
+        }
+        desfazUnidade();
+        return motivo;
+    }
+}
+
+bool ServicosConta::GravaLancamentos(const Unidade& unidade) {
+    const bool aninhada = unidadeAtual != nullptr;
+    db::Transaction& t = dm_.trans();
+    QString motivo;
+    try {
+        motivo = ExecutaUnidade(unidade);
+    } catch (const std::exception& e) {
+        falha(textoErro(e));
+        return false;
+    }
+    if (!motivo.isEmpty()) {
+        recusa(motivo);
+        return false;
+    }
+    if (aninhada)
+        return true;
+    try {
+        t.commit();
+    } catch (const std::exception& e) {
+        // Nothing of the transaction can be stored any more.
+        desfaz(t);
+        falha(textoErro(e));
+        return false;
+    }
+    return true;
+}
+
 void ServicosConta::recusa(const QString& texto) {
     msg_.mostra(Mensagens::Icone::Atencao, TextoComUsuario(s_, texto), TituloImpossivel);
 }
@@ -291,52 +462,33 @@ void ServicosConta::falha(const QString& texto) {
     msg_.mostra(Mensagens::Icone::Atencao, TextoComUsuario(s_, texto), TituloErro);
 }
 
-void ServicosConta::audita(const QString& conteudo, const QString& operacao, const QString& idConta) {
-    try {
-        dm_.auditoria().grava({s_.CodEmpresa, s_.CodUsuario, s_.Terminal}, conteudo, QStringLiteral("CONTA"),
-                              operacao, {}, idConta);
-    } catch (const std::exception& e) {
-        falha(QStringLiteral("A operação foi gravada, mas o registro de auditoria falhou: ") + textoErro(e));
-    }
-}
-
-// The frame of reversal, transfer and deletion: an invalid id does nothing; otherwise, on trans,
-// the posting is loaded (gone: refused as not found) and handed to `op`. A refusal text from `op`
-// rolls back and is shown; an empty one commits, and the audit row follows the commit. Any error
-// rolls back and is shown as a failure.
+// The frame of reversal, transfer and deletion: an invalid id does nothing; otherwise one unit of
+// GravaLancamentos loads the posting (gone: refused as not found), hands it to `op` and, when
+// `op` does not refuse, writes the audit row in the same transaction.
 bool ServicosConta::operaConta(const QString& idTexto, const QString& conteudo, const QString& operacao,
                                const OperacaoConta& op) {
     if (!idValido(idTexto))
         return false;
     const QString id = idTexto.trimmed();
-    db::Transaction* t = nullptr;
-    try {
-        t = &iniciaTrans();
+    return GravaLancamentos([&](UnidadeLancamentos& u) -> QString {
         Registro linha;
-        const QString motivo = carrega(*t, id, linha) ? op(*t, id, linha) : TextoNaoLocalizado;
-        if (!motivo.isEmpty()) {
-            desfaz(*t);
-            recusa(motivo);
-            return false;
-        }
-        t->commit();
-    } catch (const std::exception& e) {
-        if (t)
-            desfaz(*t);
-        falha(textoErro(e));
-        return false;
-    }
-    audita(conteudo, operacao, id);
-    return true;
+        if (!carrega(u.trans(), id, linha))
+            return TextoNaoLocalizado;
+        if (QString motivo = op(u, id, linha); !motivo.isEmpty())
+            return motivo;
+        u.audita(conteudo, QStringLiteral("CONTA"), operacao, {}, id);
+        return {};
+    });
 }
 
 bool ServicosConta::EstornaConta(const QString& idTexto) {
     return operaConta(
         idTexto, QStringLiteral("Estorno de registro de conta"), QStringLiteral("ESTORNO"),
-        [this](db::Transaction& t, const QString& id, const Registro& linha) -> QString {
+        [this](UnidadeLancamentos& u, const QString& id, const Registro& linha) -> QString {
+            db::Transaction& t = u.trans();
             if (!marcaEstornado(t, id))
                 return TextoJaEstornado;
-            insereCopia(t, copiaEstorno(linha));
+            insereCopia(t, copiaEstorno(u, linha));
 
             // The other leg of a transfer is reversed with it, once: a leg gone or already
             // reversed is left as it is.
@@ -346,7 +498,7 @@ bool ServicosConta::EstornaConta(const QString& idTexto) {
             if (!perna.isEmpty() && carrega(t, perna, rp) && rp.texto("ESTORNADO") == QStringLiteral("N")) {
                 if (!marcaEstornado(t, perna))
                     return TextoJaEstornado;
-                Registro c = copiaEstorno(rp);
+                Registro c = copiaEstorno(u, rp);
                 c.define("IDCONTA_ESTORNO", id);
                 insereCopia(t, c);
             }
@@ -363,13 +515,14 @@ bool ServicosConta::TransfereConta(const QString& idTexto, const QString& contaD
     }
     return operaConta(
         idTexto, QStringLiteral("Transf. registro de conta"), QStringLiteral("TRANSFERENCIA"),
-        [this, &destino](db::Transaction& t, const QString& id, const Registro& linha) -> QString {
+        [this, &destino](UnidadeLancamentos& u, const QString& id, const Registro& linha) -> QString {
+            db::Transaction& t = u.trans();
             // A screen that still shows the posting as it was (it is not reloaded after a
             // transfer, and another workstation may have changed it) must not move it a second
             // time.
             if (const QString motivo = impedeTransferencia(linha); !motivo.isEmpty())
                 return motivo;
-            const QString novo = dm_.sequencia().proximoCodigo(QStringLiteral("CONTA"), s_.CodEmpresa);
+            const QString novo = u.proximoCodigo(QStringLiteral("CONTA"));
             const bool origemCredito = linha.texto("TIPO1") == QStringLiteral("C");
 
             // The source names the new row on its own side: a debit its credit leg, a credit its
@@ -419,36 +572,42 @@ bool ServicosConta::TransfereConta(const QString& idTexto, const QString& contaD
 }
 
 bool ServicosConta::ApagaConta(const QString& idTexto) {
-    return operaConta(idTexto, QStringLiteral("Exclusão de registro de conta"), QStringLiteral("EXCLUSAO"),
-                      [this](db::Transaction& t, const QString& id, const Registro& linha) -> QString {
-                          const QString perna = OutraPernaConta(id, linha.texto("CREDITO_IDCONTA"),
-                                                                linha.texto("DEBITO_IDCONTA"));
-                          Registro rp;
-                          const bool temPerna = !perna.isEmpty() && carrega(t, perna, rp);
+    return operaConta(
+        idTexto, QStringLiteral("Exclusão de registro de conta"), QStringLiteral("EXCLUSAO"),
+        [this](UnidadeLancamentos& u, const QString& id, const Registro& linha) -> QString {
+            db::Transaction& t = u.trans();
+            // A reversing row carries a copy of the reversed row's transfer links; they name the
+            // reversed row's leg, not one of its own, so it goes alone.
+            const QString perna =
+                linha.texto("ESTORNADO") == QStringLiteral("E")
+                    ? QString()
+                    : OutraPernaConta(id, linha.texto("CREDITO_IDCONTA"), linha.texto("DEBITO_IDCONTA"));
+            Registro rp;
+            const bool temPerna = !perna.isEmpty() && carrega(t, perna, rp);
 
-                          const QDateTime momento = relogio();
-                          arquiva(t, linha, momento);
-                          if (temPerna)
-                              arquiva(t, rp, momento);
+            const QDateTime momento = relogio();
+            arquiva(t, linha, momento);
+            if (temPerna)
+                arquiva(t, rp, momento);
 
-                          const QString sqlApaga = QStringLiteral(
-                              "delete from conta where idconta = :idconta and codempresa = :codempresa");
-                          {
-                              db::Query q(t, sqlApaga);
-                              q.bind("idconta", id);
-                              q.bind("codempresa", s_.CodEmpresa);
-                              q.execute();
-                              if (q.rowsAffected() != 1)
-                                  return TextoNaoLocalizado;
-                          }
-                          if (temPerna) {
-                              db::Query q(t, sqlApaga);
-                              q.bind("idconta", perna);
-                              q.bind("codempresa", s_.CodEmpresa);
-                              q.execute();
-                          }
-                          return {};
-                      });
+            const QString sqlApaga =
+                QStringLiteral("delete from conta where idconta = :idconta and codempresa = :codempresa");
+            {
+                db::Query q(t, sqlApaga);
+                q.bind("idconta", id);
+                q.bind("codempresa", s_.CodEmpresa);
+                q.execute();
+                if (q.rowsAffected() != 1)
+                    return TextoNaoLocalizado;
+            }
+            if (temPerna) {
+                db::Query q(t, sqlApaga);
+                q.bind("idconta", perna);
+                q.bind("codempresa", s_.CodEmpresa);
+                q.execute();
+            }
+            return {};
+        });
 }
 
 int ServicosConta::AtualizaValoresConta(const QString& idConta, const QString& historico,
@@ -496,16 +655,22 @@ void ServicosConta::RecalculaFechamento(const MemDataSet& ds, int i, const Decim
 
 void ServicosConta::AtualizaFechamentos(const MemDataSet& ds, const Decimal& preco,
                                         const Decimal& precoFechamento) {
-    for (int i = 0; i < ds.count(); ++i)
-        RecalculaFechamento(ds, i, preco, precoFechamento);
+    ExecutaUnidade([&](UnidadeLancamentos&) -> QString {
+        for (int i = 0; i < ds.count(); ++i)
+            RecalculaFechamento(ds, i, preco, precoFechamento);
+        return {};
+    });
 }
 
 void ServicosConta::AtualizaFechamentosSelecionados(const MemDataSet& ds, const Decimal& preco,
                                                     const Decimal& precoFechamento) {
     const int sel = ds.campoObrigatorio(QStringLiteral("SEL"));
-    for (int i = 0; i < ds.count(); ++i)
-        if (textoValor(ds.valor(i, sel)) == QStringLiteral("S"))
-            RecalculaFechamento(ds, i, preco, precoFechamento);
+    ExecutaUnidade([&](UnidadeLancamentos&) -> QString {
+        for (int i = 0; i < ds.count(); ++i)
+            if (textoValor(ds.valor(i, sel)) == QStringLiteral("S"))
+                RecalculaFechamento(ds, i, preco, precoFechamento);
+        return {};
+    });
 }
 
 Decimal ServicosConta::UltimoMilFechamento(const QString& codigo) {

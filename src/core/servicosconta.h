@@ -4,10 +4,13 @@
 // recalculation of closing postings at a new price, the price of an account's last closing and
 // the grid marks kept across a re-query.
 //
-// Reversal, transfer and deletion are each one unit of work on the data module's main transaction
-// (trans): every row of the operation is stored, or none. They report their own refusals and
-// failures through Mensagens and roll trans back then; their audit row is written (on the audit
-// connection) only after the commit, so no audit row claims an operation that did not happen.
+// Every posting write runs as one unit through the retry routine (GravaLancamentos,
+// ExecutaUnidade) on the data module's main transaction (trans), inside a savepoint: every row of
+// the unit and its audit row are stored, or none. A refusal or a failure undoes the unit's own
+// statements only, never work the caller had pending on trans (the whole transaction is rolled
+// back only when the unit started it). Each posting statement updates the account's CONTA_SALDO
+// row, so two workstations on one account meet a lock conflict; the routine then undoes the unit
+// and runs it again after a short random wait, with the same keys, for about three seconds.
 // New posting ids come from the key counters (ProximoCodigo "CONTA"), never from the generator.
 //
 // Amounts are Decimal. Values stored in NUMERIC(15,2) columns are rounded first by RoundABNT to
@@ -18,7 +21,9 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <chrono>
 #include <functional>
 
 class TDM;
@@ -93,13 +98,82 @@ void RestauraSelecao(MemDataSet& ds, const TListaMovContaSel& lista);
 // The number of entries of `lista` marked "S".
 int ContaSelecionados(const TListaMovContaSel& lista);
 
+// The text shown (caption "Erro salvando dados") and raised when another workstation kept the
+// account's rows for longer than the retry routine waits.
+extern const QString TextoConflitoLancamentos;
+
+// True for the errors the retry routine runs a unit again for: a lock or update conflict, or a
+// clash on the key of the balance row (PK_CONTA_SALDO: two workstations making an account's first
+// balance row at once).
+bool ConflitoLancamento(const std::exception& e);
+
+// What a unit of posting writes works with while the retry routine runs it: the transaction and
+// the keys it draws. A unit may run several times; the keys and audit rows it asks for are the
+// same on every run.
+class UnidadeLancamentos {
+public:
+    UnidadeLancamentos(TDM& dm, const Sessao& s, db::Transaction& t);
+
+    db::Transaction& trans() const { return t_; }
+    // The run of the unit, from 1.
+    int tentativa() const { return tentativa_; }
+
+    // The next key of `tabela` for the session's company: drawn from the key counters (committed
+    // at once) on the first run, the same key again on the next runs.
+    QString proximoCodigo(const QString& tabela);
+    // The audit row of the unit's change, on the unit's transaction (its key kept across runs).
+    // `codOps` and `idConta` may be empty. Returns the row's CODAUDITORIA.
+    QString audita(const QString& conteudo, const QString& tabela, const QString& operacao,
+                   const QString& codOps = {}, const QString& idConta = {});
+    // DescreveRegistro of `registro` audited as above.
+    QString auditaRegistro(const Registro& registro, const QString& tabela, const QString& operacao,
+                           const QString& codOps = {}, const QString& idConta = {});
+
+private:
+    friend class ServicosConta;
+    void recomeca();
+
+    TDM& dm_;
+    const Sessao& s_;
+    db::Transaction& t_;
+    QList<QPair<QString, QString>> chaves_; // (table, key) in the order the unit drew them
+    int usadas_ = 0;
+    int tentativa_ = 1;
+};
+
 class ServicosConta {
 public:
+    // A unit of posting writes: its statements on u.trans(), keys through u.proximoCodigo, its
+    // audit row through u.audita. Returns the text of a refusal (the unit's statements are then
+    // undone), or empty when done. Errors are raised (db::Error and the like).
+    using Unidade = std::function<QString(UnidadeLancamentos& u)>;
+
+    // The retry routine. Runs `unidade` on trans (started when inactive) inside a savepoint. On a
+    // conflict (ConflitoLancamento) its statements are undone and it runs again after a random
+    // wait of tens of milliseconds, until limiteEspera has passed; then a db::Error with
+    // TextoConflitoLancamentos (and the engine's codes) is raised. Any other error, or a refusal,
+    // undoes the unit's statements: a savepoint rollback, or the whole transaction when the unit
+    // started it. Never commits. A unit run from inside another unit is part of it: it does not
+    // retry on its own (the outer unit runs again whole, with the same keys).
+    // Returns the refusal text, empty when done.
+    QString ExecutaUnidade(const Unidade& unidade);
+
+    // ExecutaUnidade, then the commit of trans (left to the outer unit when nested). A refusal is
+    // shown (caption "Impossível continuar."), a failure too (caption "Erro salvando dados"; a
+    // conflict that outlasted the retries as TextoConflitoLancamentos). True when stored.
+    bool GravaLancamentos(const Unidade& unidade);
+
+    // How long the retry routine keeps trying a unit that meets conflicts.
+    std::chrono::milliseconds limiteEspera{3000};
+
     // `dm` gives the main transaction, the key counters and the audit writer; `msg` shows the
     // refusals and failures; `s` the company, user and dates (both must outlive the object).
     ServicosConta(TDM& dm, Mensagens& msg, const Sessao& s);
     ServicosConta(TDM& dm, Mensagens& msg);
 
+    // Reversal, transfer and deletion run through GravaLancamentos (one unit with their audit
+    // row, committed on success).
+    //
     // Reverses posting `idConta` of the session's company and, when it is a transfer leg, its other
     // leg: each gets a reversing row (TIPO1 flipped, ESTORNADO "E", history "** ESTORNO ** " + the
     // history, the whole cut to 100 characters, the session's user and dates, the four subtotals 0)
@@ -116,7 +190,9 @@ public:
     bool TransfereConta(const QString& idConta, const QString& contaDestino);
 
     // Archives posting `idConta` and its transfer leg in CONTA_APAGADOS and deletes them. A leg
-    // that no longer exists is skipped; a posting that no longer exists is refused. True when done.
+    // that no longer exists is skipped; a posting that no longer exists is refused. A reversing
+    // row (ESTORNADO "E") has no leg of its own (it carries a copy of the reversed row's links):
+    // it is archived and deleted alone. True when done.
     bool ApagaConta(const QString& idConta);
 
     // Sets VALOR, FINO, MIL, HISTORICO and PRECOFECHAMENTO of posting `idConta` of the session's
@@ -132,7 +208,8 @@ public:
     // The same for visible row `linha` of a dataset holding the columns of LinhaFechamento.
     void RecalculaFechamento(const MemDataSet& ds, int linha, const Decimal& preco,
                              const Decimal& precoFechamento);
-    // RecalculaFechamento on every visible row / on the visible rows whose SEL is "S".
+    // RecalculaFechamento on every visible row / on the visible rows whose SEL is "S", as one unit
+    // of ExecutaUnidade (run again on a conflict; errors raised, the commit is the caller's).
     void AtualizaFechamentos(const MemDataSet& ds, const Decimal& preco, const Decimal& precoFechamento);
     void AtualizaFechamentosSelecionados(const MemDataSet& ds, const Decimal& preco,
                                          const Decimal& precoFechamento);
@@ -148,18 +225,17 @@ private:
     // One step of reversal, transfer or deletion on the loaded posting (`linha`, id `idConta`):
     // the text of its refusal, or empty when done.
     using OperacaoConta =
-        std::function<QString(db::Transaction& t, const QString& idConta, const Registro& linha)>;
+        std::function<QString(UnidadeLancamentos& u, const QString& idConta, const Registro& linha)>;
     bool operaConta(const QString& idTexto, const QString& conteudo, const QString& operacao,
                     const OperacaoConta& op);
     db::Transaction& iniciaTrans();
     bool carrega(db::Transaction& t, const QString& idConta, Registro& linha);
     void insereCopia(db::Transaction& t, const Registro& linha);
     void arquiva(db::Transaction& t, const Registro& linha, const QDateTime& momento);
-    Registro copiaEstorno(const Registro& linha);
+    Registro copiaEstorno(UnidadeLancamentos& u, const Registro& linha);
     bool marcaEstornado(db::Transaction& t, const QString& idConta);
     void recusa(const QString& texto);
     void falha(const QString& texto);
-    void audita(const QString& conteudo, const QString& operacao, const QString& idConta);
 
     TDM& dm_;
     Mensagens& msg_;

@@ -304,3 +304,15 @@ QString TDM::AuditaRegistro(const Registro& registro, const QString& tabela, con
                             const QString& codOps, const QString& idConta) {
     return GravaAuditoria(DescreveRegistro(registro, operacao), tabela, operacao, codOps, idConta);
 }
+
+QString TDM::GravaAuditoria(db::Transaction& t, const QString& conteudo, const QString& tabela,
+                            const QString& operacao, const QString& codOps, const QString& idConta) {
+    const Sessao& s = sessao();
+    return auditoria().grava(t, {s.CodEmpresa, s.CodUsuario, s.Terminal}, conteudo, tabela, operacao, codOps,
+                             idConta);
+}
+
+QString TDM::AuditaRegistro(db::Transaction& t, const Registro& registro, const QString& tabela,
+                            const QString& operacao, const QString& codOps, const QString& idConta) {
+    return GravaAuditoria(t, DescreveRegistro(registro, operacao), tabela, operacao, codOps, idConta);
+}

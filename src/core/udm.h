@@ -8,10 +8,12 @@
 //   Con / trans                     every screen's queries and saves, posting rows included; the
 //                                   main transaction is committed at the end of a save or rolled
 //                                   back whole (no autocommit)
-//   ConAuditoria / TransAuditoria   audit rows only, each committed at once
+//   ConAuditoria / TransAuditoria   audit rows that describe no change (a screen opened, a
+//                                   failed login), each committed at once; the row of a change
+//                                   goes on the change's transaction (GravaAuditoria(t, ...))
 //   ConSequencia / TransSequencia   key counters only (and the key-counter screen), each key
 //                                   committed at once
-// Audit rows and keys therefore stay when trans is rolled back.
+// Keys and the audit rows of no change therefore stay when trans is rolled back.
 
 #include "core/auditoria.h"
 #include "core/db/database.h"
@@ -132,6 +134,14 @@ public:
     // must carry its old values (Registro::alteracao).
     QString AuditaRegistro(const Registro& registro, const QString& tabela, const QString& operacao,
                            const QString& codOps = {}, const QString& idConta = {});
+
+    // The same rows written on `t`, the transaction of the change they describe (trans for a
+    // screen's save), never committed here: the change and its audit row are stored together or
+    // not at all. Every save that changes the database audits through these.
+    QString GravaAuditoria(db::Transaction& t, const QString& conteudo, const QString& tabela,
+                           const QString& operacao, const QString& codOps = {}, const QString& idConta = {});
+    QString AuditaRegistro(db::Transaction& t, const Registro& registro, const QString& tabela,
+                           const QString& operacao, const QString& codOps = {}, const QString& idConta = {});
 
     GeradorSequencia& sequencia();
     GravadorAuditoria& auditoria();

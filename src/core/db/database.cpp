@@ -439,4 +439,29 @@ void Transaction::rollbackRetaining() {
     });
 }
 
+namespace {
+
+void exigeNomeSavepoint(const QString& name) {
+    static const QRegularExpression valido(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$"));
+    if (!valido.match(name).hasMatch())
+        throw Error(QStringLiteral("Nome de savepoint inválido: %1").arg(name));
+}
+
+} // namespace
+
+void Transaction::savepoint(const QString& name) {
+    exigeNomeSavepoint(name);
+    Query(*this, QStringLiteral("SAVEPOINT ") + name).execute();
+}
+
+void Transaction::rollbackToSavepoint(const QString& name) {
+    exigeNomeSavepoint(name);
+    Query(*this, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name).execute();
+}
+
+void Transaction::releaseSavepoint(const QString& name) {
+    exigeNomeSavepoint(name);
+    Query(*this, QStringLiteral("RELEASE SAVEPOINT ") + name + QStringLiteral(" ONLY")).execute();
+}
+
 } // namespace db

@@ -167,6 +167,13 @@ public:
     void rollback();
     void rollbackRetaining();
 
+    // Savepoints inside the active transaction, so a piece of work can undo only its own
+    // statements. `name` is an identifier chosen by the code (letters, digits, '_'), never
+    // outside text; anything else throws.
+    void savepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);
+    void releaseSavepoint(const QString& name);
+
     Connection& connection() const { return conn_; }
     struct Impl;
     Impl* impl() const { return d_.get(); }
