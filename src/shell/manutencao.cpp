@@ -7,6 +7,9 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 
+#include "core/formato.h"
+
+#include <QHash>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +31,7 @@ void desfaz(db::Transaction& t) noexcept {
     }
 }
 
+// Read-only lookups start the main transaction when it is inactive and leave it so.
 db::Transaction& inicia(TDM& dm) {
     db::Transaction& t = dm.trans();
     if (!t.isActive())
@@ -53,6 +57,26 @@ const QList<OpcaoTipoConta>& OpcoesTipoConta() {
 }
 
 ManutencaoContas::ManutencaoContas(TDM& dm, Mensagens& msg, const Sessao& s) : dm_(dm), msg_(msg), s_(s) {}
+
+bool ManutencaoContas::executa(const std::function<void(UnidadeLancamentos&)>& corpo) {
+    ServicosConta servicos(dm_, msg_, s_);
+    bool gravando = false;
+    try {
+        servicos.ExecutaUnidade([&](UnidadeLancamentos& u) {
+            corpo(u);
+            return QString();
+        });
+        gravando = true;
+        dm_.trans().commit();
+    } catch (const std::exception& e) {
+        // The retry routine already undid the unit; a failed commit leaves nothing to keep.
+        if (gravando)
+            desfaz(dm_.trans());
+        falha(e, u"Erro: "_s);
+        return false;
+    }
+    return true;
+}
 
 void ManutencaoContas::falha(const std::exception& e, const QString& prefixo) {
     msg_.mostra(Mensagens::Icone::Erro, TextoComUsuario(s_, prefixo + textoErro(e)), u"Erro"_s);
@@ -129,11 +153,9 @@ int ManutencaoContas::AtualizaFechamentos(const FiltroFechamento& f, Campo* camp
     if (!marcas.isEmpty())
         sql += u" AND CODIGO IN ("_s + marcas.join(u", "_s) + u')';
 
-    db::Transaction* t = nullptr;
     int alterados = 0;
-    try {
-        t = &inicia(dm_);
-        db::Query q(*t, sql);
+    const bool ok = executa([&](UnidadeLancamentos& u) {
+        db::Query q(u.trans(), sql);
         q.bind(u"PRECOFECHAMENTO"_s, RoundABNT(f.preco, 2))
             .bind(u"CODEMPRESA"_s, s_.CodEmpresa)
             .bind(u"DATAINICIAL"_s, f.inicial)
@@ -146,41 +168,45 @@ int ManutencaoContas::AtualizaFechamentos(const FiltroFechamento& f, Campo* camp
             q.bind(u"CONTA%1"_s.arg(i), contas.at(i));
         q.execute();
         alterados = q.rowsAffected();
-        t->commit();
-    } catch (const std::exception& e) {
-        if (t)
-            desfaz(*t);
-        falha(e, u"Erro: "_s);
+        u.audita(u"Atualizar Fechamentos: fechamento %1, de %2 a %3%4%5%6: %7 registros"_s
+                     .arg(ptbr::formata(f.preco, 2), ptbr::formataData(f.inicial), ptbr::formataData(f.final),
+                          f.horaInicial ? u", desde "_s + f.horaInicial->toString(u"hh:mm"_s) : QString(),
+                          f.horaFinal ? u", até "_s + f.horaFinal->toString(u"hh:mm"_s) : QString(),
+                          contas.isEmpty() ? QString() : u", contas "_s + contas.join(u", "_s))
+                     .arg(alterados),
+                 u"CONTA"_s, u"ALTERACAO"_s);
+    });
+    if (!ok)
         return -1;
-    }
     msg_.mostra(Mensagens::Icone::Informacao, TextoComUsuario(s_, u"Registros alterados %1"_s.arg(alterados)),
                 u"Resultado de operação"_s);
     return alterados;
 }
 
 bool ManutencaoContas::MudaTipoConta(const QString& codigo, const QString& letra) {
-    db::Transaction* t = nullptr;
-    try {
-        if (!CodigoContaValido(codigo))
-            throw std::invalid_argument("conta inválida");
-        t = &inicia(dm_);
-        {
-            db::Query q(*t, u"UPDATE PESSOAS SET TIPO = :TIPO WHERE CODPESSOA = :CODIGO"_s);
-            q.bind(u"TIPO"_s, letra).bind(u"CODIGO"_s, codigo.trimmed());
-            q.execute();
-        }
-        {
-            db::Query q(*t, u"UPDATE CONTA SET TIPO3 = :TIPO WHERE CODIGO = :CODIGO"_s);
-            q.bind(u"TIPO"_s, letra).bind(u"CODIGO"_s, codigo.trimmed());
-            q.execute();
-        }
-        t->commit();
-    } catch (const std::exception& e) {
-        if (t)
-            desfaz(*t);
-        falha(e, u"Erro: "_s);
+    if (!CodigoContaValido(codigo)) {
+        falha(std::invalid_argument("conta inválida"), u"Erro: "_s);
         return false;
     }
+    const QString conta = codigo.trimmed();
+    const bool ok = executa([&](UnidadeLancamentos& u) {
+        {
+            db::Query q(u.trans(), u"UPDATE PESSOAS SET TIPO = :TIPO WHERE CODPESSOA = :CODIGO"_s);
+            q.bind(u"TIPO"_s, letra).bind(u"CODIGO"_s, conta);
+            q.execute();
+        }
+        int postings = 0;
+        {
+            db::Query q(u.trans(), u"UPDATE CONTA SET TIPO3 = :TIPO WHERE CODIGO = :CODIGO"_s);
+            q.bind(u"TIPO"_s, letra).bind(u"CODIGO"_s, conta);
+            q.execute();
+            postings = q.rowsAffected();
+        }
+        u.audita(u"Manutenção tipo conta: conta %1 passa ao tipo %2 (%3 lançamentos)"_s.arg(conta, letra).arg(postings),
+                 u"PESSOAS"_s, u"ALTERACAO"_s);
+    });
+    if (!ok)
+        return false;
     msg_.mostra(Mensagens::Icone::Informacao, TextoComUsuario(s_, u"Mudanca efetuado com sucesso."_s),
                 u"Informacao"_s);
     return true;
@@ -188,17 +214,18 @@ bool ManutencaoContas::MudaTipoConta(const QString& codigo, const QString& letra
 
 int ManutencaoContas::AjustaFinoCofre(const Progresso& progresso) {
     const QString cofre = s_.ContaCofre.trimmed();
-    db::Transaction* t = nullptr;
     int total = 0;
-    try {
-        t = &inicia(dm_);
+    // Keys drawn for (company, posting): a run repeated by the retry routine uses the same ones.
+    QHash<QPair<QString, QString>, QString> chaves;
+    const bool ok = executa([&](UnidadeLancamentos& u) {
+        db::Transaction& t = u.trans();
         QList<Registro> linhas;
         {
             QString sql = u"select * from conta where tipo2 = 'O'"_s;
             if (!cofre.isEmpty())
                 sql += u" and codigo <> :COFRE"_s;
             sql += u" order by codempresa, idconta"_s;
-            db::Query q(*t, sql);
+            db::Query q(t, sql);
             if (!cofre.isEmpty())
                 q.bind(u"COFRE"_s, cofre);
             q.execute();
@@ -207,11 +234,12 @@ int ManutencaoContas::AjustaFinoCofre(const Progresso& progresso) {
         }
         total = int(linhas.size());
 
-        db::Query marca(*t, u"UPDATE CONTA SET TIPO4 = 'C' WHERE CODEMPRESA = :CODEMPRESA AND IDCONTA = :IDCONTA"_s);
-        db::Query liga(*t, u"UPDATE CONTA SET DEBITO_IDCONTA = :DEBITO_IDCONTA, CREDITO_IDCONTA = :CREDITO_IDCONTA"
-                           " WHERE CODEMPRESA = :CODEMPRESA AND IDCONTA = :IDCONTA"_s);
-        db::Query insere(*t, SqlInsertConta());
+        db::Query marca(t, u"UPDATE CONTA SET TIPO4 = 'C' WHERE CODEMPRESA = :CODEMPRESA AND IDCONTA = :IDCONTA"_s);
+        db::Query liga(t, u"UPDATE CONTA SET DEBITO_IDCONTA = :DEBITO_IDCONTA, CREDITO_IDCONTA = :CREDITO_IDCONTA"
+                          " WHERE CODEMPRESA = :CODEMPRESA AND IDCONTA = :IDCONTA"_s);
+        db::Query insere(t, SqlInsertConta());
         int feitos = 0;
+        int pares = 0;
         for (const Registro& r : linhas) {
             const QString empresa = r.texto(u"CODEMPRESA"_s);
             const QString id = r.texto(u"IDCONTA"_s);
@@ -222,7 +250,9 @@ int ManutencaoContas::AjustaFinoCofre(const Progresso& progresso) {
                 marca.execute();
             } else {
                 const bool debito = r.texto(u"TIPO1"_s) == u"D"_s;
-                const QString novo = dm_.sequencia().proximoCodigo(u"CONTA"_s, empresa);
+                QString& novo = chaves[{empresa, id}];
+                if (novo.isEmpty())
+                    novo = dm_.sequencia().proximoCodigo(u"CONTA"_s, empresa);
                 liga.bind(u"DEBITO_IDCONTA"_s, debito ? db::Value{} : db::Value(novo))
                     .bind(u"CREDITO_IDCONTA"_s, debito ? db::Value(novo) : db::Value{})
                     .bind(u"CODEMPRESA"_s, empresa)
@@ -243,18 +273,20 @@ int ManutencaoContas::AjustaFinoCofre(const Progresso& progresso) {
                     .bind(u"DEBITO_IDCONTA"_s, debito ? db::Value(id) : db::Value{})
                     .bind(u"CREDITO_IDCONTA"_s, debito ? db::Value{} : db::Value(id));
                 insere.execute();
+                ++pares;
             }
             ++feitos;
             if (progresso)
                 progresso(feitos, total);
         }
-        t->commit();
-    } catch (const std::exception& e) {
-        if (t)
-            desfaz(*t);
-        falha(e, u"Erro: "_s);
+        if (total > 0)
+            u.audita(u"Ajusta lançamentos: %1 lançamentos de ouro, %2 contrapartidas na conta cofre %3"_s.arg(total)
+                         .arg(pares)
+                         .arg(cofre.isEmpty() ? u"(nenhuma)"_s : cofre),
+                     u"CONTA"_s, u"ALTERACAO"_s);
+    });
+    if (!ok)
         return -1;
-    }
     msg_.mostra(Mensagens::Icone::Informacao,
                 TextoComUsuario(s_, total == 0 ? u"Não existem registros"_s : u"Operação finalizada"_s),
                 u"Informação"_s);

@@ -3,9 +3,10 @@
 // every posting of a period, the kind letter of an account changed in PESSOAS and in all its
 // postings, and the counter-postings on the safe account for gold postings that have none.
 //
-// Each run is one unit of work on the data module's main transaction: every change of the run is
-// committed at its end, or rolled back whole and shown (caption "Erro"). Every value reaches SQL
-// bound; account codes are accepted only as digits (at most 12).
+// Each run is one unit of posting writes on the data module's main transaction, run through the
+// posting services' retry routine with one audit row describing it: every change of the run and
+// its audit row are committed at its end, or undone whole and shown (caption "Erro"). Every value
+// reaches SQL bound; account codes are accepted only as digits (at most 12).
 
 #include "core/decimal.h"
 
@@ -17,6 +18,7 @@
 #include <optional>
 
 class TDM;
+class UnidadeLancamentos;
 class Mensagens;
 struct Sessao;
 
@@ -79,6 +81,10 @@ public:
     int AjustaFinoCofre(const Progresso& progresso = {});
 
 private:
+    // Runs `corpo` as one unit of posting writes through the posting services' retry routine (a
+    // lock conflict on a balance row runs it again), then commits. A failure is shown ("Erro: " +
+    // the cause, caption "Erro"); nothing of the unit stays. True when stored.
+    bool executa(const std::function<void(UnidadeLancamentos&)>& corpo);
     void falha(const std::exception& e, const QString& prefixo);
 
     TDM& dm_;

@@ -171,8 +171,10 @@ void TstManutencao::fechamentos() {
     QCOMPARE(numero("select count(*) as n from conta where precofechamento = 100.00"), 6 - int(esperados.size()));
     QCOMPARE(msg_->ultimo().texto, QString("Registros alterados %1").arg(esperados.size()));
     QCOMPARE(msg_->ultimo().titulo, QString("Resultado de operação"));
-    // Committed: a second connection sees it (read above through the fixture's own).
-    QVERIFY(!dm_->trans().isActive());
+    // Committed with one audit row that describes the run (read through the fixture's own connection).
+    QCOMPARE(numero("select count(*) as n from auditoria where tabela = 'CONTA' and operacao = 'ALTERACAO'"
+                    " and conteudo containing 'Atualizar Fechamentos'"),
+             1);
 }
 
 void TstManutencao::fechamentoRecusado_data() {
@@ -216,6 +218,7 @@ void TstManutencao::fechamentoRecusado() {
     QCOMPARE(msg_->textosMostrados(), QStringList{texto});
     QCOMPARE(msg_->ultimo().titulo, QString("Atenção"));
     QCOMPARE(numero("select count(*) as n from conta where precofechamento = 100.00"), 1);
+    QCOMPARE(numero("select count(*) as n from auditoria"), 0);
 }
 
 void TstManutencao::codigosDeConta_data() {
@@ -269,6 +272,7 @@ void TstManutencao::tipoContaEmTodasAsEmpresas() {
     // TIPO2 (gold or money) stays.
     QCOMPARE(numero("select count(*) as n from conta where codigo = '10' and tipo2 = 'O'"), 1);
     QCOMPARE(numero("select count(*) as n from conta where codigo = '10' and tipo2 = 'R'"), 1);
+    QCOMPARE(numero("select count(*) as n from auditoria where tabela = 'PESSOAS' and operacao = 'ALTERACAO'"), 1);
 }
 
 void TstManutencao::tipoContaFalhaDesfazTudo() {
@@ -279,6 +283,7 @@ void TstManutencao::tipoContaFalhaDesfazTudo() {
     QVERIFY(msg_->ultimo().texto.contains("falha de teste"));
     QCOMPARE(numero("select count(*) as n from pessoas where codpessoa = '10' and tipo = 'C'"), 1);
     QCOMPARE(numero("select count(*) as n from conta where tipo3 = 'C'"), 1);
+    QCOMPARE(numero("select count(*) as n from auditoria"), 0);
 }
 
 void TstManutencao::contraPartidaExemplo() {
@@ -309,6 +314,7 @@ void TstManutencao::contraPartidaExemplo() {
                           "DATADIGITACAO", "OPERACAO"})
         QCOMPARE(db::textoDe(n.valor(c)), db::textoDe(origem.valor(c)));
     QCOMPARE(numero("select count(*) as n from conta"), 3);
+    QCOMPARE(numero("select count(*) as n from auditoria where conteudo containing 'contrapartidas'"), 1);
 
     // Again: the pair is left alone, only marked.
     QCOMPARE(srv_->AjustaFinoCofre(), 1);
@@ -386,6 +392,7 @@ void TstManutencao::contraPartidaFalhaNoMeioNaoDeixaNada() {
     QVERIFY(msg_->ultimo().texto.contains("falha de teste"));
     QCOMPARE(numero("select count(*) as n from conta"), 3);
     QCOMPARE(numero("select count(*) as n from conta where tipo4 = 'C' or credito_idconta is not null"), 0);
+    QCOMPARE(numero("select count(*) as n from auditoria"), 0);
 }
 
 QTEST_GUILESS_MAIN(TstManutencao)
