@@ -24,6 +24,8 @@ class TstManutencao : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -60,7 +62,8 @@ private:
     std::unique_ptr<ManutencaoContas> srv_;
 };
 
-void TstManutencao::init() {
+// One database for the whole program, emptied before each case.
+void TstManutencao::initTestCase() {
     base_ = std::make_unique<TestDatabase>();
     // Failures on demand: a posting's kind set to "H", a counter-posting on account 66.
     base_->executa("create exception e_falha_teste 'falha de teste'");
@@ -70,6 +73,16 @@ void TstManutencao::init() {
                    "begin if (new.codigo = '66') then exception e_falha_teste; end");
     dm_ = std::make_unique<TDM>();
     dm_->AbreConexoes(base_->params());
+}
+
+void TstManutencao::cleanupTestCase() {
+    dm_.reset();
+    base_.reset();
+}
+
+void TstManutencao::init() {
+    for (const char* t : {"conta", "conta_saldo", "pessoas", "sequencias", "auditoria"})
+        base_->executa(QString("delete from %1").arg(t));
     Sessao& s = sessao();
     s.limpa();
     s.CodEmpresa = "1";
@@ -81,8 +94,8 @@ void TstManutencao::init() {
 void TstManutencao::cleanup() {
     srv_.reset();
     msg_.reset();
-    dm_.reset();
-    base_.reset();
+    if (dm_->trans().isActive())
+        dm_->trans().rollback();
     sessao().limpa();
 }
 
