@@ -3,6 +3,7 @@
 #include "core/mensagens.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/teclasformulario.h"
 #include "shell/manutencao.h"
 
 #include <QApplication>
@@ -57,6 +58,8 @@ TFAjustaLanc::TFAjustaLanc(QWidget* parent) : QDialog(parent) {
     connect(chkFichaOuro, &QCheckBox::clicked, this, &TFAjustaLanc::chkFichaOuroClick);
     connect(chkFinaDinheiro, &QCheckBox::clicked, this, &TFAjustaLanc::chkFinaDinheiroClick);
     atualizaBotoes();
+    // Enter runs the focused button; Esc only moves back (the window leaves through "Sair").
+    new TeclasFormulario(this, nullptr);
     resize(420, 140);
 }
 

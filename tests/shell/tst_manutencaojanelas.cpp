@@ -154,7 +154,11 @@ void TstManutencaoJanelas::tipoContaNaoLocalizadaAbrePesquisa() {
 
     j.ecod->setText("77");
     picker_.respostas.enqueue(PessoaEscolhida{"O", "10", "OURO 10", {}, "1", {}, {}});
-    j.ecodExit();
+    // Leaving "Conta" by the keyboard looks it up.
+    j.show();
+    QVERIFY(QTest::qWaitForWindowActive(&j));
+    j.ecod->setFocus();
+    QTest::keyClick(j.ecod, Qt::Key_Tab);
     QCOMPARE(msg_.ultimo().texto, QString("Conta não localizada !"));
     QCOMPARE(msg_.ultimo().titulo, QString("Atenção"));
     QCOMPARE(picker_.tiposPedidos, QStringList{"T"});
@@ -205,7 +209,8 @@ void TstManutencaoJanelas::ajusteBloqueiaDuranteExecucao() {
         QTest::keyClick(&j, Qt::Key_Escape);
         QVERIFY(j.isVisible());
     };
-    QTest::mouseClick(j.bExecutar, Qt::LeftButton);
+    j.bExecutar->setFocus();
+    QTest::keyClick(j.bExecutar, Qt::Key_Return);
     QCOMPARE(chamadas, 2);
     QCOMPARE(msg_.ultimo().texto, QString("Operação finalizada"));
     QCOMPARE(numero("select count(*) as n from conta"), 4);
