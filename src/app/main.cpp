@@ -8,6 +8,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/mensagensqt.h"
+#include "core/ui/gerarplanilha.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
 #include "shell/backupatualizacao.h"
@@ -15,6 +16,7 @@
 #include "shell/uajustalanc.h"
 #include "shell/uatualizafechvenda.h"
 #include "shell/umanutencaotipoconta.h"
+#include "shell/uContasrestritas.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 #include "whatsapp/uwappcontato.h"
@@ -66,6 +68,16 @@ public:
     }
 };
 
+// Spreadsheets too; a cancelled picker or message also skips opening the file.
+class EnvioPlanilhaWhatsApp final : public EnvioWhatsAppPlanilha {
+public:
+    bool envia(const QString& arquivo, const QString& mensagemInicial, QWidget* parent) override
+    {
+        return EnviaRelatorioWhatsApp(arquivo, mensagemInicial, parent).resultado !=
+               ResultadoEnvioRelatorio::Cancelado;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,6 +116,8 @@ int main(int argc, char** argv)
 
     EnvioReciboWhatsApp envioRecibos;
     servicosTicket().whatsapp = &envioRecibos;
+    EnvioPlanilhaWhatsApp envioPlanilhas;
+    servicosPlanilha().whatsapp = &envioPlanilhas;
 
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
     TFprincipal::registraTela(QStringLiteral("actK015"), [](TFprincipal& p) { return new TFwappqrcode(&p); });
@@ -111,6 +125,7 @@ int main(int argc, char** argv)
     TFprincipal::registraTela(QStringLiteral("actK016"), [](TFprincipal& p) { return new TFAtualizaFechVenda(&p); });
     TFprincipal::registraTela(QStringLiteral("actK017"), [](TFprincipal& p) { return new TFManutencaoTipoConta(&p); });
     TFprincipal::registraTela(QStringLiteral("actK018"), [](TFprincipal& p) { return new TFAjustaLanc(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK013"), [](TFprincipal& p) { return CriaContasRestritas(&p); });
 
     TFprincipal janela;
     janela.parametrosBanco = banco.params;
