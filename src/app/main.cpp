@@ -4,6 +4,7 @@
 
 #include "core/configuracao.h"
 #include "core/db/database.h"
+#include "core/estatisticasindices.h"
 #include "core/mensagens.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -113,6 +114,10 @@ int main(int argc, char** argv)
         mensagens().mostra(Mensagens::Icone::Erro, QString::fromUtf8(e.what()), QStringLiteral("Erro"));
         return 1;
     }
+
+    // Index statistics go stale as the ledger grows: recomputed once a day, off the user's way.
+    TarefaEstatisticasIndices estatisticas;
+    estatisticas.inicia(banco.params, pasta + QStringLiteral("EstatisticasIndices.ini"));
 
     EnvioReciboWhatsApp envioRecibos;
     servicosTicket().whatsapp = &envioRecibos;

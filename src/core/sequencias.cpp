@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 // Table -> key column. Only these names ever reach the largest-key query as identifiers.
@@ -14,7 +16,6 @@ const QHash<QString, QString>& camposChave() {
         {"ANALIZEOURO_COTACOES", "IDCOTACAO"},
         {"AUDITORIA", "CODAUDITORIA"},
         {"CONTA", "IDCONTA"},
-        {"FINO", "CODFINO"},
         {"OPS", "CODOPS"},
         {"OPS_HISTORICO", "CODHISTORICO"},
         {"PESSOAS", "CODPESSOA"},
@@ -48,8 +49,12 @@ const QStringList& TabelasComSequencia() {
 
 GeradorSequencia::GeradorSequencia(db::Transaction& trans)
     : esperaEntreTentativas([](int tentativa) {
-          QThread::msleep(
-              static_cast<unsigned long>(tentativa * QRandomGenerator::global()->bounded(10, 40)));
+          // Exponential back-off with full jitter: the waits of several workstations that met
+          // on one counter row spread out more with each meeting.
+          const int teto = std::min(10 << std::min(tentativa, 6), 500);
+          const int ms = QRandomGenerator::global()->bounded(teto / 2, teto + 1);
+          QThread::msleep(static_cast<unsigned long>(ms));
+          return ms;
       }),
       trans_(trans) {}
 
@@ -59,16 +64,19 @@ QString GeradorSequencia::proximoCodigo(const QString& tabelaPedida, const QStri
     if (it == camposChave().constEnd())
         throw erroSequencia(tabela, QStringLiteral("a tabela não tem sequência de códigos."));
 
+    int esperado = 0;
     for (int tentativa = 1;; ++tentativa) {
         try {
             return tentaUmaVez(it.key(), it.value(), codEmpresa);
         } catch (const db::Error& e) {
             desfaz();
             const bool outraEstacao = e.isLockConflict() || e.isUniqueViolation();
-            if (!outraEstacao || tentativa >= MaxTentativas)
+            if (!outraEstacao || tentativa >= MaxTentativas || esperado >= LimiteEsperaMs)
                 throw erroSequencia(tabela, e.message(), &e);
             if (esperaEntreTentativas)
-                esperaEntreTentativas(tentativa);
+                esperado += std::max(esperaEntreTentativas(tentativa), 1);
+            else
+                ++esperado;
         } catch (const std::exception& e) {
             desfaz();
             throw erroSequencia(tabela, QString::fromUtf8(e.what()));

@@ -20,9 +20,12 @@ const QStringList& TabelasComSequencia();
 // or any other pair, e.g. a second workstation in tests).
 class GeradorSequencia {
 public:
-    // How many times a draw is tried when another workstation holds the counter row or created it
-    // at the same moment (lock conflict or unique-key clash) before the error is raised.
-    static constexpr int MaxTentativas = 8;
+    // When another workstation holds the counter row or created it at the same moment (lock
+    // conflict or unique-key clash) a draw is tried again after growing random waits, until
+    // about LimiteEsperaMs milliseconds of waiting have passed; then the error is raised.
+    // MaxTentativas bounds the tries when the waits are replaced (tests).
+    static constexpr int LimiteEsperaMs = 4000;
+    static constexpr int MaxTentativas = 200;
 
     explicit GeradorSequencia(db::Transaction& trans);
 
@@ -32,9 +35,10 @@ public:
     // transaction is rolled back then. On success the counter transaction is committed.
     QString proximoCodigo(const QString& tabela, const QString& codEmpresa);
 
-    // Called between two tries with the number of the try that failed (1-based); by default it
-    // sleeps a short, growing time. Tests replace it to act between the tries.
-    std::function<void(int tentativa)> esperaEntreTentativas;
+    // Called between two tries with the number of the try that failed (1-based); returns the
+    // milliseconds it waited. By default it sleeps a random time that grows with the tries (up to
+    // half a second). Tests replace it to act between the tries.
+    std::function<int(int tentativa)> esperaEntreTentativas;
 
 private:
     QString tentaUmaVez(const QString& tabela, const QString& campo, const QString& codEmpresa);
