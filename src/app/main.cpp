@@ -12,13 +12,18 @@
 #include "core/ufuncoes.h"
 #include "core/ui/mensagensqt.h"
 #include "core/ui/gerarplanilha.h"
+#include "core/ui/uaguarde.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
 #include "accounts/udespesa.h"
 #include "payorders/pesqop.h"
+#include "shell/backupatualizacao.h"
 #include "shell/parametros.h"
 #include "shell/sinaisencerramento.h"
 #include "shell/trataexcecao.h"
+#include "shell/uajustalanc.h"
+#include "shell/uatualizafechvenda.h"
+#include "shell/umanutencaotipoconta.h"
 #include "shell/uContasrestritas.h"
 #include "shell/uconfigurar.h"
 #include "shell/upessoa.h"
@@ -26,6 +31,7 @@
 #include "shell/ureconectarrede.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 #include "whatsapp/uwappcontato.h"
+#include "whatsapp/uwappqrcode.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,6 +151,9 @@ int main(int argc, char** argv)
     }
     sinais.instala();
 
+    // Brings an older shared database to the current schema version (its own connection).
+    ExecutaAtualizacaoBD(banco.params);
+
     // Index statistics go stale as the ledger grows: recomputed once a day, off the user's way.
     TarefaEstatisticasIndices estatisticas;
     estatisticas.inicia(banco.params, pasta + QStringLiteral("EstatisticasIndices.ini"));
@@ -157,6 +166,11 @@ int main(int argc, char** argv)
     RegistraTelasCadastro();
     RegistraTelaDespesa();
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK015"), [](TFprincipal& p) { return new TFwappqrcode(&p); });
+    RegistraBackupAtualizacao();
+    TFprincipal::registraTela(QStringLiteral("actK016"), [](TFprincipal& p) { return new TFAtualizaFechVenda(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK017"), [](TFprincipal& p) { return new TFManutencaoTipoConta(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK018"), [](TFprincipal& p) { return new TFAjustaLanc(&p); });
     TFprincipal::registraTela(QStringLiteral("actK013"), [](TFprincipal& p) { return CriaContasRestritas(&p); });
     TFprincipal::registraTela(QStringLiteral("actL005"), [](TFprincipal& p) { return CriaPesqOP(&p); });
     RegistraParametros();
@@ -186,6 +200,8 @@ int main(int argc, char** argv)
     aoSinal = [](int) {};
     // The screens go before the connections they read through.
     janela.reset();
+    // A backup still running in the program stops here and leaves no incomplete file.
+    EncerraBackups();
     dm.FechaConexoes();
     // A reopening still running on its thread is bounded by the connect timeout.
     if (!AguardaTrabalhosReconexao((banco.params.connectTimeout + 6) * 1000)) {
