@@ -2,6 +2,7 @@
 // columns and title-click cycle; the entry form's arithmetic, checks and saves; proof files; the
 // payee search. Two companies share order, account and user codes.
 
+#include "core/schema/atualizacaobd.h"
 #include "core/ufuncoes.h"
 #include "core/udm.h"
 #include "payorders/comprovantesop.h"
@@ -117,6 +118,7 @@ private slots:
 
     void favorecidos();
     void indices();
+    void indicesNumBancoSemEles();
 
 private:
     int conta(const QString& sql);
@@ -717,6 +719,21 @@ void TstOpsDados::indices() {
     QCOMPARE(conta("select count(*) from rdb$indices where rdb$index_name in"
                    " ('CONTA_IDX18', 'OPS_IDX8', 'OPS_COMPROVANTE_IDX1')"),
              3);
+}
+
+void TstOpsDados::indicesNumBancoSemEles() {
+    // A database at the current version made before these indexes: the upgrade's catalogue repairs
+    // add them at the next start; a second run changes nothing.
+    TestDatabase banco(true);
+    for (const char* i : {"CONTA_IDX18", "OPS_IDX8", "OPS_COMPROVANTE_IDX1"})
+        banco.executa(QStringLiteral("DROP INDEX %1").arg(QLatin1String(i)));
+    QTemporaryDir pasta;
+    AtualizadorBD a(banco.conexao(), pasta.path());
+    QVERIFY(!a.ExisteIndice("CONTA_IDX18"));
+    QVERIFY(a.AtualizaBancoDados());
+    for (const char* i : {"CONTA_IDX18", "OPS_IDX8", "OPS_COMPROVANTE_IDX1"})
+        QVERIFY2(a.ExisteIndice(QLatin1String(i)), i);
+    QVERIFY(!a.AtualizaBancoDados());
 }
 
 QTEST_MAIN(TstOpsDados)
