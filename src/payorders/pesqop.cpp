@@ -98,6 +98,8 @@ void TFrmPesqOP::montaTela() {
     rotulo(QStringLiteral("Data Final:"), datafinal);
     Button5 = botao(QStringLiteral("Button5"), QStringLiteral("T"), this);
     Button4 = botao(QStringLiteral("Button4"), QStringLiteral("H"), this);
+    Button5->setMaximumWidth(32);
+    Button4->setMaximumWidth(32);
     topo->addWidget(Button5, 1, c++);
     topo->addWidget(Button4, 1, c++);
     cbmarcadas = new QComboBox(this);
@@ -136,6 +138,7 @@ void TFrmPesqOP::montaTela() {
         cod = new QLineEdit(this);
         cod->setObjectName(nomeCod);
         cod->setMaximumWidth(70);
+        cod->setMinimumWidth(50);
         nome = new QLineEdit(this);
         nome->setObjectName(nomeNome);
         nome->setReadOnly(true);
@@ -144,6 +147,7 @@ void TFrmPesqOP::montaTela() {
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(cod);
+        nome->setMinimumWidth(140);
         h->addWidget(nome);
         rotulo(titulo, w);
         cod->installEventFilter(this);
@@ -185,7 +189,7 @@ void TFrmPesqOP::montaTela() {
         {"IMGSITUACAO", " ", 22},
         {"COMPROVANTE", " ", 22},
         {"CODOPS", "CÓD.OP", 60},
-        {"EMISSAO", "Emissão", 80},
+        {"EMISSAO", "Emissão", 130},
         {"CALCTIPOPAGAMENTO", "Tipo Pag.", 70},
         {"VALOR", "Valor", 90, "#,##0.00"},
         {"TAXA", "Taxa", 70, "#,##0.00"},
