@@ -5,6 +5,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/gerarplanilha.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/progressbar.h"
 #include "core/ui/uticketimp.h"
 #include "payorders/comprovantesop.h"
 #include "payorders/gravacaoop.h"
@@ -453,8 +454,14 @@ void TFrmPesqOP::MarcaTodas(bool marcar) {
         return;
     const QString atual = codOpsAtual();
     setEnabled(false);
+    TFProgressBar progresso(TbOp_temp.count(), this);
+    progresso.show();
     try {
-        consulta_->marcaTodas(TbOp_temp, marcar, [](int, int) { QApplication::processEvents(); });
+        consulta_->marcaTodas(TbOp_temp, marcar, [&progresso](int i, int n) {
+            progresso.avanca(i);
+            if (i == n)
+                progresso.mensagem(QStringLiteral("Aplicando alterações"));
+        });
     } catch (...) {
         setEnabled(true);
         throw;

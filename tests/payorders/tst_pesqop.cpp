@@ -5,6 +5,10 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/progressbar.h"
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
 #include "payorders/pesqop.h"
 #include "payorders/pesqopfavorecidos.h"
 #include "payorders/pesqopficha.h"
@@ -40,6 +44,7 @@ private slots:
     void editarRecusado();
     void edicaoFechadaEmOutraConexao();
     void pesquisaFavorecidos();
+    void marcaTodasComProgresso();
 
 private:
     int conta(const QString& sql);
@@ -236,6 +241,25 @@ void TstPesqOP::pesquisaFavorecidos() {
     QTest::keyClick(g.editLoc, Qt::Key_Escape);
     QCOMPARE(g.Tag, 0);
     QVERIFY(!g.isVisible());
+}
+
+void TstPesqOP::marcaTodasComProgresso() {
+    TFProgressBar p(4);
+    QCOMPARE(p.lblContador->text(), QString("0/4"));
+    p.avanca(3);
+    QCOMPARE(p.lblContador->text(), QString("3/4"));
+    QCOMPARE(p.ProgressBar1->value(), 3);
+    TFrmPesqOP lista;
+    const int n = lista.TbOp_temp.count();
+    QVERIFY(n >= 2);
+    lista.MarcaTodas(true);
+    QCOMPARE(conta("select count(*) from ops where codempresa = '1' and sel = '1'"
+                   " and cast(emissao as date) = '2024-03-05'"),
+             n);
+    QVERIFY(lista.isEnabled());
+    QCOMPARE(lista.totNaoMarcado->text(), QString("0,00"));
+    lista.MarcaTodas(false);
+    QCOMPARE(conta("select count(*) from ops where sel = '1'"), 0);
 }
 
 QTEST_MAIN(TstPesqOP)
