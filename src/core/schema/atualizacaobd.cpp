@@ -19,10 +19,6 @@ constexpr long gdsObjetoEmUso = 335544453; // isc_obj_in_use
 
 const QString CodigoTrava = QStringLiteral("ATUALIZACAO");
 
-QString normalizaEspacos(QString s) {
-    return s.simplified();
-}
-
 // Decimal places of a type text ("NUMERIC(15, 4)" -> 4); -1 for a floating or other type.
 int escalaDoTipo(const QString& tipo) {
     static const QRegularExpression re(QStringLiteral(R"(^\s*(NUMERIC|DECIMAL)\s*\(\s*\d+\s*,\s*(\d+)\s*\))"),
