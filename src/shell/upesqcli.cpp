@@ -1,6 +1,7 @@
 #include "shell/upesqcli.h"
 
 #include "core/buscapessoa.h"
+#include "core/sequencias.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/gradedados.h"
@@ -74,8 +75,8 @@ ConsultaPessoas SqlPesquisaPessoas(const QString& tipoPesquisa, int campoOrdem, 
     case 1:
         // Numeric order of the codes; a code that is no number must not fail the search: those
         // come after the numbers, in text order.
-        s += QStringLiteral("ORDER BY CASE WHEN TRIM(a.codpessoa) SIMILAR TO '[0-9]{1,18}'"
-                            " THEN CAST(TRIM(a.codpessoa) AS BIGINT) END ASC NULLS LAST, a.codpessoa ASC");
+        s += QStringLiteral("ORDER BY ") + ExpressaoCodigoNumerico(QStringLiteral("a.codpessoa")) +
+             QStringLiteral(" ASC NULLS LAST, a.codpessoa ASC");
         break;
     case 2:
         s += QStringLiteral("ORDER BY CPF_CNPJ ASC");

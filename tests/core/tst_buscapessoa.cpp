@@ -110,6 +110,7 @@ void TstBuscaPessoa::codigosContaLista_data() {
     QTest::newRow("longo demais") << "1234567890123,12" << QStringList{"12"};
     QTest::newRow("so digitos") << "'A1', \"7\", 8-9, ' 12 '" << QStringList{"7", "12"};
     QTest::newRow("doze digitos") << "'123456789012'" << QStringList{"123456789012"};
+    QTest::newRow("lista guardada") << "'1500',150x,1501" << QStringList{"1500", "1501"};
 }
 
 void TstBuscaPessoa::codigosContaLista() {

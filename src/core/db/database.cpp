@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 using namespace Firebird;
 
@@ -122,6 +123,8 @@ void setupDpb(Xpb& dpb, const ConnectionParams& p) {
     // A local file is always opened by the engine inside this process, never through a server.
     if (p.host.isEmpty())
         dpb.string(isc_dpb_config, QStringLiteral("Providers=Engine12"));
+    else if (p.connectTimeout > 0)
+        dpb.integer(isc_dpb_connect_timeout, p.connectTimeout);
 }
 
 QByteArray connectString(const ConnectionParams& p) {
@@ -248,6 +251,30 @@ Value fromVariant(const QVariant& v) {
     }
 }
 
+void prepareClientLibrary() noexcept {
+    static bool feito = false;
+    if (feito)
+        return;
+    feito = true;
+    CheckStatusWrapper st(fb::master()->getStatus());
+    IUtil* util = fb::util();
+    IXpbBuilder* dpb = util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    if (!(st.getState() & IStatus::STATE_ERRORS)) {
+        // The remote provider with no host refuses at once, without touching the network.
+        dpb->insertString(&st, isc_dpb_config, "Providers=Remote");
+        IProvider* provider = fb::master()->getDispatcher();
+        IAttachment* att = provider->attachDatabase(&st, "", dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        if (att) {
+            CheckStatusWrapper st2(fb::master()->getStatus());
+            att->detach(&st2);
+            st2.dispose();
+        }
+        provider->release();
+        dpb->dispose();
+    }
+    st.dispose();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Connection
 
@@ -331,6 +358,16 @@ void Connection::drop() {
         d_->att->dropDatabase(&st);
     });
     d_->att = nullptr;
+}
+
+void Connection::takeOver(Connection& other) {
+    if (&other == this)
+        return;
+    if (!other.d_->transactions.empty())
+        throw Error(QStringLiteral("A conexão a assumir ainda tem transações"));
+    close();
+    d_->att = std::exchange(other.d_->att, nullptr);
+    params_ = other.params_;
 }
 
 bool Connection::isOpen() const {

@@ -180,6 +180,8 @@ void TGradeDados::clicaTitulo(int logica) {
         novo = QStringLiteral("ASC");
     else if (orderBy_ == u"ASC")
         novo = QStringLiteral("DESC");
+    else if (cicloDoisPassos_)
+        novo = QStringLiteral("ASC");
     // The row that was current stays current.
     const int real = dados_ && linhaAtual() >= 0 ? dados_->real(linhaAtual()) : -1;
     defineOrdem(campo, novo, !ordenador_);
