@@ -167,6 +167,9 @@ int main(int argc, char** argv)
     // Brings an older shared database to the current schema version (its own connection).
     ExecutaAtualizacaoBD(banco.params);
 
+    // The control holding the keyboard focus is painted light yellow, program-wide, from the login on.
+    TFocusManager destaque(nullptr, QColor(0xFF, 0xFF, 0xA8));
+
     // The login: without a user logged in the program ends here.
     sessao().DialogoConfirmado = false;
     {
@@ -209,8 +212,6 @@ int main(int argc, char** argv)
     auto janela = std::make_unique<TFprincipal>();
     janela->parametrosBanco = banco.params;
     TFprincipal* const principal = janela.get();
-    // The control holding the keyboard focus is painted light yellow, program-wide.
-    new TFocusManager(principal, QColor(0xFF, 0xFF, 0xA8));
     DefinePermissaoContatosWhatsApp(
         [principal] { return principal->direitosAplicados().habilita(QStringLiteral("actK012")); });
     janela->setWindowTitle(QStringLiteral("Tarvo PDV (Análise de Ouro) Versão : ") + sessao().VersaoSistema);

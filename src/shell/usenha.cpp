@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TFsenha::TFsenha(ServicoLogin& servico, QWidget* parent) : QDialog(parent), servico_(servico) {
@@ -35,10 +36,7 @@ TFsenha::TFsenha(ServicoLogin& servico, QWidget* parent) : QDialog(parent), serv
 
     Image1 = new QLabel(moldura);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setText(QStringLiteral("\U0001F512"));
-    QFont fi = Image1->font();
-    fi.setPointSizeF(fi.pointSizeF() * 3);
-    Image1->setFont(fi);
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(48, 48));
     Image1->setAlignment(Qt::AlignCenter);
 
     Label1 = new QLabel(QStringLiteral("Usuário"), moldura);
