@@ -13,35 +13,7 @@ namespace {
 using fb::guarded;
 using fb::Status;
 
-class Spb {
-public:
-    explicit Spb(unsigned kind) {
-        Status st;
-        b_ = fb::util()->getXpbBuilder(&st, kind, nullptr, 0);
-    }
-    ~Spb() { b_->dispose(); }
-    Spb(const Spb&) = delete;
-    Spb& operator=(const Spb&) = delete;
-    void tag(unsigned char t) {
-        Status st;
-        b_->insertTag(&st, t);
-    }
-    void string(unsigned char t, const QString& s) {
-        Status st;
-        b_->insertString(&st, t, s.toUtf8().constData());
-    }
-    unsigned length() {
-        Status st;
-        return b_->getBufferLength(&st);
-    }
-    const unsigned char* buffer() {
-        Status st;
-        return b_->getBuffer(&st);
-    }
-
-private:
-    IXpbBuilder* b_ = nullptr;
-};
+using Spb = fb::Xpb;
 
 // Detaches (or releases) the service on every way out.
 struct Servico {

@@ -60,43 +60,9 @@ namespace {
 
 using fb::guarded;
 using fb::Status;
+using fb::Xpb;
 
 constexpr unsigned dialect = 3;
-
-// Builds a parameter block and hands out its bytes; disposes of the builder.
-class Xpb {
-public:
-    explicit Xpb(unsigned kind) {
-        Status st;
-        b_ = fb::util()->getXpbBuilder(&st, kind, nullptr, 0);
-    }
-    ~Xpb() { b_->dispose(); }
-    Xpb(const Xpb&) = delete;
-    Xpb& operator=(const Xpb&) = delete;
-    void tag(unsigned char t) {
-        Status st;
-        b_->insertTag(&st, t);
-    }
-    void integer(unsigned char t, int v) {
-        Status st;
-        b_->insertInt(&st, t, v);
-    }
-    void string(unsigned char t, const QString& s) {
-        Status st;
-        b_->insertString(&st, t, s.toUtf8().constData());
-    }
-    unsigned length() {
-        Status st;
-        return b_->getBufferLength(&st);
-    }
-    const unsigned char* buffer() {
-        Status st;
-        return b_->getBuffer(&st);
-    }
-
-private:
-    IXpbBuilder* b_ = nullptr;
-};
 
 // Rolls back and forgets a transaction without reporting (closing and dropping the attachment).
 void abandon(Transaction::Impl* t) noexcept {
