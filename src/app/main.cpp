@@ -6,6 +6,7 @@
 #include "core/configuracaolocal.h"
 #include "core/db/database.h"
 #include "core/estatisticasindices.h"
+#include "core/inicio.h"
 #include "core/mensagens.h"
 #include "core/parametrosempresa.h"
 #include "core/senhas.h"
@@ -182,6 +183,20 @@ int main(int argc, char** argv)
         sessao().limpa();
         return 0;
     }
+    // The workstation's date against the server's and the user's last access; then the access is recorded.
+    try {
+        const QString recusa = ConfereDatasAcesso(dm, sessao(), QDate::currentDate());
+        if (!recusa.isEmpty()) {
+            MsgAtencao(recusa, QStringLiteral("Data inválida"));
+            sessao().limpa();
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
+        sessao().limpa();
+        return 1;
+    }
+    RegistraUltimoAcesso(dm, sessao().CodUsuario);
 
     // Index statistics go stale as the ledger grows: recomputed once a day, off the user's way.
     TarefaEstatisticasIndices estatisticas;
@@ -219,6 +234,11 @@ int main(int argc, char** argv)
     if (sinalPendente != 0) // asked to end during the start-up: end as soon as the loop runs
         QTimer::singleShot(0, principal, [principal, s = sinalPendente] { principal->EncerraPorSinal(s); });
     janela->IniciaPrincipal();
+    try {
+        AuditaDataLancamento(dm, sessao(), QDate::currentDate());
+    } catch (const std::exception& e) {
+        MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
+    }
     try {
         dm.AbreEmpresa(sessao().CodEmpresa);
         LoadPictureFromBlob(dm.qrempresas.encontrada ? std::optional<QByteArray>(dm.qrempresas.LOGO) : std::nullopt,
