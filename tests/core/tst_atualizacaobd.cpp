@@ -135,6 +135,8 @@ private slots:
     void runner();
     void duasEstacoesAoMesmoTempo();
     void reparosNumBanco59();
+    void mensagemWhatsAppEmUtf8_data();
+    void mensagemWhatsAppEmUtf8();
     void converteTipoCampos();
 };
 
@@ -460,6 +462,101 @@ void TstAtualizacaoBD::reparosNumBanco59() {
     QVERIFY(a.ExisteIndice("CONTA_IDX16"));
     QCOMPARE(catalogo(c), catalogo(novo.conexao()));
     QVERIFY(!a.AtualizaBancoDados());
+}
+
+// A database at 59 whose messages to send are still WIN1252 text: the column becomes UTF8 in
+// its place with every message as it was, and takes an emoji afterwards. Also from where an
+// earlier start stopped: after the old column was dropped (only the copy holds the messages),
+// and with the new column beside its copy, partly filled (the column is not rebuilt again).
+enum class EstadoMensagem { Antiga, SoCopia, NovaParcial };
+Q_DECLARE_METATYPE(EstadoMensagem)
+
+void TstAtualizacaoBD::mensagemWhatsAppEmUtf8_data() {
+    QTest::addColumn<EstadoMensagem>("estado");
+    QTest::newRow("coluna WIN1252") << EstadoMensagem::Antiga;
+    QTest::newRow("parou depois de apagar a coluna") << EstadoMensagem::SoCopia;
+    QTest::newRow("parou no preenchimento") << EstadoMensagem::NovaParcial;
+}
+
+void TstAtualizacaoBD::mensagemWhatsAppEmUtf8() {
+    QFETCH(EstadoMensagem, estado);
+    TestDatabase banco(true);
+    TestDatabase novo(true);
+    db::Connection& c = banco.conexao();
+    const QString sqlPosicao = QStringLiteral("SELECT RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS "
+                                              "WHERE RDB$RELATION_NAME = 'WBOTMENSAGEMAENVIAR' AND RDB$FIELD_NAME = 'MENSAGEM'");
+    const QString posicao = umValor(novo.conexao(), sqlPosicao);
+    banco.executa("ALTER TABLE WBOTMENSAGEMAENVIAR DROP MENSAGEM");
+    banco.executa("ALTER TABLE WBOTMENSAGEMAENVIAR ADD MENSAGEM BLOB SUB_TYPE 1 CHARACTER SET WIN1252");
+    banco.executa(QStringLiteral("ALTER TABLE WBOTMENSAGEMAENVIAR ALTER COLUMN MENSAGEM POSITION %1").arg(posicao.toInt() + 1));
+    const QStringList mensagens{QStringLiteral("Olá! Sua análise está pronta — preço R$ 1.234,56 ‰ “ouro” ç"),
+                                QStringLiteral("SEM ACENTO"), QString(), QStringLiteral("Linha 1\nLinha 2: ÀÉÎÕÜ ñ")};
+    for (int i = 0; i < mensagens.size(); ++i) {
+        db::Transaction t(c);
+        db::Query q(t, "INSERT INTO WBOTMENSAGEMAENVIAR (TELEFONE, ENVIADA, MENSAGEM) VALUES (:T, 'N', :M)");
+        q.bind("T", QString::number(i));
+        q.bind("M", i == 2 ? db::Value{} : db::Value{mensagens.at(i)});
+        q.execute();
+        t.commit();
+    }
+    banco.executa("INSERT INTO WBOTMENSAGEMAENVIAR (TELEFONE, ENVIADA, MENSAGEM) VALUES ('9', 'N', '')");
+    const QString sqlMensagens = QStringLiteral("SELECT TELEFONE, MENSAGEM, IIF(MENSAGEM IS NULL, 'NULO', 'X') "
+                                                "FROM WBOTMENSAGEMAENVIAR ORDER BY TELEFONE");
+    const QStringList antes = linhas(c, sqlMensagens);
+    QCOMPARE(antes.size(), 5);
+    QCOMPARE(antes.at(0), QStringLiteral("0|") + mensagens.at(0) + QStringLiteral("|X"));
+    // The old column cannot take an emoji.
+    QVERIFY_THROWS_EXCEPTION(db::Error, banco.executa(QStringLiteral(
+        "INSERT INTO WBOTMENSAGEMAENVIAR (TELEFONE, ENVIADA, MENSAGEM) VALUES ('8', 'N', 'Ouro \U0001F947')")));
+    if (estado != EstadoMensagem::Antiga) {
+        banco.executa("ALTER TABLE WBOTMENSAGEMAENVIAR ADD MENSAGEM_W1252 BLOB SUB_TYPE 1 CHARACTER SET WIN1252");
+        banco.executa("UPDATE WBOTMENSAGEMAENVIAR SET MENSAGEM_W1252 = MENSAGEM");
+        banco.executa("ALTER TABLE WBOTMENSAGEMAENVIAR DROP MENSAGEM");
+    }
+    if (estado == EstadoMensagem::NovaParcial) {
+        banco.executa("ALTER TABLE WBOTMENSAGEMAENVIAR ADD MENSAGEM BLOB SUB_TYPE 1 CHARACTER SET UTF8");
+        banco.executa("UPDATE WBOTMENSAGEMAENVIAR SET MENSAGEM = CAST(MENSAGEM_W1252 AS BLOB SUB_TYPE 1 "
+                      "CHARACTER SET UTF8) WHERE TELEFONE = '0'");
+    }
+
+    Pasta pasta;
+    AtualizadorBD a(c, pasta.caminho());
+    int apagaMensagem = 0;
+    a.aoExecutar = [&](const QString& sql) {
+        apagaMensagem += sql.simplified().endsWith(QLatin1String("DROP MENSAGEM"), Qt::CaseInsensitive);
+    };
+    QVERIFY(a.AtualizaBancoDados());
+    QCOMPARE(apagaMensagem, estado == EstadoMensagem::Antiga ? 1 : 0);
+    {
+        db::Transaction t(c, {.readOnly = true});
+        const QList<CampoTabela> campos = CamposTabela(t, "WBOTMENSAGEMAENVIAR");
+        const auto m = std::find_if(campos.begin(), campos.end(),
+                                    [](const CampoTabela& f) { return f.FIELD_NAME == QLatin1String("MENSAGEM"); });
+        QVERIFY(m != campos.end());
+        QCOMPARE(m->FIELD_TYPE.trimmed(), QStringLiteral("BLOB SUB_TYPE 1"));
+        QCOMPARE(m->FIELD_CHARSET, QStringLiteral("UTF8"));
+    }
+    QCOMPARE(linhas(c, sqlMensagens), antes);
+    QCOMPARE(umValor(c, sqlPosicao), posicao);
+    QVERIFY(!a.ExisteCampo("WBOTMENSAGEMAENVIAR", "MENSAGEM_W1252"));
+    QCOMPARE(catalogo(c), catalogo(novo.conexao()));
+    QVERIFY(pasta.logs().isEmpty());
+
+    const QString emoji = QStringLiteral("Ouro \U0001F947 pronto 😀");
+    {
+        db::Transaction t(c);
+        db::Query q(t, "INSERT INTO WBOTMENSAGEMAENVIAR (TELEFONE, ENVIADA, MENSAGEM) VALUES ('8', 'N', :M)");
+        q.bind("M", emoji);
+        q.execute();
+        t.commit();
+    }
+    QCOMPARE(umValor(c, "SELECT MENSAGEM FROM WBOTMENSAGEMAENVIAR WHERE TELEFONE = '8'"), emoji);
+
+    // A second start changes nothing.
+    const QStringList depois = linhas(c, sqlMensagens);
+    QVERIFY(!a.AtualizaBancoDados());
+    QCOMPARE(linhas(c, sqlMensagens), depois);
+    QCOMPARE(catalogo(c), catalogo(novo.conexao()));
 }
 
 void TstAtualizacaoBD::converteTipoCampos() {

@@ -19,10 +19,6 @@ constexpr long gdsObjetoEmUso = 335544453; // isc_obj_in_use
 
 const QString CodigoTrava = QStringLiteral("ATUALIZACAO");
 
-QString normalizaEspacos(QString s) {
-    return s.simplified();
-}
-
 // Decimal places of a type text ("NUMERIC(15, 4)" -> 4); -1 for a floating or other type.
 int escalaDoTipo(const QString& tipo) {
     static const QRegularExpression re(QStringLiteral(R"(^\s*(NUMERIC|DECIMAL)\s*\(\s*\d+\s*,\s*(\d+)\s*\))"),
@@ -38,6 +34,54 @@ QString chaveTipo(const QString& tipo) {
     if (t == QLatin1String("DOUBLE"))
         t = QStringLiteral("DOUBLEPRECISION");
     return t;
+}
+
+// The character set named in a type text ("BLOB SUB_TYPE TEXT CHARACTER SET UTF8" -> "UTF8"),
+// empty when none is named.
+QString conjuntoDoTipo(const QString& tipo) {
+    static const QRegularExpression re(QStringLiteral(R"(\bCHARACTER\s+SET\s+(\w+))"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(tipo);
+    return m.hasMatch() ? m.captured(1).toUpper() : QString();
+}
+
+// A type text as the column catalogue writes it: no character set clause, blob sub-types by
+// number ("BLOB SUB_TYPE TEXT" -> "BLOB SUB_TYPE 1", "BLOB" -> "BLOB SUB_TYPE 0").
+QString tipoComoCatalogo(const QString& tipo) {
+    static const QRegularExpression conjunto(QStringLiteral(R"(\s*\bCHARACTER\s+SET\s+\w+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString t = tipo;
+    t.remove(conjunto);
+    t = t.simplified().toUpper();
+    if (t == QLatin1String("BLOB"))
+        return QStringLiteral("BLOB SUB_TYPE 0");
+    t.replace(QLatin1String("SUB_TYPE TEXT"), QLatin1String("SUB_TYPE 1"));
+    t.replace(QLatin1String("SUB_TYPE BINARY"), QLatin1String("SUB_TYPE 0"));
+    return t;
+}
+
+bool ehTexto(const QString& tipoCatalogo) {
+    const QString t = tipoCatalogo.trimmed().toUpper();
+    return t.startsWith(QLatin1String("CHAR(")) || t.startsWith(QLatin1String("VARCHAR(")) ||
+           t == QLatin1String("BLOB SUB_TYPE 1");
+}
+
+// Whether a column already has the type asked: the type and, when the text names one, its
+// character set (a text column of another character set is still to be converted).
+bool mesmoTipo(const CampoTabela& campo, const QString& tipo) {
+    if (chaveTipo(campo.FIELD_TYPE) != chaveTipo(tipoComoCatalogo(tipo)))
+        return false;
+    const QString conjunto = conjuntoDoTipo(tipo);
+    return conjunto.isEmpty() || campo.FIELD_CHARSET.compare(conjunto, Qt::CaseInsensitive) == 0;
+}
+
+// The column's type for a copy that holds its values as they are: a text column keeps its own
+// character set (the database's default may be another).
+QString tipoDaCopia(const CampoTabela& campo) {
+    const QString tipo = campo.FIELD_TYPE.trimmed();
+    if (ehTexto(tipo) && !campo.FIELD_CHARSET.isEmpty())
+        return tipo + QStringLiteral(" CHARACTER SET ") + campo.FIELD_CHARSET;
+    return tipo;
 }
 
 } // namespace
@@ -321,8 +365,8 @@ QList<AtualizadorBD::Conversao> AtualizadorBD::Converte(const QString& tabela, c
         Trabalho w;
         w.c = c;
         w.escala = escalaDoTipo(c.tipoNovo);
-        if (temCampo && chaveTipo(catalogo[c.campo].FIELD_TYPE) != chaveTipo(c.tipoNovo)) {
-            w.tipoAntigo = catalogo[c.campo].FIELD_TYPE.trimmed();
+        if (temCampo && !mesmoTipo(catalogo[c.campo], c.tipoNovo)) {
+            w.tipoAntigo = tipoDaCopia(catalogo[c.campo]);
             w.copiar = true;
             w.reconstruir = true;
             if (w.c.posicao == 0)
@@ -386,9 +430,9 @@ QList<AtualizadorBD::Conversao> AtualizadorBD::Converte(const QString& tabela, c
     for (const Trabalho& w : trabalhos) {
         preenche << QStringLiteral("%1 = COALESCE(%1, CAST(%2 AS %3))").arg(w.c.campo, w.c.copia, w.c.tipoNovo);
         QString cond = QStringLiteral("(%1 IS NOT NULL AND %2 IS NULL)").arg(w.c.copia, w.c.campo);
-        const bool numerico = escalaDoTipo(w.tipoAntigo) >= 0 || w.tipoAntigo.contains(QLatin1String("DOUBLE")) ||
-                              w.tipoAntigo.contains(QLatin1String("FLOAT")) ||
-                              w.tipoAntigo.contains(QLatin1String("INT"));
+        const QString antigo = tipoComoCatalogo(w.tipoAntigo);
+        const bool numerico = escalaDoTipo(antigo) >= 0 || antigo.contains(QLatin1String("DOUBLE")) ||
+                              antigo.contains(QLatin1String("FLOAT")) || antigo.contains(QLatin1String("INT"));
         if (w.reconstruir && numerico) {
             const double meio = w.escala >= 0 ? 0.5 * std::pow(10.0, -w.escala) : 0.0;
             cond += QStringLiteral(" OR (%1 IS NOT NULL AND ABS(CAST(%2 AS DOUBLE PRECISION) - CAST(%1 AS DOUBLE "
@@ -407,7 +451,9 @@ QList<AtualizadorBD::Conversao> AtualizadorBD::Converte(const QString& tabela, c
     // 4. Positions, then the copies that do not stay.
     QList<Conversao> feitas;
     for (const Trabalho& w : trabalhos) {
-        if (w.reconstruir && w.c.posicao > 0)
+        // Also a column rebuilt by an earlier start that stopped before its move (to the place
+        // the caller named).
+        if (w.c.posicao > 0)
             PosicionaCampo(tabela, w.c.campo, w.c.posicao);
         if (w.c.apagaCopia)
             ApagaCampo(tabela, w.c.copia);
@@ -602,6 +648,27 @@ bool AtualizadorBD::AjustesCatalogo() {
         const auto m = re.match(tipo);
         if (m.hasMatch() && m.captured(1).toInt() < 200)
             ExecutaScript(QStringLiteral("ALTER TABLE USUARIO ALTER COLUMN SENHA TYPE VARCHAR(200)"));
+    }
+    // Messages to send by WhatsApp in UTF8 (an emoji does not fit the old WIN1252 text). A blob
+    // column cannot change its character set in place: rebuilt through a copy column, every
+    // message checked before the old column goes.
+    if (ExisteTabela(QStringLiteral("WBOTMENSAGEMAENVIAR"))) {
+        CampoTabela mensagem;
+        {
+            db::Transaction t(con_, {.readOnly = true});
+            for (const CampoTabela& c : CamposTabela(t, QStringLiteral("WBOTMENSAGEMAENVIAR")))
+                if (c.FIELD_NAME.compare(QLatin1String("MENSAGEM"), Qt::CaseInsensitive) == 0)
+                    mensagem = c;
+        }
+        // Only a text blob: the bytes of a binary one name no character set to convert from.
+        const bool antiga = mensagem.FIELD_TYPE.trimmed() == QLatin1String("BLOB SUB_TYPE 1") &&
+                            mensagem.FIELD_CHARSET.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) != 0;
+        // A column present keeps its place; one added again after an earlier start stopped goes
+        // to its place in the table's definition (the fifth).
+        if (antiga || ExisteCampo(QStringLiteral("WBOTMENSAGEMAENVIAR"), QStringLiteral("MENSAGEM_W1252")))
+            Converte(QStringLiteral("WBOTMENSAGEMAENVIAR"),
+                     {{QStringLiteral("MENSAGEM"), QStringLiteral("MENSAGEM_W1252"),
+                       QStringLiteral("BLOB SUB_TYPE TEXT CHARACTER SET UTF8"), antiga ? 0 : 5, true}});
     }
     // Indexes of the baseline that the database lacks (added after its version was reached).
     static const QRegularExpression reIndice(
