@@ -6,11 +6,15 @@
 #include "core/configuracaolocal.h"
 #include "core/db/database.h"
 #include "core/estatisticasindices.h"
+#include "core/inicio.h"
 #include "core/mensagens.h"
 #include "core/parametrosempresa.h"
+#include "core/senhas.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/mensagensqt.h"
+#include "core/ui/carregaimagem.h"
+#include "core/ui/focusmanager.h"
 #include "core/ui/gerarplanilha.h"
 #include "core/ui/uaguarde.h"
 #include "core/ui/uftpdownload.h"
@@ -28,6 +32,7 @@
 #include "shell/uconfigurar.h"
 #include "shell/upessoa.h"
 #include "shell/uprincipal.h"
+#include "shell/usenha.h"
 #include "shell/ureconectarrede.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 #include "whatsapp/uwappcontato.h"
@@ -38,17 +43,27 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <pwd.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 
 namespace {
 
+// The system login name, reduced to letters, digits, ".", "-" and "_" (it names per-user files).
 QString usuarioSistema()
 {
-    QString u = qEnvironmentVariable("USERNAME", qEnvironmentVariable("USER"));
-    u.remove(' ');
-    return u.isEmpty() ? QStringLiteral("usuario") : u;
+    QString nome;
+    if (const passwd* pw = getpwuid(geteuid()))
+        nome = QString::fromLocal8Bit(pw->pw_name);
+    if (nome.isEmpty())
+        nome = qEnvironmentVariable("USER");
+    QString u;
+    for (const QChar c : nome)
+        if (c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u'_')
+            u += c;
+    return u.isEmpty() || u.startsWith(u'.') ? QStringLiteral("usuario") : u;
 }
 
 void preparaSessao(const QString& pasta, const Configuracao& configuracao, const ConfiguracaoBanco& banco)
@@ -59,7 +74,7 @@ void preparaSessao(const QString& pasta, const Configuracao& configuracao, const
     s.ArquivoConfiguracao = configuracao.arquivoInstalacao();
     s.ArquivoExecutavel = QCoreApplication::applicationFilePath();
     s.NomeExecutavel = QFileInfo(s.ArquivoExecutavel).fileName().toUpper();
-    s.VersaoSistema = QStringLiteral("0.1.0.0");
+    s.VersaoSistema = QString::fromLatin1(TARVO_VERSAO);
     s.Terminal = NomeComputador();
     s.UsuarioWindows = usuarioSistema();
     s.ArquivoIniUsuario = QStringLiteral("Temp/") + s.UsuarioWindows + QStringLiteral(".ini");
@@ -154,6 +169,36 @@ int main(int argc, char** argv)
     // Brings an older shared database to the current schema version (its own connection).
     ExecutaAtualizacaoBD(banco.params);
 
+    // The control holding the keyboard focus is painted light yellow, program-wide, from the login on.
+    TFocusManager destaque(nullptr, QColor(0xFF, 0xFF, 0xA8));
+
+    // The login: without a user logged in the program ends here.
+    sessao().DialogoConfirmado = false;
+    {
+        ServicoLogin servico(dm, mensagens(), sessao().ArquivoConfiguracao, ChaveSenhaConfigurada());
+        TFsenha login(servico);
+        login.lversao->setText(QStringLiteral("Tarvo Pro Versão : ") + sessao().VersaoSistema);
+        login.exec();
+    }
+    if (!sessao().DialogoConfirmado) {
+        sessao().limpa();
+        return 0;
+    }
+    // The workstation's date against the server's and the user's last access; then the access is recorded.
+    try {
+        const QString recusa = ConfereDatasAcesso(dm, sessao(), QDate::currentDate());
+        if (!recusa.isEmpty()) {
+            MsgAtencao(recusa, QStringLiteral("Data inválida"));
+            sessao().limpa();
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
+        sessao().limpa();
+        return 1;
+    }
+    RegistraUltimoAcesso(dm, sessao().CodUsuario);
+
     // Index statistics go stale as the ledger grows: recomputed once a day, off the user's way.
     TarefaEstatisticasIndices estatisticas;
     estatisticas.inicia(banco.params, pasta + QStringLiteral("EstatisticasIndices.ini"));
@@ -186,15 +231,23 @@ int main(int argc, char** argv)
     TFprincipal* const principal = janela.get();
     DefinePermissaoContatosWhatsApp(
         [principal] { return principal->direitosAplicados().habilita(QStringLiteral("actK012")); });
-    janela->setWindowTitle(banco.embutido ? QStringLiteral("TarvoPDV - %1").arg(banco.params.database)
-                                          : QStringLiteral("TarvoPDV - %1:%2 - %3")
-                                                .arg(banco.params.host)
-                                                .arg(banco.params.port)
-                                                .arg(banco.params.database));
+    janela->setWindowTitle(QStringLiteral("Tarvo PDV (Análise de Ouro) Versão : ") + sessao().VersaoSistema);
     aoSinal = [principal](int s) { principal->EncerraPorSinal(s); };
     if (sinalPendente != 0) // asked to end during the start-up: end as soon as the loop runs
         QTimer::singleShot(0, principal, [principal, s = sinalPendente] { principal->EncerraPorSinal(s); });
     janela->IniciaPrincipal();
+    try {
+        AuditaDataLancamento(dm, sessao(), QDate::currentDate());
+    } catch (const std::exception& e) {
+        MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
+    }
+    try {
+        dm.AbreEmpresa(sessao().CodEmpresa);
+        LoadPictureFromBlob(dm.qrempresas.encontrada ? std::optional<QByteArray>(dm.qrempresas.LOGO) : std::nullopt,
+                            *principal->logoempresa);
+    } catch (const std::exception& e) {
+        qWarning("company logo: %s", e.what());
+    }
     janela->showMaximized();
     const int rc = app.exec();
     aoSinal = [](int) {};

@@ -3,8 +3,10 @@
 #include "core/configuracao.h"
 #include "core/decimal.h"
 #include "core/inifile.h"
+#include "core/ubase64.h"
 #include "core/ufuncoes.h"
 
+#include <QBuffer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -367,7 +369,10 @@ bool AutenticaPainel(const QString& email, const QString& senha) {
 
 RespostaApi EnviaArquivoBot(const QString& fone, const QString& idBot, const QString& usuario,
                             const QString& legenda, const QString& nomeArquivo, const QByteArray& conteudo) {
-    const QString arquivo = CabecalhoDataUri(nomeArquivo) + QString::fromLatin1(conteudo.toBase64());
+    QBuffer origem;
+    origem.setData(conteudo);
+    origem.open(QIODevice::ReadOnly);
+    const QString arquivo = CabecalhoDataUri(nomeArquivo) + StreamParaBase64(origem);
     const QByteArray corpo = objetoJson({{"fone", fone},
                                          {"bot_id", idBot},
                                          {"user", usuario},
@@ -509,7 +514,10 @@ QString NomeSemExtensao(const QString& nomeArquivo) {
 }
 
 QByteArray BytesImagemQrCode(const QString& base64) {
-    const QByteArray bytes = QByteArray::fromBase64(base64.toLatin1());
+    QBuffer destino;
+    destino.open(QIODevice::WriteOnly);
+    Base64ParaStream(base64, destino, ModoBase64::Tolerante);
+    const QByteArray bytes = destino.data();
     return bytes.size() > 3000 ? bytes : QByteArray();
 }
 

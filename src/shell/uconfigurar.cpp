@@ -1,7 +1,10 @@
 #include "shell/uconfigurar.h"
 
+#include "core/login.h"
 #include "core/mensagens.h"
+#include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "shell/direitos.h"
 #include "shell/ribbon.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
@@ -95,6 +98,14 @@ TFconfigurar::TFconfigurar(QWidget* parent, std::function<void()> menusUsuario, 
     edSenha = linha(u"edSenha"_s, grupoBanco);
     edSenha->setEchoMode(QLineEdit::Password);
     fb->addRow(u"Senha"_s, edSenha);
+    // The password-recovery code of the installation: only ADMIN sees it; kept as a hash.
+    edCodigoRecuperacao = linha(u"edCodigoRecuperacao"_s, grupoBanco);
+    edCodigoRecuperacao->setEchoMode(QLineEdit::Password);
+    fb->addRow(u"Código de recuperação"_s, edCodigoRecuperacao);
+    if (!direitos::EhAdmin(sessao().NomeUsuario)) {
+        edCodigoRecuperacao->hide();
+        fb->labelForField(edCodigoRecuperacao)->hide();
+    }
     chAtualiza = caixa(u"chAtualiza"_s, u"Atualiza ao iniciar ?"_s, grupoBanco);
     fb->addRow(chAtualiza);
     hg->addWidget(grupoBanco, 1);
@@ -208,6 +219,10 @@ void TFconfigurar::lerini() {
     edUsuario->setText(v.Usuario);
     edSenha->clear();
     edSenha->setPlaceholderText(v.TemSenha ? u"(guardada; digite para trocar)"_s : QString());
+    edCodigoRecuperacao->clear();
+    edCodigoRecuperacao->setPlaceholderText(CodigoRecuperacaoConfigurado(configuracao_.arquivoInstalacao())
+                                                ? u"(configurado; digite para trocar, só espaços removem)"_s
+                                                : u"(desligado; digite para ligar)"_s);
     chAtualiza->setChecked(v.Atualiza);
 
     chEnviaFtp->setChecked(v.Ftp.EnviaFTP);
@@ -316,6 +331,26 @@ void TFconfigurar::bGravarClick() {
         MsgErro(u"Não foi possível gravar o arquivo de configuração %1."_s.arg(configuracao_.arquivoInstalacao()),
                 Titulo);
         return;
+    }
+    // Empty keeps the code; blanks only switch it off; anything else becomes the new code.
+    const QString codigo = edCodigoRecuperacao->text();
+    if (direitos::EhAdmin(sessao().NomeUsuario) && !codigo.isEmpty()) {
+        const QString novo = EstaVazio(codigo) ? QString() : codigo;
+        if (!DefineCodigoRecuperacao(configuracao_.arquivoInstalacao(), novo)) {
+            MsgErro(u"Não foi possível gravar o arquivo de configuração %1."_s.arg(configuracao_.arquivoInstalacao()),
+                    Titulo);
+            return;
+        }
+        try {
+            DM().GravaAuditoria(novo.isEmpty() ? u"Código de recuperação desligado"_s
+                                               : u"Código de recuperação definido"_s,
+                                u"CONFIGURACAO"_s, u"CODIGO_RECUPERACAO"_s);
+        } catch (const std::exception& e) {
+            MsgErro(u"O código de recuperação foi gravado, mas o registro de auditoria falhou: "_s +
+                        QString::fromUtf8(e.what()),
+                    Titulo);
+        }
+        edCodigoRecuperacao->clear();
     }
     const QString arquivo = arquivoUsuario();
     if (!GravaConfiguracaoUsuario(arquivo, u)) {

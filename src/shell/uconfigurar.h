@@ -40,6 +40,7 @@ public:
     QPushButton* BitBtn3;
     QLineEdit* edUsuario;
     QLineEdit* edSenha;
+    QLineEdit* edCodigoRecuperacao; // ADMIN only
     QCheckBox* chSomenteAnalise;
     QCheckBox* chTicketAnalizeTexto;
     QCheckBox* chRecOpsTexto;

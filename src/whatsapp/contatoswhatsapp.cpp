@@ -1,6 +1,7 @@
 #include "whatsapp/contatoswhatsapp.h"
 
 #include "core/memdataset.h"
+#include "core/ubase64.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ db::TransactionOptions leitura() {
 } // namespace
 
 QString DigitosTelefone(const QString& telefone) {
-    QString d;
-    for (const QChar c : telefone)
-        if (c >= u'0' && c <= u'9')
-            d += c;
-    return d;
+    return SomenteDigitos(telefone);
 }
 
 void ContatosWhatsApp::Pesquisa(MemDataSet& destino, const QString& texto) {

@@ -3,6 +3,7 @@
 
 #include "core/configuracaolocal.h"
 #include "core/inifile.h"
+#include "core/login.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "shell/ribbon.h"
@@ -32,6 +33,7 @@ private slots:
     void escolheBancoEGrava();
     void recusaPorta();
     void ribbonParaClassico();
+    void codigoRecuperacao();
 
 private:
     std::unique_ptr<QTemporaryDir> pasta_;
@@ -156,6 +158,49 @@ void TstConfigurar::ribbonParaClassico() {
     QCOMPARE(sessao().UtilizaMenuRibbon, QString("N"));
     QVERIFY(p.MainMenu1->isVisible());
     QVERIFY(!p.RibbonMenu->isVisible());
+}
+
+void TstConfigurar::codigoRecuperacao() {
+    TestDatabase base;
+    TDM dm;
+    dm.AbreConexoes(base.params());
+    sessao().CodEmpresa = "1";
+    const QString ini = pasta_->filePath("ConfLocais.ini");
+    {
+        sessao().NomeUsuario = "CAIXA";
+        TFconfigurar f;
+        f.show();
+        QVERIFY(!f.edCodigoRecuperacao->isVisible()); // ADMIN only
+    }
+    sessao().NomeUsuario = "ADMIN";
+    {
+        TFconfigurar f;
+        f.show();
+        QVERIFY(f.edCodigoRecuperacao->isVisible());
+        QCOMPARE(f.edCodigoRecuperacao->echoMode(), QLineEdit::Password);
+        f.edCodigoRecuperacao->setText("Rec-2026");
+        f.bGravar->click();
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+    }
+    QVERIFY(CodigoRecuperacaoConfigurado(ini));
+    QVERIFY(!IniFile(ini).texto().contains("Rec-2026"));
+    QVERIFY(ConfereCodigoRecuperacao(dm, ini, "Rec-2026", "teste"));
+    {
+        TFconfigurar f; // an empty field keeps the code
+        f.bGravar->click();
+    }
+    QVERIFY(CodigoRecuperacaoConfigurado(ini));
+    {
+        TFconfigurar f; // blanks only switch it off
+        f.edCodigoRecuperacao->setText("  ");
+        f.bGravar->click();
+    }
+    QVERIFY(!CodigoRecuperacaoConfigurado(ini));
+    db::Transaction t(base.conexao());
+    db::Query q(t, "select count(*) as n from auditoria where operacao = 'CODIGO_RECUPERACAO'");
+    q.execute();
+    QVERIFY(q.next());
+    QCOMPARE(q.asInt("N"), 3); // set, used, switched off
 }
 
 QTEST_MAIN(TstConfigurar)

@@ -1,0 +1,54 @@
+#include "core/ui/focusmanager.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+
+TFocusManager::TFocusManager(QObject* owner, const QColor& destaque) : QObject(owner), destaque_(destaque) {
+    connect(qApp, &QApplication::focusChanged, this, &TFocusManager::focoMudou);
+}
+
+TFocusManager::~TFocusManager() {
+    restaura();
+}
+
+QWidget* TFocusManager::controleDestacavel(QWidget* w) {
+    if (!w)
+        return nullptr;
+    if (qobject_cast<QLineEdit*>(w)) {
+        // The edit inside an editable combo or a spin box stands for its owner.
+        QWidget* pai = w->parentWidget();
+        if (qobject_cast<QComboBox*>(pai) || qobject_cast<QAbstractSpinBox*>(pai))
+            return pai;
+        return w;
+    }
+    if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+        return w;
+    return nullptr;
+}
+
+void TFocusManager::restaura() {
+    if (destacado_) {
+        if (tinhaPaletaPropria_)
+            destacado_->setPalette(paletaOriginal_);
+        else
+            destacado_->setPalette(QPalette());
+    }
+    destacado_.clear();
+}
+
+void TFocusManager::focoMudou(QWidget*, QWidget* novo) {
+    QWidget* alvo = controleDestacavel(novo);
+    if (alvo && alvo == destacado_.data())
+        return;
+    restaura();
+    if (!alvo)
+        return;
+    tinhaPaletaPropria_ = alvo->testAttribute(Qt::WA_SetPalette);
+    paletaOriginal_ = alvo->palette();
+    QPalette p = alvo->palette();
+    p.setColor(QPalette::Base, destaque_);
+    alvo->setPalette(p);
+    destacado_ = alvo;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// TFocusManager: paints the input control that holds the keyboard focus in a highlight colour,
+// program-wide. Line edits, combo boxes (an editable combo's inner edit counts as the combo),
+// spin boxes and the editors built on them (currency, date and time edits) take the colour;
+// multi-line editors and buttons never do. The control's own palette is put back when the focus
+// leaves it; a control destroyed while highlighted is simply forgotten.
+
+#include <QColor>
+#include <QObject>
+#include <QPalette>
+#include <QPointer>
+#include <QWidget>
+
+class TFocusManager : public QObject {
+    Q_OBJECT
+public:
+    // The start-up uses light yellow, QColor(0xFF, 0xFF, 0xA8).
+    TFocusManager(QObject* owner, const QColor& destaque);
+    ~TFocusManager() override;
+
+    QWidget* destacado() const { return destacado_.data(); }
+    QColor cor() const { return destaque_; }
+
+    // The control that takes the colour when `w` has the focus; nullptr when none does.
+    static QWidget* controleDestacavel(QWidget* w);
+
+private:
+    void focoMudou(QWidget* antigo, QWidget* novo);
+    void restaura();
+
+    QColor destaque_;
+    QPointer<QWidget> destacado_;
+    QPalette paletaOriginal_;
+    bool tinhaPaletaPropria_ = false;
+};

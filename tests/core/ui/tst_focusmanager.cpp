@@ -1,0 +1,148 @@
+// The focus highlight and pictures loaded from blobs.
+
+#include "core/ui/carregaimagem.h"
+#include "core/ui/focusmanager.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor Amarelo(0xFF, 0xFF, 0xA8);
+
+QColor base(QWidget* w) { return w->palette().color(QPalette::Base); }
+
+QByteArray imagem(const char* formato, QColor cor) {
+    QImage i(4, 3, QImage::Format_RGB32);
+    i.fill(cor);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    i.save(&buf, formato);
+    return b;
+}
+
+} // namespace
+
+class TstFocusManager : public QObject {
+    Q_OBJECT
+
+private slots:
+    void destaque();
+    void controleApagado();
+    void imagemDoBlob();
+};
+
+void TstFocusManager::destaque() {
+    QWidget janela;
+    auto* l = new QVBoxLayout(&janela);
+    auto* edit = new QLineEdit;
+    auto* combo = new QComboBox;
+    combo->setEditable(true);
+    auto* valor = new QDoubleSpinBox;
+    auto* data = new QDateEdit;
+    auto* memo = new QPlainTextEdit;
+    auto* texto = new QTextEdit;
+    auto* botao = new QPushButton("OK");
+    for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(combo), static_cast<QWidget*>(valor),
+                       static_cast<QWidget*>(data), static_cast<QWidget*>(memo), static_cast<QWidget*>(texto),
+                       static_cast<QWidget*>(botao)})
+        l->addWidget(w);
+    edit->setObjectName("edit");
+    QPalette propria = valor->palette();
+    propria.setColor(QPalette::Text, Qt::darkBlue);
+    valor->setPalette(propria); // a control with a palette of its own gets it back
+    const QColor original = base(edit);
+
+    TFocusManager fm(&janela, Amarelo);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+
+    edit->setFocus();
+    QCOMPARE(fm.destacado(), edit);
+    QCOMPARE(base(edit), Amarelo);
+
+    botao->setFocus(); // to a button: the edit gets its colour back, nothing is painted
+    QCOMPARE(fm.destacado(), nullptr);
+    QCOMPARE(base(edit), original);
+    QCOMPARE(base(botao), original);
+    QVERIFY(!edit->testAttribute(Qt::WA_SetPalette));
+
+    combo->lineEdit()->setFocus(); // the combo's own edit stands for the combo
+    QCOMPARE(fm.destacado(), combo);
+    QCOMPARE(base(combo), Amarelo);
+
+    valor->setFocus();
+    QCOMPARE(fm.destacado(), valor);
+    QCOMPARE(base(combo), original);
+    data->setFocus();
+    QCOMPARE(fm.destacado(), data);
+    QCOMPARE(valor->palette().color(QPalette::Text), QColor(Qt::darkBlue));
+    QCOMPARE(base(valor), propria.color(QPalette::Base));
+
+    for (QWidget* m : {static_cast<QWidget*>(memo), static_cast<QWidget*>(texto)}) {
+        m->setFocus();
+        QCOMPARE(fm.destacado(), nullptr);
+        QVERIFY(base(m) != Amarelo);
+    }
+}
+
+void TstFocusManager::controleApagado() {
+    QWidget janela;
+    auto* l = new QVBoxLayout(&janela);
+    auto* edit = new QLineEdit;
+    auto* outro = new QLineEdit;
+    l->addWidget(edit);
+    l->addWidget(outro);
+    auto* fm = new TFocusManager(&janela, Amarelo);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    edit->setFocus();
+    QCOMPARE(fm->destacado(), edit);
+    delete edit;
+    QCOMPARE(fm->destacado(), nullptr);
+    outro->setFocus();
+    QCOMPARE(fm->destacado(), outro);
+    delete fm; // the manager going first gives the colour back
+    QVERIFY(base(outro) != Amarelo);
+}
+
+void TstFocusManager::imagemDoBlob() {
+    QLabel rotulo;
+    const QByteArray png = imagem("PNG", Qt::red);
+    QVERIFY(png.startsWith("\x89PNG"));
+    QVERIFY(LoadPictureFromBlob(png, rotulo));
+    QCOMPARE(rotulo.pixmap().size(), QSize(4, 3));
+    QCOMPARE(rotulo.pixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
+
+    const QByteArray jpeg = imagem("JPEG", Qt::blue);
+    QVERIFY(jpeg.startsWith("\xFF\xD8"));
+    QVERIFY(LoadPictureFromBlob(jpeg, rotulo));
+    QVERIFY(rotulo.pixmap().toImage().pixelColor(1, 1).blue() > 200);
+
+    // A GIF and damaged bytes leave the picture as it was.
+    const qint64 antes = rotulo.pixmap().cacheKey();
+    QVERIFY(!LoadPictureFromBlob(QByteArray("GIF89a\x04\x00\x03\x00", 10), rotulo));
+    QVERIFY(!LoadPictureFromBlob(QByteArray("\xFF\xD8garbage", 9), rotulo));
+    QCOMPARE(rotulo.pixmap().cacheKey(), antes);
+
+    QVERIFY(!LoadPictureFromBlob(QByteArray(), rotulo)); // empty: cleared
+    QVERIFY(rotulo.pixmap().isNull());
+    QVERIFY(LoadPictureFromBlob(png, rotulo));
+    QVERIFY(!LoadPictureFromBlob(std::nullopt, rotulo)); // NULL or no row: cleared
+    QVERIFY(rotulo.pixmap().isNull());
+}
+
+QTEST_MAIN(TstFocusManager)
+#include "tst_focusmanager.moc"
