@@ -1,13 +1,17 @@
-// The ledger at size: a fresh embedded database from the baseline schema, filled with postings
-// (default 100,000; the first argument changes it) over 500 accounts and three years of dates,
-// written through the posting insert (SqlInsertConta) so the balance triggers keep CONTA_SALDO
-// row by row. Then times the insert rate, an account statement of the busiest account, the
-// balances of every account from CONTA_SALDO and recomputed from CONTA, a reversal and a
-// transfer through ServicosConta, and SP_RECALCULA_CONTA_SALDO. One line per measure
+// The ledger at size: a fresh embedded database from the baseline schema, filled by the shared
+// ledger generator (razao.h; default 100,000 postings, the first argument changes it, the second
+// the postings of the busy account, default a twentieth). Then times, on the busy account and on
+// a small one: a new posting, a reversal and a transfer through the posting services' retry
+// routine; a year's statement of the busy account through the program's database layer against
+// the engine alone running the same SQL (an EXECUTE BLOCK that walks the rows where they are);
+// the balances from CONTA_SALDO and recomputed; SP_RECALCULA_CONTA_SALDO. One line per measure
 // ("name: value unit"); nothing is checked.
+#include "razao.h"
+
 #include "core/db/database.h"
 #include "core/db/script.h"
 #include "core/decimal.h"
+#include "core/estatisticasindices.h"
 #include "core/mensagens.h"
 #include "core/schema/esquema.h"
 #include "core/servicosconta.h"
@@ -19,27 +23,13 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-constexpr int NumContas = 500;
-constexpr int LoteCommit = 5000; // postings per commit while filling
-const QString Empresa = QStringLiteral("1");
-const QDate Inicio(2022, 1, 1);
-const QDate Fim(2024, 12, 31);
-
-// A small fixed pseudo-random sequence, so every run writes the same ledger.
-struct Gerador {
-    quint64 s = 0x9E3779B97F4A7C15ULL;
-    quint64 proximo() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return s;
-    }
-    int ate(int n) { return int(proximo() % quint64(n)); }
-};
+const QString Empresa = razao::Empresa;
 
 QTextStream& saida() {
     static QTextStream out(stdout);
@@ -56,67 +46,6 @@ void contagem(const char* nome, qint64 valor, const char* unidade) {
 
 double ms(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-// Account 1 takes a twentieth of the postings (the busy one); the others share the rest.
-QString contaDoLancamento(Gerador& g) {
-    if (g.ate(20) == 0)
-        return QStringLiteral("1");
-    return QString::number(2 + g.ate(NumContas - 1));
-}
-
-void criaPessoas(db::Connection& con) {
-    db::Transaction t(con);
-    db::Query q(t, "insert into pessoas (codempresa, codpessoa, tipo, nome) values (:e, :c, 'F', :n)");
-    for (int i = 1; i <= NumContas; ++i) {
-        q.bind("e", Empresa).bind("c", QString::number(i)).bind("n", QStringLiteral("CLIENTE %1").arg(i));
-        q.execute();
-    }
-    t.commit();
-}
-
-// Fills CONTA with `total` postings, ids 1..total; returns the elapsed milliseconds.
-double preencheRazao(db::Connection& con, int total) {
-    Gerador g;
-    const int dias = int(Inicio.daysTo(Fim)) + 1;
-    QElapsedTimer relogio;
-    relogio.start();
-    db::Transaction t(con);
-    db::Query q(t, SqlInsertConta());
-    for (int i = 1; i <= total; ++i) {
-        const QDate data = Inicio.addDays(qint64(i - 1) * dias / total);
-        const bool ouro = g.ate(3) == 0;
-        const bool credito = g.ate(2) == 0;
-        const Decimal mil = Decimal::fromScaled(28000 + g.ate(4000), 2);
-        const Decimal fino = Decimal::fromScaled(10 + g.ate(50000), 2);
-        const Decimal valor = Decimal::fromScaled(100 + qint64(g.ate(20000000)), 2);
-        q.bind("TIPO1", credito ? QStringLiteral("C") : QStringLiteral("D"))
-            .bind("DATA", data)
-            .bind("TIPO2", ouro ? QStringLiteral("O") : QStringLiteral("R"))
-            .bind("TIPO3", QStringLiteral("C"))
-            .bind("TIPO4", QStringLiteral("C"))
-            .bind("VALOR", valor)
-            .bind("BRUTO", fino)
-            .bind("MIL", mil)
-            .bind("TEOR", Decimal::fromScaled(1000000, 4))
-            .bind("FINO", fino)
-            .bind("HISTORICO", QStringLiteral("LANCAMENTO %1").arg(i))
-            .bind("CODIGO", contaDoLancamento(g))
-            .bind("CODUSUARIO", QStringLiteral("1"))
-            .bind("CODEMPRESA", Empresa)
-            .bind("IDCONTA", QString::number(i))
-            .bind("DATADIGITACAO", data)
-            .bind("HORARIO", QTime(8 + g.ate(10), g.ate(60)))
-            .bind("DEBITO_IDCONTA", db::Value{})
-            .bind("CREDITO_IDCONTA", db::Value{})
-            .bind("OPERACAO", QStringLiteral("L"))
-            .bind("PRECOFECHAMENTO", mil);
-        q.execute();
-        if (i % LoteCommit == 0)
-            t.commitRetaining();
-    }
-    t.commit();
-    return ms(relogio);
 }
 
 // The statement of `conta` for the year `ano`: opening balance (signed sum of money and fine gold
@@ -177,20 +106,115 @@ int leTudo(db::Connection& con, const QString& sql, double& tempo) {
     return linhas;
 }
 
+
+// The same statement run by the engine alone: both statements walked inside an EXECUTE BLOCK,
+// no row sent to the program. Returns the rows walked.
+int extratoNoMotor(db::Connection& con, const QString& conta, int ano, double& tempo) {
+    QElapsedTimer relogio;
+    relogio.start();
+    db::Transaction t(con, {.readOnly = true});
+    db::Query q(t, "execute block (e varchar(12) = :e, c varchar(12) = :c, ini date = :ini, fim date = :fim)"
+                   " returns (linhas integer) as"
+                   " declare variable sr numeric(18,2); declare variable sf numeric(18,2);"
+                   " declare variable id varchar(12); declare variable d date; declare variable t1 varchar(1);"
+                   " declare variable t2 varchar(1); declare variable v numeric(15,2);"
+                   " declare variable f numeric(15,2); declare variable h varchar(100);"
+                   " begin"
+                   " select"
+                   " sum(case tipo1 when 'C' then coalesce(valor, 0) when 'D' then -coalesce(valor, 0)"
+                   " else 0 end),"
+                   " sum(case tipo1 when 'C' then coalesce(fino, 0) when 'D' then -coalesce(fino, 0)"
+                   " else 0 end)"
+                   " from conta where codempresa = :e and codigo = :c and data < :ini into :sr, :sf;"
+                   " linhas = 0;"
+                   " for select idconta, data, tipo1, tipo2, valor, fino, historico from conta"
+                   " where codempresa = :e and codigo = :c and data between :ini and :fim"
+                   " order by data, cast(idconta as bigint) into :id, :d, :t1, :t2, :v, :f, :h do"
+                   " linhas = linhas + 1;"
+                   " suspend;"
+                   " end");
+    q.bind("e", Empresa).bind("c", conta).bind("ini", QDate(ano, 1, 1)).bind("fim", QDate(ano, 12, 31));
+    q.execute();
+    int linhas = 0;
+    if (q.next())
+        linhas = int(q.asInt("LINHAS"));
+    q.close();
+    t.commit();
+    tempo = ms(relogio);
+    return linhas;
+}
+
+double mediana(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Plain postings of `conta` (not reversed, not a transfer leg), up to `n`.
+QStringList lancamentosSimples(db::Connection& con, const QString& conta, int n) {
+    db::Transaction t(con, {.readOnly = true});
+    db::Query q(t, "select first " + QString::number(n) +
+                       " idconta from conta where codempresa = :e and codigo = :c and estornado = 'N'"
+                       " and coalesce(debito_idconta, '') = '' and coalesce(credito_idconta, '') = ''"
+                       " order by data desc");
+    q.bind("e", Empresa).bind("c", conta);
+    q.execute();
+    QStringList ids;
+    while (q.next())
+        ids << q.asString("IDCONTA");
+    t.commit();
+    return ids;
+}
+
+// A new posting of account `conta` written as one unit of the retry routine with its audit row,
+// as a posting screen saves.
+bool novoLancamento(ServicosConta& srv, const QString& conta) {
+    return srv.GravaLancamentos([&](UnidadeLancamentos& u) -> QString {
+        const QString id = u.proximoCodigo(QStringLiteral("CONTA"));
+        db::Query q(u.trans(), SqlInsertConta());
+        q.bind("TIPO1", QStringLiteral("C"))
+            .bind("DATA", QDate(2024, 12, 31))
+            .bind("TIPO2", QStringLiteral("R"))
+            .bind("TIPO3", QStringLiteral("C"))
+            .bind("TIPO4", QStringLiteral("C"))
+            .bind("VALOR", Decimal::fromScaled(12345, 2))
+            .bind("BRUTO", Decimal())
+            .bind("MIL", Decimal())
+            .bind("TEOR", Decimal())
+            .bind("FINO", Decimal())
+            .bind("HISTORICO", QStringLiteral("BENCH"))
+            .bind("CODIGO", conta)
+            .bind("CODUSUARIO", QStringLiteral("1"))
+            .bind("CODEMPRESA", Empresa)
+            .bind("IDCONTA", id)
+            .bind("DATADIGITACAO", QDate(2024, 12, 31))
+            .bind("HORARIO", QTime(12, 0))
+            .bind("DEBITO_IDCONTA", db::Value{})
+            .bind("CREDITO_IDCONTA", db::Value{})
+            .bind("OPERACAO", QStringLiteral("L"))
+            .bind("PRECOFECHAMENTO", Decimal());
+        q.execute();
+        u.audita(QStringLiteral("Lançamento"), QStringLiteral("CONTA"), QStringLiteral("INCLUSAO"), {}, id);
+        return {};
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    int total = 100000;
-    if (argc > 1) {
+    razao::Opcoes opcoes;
+    for (int i = 1; i < std::min(argc, 3); ++i) {
         bool ok = false;
-        const int n = QString::fromLocal8Bit(argv[1]).toInt(&ok);
+        const int n = QString::fromLocal8Bit(argv[i]).toInt(&ok);
         if (!ok || n < 1) {
-            std::fprintf(stderr, "uso: bench_razao [numero de lancamentos]\n");
+            std::fprintf(stderr, "uso: bench_razao [lancamentos [lancamentos da conta movimentada]]\n");
             return 2;
         }
-        total = n;
+        (i == 1 ? opcoes.total : opcoes.lancamentosMovimentada) = n;
     }
+    constexpr int Repeticoes = 15;
 
     QTemporaryDir pasta;
     if (!pasta.isValid()) {
@@ -205,18 +229,53 @@ int main(int argc, char** argv) {
         db::Connection con;
         con.create(params, criacao);
         db::executaScript(con, esquema::baselineSql());
-        criaPessoas(con);
 
-        saida() << "lancamentos: " << total << " linhas em " << NumContas << " contas" << Qt::endl;
-        const double msInsercao = preencheRazao(con, total);
-        mede("insercao", total / (msInsercao / 1000.0), "linhas/s");
-        mede("insercao total", msInsercao, "ms");
+        const razao::Resultado gerado = razao::GeraRazao(con, opcoes);
+        const QString pequena = razao::ContaPequena(opcoes);
+        const auto lancamentosDa = [&](const QString& c) {
+            db::Transaction t(con, {.readOnly = true});
+            db::Query q(t, "select count(*) as n from conta where codempresa = :e and codigo = :c");
+            q.bind("e", Empresa).bind("c", c);
+            q.execute();
+            q.next();
+            const qint64 n = q.asInt("N");
+            q.close();
+            t.commit();
+            return n;
+        };
+        saida() << "lancamentos: " << gerado.lancamentos << " linhas em " << opcoes.contas << " contas" << Qt::endl;
+        contagem("conta movimentada lancamentos", lancamentosDa(razao::ContaMovimentada), "linhas");
+        contagem("conta pequena lancamentos", lancamentosDa(pequena), "linhas");
+        mede("insercao", gerado.lancamentos / (gerado.msInsercao / 1000.0), "linhas/s");
+        mede("insercao primeiro decimo", gerado.taxaInicio, "linhas/s");
+        mede("insercao ultimo decimo", gerado.taxaFim, "linhas/s");
+        mede("insercao total", gerado.msInsercao, "ms");
 
-        // Statement of the busy account for its middle year.
         double tempo = 0;
-        const int linhasExtrato = extrato(con, QStringLiteral("1"), 2023, tempo);
-        contagem("extrato conta 1 (2023) linhas", linhasExtrato, "linhas");
-        mede("extrato conta 1 (2023)", tempo, "ms");
+        // The statement before the index statistics are recomputed (as a fresh database has them).
+        extrato(con, razao::ContaMovimentada, 2023, tempo);
+        mede("extrato conta movimentada (2023) sem estatisticas", tempo, "ms");
+        {
+            QElapsedTimer relogio;
+            relogio.start();
+            const int n = RecalculaEstatisticasIndices(con);
+            mede("RecalculaEstatisticasIndices", ms(relogio), "ms");
+            contagem("RecalculaEstatisticasIndices indices", n, "indices");
+        }
+        {
+            std::vector<double> nosso, motor;
+            int linhas = 0;
+            for (int i = 0; i < 5; ++i) {
+                linhas = extrato(con, razao::ContaMovimentada, 2023, tempo);
+                nosso.push_back(tempo);
+                extratoNoMotor(con, razao::ContaMovimentada, 2023, tempo);
+                motor.push_back(tempo);
+            }
+            contagem("extrato conta movimentada (2023) linhas", linhas, "linhas");
+            mede("extrato conta movimentada (2023)", mediana(nosso), "ms");
+            mede("extrato conta movimentada (2023) so o Firebird", mediana(motor), "ms");
+            mede("extrato razao programa/Firebird", mediana(nosso) / mediana(motor), "x");
+        }
 
         const int contasSaldo = leTudo(con,
                                        "select codpessoa, saldoreal, saldofino from conta_saldo"
@@ -235,34 +294,46 @@ int main(int argc, char** argv) {
                tempo);
         mede("saldos recalculados de CONTA", tempo, "ms");
 
-        // Reversal and transfer through the posting services, as the posting screen runs them.
+        // New posting, reversal and transfer through the posting services, on the busy account
+        // and on a small one (medians of several runs).
         {
             Sessao& s = sessao();
             s.CodEmpresa = Empresa;
             s.CodUsuario = QStringLiteral("1");
             s.Terminal = QStringLiteral("BENCH");
-            s.DataLancamento = QDate::currentDate();
-            s.DataDigitacao = QDate::currentDate();
+            s.DataLancamento = QDate(2024, 12, 31);
+            s.DataDigitacao = QDate(2024, 12, 31);
             TDM dm;
             dm.AbreConexoes(params);
             ServicosConta srv(dm, mensagens());
+            dm.ProximoCodigo(QStringLiteral("CONTA")); // the counter starts after the largest id
 
-            QElapsedTimer relogio;
-            relogio.start();
-            dm.ProximoCodigo(QStringLiteral("CONTA")); // creates the counter from the largest id
-            mede("primeira chave do contador CONTA", ms(relogio), "ms");
-
-            const QString idEstorno = QString::number(total / 2);
-            const QString idTransf = QString::number(total / 2 + 1);
-            relogio.restart();
-            const bool estornou = srv.EstornaConta(idEstorno);
-            mede("estorno", ms(relogio), "ms");
-            relogio.restart();
-            const bool transferiu = srv.TransfereConta(idTransf, QStringLiteral("2"));
-            mede("transferencia", ms(relogio), "ms");
-            if (!estornou || !transferiu)
-                std::fprintf(stderr, "bench_razao: estorno %s, transferencia %s\n",
-                             estornou ? "feito" : "recusado", transferiu ? "feita" : "recusada");
+            for (const auto& [nome, conta] : {std::pair<const char*, QString>{"movimentada", razao::ContaMovimentada},
+                                              std::pair<const char*, QString>{"pequena", pequena}}) {
+                const QStringList ids = lancamentosSimples(con, conta, 2 * Repeticoes);
+                std::vector<double> insercao, estorno, transferencia;
+                int falhas = 0;
+                for (int i = 0; i < Repeticoes; ++i) {
+                    QElapsedTimer relogio;
+                    relogio.start();
+                    falhas += novoLancamento(srv, conta) ? 0 : 1;
+                    insercao.push_back(ms(relogio));
+                    if (2 * i + 1 < ids.size()) {
+                        relogio.restart();
+                        falhas += srv.EstornaConta(ids.at(2 * i)) ? 0 : 1;
+                        estorno.push_back(ms(relogio));
+                        relogio.restart();
+                        falhas += srv.TransfereConta(ids.at(2 * i + 1), QStringLiteral("3")) ? 0 : 1;
+                        transferencia.push_back(ms(relogio));
+                    }
+                }
+                const QByteArray n(nome);
+                mede(("novo lancamento conta " + n).constData(), mediana(insercao), "ms");
+                mede(("estorno conta " + n).constData(), mediana(estorno), "ms");
+                mede(("transferencia conta " + n).constData(), mediana(transferencia), "ms");
+                if (falhas)
+                    std::fprintf(stderr, "bench_razao: %d operacoes recusadas na conta %s\n", falhas, nome);
+            }
             dm.FechaConexoes();
         }
 

@@ -4,23 +4,43 @@
 
 #include "accounts/ulancclientes.h"
 #include "core/configuracao.h"
+#include "core/configuracaolocal.h"
 #include "core/db/database.h"
+#include "core/estatisticasindices.h"
 #include "core/mensagens.h"
+#include "core/parametrosempresa.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/mensagensqt.h"
 #include "core/ui/gerarplanilha.h"
+#include "core/ui/uaguarde.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
+#include "accounts/udespesa.h"
+#include "shell/backupatualizacao.h"
+#include "shell/parametros.h"
+#include "shell/sinaisencerramento.h"
 #include "shell/trataexcecao.h"
+#include "shell/uajustalanc.h"
+#include "shell/uatualizafechvenda.h"
+#include "shell/umanutencaotipoconta.h"
 #include "shell/uContasrestritas.h"
+#include "shell/uconfigurar.h"
+#include "shell/upessoa.h"
 #include "shell/uprincipal.h"
+#include "shell/ureconectarrede.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 #include "whatsapp/uwappcontato.h"
+#include "whatsapp/uwappqrcode.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -53,6 +73,10 @@ void preparaSessao(const QString& pasta, const Configuracao& configuracao, const
     s.PastaSqlLog = pasta + QStringLiteral("SqlLog/");
     for (const char* sub : {"Temp", "SqlLog", "PDF", "backup", "LayOuts"})
         QDir(pasta).mkpath(QString::fromLatin1(sub));
+
+    // The per-user switches (a new file starts with assay tickets on the text printer) and FTP.
+    PreparaConfiguracaoUsuario(ArquivoConfiguracaoUsuario(pasta, s.UsuarioWindows));
+    CarregaConfiguracaoLocal(configuracao, s);
 }
 
 // Receipts sent by WhatsApp go through the same contact picker and message dialog as reports.
@@ -96,6 +120,16 @@ int main(int argc, char** argv)
     preparaSessao(pasta, configuracao, banco);
     InstalaJanelaDownload();
 
+    // Logout, shutdown or Ctrl+C: the program ends cleanly through its event loop (the main window
+    // rolls back its open work; before it exists, a box of the start-up is simply left).
+    int sinalPendente = 0;
+    std::function<void(int)> aoSinal = [&sinalPendente](int s) {
+        sinalPendente = s;
+        QCoreApplication::exit(0);
+    };
+    db::prepareClientLibrary();
+    SinaisEncerramento sinais([&aoSinal](int s) { aoSinal(s); });
+
     TDM dm;
     try {
         {
@@ -106,31 +140,75 @@ int main(int argc, char** argv)
         dm.AbreConexoes(banco.params);
         sessao().ConexaoAtiva = true;
     } catch (const std::exception& e) {
-        mensagens().mostra(Mensagens::Icone::Erro, QString::fromUtf8(e.what()), QStringLiteral("Erro"));
+        // The settings may be wrong: offer the configuration dialog, then end; the next start
+        // uses the corrected settings.
+        const QString mensagem = TextoFalhaConexao(e, banco.params);
+        MsgAtencao(QStringLiteral("Problema de configuração com banco de dados, Verifique") + mensagem,
+                   QStringLiteral("Atenção"));
+        AbreConfigurarSemPrincipal();
+        mensagens().mostra(Mensagens::Icone::Erro, mensagem, QStringLiteral("Erro"));
         return 1;
     }
+    sinais.instala();
+
+    // Brings an older shared database to the current schema version (its own connection).
+    ExecutaAtualizacaoBD(banco.params);
+
+    // Index statistics go stale as the ledger grows: recomputed once a day, off the user's way.
+    TarefaEstatisticasIndices estatisticas;
+    estatisticas.inicia(banco.params, pasta + QStringLiteral("EstatisticasIndices.ini"));
 
     EnvioReciboWhatsApp envioRecibos;
     servicosTicket().whatsapp = &envioRecibos;
     EnvioPlanilhaWhatsApp envioPlanilhas;
     servicosPlanilha().whatsapp = &envioPlanilhas;
 
+    RegistraTelasCadastro();
+    RegistraTelaDespesa();
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK015"), [](TFprincipal& p) { return new TFwappqrcode(&p); });
+    RegistraBackupAtualizacao();
+    TFprincipal::registraTela(QStringLiteral("actK016"), [](TFprincipal& p) { return new TFAtualizaFechVenda(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK017"), [](TFprincipal& p) { return new TFManutencaoTipoConta(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK018"), [](TFprincipal& p) { return new TFAjustaLanc(&p); });
     TFprincipal::registraTela(QStringLiteral("actK013"), [](TFprincipal& p) { return CriaContasRestritas(&p); });
     TFprincipal::registraTela(QStringLiteral("actL002"), [](TFprincipal& p) { return CriaLancamentoClientes(&p); });
+    RegistraParametros();
+    RegistraConfigurar();
+    try {
+        parametros::CarregaParametros(dm, sessao());
+    } catch (const std::exception& e) {
+        MsgErro(TextoExcecao(e), QStringLiteral("Parametros do Sistema"));
+    }
 
-    TFprincipal janela;
-    janela.parametrosBanco = banco.params;
+    auto janela = std::make_unique<TFprincipal>();
+    janela->parametrosBanco = banco.params;
+    TFprincipal* const principal = janela.get();
     DefinePermissaoContatosWhatsApp(
-        [&janela] { return janela.direitosAplicados().habilita(QStringLiteral("actK012")); });
-    janela.setWindowTitle(banco.embutido ? QStringLiteral("TarvoPDV - %1").arg(banco.params.database)
-                                         : QStringLiteral("TarvoPDV - %1:%2 - %3")
-                                               .arg(banco.params.host)
-                                               .arg(banco.params.port)
-                                               .arg(banco.params.database));
-    janela.IniciaPrincipal();
-    janela.showMaximized();
+        [principal] { return principal->direitosAplicados().habilita(QStringLiteral("actK012")); });
+    janela->setWindowTitle(banco.embutido ? QStringLiteral("TarvoPDV - %1").arg(banco.params.database)
+                                          : QStringLiteral("TarvoPDV - %1:%2 - %3")
+                                                .arg(banco.params.host)
+                                                .arg(banco.params.port)
+                                                .arg(banco.params.database));
+    aoSinal = [principal](int s) { principal->EncerraPorSinal(s); };
+    if (sinalPendente != 0) // asked to end during the start-up: end as soon as the loop runs
+        QTimer::singleShot(0, principal, [principal, s = sinalPendente] { principal->EncerraPorSinal(s); });
+    janela->IniciaPrincipal();
+    janela->showMaximized();
     const int rc = app.exec();
+    aoSinal = [](int) {};
+    // The screens go before the connections they read through.
+    janela.reset();
+    // A backup still running in the program stops here and leaves no incomplete file.
+    EncerraBackups();
+    dm.FechaConexoes();
+    // A reopening still running on its thread is bounded by the connect timeout.
+    if (!AguardaTrabalhosReconexao((banco.params.connectTimeout + 6) * 1000)) {
+        // Our connections are closed; leave without waiting for the client library's threads.
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
     sessao().limpa();
     return rc;
 }

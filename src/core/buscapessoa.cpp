@@ -15,11 +15,12 @@ void iniciaSeInativa(db::Transaction& t) {
         t.start();
 }
 
+// Account codes are digits only ("0".."9"), at most the column's 12 characters.
 bool codigoAceitavel(const QString& c) {
     if (c.isEmpty() || c.size() > TamanhoCodigo)
         return false;
     for (const QChar ch : c)
-        if (ch.isSpace() || ch == u'\'' || ch == u'"' || ch == u',')
+        if (ch < u'0' || ch > u'9')
             return false;
     return true;
 }
@@ -146,8 +147,11 @@ void BuscaPessoa(db::Transaction& t, const QString& codEmpresa, const QStringLis
             q.close();
         }
     } else {
+        // Several holders may name the account: the lowest code is the link (codes are decimal
+        // numbers in text, so the shorter one is the lower).
         db::Query q(t, QStringLiteral("select codpessoa, nome, tipo from pessoas "
-                                      "where fornecedor_codpessoa = :codpessoa"));
+                                      "where fornecedor_codpessoa = :codpessoa "
+                                      "order by char_length(codpessoa), codpessoa"));
         q.bind("codpessoa", ret.CodPessoa);
         q.execute();
         if (q.next()) {

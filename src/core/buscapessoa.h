@@ -33,10 +33,11 @@ inline const QString Fornecedor = QStringLiteral("O"); // gold suppliers and gol
 inline const QString ContaOuro = QStringLiteral("U");  // gold accounts O, G, H and gold-remittance clients
 } // namespace FiltroPessoa
 
-// The account codes of a stored list such as the company parameter ContaRemessaOuro
-// ("'10','25'", "10, 25"): split at commas, blanks and one pair of surrounding quotes removed.
-// Entries that cannot be an account code (empty, longer than 12 characters, or holding a quote or
-// a blank inside) are left out: they could name no holder.
+// The one parser of the stored account-code lists such as the company parameter ContaRemessaOuro
+// ("'10','25'", "10, 25"): split at commas, blanks and one pair of surrounding quotes removed;
+// repeated codes kept once. Entries that cannot be an account code (empty, not digits only, or
+// longer than 12 digits) are left out: they could name no holder. The codes are bound as
+// parameters, never written into a statement.
 QStringList CodigosContaLista(const QString& lista);
 
 // Looks up the active holder (STATUS "2") of company `codEmpresa` whose code is `codigo`, under

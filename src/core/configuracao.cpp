@@ -81,13 +81,64 @@ ConfiguracaoBanco LeConfiguracaoBanco(const Configuracao& c) {
     cfg.params.host = ip;
     const int porta = c.valorInteiro("BASEDADOS", "PORTA", 3050);
     cfg.params.port = porta > 0 ? porta : 3050;
-    QString base = c.valor("BASEDADOS", "BASE", pasta + QStringLiteral("Dados.FDB")).trimmed();
+    QString base = c.valor("BASEDADOS", "BASE").trimmed();
+    if (base.isEmpty()) // an empty key is no database path: the default file, as when missing
+        base = pasta + QStringLiteral("Dados.FDB");
     if (cfg.embutido && QFileInfo(base).isRelative())
         base = pasta + base;
     cfg.params.database = QDir::fromNativeSeparators(base);
     cfg.params.user = c.valor("BASEDADOS", "USUARIO", QStringLiteral("SYSDBA"));
     cfg.params.password = c.valor("BASEDADOS", "SENHA");
+    cfg.params.connectTimeout = LeTempoConexao(c);
     return cfg;
+}
+
+int LeTempoConexao(const Configuracao& c) {
+    const int segundos = c.valorInteiro("BASEDADOS", "TEMPOCONEXAO", TempoConexaoPadrao);
+    return segundos > 0 ? segundos : TempoConexaoPadrao;
+}
+
+QString TextoFalhaConexao(const std::exception& e, const db::ConnectionParams& p) {
+    const auto* erro = dynamic_cast<const db::Error*>(&e);
+    qWarning().noquote() << "Falha ao abrir o banco de dados:"
+                         << (erro ? erro->message() : QString::fromUtf8(e.what()));
+    const bool local = p.host.trimmed().isEmpty();
+    const QString onde = local ? QStringLiteral("o arquivo de banco de dados \"%1\"").arg(p.database)
+                               : QStringLiteral("o banco de dados \"%1\" no servidor %2 (porta %3)")
+                                     .arg(p.database, p.host)
+                                     .arg(p.port);
+    if (!erro)
+        return QStringLiteral("Não foi possível abrir %1.").arg(onde);
+    constexpr long login = 335544472;          // isc_login
+    constexpr long ioError = 335544344;        // isc_io_error
+    constexpr long ioOpen = 335544734;         // isc_io_open_err
+    constexpr long formato = 335544323;        // isc_bad_db_format
+    constexpr long indisponivel = 335544375;   // isc_unavailable
+    constexpr long hostDesconhecido = 335544704; // isc_net_lookup_err
+    constexpr long recusada = 335544722;       // isc_net_connect_err
+    constexpr long emUso = 335544510;          // isc_lock_timeout
+    if (erro->hasCode(hostDesconhecido))
+        return QStringLiteral("O servidor de banco de dados \"%1\" não foi encontrado na rede.\n"
+                              "Verifique o endereço do servidor nas configurações locais.")
+            .arg(p.host);
+    if (erro->isConnectionLost() || erro->hasCode(recusada) || erro->hasCode(indisponivel))
+        return local ? QStringLiteral("O mecanismo de banco de dados não está disponível para abrir %1.").arg(onde)
+                     : QStringLiteral("Não foi possível conectar ao servidor de banco de dados %1 (porta %2).\n"
+                                      "Verifique se o servidor está ligado e acessível pela rede e se a "
+                                      "porta está correta.")
+                           .arg(p.host)
+                           .arg(p.port);
+    if (erro->hasCode(login))
+        return QStringLiteral("O servidor de banco de dados recusou o usuário ou a senha configurados.");
+    if (erro->hasCode(emUso))
+        return QStringLiteral("Não foi possível abrir %1: ele está em uso por outro programa.").arg(onde);
+    if (erro->hasCode(formato))
+        return QStringLiteral("Não foi possível abrir %1: o arquivo não é um banco de dados válido.").arg(onde);
+    if (erro->hasCode(ioError) || erro->hasCode(ioOpen))
+        return QStringLiteral("Não foi possível abrir %1: o arquivo não existe ou não pode ser lido.").arg(onde);
+    return QStringLiteral("Não foi possível abrir %1 (código do erro: %2).")
+        .arg(onde)
+        .arg(erro->gdsCodes().empty() ? long(erro->sqlCode()) : erro->gdsCodes().front());
 }
 
 void AbreBancoConfigurado(db::Connection& con, const ConfiguracaoBanco& cfg) {

@@ -48,6 +48,15 @@ struct ConfiguracaoBanco {
 
 ConfiguracaoBanco LeConfiguracaoBanco(const Configuracao& c);
 
+// Seconds a server attachment may take to be established: key TEMPOCONEXAO of section BASEDADOS,
+// TempoConexaoPadrao when missing or not a positive number.
+inline constexpr int TempoConexaoPadrao = 5;
+int LeTempoConexao(const Configuracao& c);
+
+// What the user reads when the database cannot be opened (start-up, reconnection): a pt-BR text
+// saying what failed and where. The client library's own text (English) goes to the log only.
+QString TextoFalhaConexao(const std::exception& e, const db::ConnectionParams& p);
+
 // Opens `con` on the configured database. An embedded database whose file does not exist yet
 // is created from the baseline schema. Throws db::Error.
 void AbreBancoConfigurado(db::Connection& con, const ConfiguracaoBanco& cfg);

@@ -275,4 +275,23 @@ std::optional<QDate> parseData(QStringView texto) {
     return d;
 }
 
+QString nomeMes(int mes, bool abreviado) {
+    static const char* const nomes[] = {"janeiro", "fevereiro", "março",    "abril",
+                                        "maio",    "junho",     "julho",    "agosto",
+                                        "setembro", "outubro",  "novembro", "dezembro"};
+    if (mes < 1 || mes > 12)
+        return {};
+    const QString n = QString::fromUtf8(nomes[mes - 1]);
+    return abreviado ? n.left(3) : n;
+}
+
+QString nomeDiaSemana(int dia, bool abreviado) {
+    static const char* const nomes[] = {"segunda-feira", "terça-feira", "quarta-feira", "quinta-feira",
+                                        "sexta-feira",   "sábado",      "domingo"};
+    if (dia < 1 || dia > 7)
+        return {};
+    const QString n = QString::fromUtf8(nomes[dia - 1]);
+    return abreviado ? n.left(3) : n;
+}
+
 } // namespace ptbr

@@ -48,4 +48,9 @@ std::optional<Decimal> parseDecimal(QStringView texto);
 // and for dates that do not exist (31/02/2024).
 std::optional<QDate> parseData(QStringView texto);
 
+// pt-BR names in lower case: months 1..12 ("janeiro", abbreviated "jan"), days of the week 1..7
+// as QDate::dayOfWeek, Monday first ("segunda-feira", "seg"); empty out of range.
+QString nomeMes(int mes, bool abreviado = false);
+QString nomeDiaSemana(int dia, bool abreviado = false);
+
 } // namespace ptbr

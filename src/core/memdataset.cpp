@@ -2,11 +2,18 @@
 
 #include "core/formato.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
+
+bool ehTexto(TipoCampo t) {
+    return t == TipoCampo::Texto || t == TipoCampo::TextoFixo || t == TipoCampo::Memo;
+}
 
 QString nomeTipo(TipoCampo t) {
     switch (t) {
@@ -40,10 +47,17 @@ QString nomeTipo(TipoCampo t) {
                                     .toStdString());
 }
 
+// The shortest text that reads back as the same double, in plain notation (no exponent: 1e17
+// reads "100000000000000000", 0.00001 "0.00001"); 17 digits would turn 0.1 into
+// 0.10000000000000001.
+QString textoDouble(double d) {
+    return QString::number(d, 'f', QLocale::FloatingPointShortest);
+}
+
 Decimal decimalDeDouble(double d) {
-    // Shortest text that reads back as the same double, then exact.
-    if (auto r = Decimal::parse(QString::number(d, 'g', 17)); r)
-        return *r;
+    if (std::isfinite(d))
+        if (auto r = Decimal::parse(textoDouble(d)); r)
+            return *r;
     recusa(db::Value(d), TipoCampo::Decimal);
 }
 
@@ -229,6 +243,8 @@ db::Value MemDataSet::converte(const db::Value& v, TipoCampo tipo) {
             return ptbr::formataData(*d);
         if (const auto* dt = std::get_if<QDateTime>(&v))
             return ptbr::formataDataHora(*dt);
+        if (const auto* f = std::get_if<double>(&v); f && std::isfinite(*f))
+            return textoDouble(*f);
         return textoBruto(v);
     case TipoCampo::Inteiro:
     case TipoCampo::InteiroGrande:
@@ -365,7 +381,31 @@ void MemDataSet::reconstroiVisiveis() {
         for (int r = 0; r < linhas_; ++r)
             v.push_back(r);
     }
-    if (campoOrdem_ >= 0) {
+    if (campoOrdem_ >= 0 && ehTexto(campos_[size_t(campoOrdem_)].tipo)) {
+        // Texts in the pt-BR collation, as the database orders them: accents and case next to
+        // the plain letter ("ÁLVARO" before "BRUNO", "ana" beside "ANA"); digits as characters.
+        QCollator colacao{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+        colacao.setNumericMode(false);
+        colacao.setIgnorePunctuation(false);
+        const size_t c = size_t(campoOrdem_);
+        std::vector<std::optional<QCollatorSortKey>> chaves{size_t(linhas_)};
+        for (int r : v) {
+            const db::Value& x = dados_[size_t(r)][c];
+            if (!db::isNull(x))
+                chaves[size_t(r)].emplace(colacao.sortKey(db::textoDe(x)));
+        }
+        const auto menor = [&](int x, int y) {
+            const auto& a = chaves[size_t(x)];
+            const auto& b = chaves[size_t(y)];
+            if (!a || !b)
+                return !a && b; // NULL first
+            return a->compare(*b) < 0;
+        };
+        if (ascendente_)
+            std::stable_sort(v.begin(), v.end(), menor);
+        else
+            std::stable_sort(v.begin(), v.end(), [&](int x, int y) { return menor(y, x); });
+    } else if (campoOrdem_ >= 0) {
         const size_t c = size_t(campoOrdem_);
         const auto& base = dados_;
         // Stable: equal values keep the default order in both directions.
@@ -556,10 +596,6 @@ void copiaEstruturaQuery(MemDataSet& destino, db::Query& origem) {
     destino.limpaEstrutura();
     for (int i = 0; i < origem.columnCount(); ++i)
         destino.adicionaCampo(CampoDeTipoSql(origem.columnName(i), origem.columnTypeName(i)));
-}
-
-bool ehTexto(TipoCampo t) {
-    return t == TipoCampo::Texto || t == TipoCampo::TextoFixo || t == TipoCampo::Memo;
 }
 
 bool colunaLogica(db::Query& q, int i) {

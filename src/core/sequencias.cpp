@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 // Table -> key column. Only these names ever reach the largest-key query as identifiers.
@@ -14,7 +16,6 @@ const QHash<QString, QString>& camposChave() {
         {"ANALIZEOURO_COTACOES", "IDCOTACAO"},
         {"AUDITORIA", "CODAUDITORIA"},
         {"CONTA", "IDCONTA"},
-        {"FINO", "CODFINO"},
         {"OPS", "CODOPS"},
         {"OPS_HISTORICO", "CODHISTORICO"},
         {"PESSOAS", "CODPESSOA"},
@@ -37,6 +38,11 @@ QString CampoChaveTabela(const QString& tabela) {
     return camposChave().value(tabela.trimmed().toUpper(), QStringLiteral("CODIGO"));
 }
 
+QString ExpressaoCodigoNumerico(const QString& coluna) {
+    return QStringLiteral("CASE WHEN TRIM(%1) SIMILAR TO '[0-9]{1,18}' THEN CAST(TRIM(%1) AS BIGINT) END")
+        .arg(coluna);
+}
+
 const QStringList& TabelasComSequencia() {
     static const QStringList lista = [] {
         QStringList l = camposChave().keys();
@@ -48,27 +54,47 @@ const QStringList& TabelasComSequencia() {
 
 GeradorSequencia::GeradorSequencia(db::Transaction& trans)
     : esperaEntreTentativas([](int tentativa) {
-          QThread::msleep(
-              static_cast<unsigned long>(tentativa * QRandomGenerator::global()->bounded(10, 40)));
+          // Exponential back-off with full jitter: the waits of several workstations that met
+          // on one counter row spread out more with each meeting.
+          const int teto = std::min(10 << std::min(tentativa, 6), 500);
+          const int ms = QRandomGenerator::global()->bounded(teto / 2, teto + 1);
+          QThread::msleep(static_cast<unsigned long>(ms));
+          return ms;
       }),
       trans_(trans) {}
 
 QString GeradorSequencia::proximoCodigo(const QString& tabelaPedida, const QString& codEmpresa) {
     const QString tabela = tabelaPedida.trimmed().toUpper();
+    return comTentativas(tabela, [&](const QString& campo) { return tentaUmaVez(tabela, campo, codEmpresa); });
+}
+
+void GeradorSequencia::garanteMinimo(const QString& tabelaPedida, const QString& codEmpresa, qint64 valor) {
+    const QString tabela = tabelaPedida.trimmed().toUpper();
+    comTentativas(tabela, [&](const QString& campo) {
+        elevaUmaVez(tabela, campo, codEmpresa, valor);
+        return QString();
+    });
+}
+
+QString GeradorSequencia::comTentativas(const QString& tabela,
+                                        const std::function<QString(const QString& campo)>& tentativa) {
     const auto it = camposChave().constFind(tabela);
     if (it == camposChave().constEnd())
         throw erroSequencia(tabela, QStringLiteral("a tabela não tem sequência de códigos."));
 
-    for (int tentativa = 1;; ++tentativa) {
+    int esperado = 0;
+    for (int n = 1;; ++n) {
         try {
-            return tentaUmaVez(it.key(), it.value(), codEmpresa);
+            return tentativa(it.value());
         } catch (const db::Error& e) {
             desfaz();
             const bool outraEstacao = e.isLockConflict() || e.isUniqueViolation();
-            if (!outraEstacao || tentativa >= MaxTentativas)
+            if (!outraEstacao || n >= MaxTentativas || esperado >= LimiteEsperaMs)
                 throw erroSequencia(tabela, e.message(), &e);
             if (esperaEntreTentativas)
-                esperaEntreTentativas(tentativa);
+                esperado += std::max(esperaEntreTentativas(n), 1);
+            else
+                ++esperado;
         } catch (const std::exception& e) {
             desfaz();
             throw erroSequencia(tabela, QString::fromUtf8(e.what()));
@@ -107,9 +133,9 @@ QString GeradorSequencia::tentaUmaVez(const QString& tabela, const QString& camp
     if (proximo.isEmpty()) {
         // No counter row yet: start after the largest key the table already holds (numerically,
         // so "100" beats "99").
-        db::Query maior(trans_, QStringLiteral("SELECT COALESCE(MAX(CAST(%1 AS BIGINT)), 0) + 1 AS PROXIMO"
+        db::Query maior(trans_, QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 AS PROXIMO"
                                                " FROM %2 WHERE CODEMPRESA = :CODEMPRESA")
-                                    .arg(campo, tabela));
+                                    .arg(ExpressaoCodigoNumerico(campo), tabela));
         maior.bind("CODEMPRESA", codEmpresa);
         maior.execute();
         if (!maior.next())
@@ -136,4 +162,47 @@ QString GeradorSequencia::tentaUmaVez(const QString& tabela, const QString& camp
         throw db::Error(QStringLiteral("o contador guarda um valor que não é número (%1).").arg(proximo));
     trans_.commit();
     return QString::number(valor);
+}
+
+void GeradorSequencia::elevaUmaVez(const QString& tabela, const QString& campo, const QString& codEmpresa,
+                                   qint64 valor) {
+    if (!trans_.isActive())
+        trans_.start();
+    db::Query upd(trans_, QStringLiteral("UPDATE SEQUENCIAS SET PROXIMO = :VALOR"
+                                         " WHERE CODEMPRESA = :CODEMPRESA AND TABELA = :TABELA"
+                                         " AND COALESCE(CAST(PROXIMO AS BIGINT), 0) < :MINIMO"));
+    upd.bind("VALOR", QString::number(valor))
+        .bind("MINIMO", valor)
+        .bind("CODEMPRESA", codEmpresa)
+        .bind("TABELA", tabela);
+    upd.execute();
+    if (upd.rowsAffected() == 0) {
+        db::Query existe(trans_, QStringLiteral("SELECT 1 FROM SEQUENCIAS WHERE CODEMPRESA = :CODEMPRESA"
+                                                " AND TABELA = :TABELA"));
+        existe.bind("CODEMPRESA", codEmpresa).bind("TABELA", tabela);
+        existe.execute();
+        const bool temLinha = existe.next();
+        existe.close();
+        if (!temLinha) {
+            // No counter yet: it starts at the typed key; the first draw still looks at nothing
+            // else, so it must hold the largest key of the table too.
+            db::Query maior(trans_, QStringLiteral("SELECT COALESCE(MAX(%1), 0) AS MAIOR FROM %2"
+                                                   " WHERE CODEMPRESA = :CODEMPRESA")
+                                        .arg(ExpressaoCodigoNumerico(campo), tabela));
+            maior.bind("CODEMPRESA", codEmpresa);
+            maior.execute();
+            qint64 inicio = valor;
+            if (maior.next())
+                inicio = std::max(inicio, maior.asInt("MAIOR"));
+            maior.close();
+            db::Query ins(trans_, QStringLiteral("INSERT INTO SEQUENCIAS (CODEMPRESA, TABELA, CAMPO, PROXIMO)"
+                                                 " VALUES (:CODEMPRESA, :TABELA, :CAMPO, :PROXIMO)"));
+            ins.bind("CODEMPRESA", codEmpresa)
+                .bind("TABELA", tabela)
+                .bind("CAMPO", campo)
+                .bind("PROXIMO", QString::number(inicio));
+            ins.execute();
+        }
+    }
+    trans_.commit();
 }

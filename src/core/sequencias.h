@@ -13,6 +13,13 @@
 // The key column of a table, as the counters know it; "CODIGO" for any table not listed.
 QString CampoChaveTabela(const QString& tabela);
 
+// The numeric value of a key column for ordering, as an SQL expression on `coluna` (a fixed
+// column name of the code, never outside text): the code as a BIGINT when it is a whole number
+// of at most 18 digits, else NULL. Order by it with NULLS LAST and then by the text, so an old
+// code that is no number ("A1") or one beyond the INTEGER range never fails the statement the
+// way CAST(coluna AS INTEGER) does.
+QString ExpressaoCodigoNumerico(const QString& coluna);
+
 // The tables that draw their keys from the counters (the ones ProximoCodigo accepts).
 const QStringList& TabelasComSequencia();
 
@@ -20,9 +27,12 @@ const QStringList& TabelasComSequencia();
 // or any other pair, e.g. a second workstation in tests).
 class GeradorSequencia {
 public:
-    // How many times a draw is tried when another workstation holds the counter row or created it
-    // at the same moment (lock conflict or unique-key clash) before the error is raised.
-    static constexpr int MaxTentativas = 8;
+    // When another workstation holds the counter row or created it at the same moment (lock
+    // conflict or unique-key clash) a draw is tried again after growing random waits, until
+    // about LimiteEsperaMs milliseconds of waiting have passed; then the error is raised.
+    // MaxTentativas bounds the tries when the waits are replaced (tests).
+    static constexpr int LimiteEsperaMs = 4000;
+    static constexpr int MaxTentativas = 200;
 
     explicit GeradorSequencia(db::Transaction& trans);
 
@@ -32,12 +42,22 @@ public:
     // transaction is rolled back then. On success the counter transaction is committed.
     QString proximoCodigo(const QString& tabela, const QString& codEmpresa);
 
-    // Called between two tries with the number of the try that failed (1-based); by default it
-    // sleeps a short, growing time. Tests replace it to act between the tries.
-    std::function<void(int tentativa)> esperaEntreTentativas;
+    // Raises the counter of `tabela` for company `codEmpresa` to at least `valor`, so that
+    // proximoCodigo never hands out a key kept as typed by a register (it hands out values above
+    // the counter). A counter already higher is left alone; a missing counter row is created.
+    // Same retries, errors and commit as proximoCodigo.
+    void garanteMinimo(const QString& tabela, const QString& codEmpresa, qint64 valor);
+
+    // Called between two tries with the number of the try that failed (1-based); returns the
+    // milliseconds it waited. By default it sleeps a random time that grows with the tries (up to
+    // half a second). Tests replace it to act between the tries.
+    std::function<int(int tentativa)> esperaEntreTentativas;
 
 private:
     QString tentaUmaVez(const QString& tabela, const QString& campo, const QString& codEmpresa);
+    void elevaUmaVez(const QString& tabela, const QString& campo, const QString& codEmpresa, qint64 valor);
+    // Runs `tentativa` with the retries of a counter write (see proximoCodigo).
+    QString comTentativas(const QString& tabela, const std::function<QString(const QString& campo)>& tentativa);
     // Rolls the counter transaction back when it is active; never raises.
     void desfaz() noexcept;
 

@@ -572,42 +572,48 @@ bool ServicosConta::TransfereConta(const QString& idTexto, const QString& contaD
 }
 
 bool ServicosConta::ApagaConta(const QString& idTexto) {
-    return operaConta(
-        idTexto, QStringLiteral("Exclusão de registro de conta"), QStringLiteral("EXCLUSAO"),
-        [this](UnidadeLancamentos& u, const QString& id, const Registro& linha) -> QString {
-            db::Transaction& t = u.trans();
-            // A reversing row carries a copy of the reversed row's transfer links; they name the
-            // reversed row's leg, not one of its own, so it goes alone.
-            const QString perna =
-                linha.texto("ESTORNADO") == QStringLiteral("E")
-                    ? QString()
-                    : OutraPernaConta(id, linha.texto("CREDITO_IDCONTA"), linha.texto("DEBITO_IDCONTA"));
-            Registro rp;
-            const bool temPerna = !perna.isEmpty() && carrega(t, perna, rp);
+    return operaConta(idTexto, QStringLiteral("Exclusão de registro de conta"), QStringLiteral("EXCLUSAO"),
+                      [this](UnidadeLancamentos& u, const QString& id, const Registro& linha) -> QString {
+                          return apagaCarregada(u.trans(), id, linha) ? QString() : TextoNaoLocalizado;
+                      });
+}
 
-            const QDateTime momento = relogio();
-            arquiva(t, linha, momento);
-            if (temPerna)
-                arquiva(t, rp, momento);
+bool ServicosConta::ApagaContaNaTransacao(db::Transaction& t, const QString& idConta) {
+    Registro linha;
+    const QString id = idConta.trimmed();
+    return carrega(t, id, linha) && apagaCarregada(t, id, linha);
+}
 
-            const QString sqlApaga =
-                QStringLiteral("delete from conta where idconta = :idconta and codempresa = :codempresa");
-            {
-                db::Query q(t, sqlApaga);
-                q.bind("idconta", id);
-                q.bind("codempresa", s_.CodEmpresa);
-                q.execute();
-                if (q.rowsAffected() != 1)
-                    return TextoNaoLocalizado;
-            }
-            if (temPerna) {
-                db::Query q(t, sqlApaga);
-                q.bind("idconta", perna);
-                q.bind("codempresa", s_.CodEmpresa);
-                q.execute();
-            }
-            return {};
-        });
+bool ServicosConta::apagaCarregada(db::Transaction& t, const QString& id, const Registro& linha) {
+    // A reversing row carries a copy of the reversed row's transfer links; they name the
+    // reversed row's leg, not one of its own, so it goes alone.
+    const QString perna = linha.texto("ESTORNADO") == QStringLiteral("E")
+                              ? QString()
+                              : OutraPernaConta(id, linha.texto("CREDITO_IDCONTA"), linha.texto("DEBITO_IDCONTA"));
+    Registro rp;
+    const bool temPerna = !perna.isEmpty() && carrega(t, perna, rp);
+
+    const QDateTime momento = relogio();
+    arquiva(t, linha, momento);
+    if (temPerna)
+        arquiva(t, rp, momento);
+
+    const QString sqlApaga = QStringLiteral("delete from conta where idconta = :idconta and codempresa = :codempresa");
+    {
+        db::Query q(t, sqlApaga);
+        q.bind("idconta", id);
+        q.bind("codempresa", s_.CodEmpresa);
+        q.execute();
+        if (q.rowsAffected() != 1)
+            return false;
+    }
+    if (temPerna) {
+        db::Query q(t, sqlApaga);
+        q.bind("idconta", perna);
+        q.bind("codempresa", s_.CodEmpresa);
+        q.execute();
+    }
+    return true;
 }
 
 int ServicosConta::AtualizaValoresConta(const QString& idConta, const QString& historico,

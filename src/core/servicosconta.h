@@ -195,6 +195,12 @@ public:
     // it is archived and deleted alone. True when done.
     bool ApagaConta(const QString& idConta);
 
+    // The deletion step of ApagaConta inside the caller's transaction `t` (a deletion of many
+    // postings in one unit, such as an account holder's): archives posting `idConta` of the
+    // session's company and its transfer leg, then deletes both. Nothing is committed, shown or
+    // audited here. False when the posting no longer exists (nothing done); errors reach the caller.
+    bool ApagaContaNaTransacao(db::Transaction& t, const QString& idConta);
+
     // Sets VALOR, FINO, MIL, HISTORICO and PRECOFECHAMENTO of posting `idConta` of the session's
     // company on trans (started when inactive, never committed here). The numbers must fit 2
     // places (db::Error otherwise). Errors reach the caller. Returns the rows changed.
@@ -230,6 +236,7 @@ private:
                     const OperacaoConta& op);
     db::Transaction& iniciaTrans();
     bool carrega(db::Transaction& t, const QString& idConta, Registro& linha);
+    bool apagaCarregada(db::Transaction& t, const QString& idConta, const Registro& linha);
     void insereCopia(db::Transaction& t, const Registro& linha);
     void arquiva(db::Transaction& t, const Registro& linha, const QDateTime& momento);
     Registro copiaEstorno(UnidadeLancamentos& u, const Registro& linha);

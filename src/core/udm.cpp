@@ -146,15 +146,34 @@ db::ConnectionParams TDM::ParametrosPadrao(const QString& pastaPrograma) {
     p.port = c.valorInteiro(secao, QStringLiteral("PORTA"), 3050);
     p.user = c.valor(secao, QStringLiteral("USUARIO"));
     p.password = c.valor(secao, QStringLiteral("SENHA"));
+    p.connectTimeout = LeTempoConexao(c);
     return p;
+}
+
+TDM::ConexoesNovas TDM::AbreConexoesNovas(const db::ConnectionParams& p) {
+    ConexoesNovas n;
+    n.Con = std::make_unique<db::Connection>();
+    n.ConAuditoria = std::make_unique<db::Connection>();
+    n.ConSequencia = std::make_unique<db::Connection>();
+    n.Con->open(p);
+    n.ConAuditoria->open(p);
+    n.ConSequencia->open(p);
+    return n;
 }
 
 void TDM::AbreConexoes(const db::ConnectionParams& p) {
     FechaConexoes();
+    AssumeConexoes(AbreConexoesNovas(p));
+}
+
+void TDM::AssumeConexoes(ConexoesNovas novas) {
+    FechaConexoes();
+    if (!novas.Con || !novas.ConAuditoria || !novas.ConSequencia)
+        throw std::logic_error("Conexões incompletas.");
     try {
-        Con.open(p);
-        ConAuditoria.open(p);
-        ConSequencia.open(p);
+        Con.takeOver(*novas.Con);
+        ConAuditoria.takeOver(*novas.ConAuditoria);
+        ConSequencia.takeOver(*novas.ConSequencia);
         trans_ = std::make_unique<db::Transaction>(Con);
         transAuditoria_ = std::make_unique<db::Transaction>(ConAuditoria);
         transSequencia_ = std::make_unique<db::Transaction>(ConSequencia);

@@ -86,6 +86,17 @@ public:
     // Opens the three connections with `p` and their transactions. On failure every connection
     // is closed again and the error is raised.
     void AbreConexoes(const db::ConnectionParams& p);
+    // Three attachments opened with `p` that belong to no data module yet: opened on any thread
+    // (the reconnection opens them off the event loop), then taken over with AssumeConexoes.
+    struct ConexoesNovas {
+        std::unique_ptr<db::Connection> Con;
+        std::unique_ptr<db::Connection> ConAuditoria;
+        std::unique_ptr<db::Connection> ConSequencia;
+    };
+    static ConexoesNovas AbreConexoesNovas(const db::ConnectionParams& p);
+    // Rolls back what is pending, closes the current connections and works on `novas` from now on
+    // (their transactions started). On failure every connection is closed and the error is raised.
+    void AssumeConexoes(ConexoesNovas novas);
     // Rolls back what is pending and closes every connection.
     void FechaConexoes() noexcept;
     bool Conectado() const;

@@ -117,6 +117,17 @@ struct Sessao {
     int ImpressoraGraficaAnalize = 0;
     int AnalizeCopias = 0;
 
+    // FTP of the installation file (the maker's account in place of the stored one when
+    // EnviaFTPMondrel is set)
+    bool EnviaFTP = false;
+    bool EnviaFTPMondrel = false;
+    QString FTPServidor;
+    QString FTPPorta;
+    QString FTPUsuario;
+    QString FTPSenha;
+    QString FTPPasta;
+    QString FTPPastaCliente;
+
     // Rights, copied at login
     bool LibDelecaoLancConta = false;
     bool LibAlteraDataLancConta = false;

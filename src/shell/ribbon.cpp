@@ -4,9 +4,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -20,6 +24,15 @@ void sincroniza(QToolButton* botao, QAction* acao, const QString& rotulo) {
                                         : acao->text() + QStringLiteral(" (usuário sem permissão)"));
     botao->setVisible(acao->isVisible() && RibbonGrupo::visivelProprio(botao));
 }
+
+// A large button: at least 72x56, and never narrower than its caption (a layout short of room
+// scrolls the tab instead of cutting the text).
+class BotaoRibbon : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override { return QToolButton::sizeHint().expandedTo(QSize(72, 56)); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 } // namespace
 
@@ -42,11 +55,10 @@ RibbonGrupo::RibbonGrupo(const QString& titulo, int tag, QWidget* parent)
 }
 
 QToolButton* RibbonGrupo::adicionaBotao(QAction* acao, const QString& rotulo) {
-    auto* botao = new QToolButton(area_);
+    auto* botao = new BotaoRibbon(area_);
     botao->setObjectName(QStringLiteral("bt") + acao->objectName());
     botao->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     botao->setAutoRaise(true);
-    botao->setMinimumSize(72, 56);
     botao->setProperty(PropVisivelProprio, true);
     area_->layout()->addWidget(botao);
     botoes_ << botao;
@@ -58,11 +70,10 @@ QToolButton* RibbonGrupo::adicionaBotao(QAction* acao, const QString& rotulo) {
 }
 
 QToolButton* RibbonGrupo::adicionaDropDown(const QString& rotulo, QMenu* menu) {
-    auto* botao = new QToolButton(area_);
+    auto* botao = new BotaoRibbon(area_);
     botao->setObjectName(QStringLiteral("btDropDown") + menu->objectName());
     botao->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     botao->setAutoRaise(true);
-    botao->setMinimumSize(72, 56);
     botao->setText(rotulo);
     botao->setMenu(menu);
     botao->setPopupMode(QToolButton::InstantPopup);
@@ -93,18 +104,52 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
 }
 
 int Ribbon::adicionaAba(const QString& titulo, int tag) {
-    auto* pagina = new QWidget(abas_);
+    // The groups keep their full width (every caption readable); a window narrower than the tab
+    // scrolls it sideways instead of squeezing the buttons.
+    auto* rolagem = new QScrollArea(abas_);
+    rolagem->setObjectName(QStringLiteral("rolagemAba"));
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    rolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* pagina = new QWidget(rolagem);
+    pagina->setObjectName(QStringLiteral("paginaAba"));
     auto* h = new QHBoxLayout(pagina);
     h->setContentsMargins(2, 2, 2, 2);
     h->setSpacing(4);
     h->addStretch(1);
+    rolagem->setWidget(pagina);
     grupos_.append(QList<RibbonGrupo*>());
     tags_ << tag;
-    return abas_->addTab(pagina, titulo);
+    return abas_->addTab(rolagem, titulo);
+}
+
+QWidget* Ribbon::paginaAba(int aba) const {
+    auto* rolagem = qobject_cast<QScrollArea*>(abas_->widget(aba));
+    return rolagem ? rolagem->widget() : nullptr;
+}
+
+QScrollArea* Ribbon::rolagemAba(int aba) const {
+    return qobject_cast<QScrollArea*>(abas_->widget(aba));
+}
+
+QSize Ribbon::minimumSizeHint() const {
+    // As narrow as the tab bar allows; as tall as the highest tab plus a scroll bar.
+    int altura = 0;
+    for (int i = 0; i < abas_->count(); ++i)
+        if (QWidget* p = paginaAba(i))
+            altura = std::max(altura, p->sizeHint().height());
+    const QScrollArea* r = rolagemAba(0);
+    const int barra = r ? r->horizontalScrollBar()->sizeHint().height() : 0;
+    return {abas_->tabBar()->minimumSizeHint().width(), abas_->tabBar()->sizeHint().height() + altura + barra + 4};
+}
+
+QSize Ribbon::sizeHint() const {
+    return minimumSizeHint();
 }
 
 RibbonGrupo* Ribbon::adicionaGrupo(int aba, const QString& titulo, int tag) {
-    QWidget* pagina = abas_->widget(aba);
+    QWidget* pagina = paginaAba(aba);
     auto* g = new RibbonGrupo(titulo, tag, pagina);
     auto* h = static_cast<QHBoxLayout*>(pagina->layout());
     h->insertWidget(h->count() - 1, g);
@@ -155,6 +200,7 @@ QString Ribbon::folhaEstilo(int estilo) {
     };
     const Cores& c = cores[(estilo < 0 || estilo >= QuantidadeEstilos) ? 0 : estilo];
     return QStringLiteral("Ribbon, Ribbon QTabWidget::pane { background: %1; color: %4; }"
+                          "Ribbon QScrollArea#rolagemAba, Ribbon QWidget#paginaAba { background: %1; }"
                           "Ribbon QTabBar::tab { background: %1; color: %4; padding: 4px 12px; }"
                           "Ribbon QTabBar::tab:selected { background: %2; border: 1px solid %3;"
                           " border-bottom: none; }"

@@ -10,6 +10,7 @@
 
 class QAction;
 class QMenu;
+class QScrollArea;
 class QTabWidget;
 class QToolButton;
 
@@ -56,6 +57,12 @@ public:
     void defineAbaVisivel(int aba, bool visivel);
     bool abaVisivel(int aba) const;
     QTabWidget* abas() const { return abas_; }
+    // The widget holding a tab's groups, and the area that scrolls it when the window is narrower.
+    QWidget* paginaAba(int aba) const;
+    QScrollArea* rolagemAba(int aba) const;
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
     // Style 0 to 4; other values are taken as 0.
     void defineEstilo(int estilo);

@@ -61,27 +61,19 @@ void TrataExcecao::trata(const std::exception& e) {
 void TrataExcecao::reconecta() {
     sessao().ConexaoAtiva = false;
     aguardando_ = true;
-    falhas_ = 0;
     struct Fim {
         bool& a;
         ~Fim() { a = false; }
     } fim{aguardando_};
-    for (;;) {
-        if (op_.aguardaReconexao()) {
-            encerrando_ = true;
-            op_.encerraPrograma();
-            return;
-        }
-        try {
-            op_.reabreConexoes();
-            sessao().ConexaoAtiva = true;
-            return;
-        } catch (const std::exception& f) {
-            // The host answered but the database did not take us back yet: wait again.
-            ++falhas_;
-            qWarning().noquote() << "Falha ao reabrir as conexões:" << TextoExcecao(f);
-        }
+    const bool sair = op_.aguardaReconexao();
+    if (encerrando_)
+        return; // the program was asked to end while waiting
+    if (sair) {
+        encerrando_ = true;
+        op_.encerraPrograma();
+        return;
     }
+    sessao().ConexaoAtiva = true;
 }
 
 // ---- program-wide entry

@@ -3,10 +3,10 @@
 // exception raised in a slot or event handler to it (no exception crosses the event loop).
 //
 // A lost database connection opens the wait dialog, which polls the network and the database host
-// until both answer; the connections are then reopened, and a failed reopening waits again, until it
-// succeeds or the user leaves with "Sair" (which ends the program, so every error raised after that
-// is only logged). Any other error rolls the main transaction back (retaining) and is shown to the
-// user with the caption "Erro".
+// until both answer and then reopens the connections; a failed reopening waits again in the same
+// dialog, until it succeeds or the user leaves with "Sair" (which ends the program, so every error
+// raised after that is only logged). Any other error rolls the main transaction back (retaining) and
+// is shown to the user with the caption "Erro".
 
 #include <QApplication>
 #include <QString>
@@ -24,11 +24,9 @@ QString TextoExcecao(const std::exception& e);
 class TrataExcecao {
 public:
     struct Operacoes {
-        // Shows the wait dialog modally until the network and the host answer; true when the user
-        // chose "Sair".
+        // Shows the wait dialog modally until the network and the host answer and the database
+        // connections are reopened; true when the user chose "Sair" instead.
         std::function<bool()> aguardaReconexao;
-        // Closes and reopens the database connections with the start-up's settings; throws on failure.
-        std::function<void()> reabreConexoes;
         // Ends the program.
         std::function<void()> encerraPrograma;
         // Rolls the main transaction back, retaining, when it is active.
@@ -40,10 +38,12 @@ public:
     void trata(const std::exception& e);
     // True while the wait dialog is open (network errors raised meanwhile are ignored).
     bool aguardando() const { return aguardando_; }
-    // Reopening attempts that failed in the last reconnection.
-    int falhasReabertura() const { return falhas_; }
-    // True once the user left the wait dialog with "Sair": the program is ending.
+    // True once the user left the wait dialog with "Sair", or the program was asked to end: every
+    // error raised after that is only logged.
     bool encerrando() const { return encerrando_; }
+    // The program is ending (a signal of the system): a wait in progress is not taken for a
+    // reconnection, and later errors are only logged.
+    void encerra() { encerrando_ = true; }
 
 private:
     void reconecta();
@@ -51,7 +51,6 @@ private:
     Operacoes op_;
     bool aguardando_ = false;
     bool encerrando_ = false;
-    int falhas_ = 0;
 };
 
 // ---- The program-wide entry: every guard below ends here.

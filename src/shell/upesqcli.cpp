@@ -1,5 +1,7 @@
 #include "shell/upesqcli.h"
 
+#include "core/buscapessoa.h"
+#include "core/sequencias.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/gradedados.h"
@@ -13,25 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-QStringList CodigosContas(const QString& lista) {
-    QStringList codigos;
-    for (QString peca : lista.split(QLatin1Char(','))) {
-        peca = peca.trimmed();
-        if (peca.size() >= 2 && (peca.front() == u'\'' || peca.front() == u'"') &&
-            peca.back() == peca.front())
-            peca = peca.mid(1, peca.size() - 2).trimmed();
-        if (peca.isEmpty())
-            continue;
-        if (peca.size() > 12 || peca.contains(u'\'') || peca.contains(u'"')) {
-            qWarning("Código de conta inválido na lista: %s", qUtf8Printable(peca));
-            continue;
-        }
-        if (!codigos.contains(peca))
-            codigos << peca;
-    }
-    return codigos;
-}
 
 namespace {
 
@@ -64,7 +47,7 @@ ConsultaPessoas SqlPesquisaPessoas(const QString& tipoPesquisa, int campoOrdem, 
     c.parametros << codEmpresa;
     const QString tipo = tipoPesquisa.trimmed().toUpper();
     if (tipo != u"T") {
-        const QStringList contas = CodigosContas(contaRemessaOuro);
+        const QStringList contas = CodigosContaLista(contaRemessaOuro);
         const QString emContas = QStringLiteral("a.codpessoa in (%1)").arg(marcadores(contas.size()));
         if (tipo == u"L") {
             s += QStringLiteral("and ((a.TIPO = 'C') OR (a.TIPO = 'B') "
@@ -92,8 +75,8 @@ ConsultaPessoas SqlPesquisaPessoas(const QString& tipoPesquisa, int campoOrdem, 
     case 1:
         // Numeric order of the codes; a code that is no number must not fail the search: those
         // come after the numbers, in text order.
-        s += QStringLiteral("ORDER BY CASE WHEN TRIM(a.codpessoa) SIMILAR TO '[0-9]{1,18}'"
-                            " THEN CAST(TRIM(a.codpessoa) AS BIGINT) END ASC NULLS LAST, a.codpessoa ASC");
+        s += QStringLiteral("ORDER BY ") + ExpressaoCodigoNumerico(QStringLiteral("a.codpessoa")) +
+             QStringLiteral(" ASC NULLS LAST, a.codpessoa ASC");
         break;
     case 2:
         s += QStringLiteral("ORDER BY CPF_CNPJ ASC");

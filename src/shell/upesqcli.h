@@ -25,11 +25,6 @@ class QLineEdit;
 class QPushButton;
 class TGradeDados;
 
-// The account codes of a stored list such as ContaRemessaOuro ("'1500','1501'", quotes optional):
-// each piece trimmed and unquoted; empty pieces and pieces longer than a code (12 characters)
-// are left out. The codes are bound as parameters, never written into a statement.
-QStringList CodigosContas(const QString& lista);
-
 // The search statement of the picker: positional parameters in `parametros`.
 struct ConsultaPessoas {
     QString sql;

@@ -129,14 +129,18 @@ TFprincipal::TFprincipal(QWidget* parent) : QMainWindow(parent) {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(u"StatusBar1"_s);
     StatusBar1->setSizeGripEnabled(false);
+    // The panels take their widths when the window has room and shrink together (in proportion)
+    // when it has not, so the window fits a 1024-pixel screen.
     const int larguras[] = {88, 150, 188, 375, 250, 200};
     for (int i = 0; i < 6; ++i) {
         auto* p = new QLabel(StatusBar1);
         p->setObjectName(u"Panel%1"_s.arg(i + 1));
-        p->setFixedWidth(larguras[i]);
+        p->setMinimumWidth(24);
+        p->setMaximumWidth(larguras[i]);
+        p->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         if (i == 1)
             p->setAlignment(Qt::AlignCenter);
-        StatusBar1->addWidget(p);
+        StatusBar1->addWidget(p, larguras[i]);
         Panels << p;
     }
     Panels[0]->setText(u"Usuário:"_s);
@@ -151,11 +155,27 @@ TFprincipal::TFprincipal(QWidget* parent) : QMainWindow(parent) {
 
     ::TrataExcecao::Operacoes op;
     op.aguardaReconexao = [this] {
-        Tfreconectarrede dlg(sondaServidor, sondaRede);
+        if (parametrosBanco.database.isEmpty()) {
+            try {
+                parametrosBanco = DM().Con.params();
+            } catch (const std::logic_error&) {
+                // no data module: nothing to reopen, the wait still ends by "Sair"
+            }
+        }
+        const db::ConnectionParams p = parametrosBanco;
+        // The attachments are opened on the dialog's worker thread (each bounded by the connect
+        // timeout); the data module takes them over on this thread.
+        Tfreconectarrede::Reabertura reabre = [p]() -> Tfreconectarrede::Conclusao {
+            auto novas = std::make_shared<TDM::ConexoesNovas>(TDM::AbreConexoesNovas(p));
+            return [novas] { DM().AssumeConexoes(std::move(*novas)); };
+        };
+        Tfreconectarrede dlg(sondaServidor ? sondaServidor : SondaBanco(p.host, p.port), sondaRede,
+                             std::move(reabre));
+        dialogoReconexao_ = &dlg;
         dlg.exec();
+        dialogoReconexao_ = nullptr;
         return dlg.EncerrarSistema;
     };
-    op.reabreConexoes = [this] { reabreConexoes(); };
     op.encerraPrograma = [this] { encerraPrograma(); };
     op.desfazTransacao = [this] { desfazTransacao(); };
     tratador_ = std::make_unique<::TrataExcecao>(std::move(op));
@@ -583,12 +603,34 @@ void TFprincipal::TrataExcecao(const std::exception& e) {
     tratador_->trata(e);
 }
 
-void TFprincipal::reabreConexoes() {
-    TDM& dm = DM();
-    if (parametrosBanco.database.isEmpty())
-        parametrosBanco = dm.Con.params();
-    dm.FechaConexoes();
-    dm.AbreConexoes(parametrosBanco);
+void TFprincipal::EncerraPorSinal(int sinal) {
+    qWarning("Encerrando pelo sinal %d do sistema.", sinal);
+    encerrando_ = true;
+    tratador_->encerra();
+    Timer2->stop();
+    // No question or box may hold the end: what is still open answers No / cancel.
+    instalaMensagens(nullptr);
+    if (dialogoReconexao_) {
+        dialogoReconexao_->Timer1->stop();
+        dialogoReconexao_->EncerrarSistema = true;
+    }
+    // Open work is undone, not kept. The connections are closed as the program unwinds, after the
+    // screens that read through them.
+    try {
+        TDM& dm = DM();
+        if (dm.Conectado())
+            for (db::Transaction* t : {&dm.trans(), &dm.TransAuditoria(), &dm.TransSequencia()})
+                try {
+                    if (t->isActive())
+                        t->rollback();
+                } catch (const std::exception& e) {
+                    qWarning().noquote() << "Falha ao desfazer o trabalho aberto:" << TextoExcecao(e);
+                }
+    } catch (const std::logic_error&) {
+        // no data module
+    }
+    sessao().ConexaoAtiva = false;
+    encerraPrograma();
 }
 
 void TFprincipal::desfazTransacao() {

@@ -32,6 +32,7 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class Ribbon;
+class Tfreconectarrede;
 
 class TFprincipal : public QMainWindow {
     Q_OBJECT
@@ -107,6 +108,10 @@ public:
     void TrataExcecao(const std::exception& e);
     ::TrataExcecao& tratadorExcecao() { return *tratador_; }
 
+    // The system asked the program to end (SIGTERM, SIGINT, SIGHUP): no question is asked, open
+    // work is rolled back, the connections are closed and the event loop is left with code 0.
+    void EncerraPorSinal(int sinal);
+
     // Replaceable for tests: ends the program (default: leaves the event loop).
     std::function<void()> encerraPrograma;
     // Probes of the reconnect dialog (empty: the real network and host tests); the host probe runs
@@ -140,7 +145,6 @@ private:
     void paginaFechada(const QString& nome);
     void fechaAba(int indice);
     void chamaGancho(const char* nome);
-    void reabreConexoes();
     void desfazTransacao();
 
     QList<QAction*> acoes_;
@@ -151,4 +155,5 @@ private:
     std::unique_ptr<::TrataExcecao> tratador_;
     TratadorExcecao tratadorAnterior_;
     bool encerrando_ = false;
+    Tfreconectarrede* dialogoReconexao_ = nullptr;
 };

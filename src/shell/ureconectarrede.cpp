@@ -5,6 +5,8 @@
 #include "core/ufuncoes.h"
 #include "shell/trataexcecao.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QLabel>
 #include <QMovie>
@@ -13,6 +15,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 bool RedeDisponivel() {
@@ -33,6 +38,74 @@ bool RedeDisponivel() {
     return true;
 }
 
+namespace {
+
+// The host tests and reopenings running on their threads. Never destroyed: a thread still running
+// when the program ends must not find it gone.
+struct Trabalhos {
+    std::mutex m;
+    std::condition_variable cv;
+    int ativos = 0;
+};
+
+Trabalhos& trabalhos() {
+    static auto* t = new Trabalhos;
+    return *t;
+}
+
+// Runs `trabalho` on a thread of its own, counted until it ends.
+void emSegundoPlano(std::function<void()> trabalho) {
+    Trabalhos& t = trabalhos();
+    {
+        std::lock_guard l(t.m);
+        ++t.ativos;
+    }
+    try {
+        std::thread([trabalho = std::move(trabalho)] {
+            try {
+                trabalho();
+            } catch (...) {
+                // the work reports its own failures; nothing may escape the thread
+            }
+            Trabalhos& t = trabalhos();
+            {
+                std::lock_guard l(t.m);
+                --t.ativos;
+            }
+            t.cv.notify_all();
+        }).detach();
+    } catch (...) {
+        {
+            std::lock_guard l(t.m);
+            --t.ativos;
+        }
+        t.cv.notify_all();
+        throw;
+    }
+}
+
+// Delivers `resposta` on the main thread to the dialog `alvo` when it still exists.
+void entrega(const QPointer<Tfreconectarrede>& alvo, std::function<void(Tfreconectarrede&)> resposta) {
+    auto* portador = new QObject;
+    portador->moveToThread(QCoreApplication::instance()->thread());
+    QMetaObject::invokeMethod(
+        portador,
+        [portador, alvo, resposta = std::move(resposta)] {
+            portador->deleteLater();
+            if (alvo)
+                Protegido([&] { resposta(*alvo); });
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+bool AguardaTrabalhosReconexao(int ms) {
+    Trabalhos& t = trabalhos();
+    std::unique_lock l(t.m);
+    return t.cv.wait_for(l, std::chrono::milliseconds(ms), [&] { return t.ativos == 0; });
+}
+
 std::function<bool()> SondaBanco() {
     const QString host = sessao().HostBanco.trimmed();
     int porta = 3050;
@@ -41,6 +114,11 @@ std::function<bool()> SondaBanco() {
     } catch (const std::exception&) {
         // no data module: the default port
     }
+    return SondaBanco(host, porta);
+}
+
+std::function<bool()> SondaBanco(const QString& hostDado, int porta) {
+    const QString host = hostDado.trimmed();
     return [host, porta] {
         if (host.isEmpty())
             return true;
@@ -56,9 +134,9 @@ bool BancoResponde() {
     return SondaBanco()();
 }
 
-Tfreconectarrede::Tfreconectarrede(Sonda servidorResponde, Sonda redeViva, QWidget* parent)
+Tfreconectarrede::Tfreconectarrede(Sonda servidorResponde, Sonda redeViva, Reabertura reabre, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), servidorResponde_(std::move(servidorResponde)),
-      redeViva_(redeViva ? std::move(redeViva) : Sonda(&RedeDisponivel)) {
+      redeViva_(redeViva ? std::move(redeViva) : Sonda(&RedeDisponivel)), reabre_(std::move(reabre)) {
     setObjectName(QStringLiteral("freconectarrede"));
     setModal(true);
     auto* fora = new QVBoxLayout(this);
@@ -122,32 +200,21 @@ void Tfreconectarrede::Timer1Timer() {
     if (sondando_)
         return;
     Sonda sonda = servidorResponde_ ? servidorResponde_ : SondaBanco();
-    // The answer is posted to a go-between object of the main thread, which reaches the dialog
-    // only if it still exists; the worker itself never touches the dialog.
-    auto* entrega = new QObject;
     const QPointer<Tfreconectarrede> alvo(this);
-    auto teste = [sonda = std::move(sonda), entrega, alvo] {
-        bool servidor = false;
-        try {
-            servidor = sonda();
-        } catch (...) {
-            servidor = false;
-        }
-        QMetaObject::invokeMethod(
-            entrega,
-            [entrega, alvo, servidor] {
-                entrega->deleteLater();
-                if (alvo)
-                    Protegido([&] { alvo->servidorRespondeu(servidor); });
-            },
-            Qt::QueuedConnection);
-    };
     sondando_ = true;
     try {
-        std::thread(std::move(teste)).detach();
+        // The worker never touches the dialog: its answer is delivered through the event loop.
+        emSegundoPlano([sonda = std::move(sonda), alvo] {
+            bool servidor = false;
+            try {
+                servidor = sonda();
+            } catch (...) {
+                servidor = false;
+            }
+            entrega(alvo, [servidor](Tfreconectarrede& d) { d.servidorRespondeu(servidor); });
+        });
     } catch (...) {
         sondando_ = false;
-        delete entrega;
         Timer1->start();
         throw;
     }
@@ -158,10 +225,58 @@ void Tfreconectarrede::servidorRespondeu(bool servidor) {
     // Left by "Sair" (or no longer shown) while the test ran: no further tests.
     if (EncerrarSistema || !isVisible())
         return;
-    if (servidor && redeViva_()) {
+    if (!servidor || !redeViva_()) {
+        Timer1->start();
+        return;
+    }
+    if (!reabre_) {
         accept();
         return;
     }
+    const QPointer<Tfreconectarrede> alvo(this);
+    sondando_ = reabrindo_ = true;
+    try {
+        emSegundoPlano([reabre = reabre_, alvo] {
+            Conclusao conclusao;
+            QString erro;
+            try {
+                conclusao = reabre();
+                if (!conclusao)
+                    erro = QStringLiteral("reabertura sem conclusão");
+            } catch (const std::exception& e) {
+                erro = TextoExcecao(e);
+            } catch (...) {
+                erro = QStringLiteral("erro desconhecido");
+            }
+            // Dropped with the dialog gone: the new connections are then closed.
+            entrega(alvo, [conclusao = std::move(conclusao), erro](Tfreconectarrede& d) {
+                d.reabriu(conclusao, erro);
+            });
+        });
+    } catch (...) {
+        sondando_ = reabrindo_ = false;
+        Timer1->start();
+        throw;
+    }
+}
+
+void Tfreconectarrede::reabriu(const Conclusao& conclusao, const QString& erro) {
+    sondando_ = reabrindo_ = false;
+    if (EncerrarSistema || !isVisible())
+        return;
+    QString falha = erro;
+    if (conclusao) {
+        try {
+            conclusao();
+            accept();
+            return;
+        } catch (const std::exception& e) {
+            falha = TextoExcecao(e);
+        }
+    }
+    // The host answered but the database did not take us back yet: wait for the next second.
+    ++falhas_;
+    qWarning().noquote() << "Falha ao reabrir as conexões:" << falha;
     Timer1->start();
 }
 

@@ -22,7 +22,7 @@ struct Holder {
 
 // 1 client linked to supplier 3; 2 client named by gold account 4 (reverse link); 5 inactive
 // client; 6 bank; 7 client of company 2; 8 gold account H linked to a code that does not exist;
-// 9 employee; 10 expense account (kind D).
+// 9 employee; 10 expense account (kind D), named by 100, 12 and 11 (stored in that order).
 const Holder Holders[] = {
     {"1", "1", "C", "CLIENTE UM", "2", "2", "3"},
     {"1", "2", "C", "CLIENTE REMESSA", "2", "2", nullptr},
@@ -34,6 +34,9 @@ const Holder Holders[] = {
     {"1", "8", "H", "OURO H", "2", "1", "99"},
     {"1", "9", "F", "FUNCIONARIO", "2", "2", nullptr},
     {"1", "10", "D", "DESPESA", "2", "2", nullptr},
+    {"1", "100", "C", "CLIENTE CEM", "2", "2", "10"},
+    {"1", "12", "C", "CLIENTE DOZE", "2", "2", "10"},
+    {"1", "11", "C", "CLIENTE ONZE", "2", "2", "10"},
 };
 
 void criaHolders(TDM& dm) {
@@ -105,6 +108,9 @@ void TstBuscaPessoa::codigosContaLista_data() {
     QTest::newRow("texto de comando nao e codigo") << "'2') or (1=1" << QStringList{};
     QTest::newRow("aspa dentro do codigo") << "'2'',3" << QStringList{"3"};
     QTest::newRow("longo demais") << "1234567890123,12" << QStringList{"12"};
+    QTest::newRow("so digitos") << "'A1', \"7\", 8-9, ' 12 '" << QStringList{"7", "12"};
+    QTest::newRow("doze digitos") << "'123456789012'" << QStringList{"123456789012"};
+    QTest::newRow("lista guardada") << "'1500',150x,1501" << QStringList{"1500", "1501"};
 }
 
 void TstBuscaPessoa::codigosContaLista() {
@@ -281,6 +287,10 @@ void TstBuscaPessoa::contaVinculada_data() {
                                            << "1"
                                            << "CLIENTE UM"
                                            << "C";
+    QTest::newRow("inversa com varias: o menor codigo") << "10"
+                                                        << "11"
+                                                        << "CLIENTE ONZE"
+                                                        << "C";
     QTest::newRow("vinculo a conta inexistente") << "8"
                                                  << "99"
                                                  << ""

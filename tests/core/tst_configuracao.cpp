@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,6 +94,65 @@ private slots:
         QCOMPARE(b.params.host, QStringLiteral("10.0.0.5"));
         QCOMPARE(b.params.port, 3060);
         QCOMPARE(b.params.database, QStringLiteral("/srv/base.fdb"));
+
+        // The connect timeout: the shipped default, else the installation's, never 0 or negative.
+        QCOMPARE(b.params.connectTimeout, TempoConexaoPadrao);
+        grava(pasta.filePath("Padroes.ini"), "[BASEDADOS]\nTEMPOCONEXAO=8\n");
+        QCOMPARE(LeConfiguracaoBanco(Configuracao(pasta.path())).params.connectTimeout, 8);
+        grava(pasta.filePath("ConfLocais.ini"), "[BASEDADOS]\nIP=10.0.0.5\nTEMPOCONEXAO=3\n");
+        QCOMPARE(LeConfiguracaoBanco(Configuracao(pasta.path())).params.connectTimeout, 3);
+        grava(pasta.filePath("ConfLocais.ini"), "[BASEDADOS]\nIP=10.0.0.5\nTEMPOCONEXAO=0\n");
+        QCOMPARE(LeConfiguracaoBanco(Configuracao(pasta.path())).params.connectTimeout, TempoConexaoPadrao);
+    }
+
+    // What the user reads when the database cannot be opened: pt-BR, never the client's English.
+    void textoFalhaConexao() {
+        // A server port where nobody listens.
+        QTcpServer livre;
+        QVERIFY(livre.listen(QHostAddress::LocalHost, 0));
+        const quint16 porta = livre.serverPort();
+        livre.close();
+        db::ConnectionParams servidor;
+        servidor.host = "127.0.0.1";
+        servidor.port = porta;
+        servidor.database = "/srv/tarvo/Dados.FDB";
+        servidor.password = "x";
+        servidor.connectTimeout = 2;
+        QString texto;
+        try {
+            db::Connection c;
+            c.open(servidor);
+            QFAIL("opened a database on a closed port");
+        } catch (const std::exception& e) {
+            texto = TextoFalhaConexao(e, servidor);
+        }
+        QVERIFY2(texto.startsWith(QString("Não foi possível conectar ao servidor de banco de dados 127.0.0.1 "
+                                          "(porta %1).").arg(porta)),
+                 qPrintable(texto));
+        QVERIFY(!texto.contains("Unable", Qt::CaseInsensitive));
+
+        // A local file that does not exist.
+        QTemporaryDir pasta;
+        db::ConnectionParams local;
+        local.database = pasta.filePath("nao/existe.fdb");
+        try {
+            db::Connection c;
+            c.open(local);
+            QFAIL("opened a missing file");
+        } catch (const std::exception& e) {
+            texto = TextoFalhaConexao(e, local);
+        }
+        QCOMPARE(texto, QString("Não foi possível abrir o arquivo de banco de dados \"%1\": o arquivo não existe "
+                                "ou não pode ser lido.")
+                            .arg(local.database));
+
+        // Anything else still reads in pt-BR, with the code for the support.
+        QCOMPARE(TextoFalhaConexao(db::Error("Some engine text", -901, {335544999}), servidor),
+                 QString("Não foi possível abrir o banco de dados \"/srv/tarvo/Dados.FDB\" no servidor 127.0.0.1 "
+                         "(porta %1) (código do erro: 335544999).")
+                     .arg(porta));
+        QCOMPARE(TextoFalhaConexao(std::runtime_error("boom"), local),
+                 QString("Não foi possível abrir o arquivo de banco de dados \"%1\".").arg(local.database));
     }
 };
 

@@ -151,6 +151,22 @@ private slots:
         QCOMPARE(std::get<qint64>(l[0].contato), qint64(1));
     }
 
+    // Text outside the database's own character set (an emoji) is sent and logged as typed.
+    void mensagemComEmoji() {
+        QVERIFY(GravaApiwSessao(QStringLiteral("tok"), true));
+        LeConfigApi();
+        servico_->enfileira("send-file-64", 200, FakeBotService::corpoErro(false));
+        const QString mensagem = QStringLiteral("Segue o extrato \U0001F44D obrigado \u2714 (ação)");
+        const ResultadoEnvioWhatsApp r =
+            EnviaArquivoWhatsAppResultado(dm_->Con, 1, {}, pdf_, mensagem);
+        QVERIFY2(r.enviado, qPrintable(r.erro));
+        QVERIFY(r.erro.isEmpty());
+        QVERIFY(servico_->requisicoes().last().objeto().value("caption").toString().endsWith(mensagem));
+        const auto l = log();
+        QCOMPARE(l.size(), 1);
+        QCOMPARE(l[0].mensagem, mensagem);
+    }
+
     void respostas_data() {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<int>("contato");
@@ -336,13 +352,16 @@ private slots:
         QCOMPARE(log().size(), 1);
     }
 
-    // The service took the message but the database refuses its text: still sent, the log failure
-    // reported apart.
+    // The service took the message but the database refuses the log row: still sent, the log
+    // failure reported apart.
     void registroFalhaNaoDesfazEnvio() {
         QVERIFY(GravaApiwSessao(QStringLiteral("tok"), true));
         servico_->enfileira("send-file-64", 200, FakeBotService::corpoErro(false));
+        executa(QStringLiteral("create trigger teste_recusa_log for wbotmensagemaenviar"
+                               " active before insert position 99 as begin new.enviada = null; end"));
         const ResultadoEnvioWhatsApp r =
-            EnviaArquivoWhatsAppResultado(dm_->Con, 1, {}, pdf_, QStringLiteral("Recebido \U0001F44D"));
+            EnviaArquivoWhatsAppResultado(dm_->Con, 1, {}, pdf_, QStringLiteral("Recebido"));
+        executa(QStringLiteral("drop trigger teste_recusa_log"));
         QVERIFY(r.enviado);
         QVERIFY(r.erro.isEmpty());
         QVERIFY2(!r.erroRegistro.isEmpty(), "the log row should have failed");

@@ -71,6 +71,8 @@ private slots:
     void estruturaDaConsulta();
     void totalAcumulado();
     void copiaDeOutroConjunto();
+    void copiaDeColunaFlutuante_data();
+    void copiaDeColunaFlutuante();
     void erroDeConversaoReabreControles();
     void indicesPorCampo();
     void ordena_data();
@@ -173,6 +175,43 @@ void TstMemDataSet::totalAcumulado() {
     QCOMPARE(ds.count(), 5);
 }
 
+void TstMemDataSet::copiaDeColunaFlutuante_data() {
+    QTest::addColumn<QString>("fonte"); // the DOUBLE PRECISION value, as Firebird reads it
+    QTest::addColumn<QString>("decimal");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("0.1") << "0.1"
+                         << "0.1"
+                         << "0.1";
+    QTest::newRow("0.00001") << "0.00001"
+                             << "0.00001"
+                             << "0.00001";
+    QTest::newRow("1e17") << "1e17"
+                          << "100000000000000000"
+                          << "100000000000000000";
+    QTest::newRow("-2.5") << "-2.5"
+                          << "-2.5"
+                          << "-2.5";
+}
+
+void TstMemDataSet::copiaDeColunaFlutuante() {
+    // A floating column of the database copied into a number field and a text field: the value
+    // as the shortest text that reads back as the same double, never 17 digits or an exponent.
+    QFETCH(QString, fonte);
+    QFETCH(QString, decimal);
+    QFETCH(QString, texto);
+    db::Transaction t(base_->conexao());
+    db::Query q(t, "select cast(:v as double precision) as numero, cast(:v as double precision) as texto"
+                   " from rdb$database");
+    q.bind("v", fonte);
+    MemDataSet ds;
+    ds.adicionaCampo({"NUMERO", {}, TipoCampo::Decimal, 0, 18, 0});
+    ds.adicionaCampo({"TEXTO", {}, TipoCampo::Texto, 40});
+    CopiaRegistros(ds, q);
+    QCOMPARE(ds.count(), 1);
+    QCOMPARE(std::get<Decimal>(ds.valor(0, "NUMERO")), dec(qPrintable(decimal)));
+    QCOMPARE(std::get<QString>(ds.valor(0, "TEXTO")), texto);
+}
+
 void TstMemDataSet::copiaDeOutroConjunto() {
     QObject dono;
     MemDataSet* origem = conjunto(&dono);
@@ -234,8 +273,9 @@ void TstMemDataSet::ordena_data() {
     // NULL first ascending, last descending; equal values keep the arrival order both ways.
     QTest::newRow("decimal") << "VALOR" << QStringList{"3", "2", "1", "4", "5"}
                              << QStringList{"5", "1", "4", "2", "3"};
-    QTest::newRow("texto") << "NOME" << QStringList{"4", "3", "1", "5", "2"}
-                           << QStringList{"2", "5", "1", "3", "4"};
+    // Texts in the pt-BR collation: "ana" beside "ANA", not after "DAVI".
+    QTest::newRow("texto") << "NOME" << QStringList{"2", "4", "3", "1", "5"}
+                           << QStringList{"5", "1", "3", "4", "2"};
     QTest::newRow("data") << "DATA" << QStringList{"4", "3", "2", "1", "5"}
                           << QStringList{"1", "5", "2", "3", "4"};
     QTest::newRow("inteiro") << "ID" << QStringList{"1", "2", "3", "4", "5"}
@@ -301,11 +341,12 @@ void TstMemDataSet::localiza() {
     QObject dono;
     MemDataSet* ds = conjunto(&dono);
     ds->ordena("NOME", true);
-    QCOMPARE(ds->localiza(ds->indiceCampo("ID"), qint64(5)), 3);
+    QCOMPARE(ds->localiza(ds->indiceCampo("ID"), qint64(5)), 4);
     QCOMPARE(ds->localiza(ds->indiceCampo("ID"), qint64(9)), -1);
     // Partial key, case as typed.
-    QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "B"), 1);
-    QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "an"), 4);
+    QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "B"), 2);
+    QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "AN"), 1);
+    QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "an"), 0);
     QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "X"), -1);
 }
 

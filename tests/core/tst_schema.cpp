@@ -274,6 +274,11 @@ void TstSchema::colunasETipos() {
 
     // AUDITORIA: the description must hold the longest record description.
     QCOMPARE(camposPorNome(t, "AUDITORIA").value("CONTEUDO").FIELD_TYPE, QString("BLOB SUB_TYPE 1"));
+
+    // The WhatsApp log keeps the message as sent, emoji included: a UTF8 text blob.
+    const CampoTabela mensagem = camposPorNome(t, "WBOTMENSAGEMAENVIAR").value("MENSAGEM");
+    QCOMPARE(mensagem.FIELD_TYPE, QString("BLOB SUB_TYPE 1"));
+    QCOMPARE(mensagem.FIELD_CHARSET.trimmed(), QString("UTF8"));
 }
 
 void TstSchema::colunasDaListaDeReferencia() {

@@ -120,6 +120,22 @@ void TstSequencias::tabelaDesconhecidaRecusada() {
     QCOMPARE(CampoChaveTabela("OPS_LIQUIDACAO"), QString("CODOPLIQUIDACAO"));
     QCOMPARE(CampoChaveTabela("QUALQUER"), QString("CODIGO"));
     QVERIFY(!TabelasComSequencia().contains("QUALQUER"));
+
+    // The tables the counters accept have their key column in the baseline (a first draw reads
+    // the largest key); a table the baseline lacks (FINO) is not one of them.
+    QVERIFY(!TabelasComSequencia().contains("FINO"));
+    QStringList existentes;
+    {
+        db::Transaction t(base.conexao());
+        db::Query q(t, "select trim(rdb$relation_name) as nome from rdb$relations");
+        q.execute();
+        while (q.next())
+            existentes << q.asString("NOME");
+        t.commit();
+    }
+    for (const QString& tabela : TabelasComSequencia())
+        if (existentes.contains(tabela))
+            QCOMPARE(dm.ProximoCodigo(tabela), tabela == "CONTA" ? QString("2") : QString("1"));
     sessao().limpa();
 }
 
@@ -147,6 +163,7 @@ void TstSequencias::conflitoDeTravaTentaDeNovo() {
         tentativas << n;
         if (n == 2)
             transOutra.commit();
+        return 1;
     };
     QCOMPARE(gerador.proximoCodigo("CONTA", "1"), QString("12"));
     QCOMPARE(tentativas, (QList<int>{1, 2}));
@@ -169,8 +186,13 @@ void TstSequencias::conflitoPersistenteDaErro() {
     con.open(base.params());
     db::Transaction trans(con);
     GeradorSequencia gerador(trans);
+    // The waits are counted, not slept: each stands for half a second, so the drawer gives up
+    // once about LimiteEsperaMs have passed, not after a fixed number of quick tries.
     int esperas = 0;
-    gerador.esperaEntreTentativas = [&](int) { ++esperas; };
+    gerador.esperaEntreTentativas = [&](int) {
+        ++esperas;
+        return 500;
+    };
     try {
         gerador.proximoCodigo("CONTA", "1");
         QFAIL("a held counter row gave a key");
@@ -179,7 +201,7 @@ void TstSequencias::conflitoPersistenteDaErro() {
                  qPrintable(e.message()));
         QVERIFY(e.isLockConflict());
     }
-    QCOMPARE(esperas, GeradorSequencia::MaxTentativas - 1);
+    QCOMPARE(esperas, GeradorSequencia::LimiteEsperaMs / 500);
     QVERIFY(!trans.isActive());
 
     // Once the other workstation is done, the same drawer goes on from its value.
@@ -201,7 +223,7 @@ void TstSequencias::erroSemConflitoNaoRepete() {
     db::Transaction trans(con);
     GeradorSequencia gerador(trans);
     int esperas = 0;
-    gerador.esperaEntreTentativas = [&](int) { ++esperas; };
+    gerador.esperaEntreTentativas = [&](int) { return ++esperas; };
     try {
         gerador.proximoCodigo("CONTA", "1");
         QFAIL("a counter that is no number gave a key");
@@ -235,6 +257,7 @@ void TstSequencias::contadorCriadoPorOutraEstacao() {
     gerador.esperaEntreTentativas = [&](int) {
         if (++esperas == 1)
             transOutra.commit();
+        return 1;
     };
     QCOMPARE(gerador.proximoCodigo("OPS", "1"), QString("31"));
     QCOMPARE(esperas, 1);

@@ -2,6 +2,7 @@
 // refusals of postings already reversed or gone, two workstations on one posting, the closing
 // recalculation, the last closing price and the grid marks.
 
+#include "core/auditoria.h"
 #include "core/memdataset.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
@@ -9,8 +10,13 @@
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <latch>
 #include <memory>
+#include <thread>
 
 Q_DECLARE_METATYPE(LinhaFechamento)
 Q_DECLARE_METATYPE(ValoresFechamento)
@@ -138,9 +144,78 @@ public:
         return linhas("select * from conta where estornado = 'E' order by idconta");
     }
 
+    // The stored balance of an account against the sum of its postings.
+    void confereSaldo(const QString& codigo, const QString& empresa = "1") {
+        const auto soma = linhas(
+            "select coalesce(sum(case tipo1 when 'C' then valor when 'D' then -valor else 0 end), 0) as r,"
+            " coalesce(sum(case tipo1 when 'C' then fino when 'D' then -fino else 0 end), 0) as f"
+            " from conta where codempresa = :e and codigo = :c and consolidado = 'S'",
+            {{"e", empresa}, {"c", codigo}});
+        const auto saldo = linhas("select saldoreal, saldofino from conta_saldo where codempresa = :e and "
+                                  "codpessoa = :c",
+                                  {{"e", empresa}, {"c", codigo}});
+        QVERIFY2(saldo.size() == 1, qPrintable("sem linha de saldo para " + codigo));
+        QCOMPARE(saldo.first().decimal("SALDOREAL"), soma.first().decimal("R"));
+        QCOMPARE(saldo.first().decimal("SALDOFINO"), soma.first().decimal("F"));
+    }
+    Decimal saldoReal(const QString& codigo) {
+        const auto l = linhas("select saldoreal from conta_saldo where codempresa = '1' and codpessoa = :c",
+                              {{"c", codigo}});
+        return l.isEmpty() ? Decimal() : l.first().decimal("SALDOREAL");
+    }
+
 private:
     TestDatabase& base_;
 };
+
+// A workstation of its own (connections, session, messages), for work on another thread.
+struct Estacao {
+    TDM dm;
+    Sessao sessao;
+    ScriptedMensagens msg;
+    std::unique_ptr<ServicosConta> srv;
+    explicit Estacao(TestDatabase& base) {
+        dm.AbreConexoes(base.params());
+        sessao.CodEmpresa = "1";
+        sessao.CodUsuario = "7";
+        sessao.Terminal = "CAIXA-02";
+        sessao.DataLancamento = DataLancamento;
+        sessao.DataDigitacao = DataDigitacao;
+        srv = std::make_unique<ServicosConta>(dm, msg, sessao);
+    }
+};
+
+// A new posting of `valor` on account `codigo`, written as one unit of the retry routine.
+bool lancaPelaUnidade(ServicosConta& srv, const QString& codigo, const Decimal& valor) {
+    return srv.GravaLancamentos([&](UnidadeLancamentos& u) -> QString {
+        const QString id = u.proximoCodigo("CONTA");
+        db::Query q(u.trans(), SqlInsertConta());
+        q.bind("TIPO1", QString("C"))
+            .bind("DATA", QDate(2024, 3, 1))
+            .bind("TIPO2", QString("R"))
+            .bind("TIPO3", QString("C"))
+            .bind("TIPO4", QString("C"))
+            .bind("VALOR", valor)
+            .bind("BRUTO", D("0"))
+            .bind("MIL", D("0"))
+            .bind("TEOR", D("0"))
+            .bind("FINO", D("1.00"))
+            .bind("HISTORICO", QString("PRIMEIRO"))
+            .bind("CODIGO", codigo)
+            .bind("CODUSUARIO", QString("7"))
+            .bind("CODEMPRESA", QString("1"))
+            .bind("IDCONTA", id)
+            .bind("DATADIGITACAO", QDate(2024, 3, 1))
+            .bind("HORARIO", QTime(9, 0))
+            .bind("DEBITO_IDCONTA", db::Value{})
+            .bind("CREDITO_IDCONTA", db::Value{})
+            .bind("OPERACAO", QString("L"))
+            .bind("PRECOFECHAMENTO", D("0"));
+        q.execute();
+        u.audita("Lançamento", "CONTA", "INCLUSAO", {}, id);
+        return {};
+    });
+}
 
 } // namespace
 
@@ -166,6 +241,13 @@ private slots:
     void exclusao();
     void falhaNoMeioNaoGravaNada();
     void duasEstacoesNoMesmoLancamento();
+    void apagaEstornoDeTransferencia();
+    void duasEstacoesNaMesmaConta_data();
+    void duasEstacoesNaMesmaConta();
+    void recusaPreservaPendenteDoChamador_data();
+    void recusaPreservaPendenteDoChamador();
+    void mudancaEAuditoriaJuntas();
+    void conflitoQueNaoPassaMostraTexto();
 
     void calculaFechamento_data();
     void calculaFechamento();
@@ -182,6 +264,10 @@ private:
 };
 
 void TstServicosConta::init() {
+    // The calculations alone need no database (a fresh one per row costs a second each).
+    const QByteArray funcao = QTest::currentTestFunction();
+    if (funcao == "outraPerna" || funcao == "calculaFechamento")
+        return;
     base_ = std::make_unique<TestDatabase>();
     // Failures on demand, for the all-or-nothing checks: a reversing row of a leg of posting 3001,
     // a transferred row whose history starts "TRANSF. FALHA", and deleting posting 3004.
@@ -205,6 +291,8 @@ void TstServicosConta::init() {
     msg_ = std::make_unique<ScriptedMensagens>();
     srv_ = std::make_unique<ServicosConta>(*dm_, *msg_);
     srv_->relogio = [] { return Agora; };
+    // A conflict that does not pass is reported after this long (3 s in the program).
+    srv_->limiteEspera = std::chrono::milliseconds(400);
     ler_ = std::make_unique<Leitor>(*base_);
 }
 
@@ -695,6 +783,7 @@ void TstServicosConta::duasEstacoesNoMesmoLancamento() {
              1);
     QVERIFY(!srv_->EstornaConta("1001"));
     QCOMPARE(msg_->ultimo().titulo, QString("Erro salvando dados"));
+    QVERIFY(msg_->ultimo().texto.endsWith(TextoConflitoLancamentos));
     QCOMPARE(ler_->estornos().size(), 0);
     QCOMPARE(ler_->auditorias(), 0);
     outra.trans().rollback();
@@ -933,6 +1022,237 @@ void TstServicosConta::selecao() {
 
     QCOMPARE(ContaSelecionados({{"1", "N"}, {"2", ""}, {"3", "s"}}), 0);
     QCOMPARE(ContaSelecionados({}), 0);
+}
+
+
+void TstServicosConta::apagaEstornoDeTransferencia() {
+    // A transfer from account 20 to 30, then reversed: each leg gets a reversing row that carries a
+    // copy of the leg's links.
+    Lanc l;
+    l.id = "5001";
+    insere(*dm_, l);
+    QVERIFY(srv_->TransfereConta("5001", "30"));
+    QVERIFY(srv_->EstornaConta("5001"));
+    const auto estornos = ler_->estornos();
+    QCOMPARE(estornos.size(), 2);
+    const Registro& estornoOrigem = estornos.at(0).texto("CODIGO") == "20" ? estornos.at(0) : estornos.at(1);
+    const QString idNovo = ler_->conta("5001").texto("DEBITO_IDCONTA");
+    QVERIFY(!idNovo.isEmpty());
+    QCOMPARE(estornoOrigem.texto("DEBITO_IDCONTA"), idNovo);
+    const Decimal saldo30 = ler_->saldoReal("30");
+    const int contas = ler_->contaLinhas();
+
+    // Deleting the reversing row on account 20 removes it alone: the other leg, its reversal and
+    // account 30 stay as they were; account 20 loses the reversing row's amount only.
+    QVERIFY(srv_->ApagaConta(estornoOrigem.texto("IDCONTA")));
+    QCOMPARE(msg_->registros.size(), 0);
+    QCOMPARE(ler_->contaLinhas(), contas - 1);
+    QVERIFY(ler_->conta(estornoOrigem.texto("IDCONTA")).isEmpty());
+    QCOMPARE(ler_->conta(idNovo).texto("ESTORNADO"), QString("S"));
+    QCOMPARE(ler_->numero("select count(*) as n from conta_apagados"), 1);
+    QCOMPARE(ler_->saldoReal("30"), saldo30);
+    ler_->confereSaldo("20");
+    ler_->confereSaldo("30");
+
+    // Deleting a reversed leg still takes its other leg with it.
+    QVERIFY(srv_->ApagaConta("5001"));
+    QVERIFY(ler_->conta(idNovo).isEmpty());
+    ler_->confereSaldo("20");
+    ler_->confereSaldo("30");
+}
+
+void TstServicosConta::duasEstacoesNaMesmaConta_data() {
+    QTest::addColumn<bool>("primeiros");
+    QTest::newRow("estornos de uma conta com saldo") << false;
+    QTest::newRow("primeiros lancamentos, sem linha de saldo") << true;
+}
+
+void TstServicosConta::duasEstacoesNaMesmaConta() {
+    // Two workstations, each on its own thread and connections, write on one account at once
+    // while a third holds the account's balance row for a moment: both units wait it out, run
+    // again with the same keys and are stored.
+    QFETCH(bool, primeiros);
+    const QString conta = primeiros ? "40" : "20";
+    if (!primeiros) {
+        for (const char* id : {"6001", "6002"}) {
+            Lanc l;
+            l.id = id;
+            insere(*dm_, l);
+        }
+    }
+    base_->executa("insert into sequencias (codempresa, tabela, campo, proximo) values ('1', 'CONTA', 'IDCONTA', '100')");
+
+    Estacao a(*base_);
+    Estacao b(*base_);
+    a.srv->limiteEspera = b.srv->limiteEspera = std::chrono::milliseconds(10000);
+
+    // The third workstation writes a posting on the account and keeps it uncommitted.
+    TDM terceira;
+    terceira.AbreConexoes(base_->params());
+    Lanc l;
+    l.id = "6900";
+    l.codigo = conta;
+    {
+        db::Transaction& t = terceira.trans();
+        if (!t.isActive())
+            t.start();
+        db::Query q(t, SqlInsertConta());
+        for (const QString& p : q.paramNames())
+            q.bind(p, db::Value{});
+        q.bind("TIPO1", QString("D")).bind("DATA", QDate(2024, 3, 1)).bind("VALOR", D("3.00"));
+        q.bind("FINO", D("0.50")).bind("CODIGO", conta).bind("CODEMPRESA", QString("1"));
+        q.bind("IDCONTA", QString("6900")).bind("OPERACAO", QString("L"));
+        q.execute();
+    }
+
+    std::latch largada(3);
+    std::atomic<bool> okA = false, okB = false;
+    std::thread ta([&] {
+        largada.arrive_and_wait();
+        okA = primeiros ? lancaPelaUnidade(*a.srv, conta, D("10.00")) : a.srv->EstornaConta("6001");
+    });
+    std::thread tb([&] {
+        largada.arrive_and_wait();
+        okB = primeiros ? lancaPelaUnidade(*b.srv, conta, D("20.00")) : b.srv->EstornaConta("6002");
+    });
+    largada.arrive_and_wait();
+    QThread::msleep(300);
+    terceira.trans().commit();
+    ta.join();
+    tb.join();
+
+    QVERIFY2(okA, a.msg.registros.isEmpty() ? "" : qPrintable(a.msg.registros.last().texto));
+    QVERIFY2(okB, b.msg.registros.isEmpty() ? "" : qPrintable(b.msg.registros.last().texto));
+    ler_->confereSaldo(conta);
+    if (primeiros) {
+        QCOMPARE(ler_->numero("select count(*) as n from conta where codigo = '40'"), 3);
+    } else {
+        QCOMPARE(ler_->estornos().size(), 2);
+        QCOMPARE(ler_->auditorias("ESTORNO"), 2);
+    }
+    // Each unit drew its keys once, however many times it ran: one posting key each.
+    const qint64 chaves =
+        ler_->linhas("select max(cast(proximo as bigint)) as n from sequencias where tabela = 'CONTA'")
+            .first()
+            .inteiro("N");
+    QCOMPARE(chaves, qint64(102));
+}
+
+void TstServicosConta::recusaPreservaPendenteDoChamador_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("recusa") << "7001"
+                            << "Impossível continuar.";
+    QTest::newRow("falha") << "3001"
+                           << "Erro salvando dados";
+}
+
+void TstServicosConta::recusaPreservaPendenteDoChamador() {
+    QFETCH(QString, id);
+    QFETCH(QString, titulo);
+    Lanc r;
+    r.id = "7001";
+    insere(*dm_, r);
+    QVERIFY(srv_->EstornaConta("7001")); // reversing it again is refused
+    inserePar(*dm_, "3001", "3002");     // reversing 3001 fails (a trigger of the fixture)
+    const int antes = ler_->contaLinhas();
+
+    // A screen has a row pending on the main transaction when the service is refused or fails.
+    Lanc pendente;
+    pendente.id = "7777";
+    pendente.codigo = "50";
+    db::Transaction& t = dm_->trans();
+    {
+        if (!t.isActive())
+            t.start();
+        db::Query q(t, SqlInsertConta());
+        for (const QString& p : q.paramNames())
+            q.bind(p, db::Value{});
+        q.bind("TIPO1", QString("C")).bind("CODIGO", QString("50")).bind("CODEMPRESA", QString("1"));
+        q.bind("IDCONTA", QString("7777")).bind("VALOR", D("1.00")).bind("OPERACAO", QString("L"));
+        q.execute();
+    }
+    QVERIFY(!srv_->EstornaConta(id));
+    QCOMPARE(msg_->ultimo().titulo, titulo);
+
+    // The service undid its own statements only: the caller's row is still pending, and stored
+    // when the caller commits.
+    QVERIFY(t.isActive());
+    {
+        db::Query q(t, "select count(*) as n from conta where idconta = '7777'");
+        q.execute();
+        QVERIFY(q.next());
+        QCOMPARE(q.asInt("N"), qint64(1));
+    }
+    t.commit();
+    QCOMPARE(ler_->contaLinhas(), antes + 1);
+    QCOMPARE(ler_->conta("3001").texto("ESTORNADO"), QString("N"));
+    ler_->confereSaldo("50");
+}
+
+void TstServicosConta::mudancaEAuditoriaJuntas() {
+    Lanc l;
+    l.id = "8001";
+    insere(*dm_, l);
+    Lanc m;
+    m.id = "8002";
+    insere(*dm_, m);
+
+    // The audit row fails after the reversal was written: neither is stored.
+    base_->conexao().executeImmediate(
+        "create trigger t_falha_aud for auditoria active before insert position 10 as "
+        "begin if (new.idconta = '8001') then exception e_falha_teste; end");
+    QVERIFY(!srv_->EstornaConta("8001"));
+    QCOMPARE(msg_->ultimo().titulo, QString("Erro salvando dados"));
+    QCOMPARE(ler_->conta("8001").texto("ESTORNADO"), QString("N"));
+    QCOMPARE(ler_->estornos().size(), 0);
+    QCOMPARE(ler_->auditorias(), 0);
+
+    // When it works, the change and its row are one commit.
+    QVERIFY(srv_->EstornaConta("8002"));
+    QCOMPARE(ler_->estornos().size(), 1);
+    QCOMPARE(ler_->auditorias("ESTORNO"), 1);
+
+    // The data module's form on a given transaction: the row goes with the transaction.
+    db::Transaction& t = dm_->trans();
+    if (!t.isActive())
+        t.start();
+    dm_->GravaAuditoria(t, "desfeita", "CONTA", "ALTERACAO");
+    t.rollback();
+    QCOMPARE(ler_->auditorias("ALTERACAO"), 0);
+    t.start();
+    Registro r;
+    r.define("NOME", QString("NOVO"));
+    dm_->AuditaRegistro(t, r, "PESSOAS", "INCLUSAO");
+    QCOMPARE(ler_->auditorias("INCLUSAO"), 0); // not committed yet
+    t.commit();
+    QCOMPARE(ler_->linhas("select conteudo from auditoria where operacao = 'INCLUSAO'").first().texto("CONTEUDO"),
+             QString("NOME = NOVO"));
+}
+
+void TstServicosConta::conflitoQueNaoPassaMostraTexto() {
+    // Another workstation keeps the balance row of account 20 for longer than the routine waits:
+    // the unit is undone, the reason shown in Portuguese, the caller's transaction clean.
+    Lanc l;
+    l.id = "9101";
+    insere(*dm_, l);
+    TDM outra;
+    outra.AbreConexoes(base_->params());
+    QCOMPARE(outra.ExecutaSQL("update conta_saldo set saldoreal = saldoreal where codpessoa = '20'"), 1);
+
+    QElapsedTimer relogio;
+    relogio.start();
+    QVERIFY(!srv_->EstornaConta("9101"));
+    QVERIFY(relogio.elapsed() >= 400);
+    QCOMPARE(msg_->ultimo().titulo, QString("Erro salvando dados"));
+    QVERIFY(msg_->ultimo().texto.endsWith(TextoConflitoLancamentos));
+    QVERIFY(!msg_->ultimo().texto.contains("concurrent"));
+    QVERIFY(!dm_->trans().isActive());
+    QCOMPARE(ler_->estornos().size(), 0);
+    outra.trans().rollback();
+
+    // Once it is free the same reversal goes through.
+    QVERIFY(srv_->EstornaConta("9101"));
 }
 
 QTEST_GUILESS_MAIN(TstServicosConta)

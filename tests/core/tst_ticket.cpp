@@ -77,7 +77,7 @@ ValoresTicket analise() {
         .define("TEOR", dec("92.50"))
         .define("PESOFINO", dec("9.7125"))
         .define("PRECOFINO", dec("335.14"))
-        .define("FUNDIDO", QString("S"))
+        .define("FUNDIDO", QString("2"))
         .define("PRECOFECHAMENTO", dec("340.00"))
         .define("USUARIO", QString("ANA"));
     return v;
@@ -454,7 +454,7 @@ void TstTicket::tagsAnalise_data() {
     QTest::newRow("ANGP") << "ANGP"
                           << "RIO VERDE" << false;
     QTest::newRow("ANOQ") << "ANOQ"
-                          << "S" << false;
+                          << "2" << false;
     QTest::newRow("ANPR") << "ANPR"
                           << "10,50" << true;
     QTest::newRow("PESOREAL") << "PESOREAL"
@@ -636,8 +636,15 @@ void TstTicket::referente() {
         .define("TAXA", Decimal::fromString(taxa));
     QCOMPARE(ReferenteOrdemPagamento(op), esperado);
 
-    op.define("TIPOPAGAMENTO", db::Value{});
-    QCOMPARE(ReferenteOrdemPagamento(op), QString());
+    // An empty payment type is a deposit (0), and an empty Pix key type is CPF or CNPJ (0).
+    if (pixTipo == 0) {
+        op.define("PIXTIPO", db::Value{});
+        QCOMPARE(ReferenteOrdemPagamento(op), esperado);
+    }
+    if (tipo == 0) {
+        op.define("TIPOPAGAMENTO", db::Value{});
+        QCOMPARE(ReferenteOrdemPagamento(op), esperado);
+    }
 }
 
 void TstTicket::arquivoAusenteEEncoding() {

@@ -2,6 +2,7 @@
 // typing to filter, accepting and leaving, the saved search field; the locate box; the picker
 // interface other screens' tests use.
 
+#include "core/buscapessoa.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/gradedados.h"
@@ -124,8 +125,9 @@ void TstPesqCli::filtroPorTipo_data() {
                                            << "" << QStringList{"1", "10", "2", "3", "4", "5", "ABC"};
     QTest::newRow("O sem lista") << "O"
                                  << "" << QStringList{"6"};
+    // Account codes are digits: "ABC" in the list names no gold-remittance client.
     QTest::newRow("O com lista") << "O"
-                                 << "'1', 'ABC'" << QStringList{"1", "6", "ABC"};
+                                 << "'1', 'ABC'" << QStringList{"1", "6"};
     QTest::newRow("O com cliente inativo") << "O"
                                            << "'9'" << QStringList{"6"};
     QTest::newRow("O lista não é cliente") << "O"
@@ -150,16 +152,16 @@ void TstPesqCli::filtroPorTipo() {
 }
 
 void TstPesqCli::listaDeContasLigada() {
-    QCOMPARE(CodigosContas("'1500', \"1501\",, ' 7 ',1500"), QStringList({"1500", "1501", "7"}));
-    QCOMPARE(CodigosContas(""), QStringList());
+    QCOMPARE(CodigosContaLista("'1500', \"1501\",, ' 7 ',1500"), QStringList({"1500", "1501", "7"}));
+    QCOMPARE(CodigosContaLista(""), QStringList());
     // A code too long for the column is left out instead of failing the search.
-    QCOMPARE(CodigosContas("'1234567890123','1'"), QStringList({"1"}));
+    QCOMPARE(CodigosContaLista("'1234567890123','1'"), QStringList({"1"}));
 
     // Text written to change the statement is just a code that matches nothing.
     sessao().ContaRemessaOuro = "'1', ' or 1=1 --', '2'') or (''1''=''1'";
     const ConsultaPessoas c = SqlPesquisaPessoas("O", 0, "1", sessao().ContaRemessaOuro);
     QVERIFY(!c.sql.contains("1=1"));
-    QVERIFY(c.sql.contains("a.codpessoa in (?, ?)"));
+    QVERIFY(c.sql.contains("a.codpessoa in (?)"));
     f_->SetTipoPesquisa("O");
     f_->buscacliente();
     QCOMPARE(ordenados(codigos(*f_)), QStringList({"1", "6"}));

@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +77,7 @@ private slots:
     void dataLancamento();
     void relogio();
     void alternaBotoes();
+    void janelaEm1024();
 
 private:
     void usuario(const QString& nome, const QString& cod = "7");
@@ -518,6 +522,50 @@ void TstPrincipal::alternaBotoes() {
     incluir.setEnabled(false);
     TFprincipal::AlternaBotoes(&incluir, &gravar, &cancelar, &excluir, &sairB);
     QCOMPARE(estado(), QList<bool>({false, false, false, true, true}));
+}
+
+void TstPrincipal::janelaEm1024() {
+    // A 1024x768 screen: the window fits, every ribbon caption is whole and the status bar is inside.
+    sessao().UtilizaMenuRibbon = "S";
+    sessao().EmpFantasia = "OURO FINO COMERCIO DE METAIS";
+    TFprincipal p;
+    p.IniciaPrincipal();
+    p.Timer2->stop();
+    QVERIFY2(p.minimumSizeHint().width() <= 1024, qPrintable(QString::number(p.minimumSizeHint().width())));
+    p.resize(1024, 768);
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    QCOMPARE(p.width(), 1024);
+    Ribbon* r = p.RibbonMenu;
+    int rolam = 0;
+    for (int i = 0; i < r->quantidadeAbas(); ++i) {
+        r->abas()->setCurrentIndex(i);
+        QApplication::processEvents();
+        for (RibbonGrupo* g : r->grupos(i))
+            for (QToolButton* b : g->botoes())
+                if (b->isVisible())
+                    QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(b->text()),
+                             qPrintable(QString("%1: %2 < %3")
+                                            .arg(b->text())
+                                            .arg(b->width())
+                                            .arg(b->fontMetrics().horizontalAdvance(b->text()))));
+        QScrollArea* rolagem = r->rolagemAba(i);
+        QVERIFY(rolagem);
+        if (rolagem->horizontalScrollBar()->maximum() > 0)
+            ++rolam;
+        QVERIFY(r->geometry().right() < p.width());
+    }
+    QVERIFY(rolam >= 1); // "Utilitários" is wider than 1024 pixels: it scrolls
+    for (QLabel* painel : p.Panels) {
+        QVERIFY(painel->isVisible());
+        QVERIFY2(painel->mapTo(&p, QPoint(painel->width(), 0)).x() <= p.width(),
+                 qPrintable(painel->objectName()));
+        QVERIFY(painel->width() > 0);
+    }
+    // With room, the panels keep their widths.
+    p.resize(1366, 768);
+    QApplication::processEvents();
+    QTRY_COMPARE(p.Panels[3]->width(), 375);
 }
 
 QTEST_MAIN(TstPrincipal)

@@ -5,18 +5,23 @@
 #include "core/db/database.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "shell/sinaisencerramento.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 #include "shell/ureconectarrede.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <csignal>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -31,11 +36,9 @@ db::Error erroRede(long codigo = db::gds::network_error) {
 // Fake operations of the handler, counting what was asked.
 struct Falso {
     int esperas = 0;
-    int reaberturas = 0;
     int encerramentos = 0;
     int desfeitas = 0;
     QList<bool> respostasSair;     // what each wait answers ("Sair" when true); default false
-    int falhasReabertura = 0;      // reopenings that fail before one succeeds
     std::function<void()> durante; // run inside the wait (a second error, for one)
     bool desfazFalha = false;
 
@@ -46,13 +49,6 @@ struct Falso {
             if (durante)
                 durante();
             return respostasSair.isEmpty() ? false : respostasSair.takeFirst();
-        };
-        op.reabreConexoes = [this] {
-            ++reaberturas;
-            if (falhasReabertura > 0) {
-                --falhasReabertura;
-                throw erroRede(db::gds::net_read_err);
-            }
         };
         op.encerraPrograma = [this] { ++encerramentos; };
         op.desfazTransacao = [this] {
@@ -86,7 +82,7 @@ private slots:
     void classificacao();
     void abreUmaVezEReconecta();
     void sairEncerra();
-    void reaberturaFalhaContinua();
+    void encerradoDuranteAEspera();
     void semConexaoAtiva();
     void outroErroDesfazEMostra();
     void guardas();
@@ -94,7 +90,11 @@ private slots:
     void dialogoSair();
     void dialogoSondaLentaForaDaLinhaPrincipal();
     void dialogoModalFechaQuandoResponde();
+    void dialogoReaberturaFalhaEspera();
+    void portaQueNaoResponde();
     void principalReabreConexoes();
+    void encerraPorSinalDesfaz();
+    void sinaisChegamPeloLaco();
 
 private:
     ScriptedMensagens msg_;
@@ -158,7 +158,6 @@ void TstReconectar::abreUmaVezEReconecta() {
     };
     t.trata(erroRede());
     QCOMPARE(f.esperas, 1);
-    QCOMPARE(f.reaberturas, 1);
     QCOMPARE(f.encerramentos, 0);
     QCOMPARE(f.desfeitas, 0);
     QVERIFY(sessao().ConexaoAtiva);
@@ -180,33 +179,124 @@ void TstReconectar::sairEncerra() {
     t.trata(erroRede());
     QCOMPARE(f.esperas, 1);
     QCOMPARE(f.encerramentos, 1);
-    QCOMPARE(f.reaberturas, 0);
     QVERIFY(!sessao().ConexaoAtiva);
     QVERIFY(msg_.registros.isEmpty()); // no further message
 }
 
-void TstReconectar::reaberturaFalhaContinua() {
+void TstReconectar::encerradoDuranteAEspera() {
     MensagensInstaladas m(msg_);
     Falso f;
-    f.falhasReabertura = 2;
     TrataExcecao t(f.operacoes());
     sessao().ConexaoAtiva = true;
+    // The system asks the program to end while the dialog waits: its loop is left without "Sair".
+    f.durante = [&] { t.encerra(); };
     t.trata(erroRede());
-    QCOMPARE(f.esperas, 3);
-    QCOMPARE(f.reaberturas, 3);
-    QCOMPARE(t.falhasReabertura(), 2);
-    QVERIFY(sessao().ConexaoAtiva);
+    QCOMPARE(f.esperas, 1);
+    QCOMPARE(f.encerramentos, 0);
+    QVERIFY(!sessao().ConexaoAtiva); // not taken for a reconnection
+    t.trata(std::runtime_error("depois do fim"));
+    QCOMPARE(f.desfeitas, 0);
+    QVERIFY(msg_.registros.isEmpty()); // only logged
+}
 
-    // Failing, then "Sair": the program ends and the connection stays down.
-    f.falhasReabertura = 5;
-    f.respostasSair = {false, true};
-    f.esperas = f.reaberturas = 0;
-    t.trata(erroRede());
-    QCOMPARE(f.esperas, 2);
-    QCOMPARE(f.reaberturas, 1);
-    QCOMPARE(f.encerramentos, 1);
+void TstReconectar::dialogoReaberturaFalhaEspera() {
+    // The host answers but the database does not take us back at once: the same dialog waits and
+    // tries again every second, on its worker thread; a conclusion that fails waits too.
+    std::atomic<int> tentativas{0};
+    int conclusoes = 0;
+    const auto principal = std::this_thread::get_id();
+    std::atomic<bool> reabriuNaLinhaPrincipal{false};
+    Tfreconectarrede d([] { return true; }, [] { return true; }, [&]() -> Tfreconectarrede::Conclusao {
+        if (std::this_thread::get_id() == principal)
+            reabriuNaLinhaPrincipal = true;
+        if (++tentativas <= 2)
+            throw erroRede(db::gds::net_read_err);
+        return [&] {
+            if (++conclusoes == 1)
+                throw std::runtime_error("a base caiu de novo");
+        };
+    });
+    QTimer seguranca;
+    seguranca.setSingleShot(true);
+    connect(&seguranca, &QTimer::timeout, &d, [&] { d.SpeedButton1Click(); });
+    seguranca.start(15000);
+    d.exec();
+    QVERIFY(!d.EncerrarSistema);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(tentativas.load(), 4);
+    QCOMPARE(conclusoes, 2);
+    QCOMPARE(d.falhasReabertura(), 3);
+    QVERIFY(!reabriuNaLinhaPrincipal);
+}
+
+void TstReconectar::portaQueNaoResponde() {
+    // A database host whose port accepts the connection and never answers: every reopening ends at
+    // the connect timeout, on the worker thread; the window keeps working, one dialog waits the
+    // whole time, and "Sair" ends the program at once.
+    MensagensInstaladas m(msg_);
+    TestDatabase base;
+    TDM dm;
+    dm.AbreConexoes(base.params());
+    sessao().ConexaoAtiva = true;
+    QTcpServer escuta; // the system completes the connections; nobody ever reads or answers
+    QVERIFY(escuta.listen(QHostAddress::LocalHost, 0));
+
+    TFprincipal p;
+    db::ConnectionParams params = base.params();
+    params.host = "127.0.0.1";
+    params.port = escuta.serverPort();
+    params.connectTimeout = 1;
+    p.parametrosBanco = params;
+    p.sondaRede = [] { return true; }; // the host test is the real one (a TCP connection)
+    QElapsedTimer relogio;
+    qint64 encerradoEm = -1;
+    p.encerraPrograma = [&] { encerradoEm = relogio.elapsed(); };
+
+    QSet<Tfreconectarrede*> dialogos;
+    qint64 maiorIntervalo = 0, ultimo = -1, sairEm = -1, primeiraFalhaEm = -1;
+    QTimer batida;
+    batida.setInterval(20);
+    connect(&batida, &QTimer::timeout, &batida, [&] {
+        const qint64 agora = relogio.elapsed();
+        if (ultimo >= 0)
+            maiorIntervalo = std::max(maiorIntervalo, agora - ultimo);
+        ultimo = agora;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<Tfreconectarrede*>(w);
+            if (!d || !d->isVisible())
+                continue;
+            dialogos.insert(d);
+            if (primeiraFalhaEm < 0 && d->falhasReabertura() >= 1)
+                primeiraFalhaEm = agora;
+            // After a failed reopening, "Sair" while the next one is waiting on the port.
+            if (sairEm < 0 && d->falhasReabertura() >= 1 && d->reabrindo()) {
+                sairEm = agora;
+                QTest::mouseClick(d->SpeedButton1, Qt::LeftButton);
+            }
+        }
+        if (relogio.elapsed() > 20000) // the test itself must not hang
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<Tfreconectarrede*>(w))
+                    d->SpeedButton1Click();
+    });
+    relogio.start();
+    batida.start();
+    Protegido([] { throw erroRede(); }); // waits in the dialog until "Sair"
+    batida.stop();
+
+    QVERIFY2(sairEm > 0, "no reopening was seen failing and running again");
+    QVERIFY2(primeiraFalhaEm < 6000, qPrintable(QString::number(primeiraFalhaEm))); // 1 s timeout
+    QCOMPARE(dialogos.size(), 1);
+    QVERIFY(encerradoEm >= sairEm);
+    QVERIFY2(encerradoEm - sairEm < 500, qPrintable(QString::number(encerradoEm - sairEm)));
+    QVERIFY2(maiorIntervalo < 500, qPrintable(QString::number(maiorIntervalo)));
     QVERIFY(!sessao().ConexaoAtiva);
     QVERIFY(msg_.registros.isEmpty());
+    // The reopening still waiting on the port gives up within the connect timeout.
+    QElapsedTimer fim;
+    fim.start();
+    QVERIFY(AguardaTrabalhosReconexao(5000));
+    QVERIFY2(fim.elapsed() < 2500, qPrintable(QString::number(fim.elapsed())));
 }
 
 void TstReconectar::semConexaoAtiva() {
@@ -451,6 +541,47 @@ void TstReconectar::principalReabreConexoes() {
     QCOMPARE(msg_.ultimo().titulo, QString("Erro"));
     QVERIFY(dm.trans().isActive()); // retaining
     QCOMPARE(dm.ExecutaSQL("delete from usuario_acessos"), 0);
+}
+
+void TstReconectar::encerraPorSinalDesfaz() {
+    // The system asks the program to end: no question, the open work is rolled back, the
+    // connections are closed and the event loop is left.
+    MensagensInstaladas m(msg_);
+    TestDatabase base;
+    {
+        TDM dm;
+        dm.AbreConexoes(base.params());
+        sessao().ConexaoAtiva = true;
+        TFprincipal p;
+        int encerrado = 0;
+        p.encerraPrograma = [&] { ++encerrado; };
+        dm.ExecutaSQL("insert into usuario_acessos (codempresa, codusuario, menu, acesso)"
+                      " values ('1', '1', 'C002', 'S')");
+        p.EncerraPorSinal(SIGTERM);
+        QCOMPARE(encerrado, 1);
+        QVERIFY(!dm.trans().isActive()); // rolled back, not kept
+        QVERIFY(!sessao().ConexaoAtiva);
+        QVERIFY(p.tratadorExcecao().encerrando());
+        QVERIFY(!Confirma("Deseja sair o sistema", "Atenção")); // nothing asks any more
+        QVERIFY(msg_.registros.isEmpty());
+        Protegido([] { throw std::runtime_error("depois do fim"); }); // only logged
+        QVERIFY(msg_.registros.isEmpty());
+        dm.trans().start();
+        db::Query q(dm.trans(), "select count(*) as n from usuario_acessos");
+        q.execute();
+        QVERIFY(q.next());
+        QCOMPARE(q.asInt("N"), qint64(0));
+    }
+}
+
+void TstReconectar::sinaisChegamPeloLaco() {
+    // The handler only writes to a pipe; the routine runs on the main thread, once.
+    QList<int> recebidos;
+    SinaisEncerramento s([&](int sinal) { recebidos << sinal; });
+    ::raise(SIGHUP);
+    ::raise(SIGTERM);
+    QTRY_COMPARE(recebidos, QList<int>{SIGHUP});
+    QVERIFY(s.recebidos() >= 1);
 }
 
 int main(int argc, char** argv) {

@@ -234,9 +234,13 @@ private slots:
     void enviadaSemRegistro() {
         DialogosRoteiro d;
         d.contatos = TArrayStr{"1"};
-        d.mensagem = QStringLiteral("ok \U0001F44D");
+        d.mensagem = QStringLiteral("ok");
         aceita();
+        // The database refuses the log row (a test trigger).
+        executa(QStringLiteral("create trigger teste_recusa_log for wbotmensagemaenviar"
+                               " active before insert position 99 as begin new.enviada = null; end"));
         const EnvioRelatorioWhatsApp e = envia(d);
+        executa(QStringLiteral("drop trigger teste_recusa_log"));
         QCOMPARE(e.resultado, ResultadoEnvioRelatorio::Enviado);
         QCOMPARE(registrados(), qint64(0));
         QCOMPARE(msgs_.registros.size(), 2);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 using namespace Firebird;
 
@@ -59,43 +60,9 @@ namespace {
 
 using fb::guarded;
 using fb::Status;
+using fb::Xpb;
 
 constexpr unsigned dialect = 3;
-
-// Builds a parameter block and hands out its bytes; disposes of the builder.
-class Xpb {
-public:
-    explicit Xpb(unsigned kind) {
-        Status st;
-        b_ = fb::util()->getXpbBuilder(&st, kind, nullptr, 0);
-    }
-    ~Xpb() { b_->dispose(); }
-    Xpb(const Xpb&) = delete;
-    Xpb& operator=(const Xpb&) = delete;
-    void tag(unsigned char t) {
-        Status st;
-        b_->insertTag(&st, t);
-    }
-    void integer(unsigned char t, int v) {
-        Status st;
-        b_->insertInt(&st, t, v);
-    }
-    void string(unsigned char t, const QString& s) {
-        Status st;
-        b_->insertString(&st, t, s.toUtf8().constData());
-    }
-    unsigned length() {
-        Status st;
-        return b_->getBufferLength(&st);
-    }
-    const unsigned char* buffer() {
-        Status st;
-        return b_->getBuffer(&st);
-    }
-
-private:
-    IXpbBuilder* b_ = nullptr;
-};
 
 // Rolls back and forgets a transaction without reporting (closing and dropping the attachment).
 void abandon(Transaction::Impl* t) noexcept {
@@ -122,6 +89,8 @@ void setupDpb(Xpb& dpb, const ConnectionParams& p) {
     // A local file is always opened by the engine inside this process, never through a server.
     if (p.host.isEmpty())
         dpb.string(isc_dpb_config, QStringLiteral("Providers=Engine12"));
+    else if (p.connectTimeout > 0)
+        dpb.integer(isc_dpb_connect_timeout, p.connectTimeout);
 }
 
 QByteArray connectString(const ConnectionParams& p) {
@@ -248,6 +217,30 @@ Value fromVariant(const QVariant& v) {
     }
 }
 
+void prepareClientLibrary() noexcept {
+    static bool feito = false;
+    if (feito)
+        return;
+    feito = true;
+    CheckStatusWrapper st(fb::master()->getStatus());
+    IUtil* util = fb::util();
+    IXpbBuilder* dpb = util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    if (!(st.getState() & IStatus::STATE_ERRORS)) {
+        // The remote provider with no host refuses at once, without touching the network.
+        dpb->insertString(&st, isc_dpb_config, "Providers=Remote");
+        IProvider* provider = fb::master()->getDispatcher();
+        IAttachment* att = provider->attachDatabase(&st, "", dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        if (att) {
+            CheckStatusWrapper st2(fb::master()->getStatus());
+            att->detach(&st2);
+            st2.dispose();
+        }
+        provider->release();
+        dpb->dispose();
+    }
+    st.dispose();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Connection
 
@@ -331,6 +324,16 @@ void Connection::drop() {
         d_->att->dropDatabase(&st);
     });
     d_->att = nullptr;
+}
+
+void Connection::takeOver(Connection& other) {
+    if (&other == this)
+        return;
+    if (!other.d_->transactions.empty())
+        throw Error(QStringLiteral("A conexão a assumir ainda tem transações"));
+    close();
+    d_->att = std::exchange(other.d_->att, nullptr);
+    params_ = other.params_;
 }
 
 bool Connection::isOpen() const {

@@ -104,6 +104,9 @@ struct ConnectionParams {
     QString user = "SYSDBA";
     QString password;
     QString role;
+    // Seconds a server attachment may take to be established (the TCP connection and the
+    // handshake); 0 leaves the client library's own limit (180 s). Not used for a local file.
+    int connectTimeout = 0;
 };
 
 struct CreateParams {
@@ -116,6 +119,11 @@ struct CreateParams {
 
 class Transaction;
 class Query;
+
+// The client library installs process-wide handlers of its own for SIGINT and SIGTERM at its first
+// attachment (they only drop the connections). Makes it do that now, with an attachment to no
+// database that fails at once, so that handlers the program installs afterwards stay in place.
+void prepareClientLibrary() noexcept;
 
 class Connection {
 public:
@@ -134,6 +142,10 @@ public:
     void drop();
     bool isOpen() const;
     const ConnectionParams& params() const { return params_; }
+    // Takes over the attachment of `other` (and its settings), which is left closed; this
+    // connection's own attachment is closed first. `other` must have no transaction. An attachment
+    // may be opened on a worker thread and taken over on the thread that uses it.
+    void takeOver(Connection& other);
 
     // Executes one statement in its own transaction and commits (DDL, scripts).
     void executeImmediate(const QString& sql);

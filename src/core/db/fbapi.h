@@ -34,6 +34,41 @@ public:
     Status& operator=(const Status&) = delete;
 };
 
+// Builds a parameter block and hands out its bytes; disposes of the builder.
+class Xpb {
+public:
+    explicit Xpb(unsigned kind) {
+        Status st;
+        b_ = util()->getXpbBuilder(&st, kind, nullptr, 0);
+    }
+    ~Xpb() { b_->dispose(); }
+    Xpb(const Xpb&) = delete;
+    Xpb& operator=(const Xpb&) = delete;
+    void tag(unsigned char t) {
+        Status st;
+        b_->insertTag(&st, t);
+    }
+    void integer(unsigned char t, int v) {
+        Status st;
+        b_->insertInt(&st, t, v);
+    }
+    void string(unsigned char t, const QString& s) {
+        Status st;
+        b_->insertString(&st, t, s.toUtf8().constData());
+    }
+    unsigned length() {
+        Status st;
+        return b_->getBufferLength(&st);
+    }
+    const unsigned char* buffer() {
+        Status st;
+        return b_->getBuffer(&st);
+    }
+
+private:
+    Firebird::IXpbBuilder* b_ = nullptr;
+};
+
 // Character set numbers as Firebird reports them in message metadata.
 namespace charset {
 inline constexpr unsigned none = 0;

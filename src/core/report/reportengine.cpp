@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSet>
+#include <QTextLayout>
 #include <QTime>
 #include <limits>
 #include <unordered_map>
@@ -277,6 +278,14 @@ private:
         int pos = -1;
         int serial = 0;
         std::vector<int> groupStart, groupEnd;
+        // Totals count the rows the band prints (its printIf true): those rows in order, and
+        // for each position how many of them come before it (size rows + 1).
+        std::vector<int> counted;
+        std::vector<int> countedBefore;
+        bool prefiltering = false;
+        // The last position placed on a page (-1 none): what page footers and headers see.
+        int lastPlaced = -1;
+        std::vector<char> groupOpen; // a group header was printed and its footer not yet
     };
     struct Scope {
         const std::vector<int>* rows = nullptr;
@@ -316,6 +325,12 @@ private:
 
     std::vector<int> curRow_;
     std::unordered_map<const ReportBand*, Run*> activeRun_;
+    std::vector<Run*> runStack_; // active runs, outermost first
+    double bodyTop_ = 0;         // where the body of the current page starts
+    // The data row being placed: counted on the page where its band starts.
+    Run* pendingRun_ = nullptr;
+    int pendingRow_ = -1;
+    std::unordered_map<const ReportBand*, bool> allFiltered_;
     std::unordered_map<const ReportBand*, std::vector<int>> printedRows_;
     std::unordered_map<const ReportBand*, std::vector<int>> pageRows_;
     std::unordered_map<const ReportBand*, std::vector<int>> allRows_;
@@ -409,28 +424,37 @@ private:
         Scope s;
         auto it = activeRun_.find(&D);
         Run* run = it == activeRun_.end() ? nullptr : it->second;
-        const auto runKey = [&] { return QStringLiteral("run%1").arg(run->serial); };
+        const auto runKey = [&] {
+            return QStringLiteral("run%1%2").arg(run->serial).arg(run->prefiltering ? "pre" : "");
+        };
         const bool pageBand = evalBand_ && (evalBand_->type == ReportBand::Type::PageFooter ||
                                             evalBand_->type == ReportBand::Type::PageHeader ||
                                             evalBand_->type == ReportBand::Type::ColumnHeader);
+        const auto before = [&](int pos) { return run->countedBefore[std::size_t(pos)]; };
         if (run && !running && evalBand_ && evalBand_->owner == &D && groupLevel_ >= 0) {
-            s = {&run->rows, run->groupStart[groupLevel_], run->groupEnd[groupLevel_], runKey()};
+            s = {&run->counted, before(run->groupStart[groupLevel_]), before(run->groupEnd[groupLevel_]),
+                 runKey()};
         } else if (run && !running && evalBand_ && evalBand_->owner == &D &&
                    (evalBand_->type == ReportBand::Type::DataHeader ||
                     evalBand_->type == ReportBand::Type::DataFooter)) {
-            s = {&run->rows, 0, int(run->rows.size()), runKey()};
+            s = {&run->counted, 0, int(run->counted.size()), runKey()};
         } else if (pageBand && !running) {
             s = {&pageRows_[&D], 0, int(pageRows_[&D].size()), QStringLiteral("page%1").arg(pageSerial_)};
         } else if (run) {
-            s = {&run->rows, 0, run->pos + 1, runKey()};
+            s = {&run->counted, 0, before(run->pos + 1), runKey()};
         } else if (D.type == ReportBand::Type::MasterData && !running) {
             auto& all = allRows_[&D];
-            if (all.empty()) {
+            const bool filtering = allFiltered_.count(&D) && !allFiltered_[&D];
+            if (!allFiltered_.count(&D)) {
                 all.resize(std::size_t(r_.datasets_[slot(D)]->rowCount()));
                 for (std::size_t i = 0; i < all.size(); ++i)
                     all[i] = int(i);
+                allFiltered_[&D] = false;
+                std::vector<int> shown = rowsPrinting(D, all);
+                all = std::move(shown);
+                allFiltered_[&D] = true;
             }
-            s = {&all, 0, int(all.size()), QStringLiteral("all")};
+            s = {&all, 0, int(all.size()), filtering ? QStringLiteral("allpre") : QStringLiteral("all")};
         } else {
             s = {&printedRows_[&D], 0, int(printedRows_[&D].size()), QStringLiteral("printed")};
         }
@@ -470,6 +494,7 @@ private:
                 y_ += inst->height;
             }
         }
+        bodyTop_ = y_;
     }
 
     void finishPage(bool last) {
@@ -488,8 +513,41 @@ private:
     }
 
     void newPage() {
+        // The page footer and the next page's headers see the rows placed so far, not the row
+        // that did not fit: each active run steps back to its last placed row meanwhile.
+        struct Saved {
+            Run* run;
+            int pos;
+            int row;
+        };
+        std::vector<Saved> saved;
+        for (Run* run : runStack_) {
+            saved.push_back({run, run->pos, curRow_[std::size_t(run->ds)]});
+            if (run->lastPlaced >= 0) {
+                run->pos = run->lastPlaced;
+                curRow_[std::size_t(run->ds)] = run->rows[std::size_t(run->lastPlaced)];
+            }
+        }
         finishPage(false);
         startPage();
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+            it->run->pos = it->pos;
+            curRow_[std::size_t(it->run->ds)] = it->row;
+        }
+        // Groups that go on across the page break repeat their headers when asked to.
+        for (Run* run : runStack_) {
+            const ReportBand& D = *run->band;
+            for (std::size_t l = 0; l < D.groups.size(); ++l) {
+                const auto& gh = D.groups[l].header;
+                if (!gh || !gh->repeatOnNewPage || !run->groupOpen[l])
+                    continue;
+                if (auto inst = build(*gh, &D, int(l))) {
+                    put(*inst, y_);
+                    y_ += inst->height;
+                }
+            }
+        }
+        bodyTop_ = y_;
     }
 
     void put(Instance& inst, double top) {
@@ -501,13 +559,148 @@ private:
         }
     }
 
-    // Places a body band, starting a new page when it (and `keepNext` mm after it) does not fit.
-    void place(Instance& inst, double keepNext) {
-        if (body_ && y_ + inst.height + keepNext > limit_ + 1e-6)
-            newPage();
+    void putBody(Instance& inst) {
         put(inst, y_);
         y_ += inst.height;
         body_ = true;
+        if (pendingRun_) {
+            pendingRun_->lastPlaced = pendingRun_->pos;
+            pageRows_[pendingRun_->band].push_back(pendingRow_);
+            printedRows_[pendingRun_->band].push_back(pendingRow_);
+            pendingRun_ = nullptr;
+        }
+    }
+
+    // Places a body band. One that does not fit here (with `keepNext` mm after it) goes to the
+    // next page; one taller than a whole page is split at its text lines and goes on over as many
+    // pages as it needs.
+    void place(Instance& inst, double keepNext) {
+        constexpr double eps = 1e-6;
+        if (y_ + inst.height + keepNext <= limit_ + eps) {
+            putBody(inst);
+            return;
+        }
+        const double capacity = limit_ - bodyTop_;
+        if (body_ && inst.height <= capacity + eps) {
+            newPage();
+            putBody(inst);
+            return;
+        }
+        while (y_ + inst.height > limit_ + eps) {
+            Instance rest;
+            if (!split(inst, limit_ - y_, rest)) {
+                if (!body_)
+                    break; // nothing of it fits even on an empty page: print it as it is
+                newPage();
+                continue;
+            }
+            putBody(inst);
+            newPage();
+            inst = std::move(rest);
+        }
+        putBody(inst);
+    }
+
+    // The text of `it` broken as the painter breaks it: where each line starts.
+    static std::vector<int> lineStarts(const RenderedItem& it) {
+        const QImage& dev = measureDevice();
+        QString text = it.text;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(text, qtFont(it.font, MeasureUnitsPerMm, dev.logicalDpiY()), &dev);
+        QTextOption opt;
+        opt.setWrapMode(it.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        layout.setTextOption(opt);
+        const double w = std::max(1.0, (it.rect.width() - 2 * TextPadX) * MeasureUnitsPerMm);
+        std::vector<int> starts;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(w);
+            starts.push_back(line.textStart());
+        }
+        layout.endLayout();
+        return starts;
+    }
+
+    // Splits a band instance `avail` mm below its top: what fits stays in `inst` (as tall as
+    // `avail`), the rest moves to `rest`, its top at 0. Texts crossing the cut are split between
+    // lines; frames and rectangles are cut in two; pictures move whole. False when nothing fits.
+    static bool split(Instance& inst, double avail, Instance& rest) {
+        constexpr double eps = 1e-6;
+        const std::vector<RenderedItem> original = inst.items;
+        std::vector<RenderedItem> keep;
+        rest = Instance{};
+        for (RenderedItem& it : inst.items) {
+            const QRectF r = it.rect;
+            const bool isLine = it.type == ReportObject::Type::Line;
+            const double bottom = isLine ? std::max(r.top(), r.bottom()) : r.bottom();
+            if (bottom <= avail + eps) {
+                keep.push_back(std::move(it));
+                continue;
+            }
+            if (r.top() >= avail - eps) {
+                it.rect.translate(0, -avail);
+                rest.items.push_back(std::move(it));
+                continue;
+            }
+            if (it.type == ReportObject::Type::Text && !it.text.isEmpty()) {
+                const std::vector<int> starts = lineStarts(it);
+                const double room = avail - r.top();
+                int k = int(starts.size());
+                QString first;
+                while (k > 0) {
+                    first = k < int(starts.size()) ? it.text.left(starts[std::size_t(k)]) : it.text;
+                    while (!first.isEmpty() && first.back().isSpace())
+                        first.chop(1);
+                    if (textHeight(it.font, first, r.width(), it.align, it.wrap) <= room + eps)
+                        break;
+                    --k;
+                }
+                if (k == 0) {
+                    it.rect.moveTop(0);
+                    rest.items.push_back(std::move(it));
+                    continue;
+                }
+                RenderedItem tail = it;
+                tail.text = it.text.mid(starts[std::size_t(std::min<std::size_t>(k, starts.size() - 1))]);
+                if (k == int(starts.size()))
+                    tail.text.clear();
+                it.text = first;
+                it.rect.setHeight(room);
+                keep.push_back(std::move(it));
+                if (!tail.text.isEmpty()) {
+                    const double h = textHeight(tail.font, tail.text, r.width(), tail.align, tail.wrap);
+                    tail.rect = QRectF(r.left(), 0, r.width(), std::max(h, r.bottom() - avail));
+                    rest.items.push_back(std::move(tail));
+                }
+                continue;
+            }
+            if (it.type == ReportObject::Type::Picture) {
+                it.rect.moveTop(0);
+                rest.items.push_back(std::move(it));
+                continue;
+            }
+            // Frames, rectangles and vertical lines: cut at the page end.
+            RenderedItem tail = it;
+            if (isLine && r.top() > r.bottom()) {
+                keep.push_back(std::move(it)); // upward lines stay whole
+                continue;
+            }
+            it.rect.setBottom(avail);
+            tail.rect = QRectF(r.left(), 0, r.width(), r.bottom() - avail);
+            keep.push_back(std::move(it));
+            rest.items.push_back(std::move(tail));
+        }
+        if (keep.empty()) {
+            inst.items = original; // nothing fits: the instance stays whole
+            rest = Instance{};
+            return false;
+        }
+        inst.items = std::move(keep);
+        inst.height = avail;
+        for (const RenderedItem& it : rest.items)
+            if (it.type != ReportObject::Type::Line)
+                rest.height = std::max(rest.height, it.rect.bottom());
+        return true;
     }
 
     bool emitBand(const ReportBand& b, const ReportBand* ctx, int level, double keepNext) {
@@ -557,6 +750,51 @@ private:
         return idx->second.value(keyText(fieldAt(masterDs, mf)));
     }
 
+    // The rows of `rows` for which the data band prints (its printIf holds); all of them when it
+    // has none. Totals count these rows, wherever they stand.
+    std::vector<int> rowsPrinting(const ReportBand& D, const std::vector<int>& rows) {
+        if (!D.printIfExpr)
+            return rows;
+        const int ds = slot(D);
+        const int savedRow = curRow_[std::size_t(ds)];
+        const ReportBand* savedBand = evalBand_;
+        const ReportBand* savedCtx = ctxData_;
+        const int savedLevel = groupLevel_;
+        evalBand_ = &D;
+        ctxData_ = &D;
+        groupLevel_ = -1;
+        struct Back {
+            Renderer* s;
+            int ds, row;
+            const ReportBand *band, *ctx;
+            int level;
+            ~Back() {
+                s->curRow_[std::size_t(ds)] = row;
+                s->evalBand_ = band;
+                s->ctxData_ = ctx;
+                s->groupLevel_ = level;
+            }
+        } back{this, ds, savedRow, savedBand, savedCtx, savedLevel};
+        auto it = activeRun_.find(&D);
+        Run* run = it == activeRun_.end() ? nullptr : it->second;
+        std::vector<int> shown;
+        for (std::size_t p = 0; p < rows.size(); ++p) {
+            curRow_[std::size_t(ds)] = rows[p];
+            if (run)
+                run->pos = int(p);
+            try {
+                if (isTrue(evaluate(*D.printIfExpr, *this)))
+                    shown.push_back(rows[p]);
+            } catch (const ReportError& e) {
+                throw ReportError(QStringLiteral("Relatório %1, condição \"%2\" da banda %3: %4")
+                                      .arg(L_.origin, D.printIf, D.name, e.mensagem()));
+            }
+        }
+        if (run)
+            run->pos = -1;
+        return shown;
+    }
+
     void runData(const ReportBand& D, std::vector<int> rows) {
         const int ds = slot(D);
         if (rows.empty() || !D.visible)
@@ -570,20 +808,43 @@ private:
         const int levels = int(D.groups.size());
         run.groupStart.assign(std::size_t(levels), 0);
         run.groupEnd.assign(std::size_t(levels), n);
+        run.groupOpen.assign(std::size_t(levels), 0);
+        auto prev = activeRun_.find(&D);
+        Run* previous = prev != activeRun_.end() ? prev->second : nullptr;
         activeRun_[&D] = &run;
+        runStack_.push_back(&run);
         struct Restore {
             Renderer* self;
             const ReportBand* band;
             Run* previous;
             ~Restore() {
+                self->runStack_.pop_back();
                 if (previous)
                     self->activeRun_[band] = previous;
                 else
                     self->activeRun_.erase(band);
             }
         };
-        auto prev = activeRun_.find(&D);
-        Restore restore{this, &D, prev != activeRun_.end() && prev->second != &run ? prev->second : nullptr};
+        Restore restore{this, &D, previous};
+
+        // The rows that print, for every total over this run.
+        run.counted = run.rows;
+        run.countedBefore.resize(std::size_t(n) + 1);
+        for (int p = 0; p <= n; ++p)
+            run.countedBefore[std::size_t(p)] = p;
+        if (D.printIfExpr) {
+            run.prefiltering = true;
+            std::vector<int> shown = rowsPrinting(D, run.rows);
+            run.prefiltering = false;
+            std::size_t k = 0;
+            for (int p = 0; p < n; ++p) {
+                run.countedBefore[std::size_t(p)] = int(k);
+                if (k < shown.size() && shown[k] == run.rows[std::size_t(p)])
+                    ++k;
+            }
+            run.countedBefore[std::size_t(n)] = int(k);
+            run.counted = std::move(shown);
+        }
 
         // Where each row starts new groups: the outermost level whose value changed.
         std::vector<int> breakLevel(static_cast<std::size_t>(n), 0);
@@ -621,33 +882,56 @@ private:
             if (p > 0 && brk < levels) {
                 run.pos = p - 1;
                 curRow_[ds] = run.rows[std::size_t(p - 1)];
-                for (int l = levels - 1; l >= brk; --l)
+                for (int l = levels - 1; l >= brk; --l) {
                     if (const auto& gf = D.groups[std::size_t(l)].footer)
                         emitBand(*gf, &D, l, 0);
+                    run.groupOpen[std::size_t(l)] = 0;
+                }
             }
             run.pos = p;
             curRow_[ds] = run.rows[std::size_t(p)];
-            for (int l = brk; l < levels; ++l) {
-                run.groupStart[std::size_t(l)] = p;
-                int e = p + 1;
-                while (e < n && breakLevel[std::size_t(e)] > l)
-                    ++e;
-                run.groupEnd[std::size_t(l)] = e;
-                if (const auto& gh = D.groups[std::size_t(l)].header)
-                    emitBand(*gh, &D, l, D.height);
+            if (brk < levels) {
+                for (int l = brk; l < levels; ++l) {
+                    run.groupStart[std::size_t(l)] = p;
+                    int e = p + 1;
+                    while (e < n && breakLevel[std::size_t(e)] > l)
+                        ++e;
+                    run.groupEnd[std::size_t(l)] = e;
+                }
+                // Headers keep with the first row at its real (stretched) height; a row taller
+                // than a page is split anyway, so they then keep with its designed height.
+                double next = 0;
+                if (auto first = build(D, &D, -1))
+                    next = first->height;
+                if (next > limit_ - bodyTop_)
+                    next = D.height;
+                std::vector<double> keep(std::size_t(levels) + 1, next);
+                for (int l = levels - 1; l >= brk; --l) {
+                    const auto& gh = D.groups[std::size_t(l)].header;
+                    keep[std::size_t(l)] = keep[std::size_t(l) + 1] + (gh && gh->visible ? gh->height : 0);
+                }
+                for (int l = brk; l < levels; ++l) {
+                    if (const auto& gh = D.groups[std::size_t(l)].header)
+                        emitBand(*gh, &D, l, keep[std::size_t(l) + 1]);
+                    run.groupOpen[std::size_t(l)] = 1;
+                }
             }
-            if (emitBand(D, &D, -1, 0)) {
-                pageRows_[&D].push_back(curRow_[ds]);
-                printedRows_[&D].push_back(curRow_[ds]);
-            }
+            pendingRun_ = &run;
+            pendingRow_ = curRow_[ds];
+            emitBand(D, &D, -1, 0);
+            pendingRun_ = nullptr;
             for (const auto& det : D.details)
                 runData(*det, detailRows(*det, ds));
             // A detail may have moved this dataset's row (a detail over the same dataset).
             curRow_[ds] = run.rows[std::size_t(p)];
         }
-        for (int l = levels - 1; l >= 0; --l)
+        run.pos = n - 1;
+        curRow_[ds] = run.rows[std::size_t(n - 1)];
+        for (int l = levels - 1; l >= 0; --l) {
             if (const auto& gf = D.groups[std::size_t(l)].footer)
                 emitBand(*gf, &D, l, 0);
+            run.groupOpen[std::size_t(l)] = 0;
+        }
         if (D.footer)
             emitBand(*D.footer, &D, -1, 0);
     }
@@ -656,8 +940,6 @@ private:
 
     QString objectText(const ReportObject& o) {
         const TextTemplate& t = o.textTemplate();
-        if (!t.hasExpressions())
-            return o.text();
         QString out;
         for (const auto& seg : t.segments) {
             if (!seg.expr) {

@@ -431,6 +431,13 @@ TextTemplate parseTemplate(const QString& text) {
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text[i];
+        // "\[", "\]" and "\\" write the character itself; any other backslash is kept as written.
+        if (c == u'\\' && i + 1 < text.size() &&
+            (text[i + 1] == u'[' || text[i + 1] == u']' || text[i + 1] == u'\\')) {
+            literal += text[i + 1];
+            i += 2;
+            continue;
+        }
         if (c != u'[') {
             literal += c;
             ++i;
@@ -585,7 +592,8 @@ QString formatDate(const QDateTime& dt, const QString& f, bool dateOnly) {
     if (f.isEmpty())
         return dateOnly ? ptbr::formataData(dt.date()) : ptbr::formataDataHora(dt);
     // Masks in the usual report style: d dd m mm yy yyyy h hh n nn s ss; "mm" right after an hour
-    // means minutes. Anything else (and 'quoted' text) is copied.
+    // means minutes; ddd / dddd are the pt-BR day names ("seg", "segunda-feira"), mmm / mmmm the
+    // month names ("dez", "dezembro"). Anything else (and 'quoted' or "quoted" text) is copied.
     QString out;
     bool lastWasHour = false;
     qsizetype i = 0;
@@ -611,8 +619,12 @@ QString formatDate(const QDateTime& dt, const QString& f, bool dateOnly) {
             out += f[i++];
             continue;
         }
-        if (c == u'd')
+        if (c == u'd' && n >= 3)
+            out += ptbr::nomeDiaSemana(dt.date().dayOfWeek(), n == 3);
+        else if (c == u'd')
             out += n >= 2 ? two(dt.date().day()) : QString::number(dt.date().day());
+        else if (c == u'm' && n >= 3)
+            out += ptbr::nomeMes(dt.date().month(), n == 3);
         else if (c == u'y')
             out += n >= 3 ? QString::number(dt.date().year()) : two(dt.date().year() % 100);
         else if (c == u'h')

@@ -282,6 +282,9 @@ private:
             checkKeys(o, {"type", "name", "height", "visible", "printIf", "objects", "printOnFirstPage"});
         else if (b->type == ReportBand::Type::PageFooter)
             checkKeys(o, {"type", "name", "height", "visible", "printIf", "objects", "printOnLastPage"});
+        else if (b->type == ReportBand::Type::GroupHeader)
+            checkKeys(o, {"type", "name", "height", "visible", "newPageBefore", "printIf", "objects",
+                          "repeatOnNewPage"});
         else
             checkKeys(o, {"type", "name", "height", "visible", "newPageBefore", "printIf", "objects"});
         b->height = num(o, "height", 0);
@@ -289,6 +292,7 @@ private:
         b->newPageBefore = boolean(o, "newPageBefore", false);
         b->printOnFirstPage = boolean(o, "printOnFirstPage", true);
         b->printOnLastPage = boolean(o, "printOnLastPage", true);
+        b->repeatOnNewPage = boolean(o, "repeatOnNewPage", false);
         b->printIf = str(o, "printIf", {});
         if (!b->printIf.isEmpty())
             b->printIfExpr = expr(b->printIf);

@@ -95,6 +95,7 @@ public:
     bool newPageBefore = false;
     bool printOnFirstPage = true; // page header
     bool printOnLastPage = true;  // page footer
+    bool repeatOnNewPage = false; // group header: printed again at the top of each page its group continues on
     QString printIf;              // expression; the band prints only when true
     std::shared_ptr<const report::Expr> printIfExpr;
     std::vector<ReportObject> objects;

@@ -92,6 +92,9 @@ ReportPreview::ReportPreview(RenderedDocument doc, QWidget* parent) : QDialog(pa
     scroll_->setWidget(image_);
     scroll_->setWidgetResizable(true);
     scroll_->setBackgroundRole(QPalette::Dark);
+    // The fitted zooms follow the room the page really has: the viewport gets its size only
+    // when the window is laid out on show, after the dialog's own resize.
+    scroll_->viewport()->installEventFilter(this);
 
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(bar);
@@ -175,6 +178,18 @@ void ReportPreview::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     if (zoomBox_->currentIndex() == FitWidth || zoomBox_->currentIndex() == FitPage)
         zoomChosen(zoomBox_->currentIndex());
+}
+
+bool ReportPreview::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == scroll_->viewport() && e->type() == QEvent::Resize && !fitting_ &&
+        (zoomBox_->currentIndex() == FitWidth || zoomBox_->currentIndex() == FitPage)) {
+        // A new image can show or hide a scroll bar and resize the viewport again: one refit
+        // per resize is enough, the 24-pixel allowance absorbs the bar.
+        fitting_ = true;
+        zoomChosen(zoomBox_->currentIndex());
+        fitting_ = false;
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void ReportPreview::print() {

@@ -43,6 +43,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void zoomChosen(int index);
@@ -59,4 +60,5 @@ private:
     QLabel* pageCount_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
     bool printed_ = false;
+    bool fitting_ = false;
 };

@@ -384,8 +384,7 @@ QString TextoValorTicket(const db::Value& v) {
 }
 
 QString ReferenteOrdemPagamento(const Registro& op) {
-    if (op.valor(QStringLiteral("TIPOPAGAMENTO")).index() == 0)
-        return {};
+    // An empty payment type reads as 0 (deposit), as the payment-order screens read it.
     const qint64 tipo = op.inteiro(QStringLiteral("TIPOPAGAMENTO"));
     if (tipo < 0 || tipo > 3)
         return {};
@@ -421,7 +420,8 @@ QString ReferenteOrdemPagamento(const Registro& op) {
         const QString chave = op.texto(QStringLiteral("PIXCHAVE"));
         if (!estaEmBranco(chave)) {
             QString tipoChave;
-            if (op.valor(QStringLiteral("PIXTIPO")).index() != 0) {
+            {
+                // An empty key type reads as 0 (CPF or CNPJ).
                 switch (op.inteiro(QStringLiteral("PIXTIPO"))) {
                 case 0: {
                     int digitos = 0;

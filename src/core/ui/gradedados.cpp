@@ -180,6 +180,8 @@ void TGradeDados::clicaTitulo(int logica) {
         novo = QStringLiteral("ASC");
     else if (orderBy_ == u"ASC")
         novo = QStringLiteral("DESC");
+    else if (cicloDoisPassos_)
+        novo = QStringLiteral("ASC");
     // The row that was current stays current.
     const int real = dados_ && linhaAtual() >= 0 ? dados_->real(linhaAtual()) : -1;
     defineOrdem(campo, novo, !ordenador_);
@@ -194,8 +196,7 @@ void TGradeDados::defineRodape(const QString& campo, Rodape tipo) {
     rodapes_.insert(campo.toUpper(), tipo);
     if (!rodape_) {
         rodape_ = new RodapeGrade(this);
-        const int h = fontMetrics().height() + 8;
-        setViewportMargins(0, 0, 0, h);
+        rodape_->setObjectName(QStringLiteral("rodapeGrade"));
         rodape_->show();
     }
     updateGeometries();
@@ -265,12 +266,19 @@ void TGradeDados::keyPressEvent(QKeyEvent* e) {
 
 void TGradeDados::updateGeometries() {
     QTableView::updateGeometries();
-    if (rodape_) {
-        const QRect v = viewport()->geometry();
-        const int h = fontMetrics().height() + 8;
-        rodape_->setGeometry(v.left(), v.bottom() + 1, v.width(), h);
-        rodape_->update();
-    }
+    if (!rodape_)
+        return;
+    // QTableView sets the viewport margins to its headers on every geometry update, dropping the
+    // bottom one that makes room for the footer: put it back each time. On a shown grid the
+    // margin change resizes the viewport, which comes back here while QTableView's own update
+    // is still running, so its scroll ranges are computed for the shortened viewport.
+    const int h = fontMetrics().height() + 8;
+    const QMargins m = viewportMargins();
+    if (m.bottom() != h)
+        setViewportMargins(m.left(), m.top(), m.right(), h);
+    const QRect v = viewport()->geometry();
+    rodape_->setGeometry(v.left(), v.bottom() + 1, v.width(), h);
+    rodape_->update();
 }
 
 // ---- Layouts

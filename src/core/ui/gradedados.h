@@ -54,6 +54,11 @@ public:
     void ignoraOrdenacao(const QStringList& campos);
     using Ordenador = std::function<void(const QString& campo, const QString& orderBy)>;
     void defineOrdenador(Ordenador o) { ordenador_ = std::move(o); }
+    // The registers' two-step cycle in place of the three steps above: a column other than the sort
+    // column (or one with no direction) becomes the sort column ascending (blue); the sort column
+    // then flips between ascending and descending (red) and never returns to the default order.
+    void defineCicloDoisPassos(bool sim) { cicloDoisPassos_ = sim; }
+    bool cicloDoisPassos() const { return cicloDoisPassos_; }
     // One step of the cycle on the title of a logical column (what a click does).
     void clicaTitulo(int logica);
 
@@ -86,6 +91,7 @@ private:
     QString orderBy_;
     QSet<QString> semOrdenacao_;
     Ordenador ordenador_;
+    bool cicloDoisPassos_ = false;
     QHash<QString, Rodape> rodapes_;
     QHash<QString, QString> textosRodape_;
     QHash<QString, QString> valoresRodape_;

@@ -127,11 +127,24 @@ void carregaLinhas(db::Query& q, QList<Registro>& registros, std::unique_ptr<Tab
         campos << q.columnName(i);
     tabela = std::make_unique<TabelaRelatorio>(NomeDataset, campos);
     registros.clear();
+    // Code sets where an empty column reads as 0: the payment type (0 deposit) and the Pix key type.
+    QList<int> zeroQuandoNulo;
+    for (int i = 0; i < campos.size(); ++i)
+        if (campos.at(i).compare(QLatin1String("TIPOPAGAMENTO"), Qt::CaseInsensitive) == 0 ||
+            campos.at(i).compare(QLatin1String("PIXTIPO"), Qt::CaseInsensitive) == 0)
+            zeroQuandoNulo << i;
     while (q.next()) {
-        registros << Registro::daConsulta(q);
+        Registro r = Registro::daConsulta(q);
         QVariantList linha;
-        for (int i = 0; i < q.columnCount(); ++i)
-            linha << db::toVariant(q.value(i));
+        for (int i = 0; i < q.columnCount(); ++i) {
+            db::Value v = q.value(i);
+            if (db::isNull(v) && zeroQuandoNulo.contains(i)) {
+                v = qint64(0);
+                r.define(campos.at(i), v);
+            }
+            linha << db::toVariant(v);
+        }
+        registros << r;
         tabela->adicionaLinha(linha);
     }
 }

@@ -9,7 +9,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +66,33 @@ QString minimal(const QString& bands, const QString& page = QStringLiteral("{}")
     return QStringLiteral(R"({"page": %1, "bands": [%2]})").arg(page, bands);
 }
 
+// The text of each page of a PDF, read back with pdftotext; blanks and line ends as one space.
+QStringList pdfPages(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (QString& t : pages)
+        t = t.replace(blanks, QStringLiteral(" ")).trimmed();
+    return pages;
+}
+
+// Values printed after `label` on a page ("SALDO=1.234,56" -> "1.234,56").
+QStringList valuesAfter(const QString& page, const QString& label) {
+    QStringList r;
+    const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("=(-?[0-9.]+,[0-9]{2})"));
+    for (auto it = re.globalMatch(page); it.hasNext();)
+        r << it.next().captured(1);
+    return r;
+}
+
+// A small page (100 x 100 mm, 10 mm margins: 80 mm of body) so that a few rows fill it.
+const char* const SmallPage = R"({"width": 100, "height": 100, "margins": 10})";
+
 } // namespace
 
 class TstReportEngine : public QObject {
@@ -90,6 +119,8 @@ private slots:
     void pagedDeviceGetsPageRangeAtPageSize();
     void paintsPages();
     void largeStatementIsFast();
+    void paginationReadBack_data();
+    void paginationReadBack();
 };
 
 void TstReportEngine::statementWithGroupsAndRunningSubtotal() {
@@ -574,6 +605,163 @@ void TstReportEngine::largeStatementIsFast() {
     for (int i = 0; i < 5000; ++i)
         expected += Decimal(i % 3 ? 1 : -1) * Decimal::fromScaled(i * 7 + 1, 2);
     QCOMPARE(textsOf(d, "Memo19").last(), ptbr::formataMascara(expected, "#,##0.00"));
+}
+
+void TstReportEngine::paginationReadBack_data() {
+    QTest::addColumn<QString>("layout");
+    // Carry-forward: the footer's "A transportar" and the next header's "Transporte" equal the
+    // last running total above them; rows hidden by printIf count in no total (summary, group
+    // and page alike).
+    QTest::newRow("carry forward") << QString::fromUtf8(R"(
+        {"type": "pageHeader", "height": 5, "printIf": "[PAGE#] > 1", "objects": [
+            {"name": "Transporte", "width": 80, "height": 5, "text": "TRANSPORTE=[RUNSUM([VALOR])]", "format": "#,##0.00"}]},
+        {"type": "masterData", "name": "Linhas", "dataset": "m", "height": 5, "printIf": "[OCULTA] <> 'S'",
+         "groups": [{"expression": "[G]", "footer": {"height": 5, "objects": [
+            {"name": "TotGrupo", "width": 80, "height": 5, "text": "GRUPO=[SUM([VALOR])]", "format": "#,##0.00"}]}}],
+         "objects": [
+            {"name": "Valor", "width": 30, "height": 5, "text": "[VALOR]", "format": "#,##0.00"},
+            {"name": "Saldo", "x": 30, "width": 50, "height": 5, "text": "SALDO=[RUNSUM([VALOR])]", "format": "#,##0.00"}]},
+        {"type": "summary", "height": 5, "objects": [
+            {"name": "Total", "width": 80, "height": 5, "text": "TOTAL=[SUM([VALOR])] LINHAS=[COUNT()]", "format": "#,##0.00"}]},
+        {"type": "pageFooter", "height": 5, "objects": [
+            {"name": "Transportar", "width": 80, "height": 5, "text": "TRANSPORTAR=[RUNSUM([VALOR])]", "format": "#,##0.00"}]})");
+    // A 400-sentence memo runs over several pages, every sentence printed once, none under the footer.
+    QTest::newRow("long memo") << QString::fromUtf8(R"(
+        {"type": "masterData", "dataset": "m", "height": 5, "objects": [
+            {"name": "Memo", "width": 80, "height": 5, "text": "[TEXTO]", "stretch": true, "frame": "all"}]},
+        {"type": "summary", "height": 5, "objects": [{"name": "Fim", "width": 80, "height": 5, "text": "FIM DO RELATÓRIO"}]},
+        {"type": "pageFooter", "height": 5, "objects": [{"name": "Rodape", "width": 80, "height": 5, "text": "RODAPÉ [PAGE#]"}]})");
+    // The first row of group B stretches: its header goes to the next page with it.
+    QTest::newRow("stretched first row") << QString::fromUtf8(R"(
+        {"type": "masterData", "dataset": "m", "height": 5,
+         "groups": [{"expression": "[G]", "header": {"height": 5, "objects": [
+            {"name": "Grupo", "width": 80, "height": 5, "text": "GRUPO [G]"}]}}],
+         "objects": [{"name": "Linha", "width": 80, "height": 5, "text": "[TEXTO]", "stretch": true}]})");
+    // Group A goes on over pages: its header is printed again at the top of each.
+    QTest::newRow("repeated group header") << QString::fromUtf8(R"(
+        {"type": "masterData", "dataset": "m", "height": 5,
+         "groups": [{"expression": "[G]", "header": {"height": 5, "repeatOnNewPage": true, "objects": [
+            {"name": "Grupo", "width": 80, "height": 5, "text": "GRUPO [G] - [COUNT()] linhas"}]}}],
+         "objects": [{"name": "Linha", "width": 80, "height": 5, "text": "[TEXTO]"}]},
+        {"type": "pageFooter", "height": 5, "objects": [{"name": "Rodape", "width": 80, "height": 5, "text": "RODAPÉ [PAGE#]"}]})");
+    // A literal bracket and pt-BR day and month names.
+    QTest::newRow("brackets and month names") << QString::fromUtf8(R"(
+        {"type": "summary", "height": 5, "objects": [
+            {"name": "Obs", "width": 80, "height": 5, "text": "\\[Obs\\] Emitido em [DATA]",
+             "format": "dddd, dd \"de\" mmmm \"de\" yyyy"}]})");
+}
+
+void TstReportEngine::paginationReadBack() {
+    QFETCH(QString, layout);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed; scripts/setup.sh installs it");
+    const QString caso = QString::fromLatin1(QTest::currentDataTag());
+    TabelaRelatorio t(QStringLiteral("m"), {"G", "VALOR", "OCULTA", "TEXTO"});
+    QStringList frases;
+    if (caso == u"carry forward") {
+        // Cents that make an off-by-one visible; every seventh row hidden, with a value.
+        for (int i = 1; i <= 70; ++i)
+            t.adicionaLinha({i <= 30 ? "A" : "B", money(QByteArray::number(i * 1.01 + 0.42, 'f', 2)),
+                             i % 7 == 0 ? "S" : "N"});
+    } else if (caso == u"long memo") {
+        QString memo;
+        for (int i = 1; i <= 400; ++i) {
+            frases << QStringLiteral("Frase %1 do histórico.").arg(i, 3, 10, QLatin1Char('0'));
+            memo += frases.last() + (i % 25 == 0 ? QStringLiteral("\n") : QStringLiteral(" "));
+        }
+        t.adicionaLinha({"A", money("1"), "N", "Antes do memorando"});
+        t.adicionaLinha({"A", money("1"), "N", memo});
+        t.adicionaLinha({"A", money("1"), "N", "Depois do memorando"});
+    } else if (caso == u"stretched first row") {
+        // 13 rows of A fill 70 of the 80 mm; B's header and a one-line row would still fit.
+        for (int i = 1; i <= 13; ++i)
+            t.adicionaLinha({"A", money("1"), "N", QStringLiteral("LINHA A%1").arg(i)});
+        QString longo = QStringLiteral("LINHA B1");
+        for (int i = 0; i < 60; ++i)
+            longo += QStringLiteral(" texto");
+        t.adicionaLinha({"B", money("1"), "N", longo});
+        t.adicionaLinha({"B", money("1"), "N", "LINHA B2"});
+    } else if (caso == u"repeated group header") {
+        for (int i = 1; i <= 40; ++i)
+            t.adicionaLinha({"A", money("1"), "N", QStringLiteral("LINHA A%1").arg(i)});
+        for (int i = 1; i <= 3; ++i)
+            t.adicionaLinha({"B", money("1"), "N", QStringLiteral("LINHA B%1").arg(i)});
+    }
+    Report r;
+    r.loadText(minimal(layout, QString::fromLatin1(SmallPage)).toUtf8(), caso);
+    r.addDataset(t);
+    r.setValueHandler([](const QString& n) -> std::optional<QVariant> {
+        if (n == u"DATA")
+            return QDate(2026, 12, 14);
+        return std::nullopt;
+    });
+    const RenderedDocument doc = r.render();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("casos.pdf");
+    report::exportPdf(doc, pdf);
+    const QStringList pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), doc.pageCount());
+
+    if (caso == u"carry forward") {
+        QVERIFY(pages.size() >= 3);
+        Decimal esperado;
+        for (int i = 1; i <= 70; ++i)
+            if (i % 7 != 0)
+                esperado += dec(QByteArray::number(i * 1.01 + 0.42, 'f', 2).constData());
+        for (int p = 0; p < pages.size(); ++p) {
+            const QStringList saldos = valuesAfter(pages[p], "SALDO");
+            QVERIFY2(!saldos.isEmpty(), qPrintable(pages[p]));
+            if (p + 1 < pages.size()) {
+                QCOMPARE(valuesAfter(pages[p], "TRANSPORTAR"), QStringList{saldos.last()});
+                QCOMPARE(valuesAfter(pages[p + 1], "TRANSPORTE"), QStringList{saldos.last()});
+            }
+        }
+        const QString ultima = pages.last();
+        QVERIFY2(ultima.contains("TOTAL=" + ptbr::formataMascara(esperado, "#,##0.00") + " LINHAS=60"),
+                 qPrintable(ultima));
+        QCOMPARE(valuesAfter(ultima, "SALDO").last(), ptbr::formataMascara(esperado, "#,##0.00"));
+        // Group totals add up to the same, over the printed rows only.
+        Decimal grupos;
+        for (const QString& p : pages)
+            for (const QString& v : valuesAfter(p, "GRUPO"))
+                grupos += *ptbr::parseDecimal(v);
+        QCOMPARE(grupos, esperado);
+    } else if (caso == u"long memo") {
+        QVERIFY(pages.size() >= 3);
+        const QString tudo = pages.join(QLatin1Char(' '));
+        for (const QString& f : frases)
+            QCOMPARE(tudo.count(f), 1);
+        QVERIFY(pages.first().startsWith("Antes do memorando"));
+        QVERIFY(tudo.indexOf("Depois do memorando") > tudo.indexOf(frases.last()));
+        QVERIFY(pages.last().contains("FIM DO RELATÓRIO"));
+        // Nothing reaches into the footer's 5 mm above the bottom margin.
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            QVERIFY(pages[p].endsWith(QStringLiteral("RODAPÉ %1").arg(p + 1)));
+            for (const RenderedItem& it : doc.pages[std::size_t(p)].items)
+                if (it.name != u"Rodape")
+                    QVERIFY2(it.rect.bottom() <= 85.0 + 1e-6,
+                             qPrintable(QStringLiteral("%1 termina em %2 mm na página %3")
+                                            .arg(it.name).arg(it.rect.bottom()).arg(p + 1)));
+        }
+    } else if (caso == u"stretched first row") {
+        QCOMPARE(pages.size(), 2);
+        QVERIFY2(!pages[0].contains("GRUPO B"), qPrintable(pages[0]));
+        QVERIFY(pages[1].startsWith("GRUPO B LINHA B1"));
+    } else if (caso == u"repeated group header") {
+        QVERIFY(pages.size() >= 3);
+        // Each page holding rows of a group shows its header once (at the top when the group
+        // goes on from the page before); a page without its rows does not.
+        for (const QString& p : pages) {
+            if (p.contains("LINHA A"))
+                QVERIFY2(p.startsWith("GRUPO A - 40 linhas LINHA A"), qPrintable(p));
+            QCOMPARE(p.count("GRUPO A"), p.contains("LINHA A") ? 1 : 0);
+            QCOMPARE(p.count("GRUPO B"), p.contains("LINHA B") ? 1 : 0);
+        }
+        QVERIFY(pages.last().startsWith("GRUPO B - 3 linhas LINHA B"));
+    } else {
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0], QStringLiteral("[Obs] Emitido em segunda-feira, 14 de dezembro de 2026"));
+    }
 }
 
 QTEST_MAIN(TstReportEngine)

@@ -172,6 +172,11 @@ void TstReportExpression::templates() {
     QCOMPARE(t.segments[3].source, QStringLiteral("IF([X] = ']', 'a', 'b')"));
     QCOMPARE(t.segments[4].literal, QStringLiteral(" fim"));
     QVERIFY(!parseTemplate(QStringLiteral("sem expressões")).hasExpressions());
+    // A backslash writes a bracket (or itself) as text; other backslashes stay.
+    const TextTemplate e = parseTemplate(QStringLiteral("\\[Obs\\] [X] C:\\pasta \\\\"));
+    QCOMPARE(int(e.segments.size()), 3);
+    QCOMPARE(e.segments[0].literal, QStringLiteral("[Obs] "));
+    QCOMPARE(e.segments[2].literal, QStringLiteral(" C:\\pasta \\"));
     QVERIFY_THROWS_EXCEPTION(ReportError, parseTemplate(QStringLiteral("Total [SUM([VALOR])")));
 }
 
@@ -204,6 +209,14 @@ void TstReportExpression::formats_data() {
         << "02/01/2024 08:05";
     QTest::newRow("time nn") << QVariant(QDateTime(QDate(2024, 1, 2), QTime(8, 5, 9))) << "hh:nn:ss"
                              << "08:05:09";
+    // 14/12/2026 is a Monday.
+    QTest::newRow("day and month names")
+        << QVariant(QDate(2026, 12, 14)) << "dddd, dd \"de\" mmmm \"de\" yyyy"
+        << "segunda-feira, 14 de dezembro de 2026";
+    QTest::newRow("short names") << QVariant(QDate(2024, 3, 2)) << "ddd dd/mmm/yy"
+                                 << "sáb 02/mar/24";
+    QTest::newRow("month name after hour") << QVariant(QDateTime(QDate(2024, 2, 5), QTime(9, 30)))
+                                           << "hh:nn mmmm" << "09:30 fevereiro";
     QTest::newRow("null") << QVariant() << "#,##0.00"
                           << "";
     QTest::newRow("text ignores mask") << QVariant(QStringLiteral("abc")) << "#,##0.00"

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -53,6 +54,7 @@ private slots:
     void previewNavigatesAndZooms();
     void previewSavesPdf();
     void previewTellsWhetherPrinted();
+    void previewOpensAtPageWidth();
     void designerPreviewsWhileEditing();
     void designerSavesAndAsksBeforeDiscarding();
 };
@@ -84,6 +86,33 @@ void TstReportWindows::previewNavigatesAndZooms() {
     QCOMPARE(qRound(pm.width() / pm.devicePixelRatio()), 559);
     QTest::keyClick(&w, Qt::Key_Plus);
     QCOMPARE(w.zoom(), 1.25);
+}
+
+void TstReportWindows::previewOpensAtPageWidth() {
+    ReportPreview w(listagemRenderizada(60));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* scroll = w.findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    const auto larguraDaPagina = [&] {
+        const QPixmap pm = w.findChild<QLabel*>("lblPagina")->pixmap();
+        return pm.width() / pm.devicePixelRatio();
+    };
+    const auto confere = [&] {
+        QCoreApplication::processEvents();
+        const int vista = scroll->viewport()->width();
+        // Page width: the page fills the view, less the small allowance for the scroll bar.
+        QVERIFY2(larguraDaPagina() <= vista && larguraDaPagina() >= vista - 30,
+                 qPrintable(QStringLiteral("página %1 px numa vista de %2 px (zoom %3)")
+                                .arg(larguraDaPagina()).arg(vista).arg(w.zoom())));
+    };
+    confere();
+    QVERIFY(w.zoom() > 1.0); // an A5 page at 900 px is larger than its real size
+    // It stays fitted when the window changes size.
+    w.resize(600, 500);
+    confere();
+    w.resize(1200, 800);
+    confere();
 }
 
 void TstReportWindows::previewSavesPdf() {

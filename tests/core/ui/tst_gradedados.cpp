@@ -73,6 +73,8 @@ private slots:
     void cleanup();
     void modeloFormataEGuardaValorBruto();
     void rodapeEMarcas();
+    void rodapeVisivelNaGrade();
+    void textoNaOrdemPtBr();
     void cicloDeOrdenacaoERestauracao();
     void ordenadorDaTela();
     void layoutSalvoCAB();
@@ -163,6 +165,84 @@ void TstGradeDados::rodapeEMarcas() {
     QTest::keyClick(&g, Qt::Key_Space);
     QCOMPARE(ds.marcadas(), 1);
     QCOMPARE(ds.chavesMarcadas(), QSet<QString>({"2"}));
+}
+
+void TstGradeDados::rodapeVisivelNaGrade() {
+    MemDataSet ds;
+    preenche(ds);
+    QWidget janela;
+    auto* g = new TGradeDados(&janela);
+    g->defineDados(&ds, colunasABC());
+    g->defineRodape("C", TGradeDados::Rodape::Soma);
+    g->setGeometry(0, 0, 400, 200);
+    janela.resize(600, 400);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    const QWidget* rodape = g->findChild<QWidget*>("rodapeGrade");
+    QVERIFY(rodape);
+    const auto confere = [&] {
+        QCoreApplication::processEvents();
+        const QRect r = rodape->geometry();
+        QVERIFY2(rodape->isVisible(), "rodapé escondido");
+        QVERIFY2(r.height() >= g->fontMetrics().height(), qPrintable(QString::number(r.height())));
+        // Whole, inside the grid's frame, and below the rows' viewport rather than under it.
+        QVERIFY2(g->contentsRect().contains(r), qPrintable(QStringLiteral("%1,%2 %3x%4 fora de %5x%6")
+                                                            .arg(r.x()).arg(r.y()).arg(r.width())
+                                                            .arg(r.height()).arg(g->width()).arg(g->height())));
+        QVERIFY(r.top() > g->viewport()->geometry().bottom());
+        QCOMPARE(r.width(), g->viewport()->width());
+    };
+    confere();
+    // Geometry updates (new rows, a resize, a scroll bar appearing) keep it in place.
+    g->resize(300, 150);
+    confere();
+    for (int i = 0; i < 40; ++i)
+        ds.defineCelula(ds.acrescenta(), 0, qint64(100 + i));
+    confere();
+    g->resize(500, 260);
+    confere();
+    // The last row can still be scrolled into the viewport, above the footer.
+    g->scrollToBottom();
+    QCoreApplication::processEvents();
+    const int ultima = g->rowViewportPosition(ds.count() - 1) + g->rowHeight(ds.count() - 1);
+    QVERIFY2(ultima <= g->viewport()->height(), qPrintable(QString::number(ultima)));
+}
+
+void TstGradeDados::textoNaOrdemPtBr() {
+    MemDataSet ds;
+    ds.adicionaCampo({"NOME", {}, TipoCampo::Texto, 30});
+    ds.adicionaCampo({"COD", {}, TipoCampo::Texto, 10});
+    const char* nomes[] = {"ZÉ", "BRUNO", "ana", "ÁLVARO", "ÉRICA", "ANA", "CARLOS", "ALVARO"};
+    const char* codigos[] = {"9", "10", "2", "100", "1", "20", "3", "11"};
+    ds.inicioCarga();
+    for (int i = 0; i < 8; ++i) {
+        const int r = ds.acrescenta();
+        ds.defineCelula(r, 0, QString::fromUtf8(nomes[i]));
+        ds.defineCelula(r, 1, QString::fromUtf8(codigos[i]));
+    }
+    ds.acrescenta(); // a row with no name sorts first
+    ds.fimCarga();
+    CriaIndices(ds);
+    TGradeDados g;
+    g.defineDados(&ds, {{"NOME"}, {"COD"}});
+    g.clicaTitulo(0);
+    const QStringList asc = valores(g, "NOME");
+    QCOMPARE(asc.first(), QString());
+    QVERIFY(asc.indexOf("ÁLVARO") < asc.indexOf("BRUNO"));
+    QVERIFY(asc.indexOf("ÉRICA") < asc.indexOf("ZÉ"));
+    QCOMPARE(asc.last(), QString("ZÉ"));
+    // Case and accents sit beside the plain letters.
+    QCOMPARE(qAbs(asc.indexOf("ana") - asc.indexOf("ANA")), 1);
+    QCOMPARE(qAbs(asc.indexOf("ALVARO") - asc.indexOf("ÁLVARO")), 1);
+    QVERIFY(asc.indexOf("ALVARO") < asc.indexOf("ANA"));
+    // Descending (the "IDX_" index) is the exact reverse.
+    g.clicaTitulo(0);
+    QStringList desc = valores(g, "NOME");
+    std::reverse(desc.begin(), desc.end());
+    QCOMPARE(desc, asc);
+    // A text column holding digits sorts as text, as the database does.
+    g.clicaTitulo(1);
+    QCOMPARE(valores(g, "COD"), QStringList({"", "1", "10", "100", "11", "2", "20", "3", "9"}));
 }
 
 void TstGradeDados::cicloDeOrdenacaoERestauracao() {

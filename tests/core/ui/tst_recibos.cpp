@@ -132,6 +132,9 @@ private slots:
     void analiseImpressaNaVisualizacaoDoPrograma();
     void analisePrecoGramaSemPeso();
     void reciboOpELiquidacao();
+    void reciboOpSemTipo();
+    void analiseFundido_data();
+    void analiseFundido();
     void layoutAusente();
     void editaSemMostrarOForm();
     void falhaNaImpressaoNaoDesfazOTrabalho();
@@ -198,6 +201,11 @@ void TstRecibos::initTestCase() {
                 "'URGENTE')",
                 "insert into ops (codempresa, codops, favorecido, valor, taxa, tipopagamento, banco)"
                 " values ('1', '78', 'PEDRO', 100, 0, 0, 'ITAU')",
+                // Orders written before the payment type existed: no type (a deposit), no Pix key type.
+                "insert into ops (codempresa, codops, favorecido, valor, taxa, banco, agencia)"
+                " values ('1', '80', 'CARLOS', 250, 0, 'BRADESCO', '0042')",
+                "insert into ops (codempresa, codops, favorecido, valor, taxa, tipopagamento, pixchave)"
+                " values ('1', '81', 'LUCIA', 90, 0, 3, '123.456.789-01')",
                 "insert into ops_liquidacao (codopliquidacao, codempresa, nome, remetente, codusuario, total)"
                 " values ('5', '1', 'JOAO LIQUIDANTE', 'JOAO', '3', 1334.50)",
                 "insert into ops_liquidacao_ops (codopliquidacao, codops, codempresa) values ('5', '77', "
@@ -210,9 +218,11 @@ void TstRecibos::initTestCase() {
                 "pesomolhado,"
                 " totalpago, precomil, cliente, garimpo, codusuario, teor, pesofino, precofino, fundido)"
                 " values ('1', '4512', '2024-03-01', '10:05:00', 10.50, 10.40, 9.80, 3255.00, 350, 'JOSE',"
-                " 'RIO VERDE', '3', 92.50, 9.7125, 335.14, 'S')",
+                " 'RIO VERDE', '3', 92.50, 9.7125, 335.14, '2')",
                 "insert into analizeouro (codempresa, idanalize, pesoreal, totalpago, cliente)"
                 " values ('1', '4513', 0, 100, 'SEM PESO')",
+                "insert into analizeouro (codempresa, idanalize, pesoreal, totalpago, cliente, fundido)"
+                " values ('1', '4514', 5, 100, 'SEM AGUA', '1')",
             })
             executa(t, QString::fromUtf8(sql));
         t.commit();
@@ -624,6 +634,49 @@ void TstRecibos::reciboOpELiquidacao() {
     QCOMPARE(area_.textos.size(), 1);
     QCOMPARE(area_.textos.first().count("RECIBO DE OP Nº 77"), 2);
     QVERIFY(area_.textos.first().contains("Pagamento: PIX"));
+}
+
+void TstRecibos::reciboOpSemTipo() {
+    ImprimeReciboOP(true, false, false, "80", false);
+    ImprimeReciboOP(true, false, false, "81", false);
+    QVERIFY(msgs_.registros.isEmpty());
+    QCOMPARE(relatorio_.visualizados.size(), 2);
+    QCOMPARE(textosDe(relatorio_.visualizados.at(0), "Referente"),
+             QStringList{"Referente: OP: CARLOS BCO: BRADESCO AG: 0042 VALOR 250,00"});
+    QCOMPARE(textosDe(relatorio_.visualizados.at(1), "Referente"),
+             QStringList{"Referente: OP: LUCIA CHAVE PIX CPF : 123.456.789-01 VALOR 90,00"});
+
+    // The text template compares the type itself: an empty one is a transfer.
+    sessao().ImprimirOpsTexto = "S";
+    sessao().MonitorImp = "X";
+    ImprimeReciboOP(true, false, false, "80", false);
+    QCOMPARE(area_.textos.size(), 1);
+    QVERIFY2(area_.textos.first().contains("Pagamento: TRANSFERÊNCIA"), qPrintable(area_.textos.first()));
+    QVERIFY(area_.textos.first().contains("Referente: OP: CARLOS BCO: BRADESCO"));
+}
+
+void TstRecibos::analiseFundido_data() {
+    QTest::addColumn<QString>("idAnalize");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("2 pesado na água") << "4512" << "SIM";
+    QTest::newRow("1 sem pesar na água") << "4514" << "NÃO";
+    QTest::newRow("vazio: consulta") << "4513" << "CONSULTA";
+}
+
+void TstRecibos::analiseFundido() {
+    QFETCH(QString, idAnalize);
+    QFETCH(QString, esperado);
+    sessao().ImpressoraGraficaAnalize = 1;
+    ImprimeTicketAnalise(true, false, false, idAnalize, false);
+    QCOMPARE(relatorio_.impressos.size(), 1);
+    QCOMPARE(textosDe(relatorio_.impressos.first(), "Fundido"), QStringList{esperado});
+
+    sessao().ImprimirAnalizeTexto = "S";
+    sessao().MonitorImp = "X";
+    ImprimeTicketAnalise(true, false, false, idAnalize, false);
+    QCOMPARE(area_.textos.size(), 1);
+    const QString linha = "Fundido ............................ " + esperado.rightJustified(11);
+    QVERIFY2(area_.textos.first().contains(linha), qPrintable(area_.textos.first()));
 }
 
 void TstRecibos::layoutAusente() {

@@ -1,0 +1,43 @@
+#pragma once
+// The ledger generator every benchmark shares: a fresh database's PESSOAS and CONTA filled with
+// a fixed pseudo-random ledger (the same on every run). Two companies; accounts of every holder
+// kind A to H (TIPO3 the account's kind); TIPO4 mostly "C" with a tenth "N"; money and gold
+// postings; transfers (two legs linked both ways) and reversals (a row "S" and its reversing row
+// "E"); one busy account ("1" of company 1) with a fixed share of the postings. Rows go through
+// the balance triggers one by one, as the program writes them.
+
+#include "core/db/database.h"
+
+#include <QDate>
+#include <QString>
+
+namespace razao {
+
+inline const QString Empresa = QStringLiteral("1");
+inline const QString Empresa2 = QStringLiteral("2");
+inline const QString ContaMovimentada = QStringLiteral("1");
+
+struct Opcoes {
+    int total = 100000;            // postings of the ledger, both companies
+    int contas = 500;              // accounts of company 1 (company 2 has a tenth)
+    int lancamentosMovimentada = 0; // postings of the busy account; 0: a twentieth of the total
+    QDate inicio{2022, 1, 1};
+    QDate fim{2024, 12, 31};
+    int loteCommit = 5000; // rows per commit while filling
+};
+
+struct Resultado {
+    int lancamentos = 0;
+    double msInsercao = 0;
+    // Rows per second over the first and the last tenth of the fill.
+    double taxaInicio = 0;
+    double taxaFim = 0;
+};
+
+// Writes the holders and the ledger; ids 1..total. Errors are raised.
+Resultado GeraRazao(db::Connection& con, const Opcoes& opcoes);
+
+// An account of company 1 with about the average number of postings.
+QString ContaPequena(const Opcoes& opcoes);
+
+} // namespace razao

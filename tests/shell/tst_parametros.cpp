@@ -1,0 +1,274 @@
+// The parameters screen: the account buttons through the account picker, the code lists, the
+// save of two changed fields, "Sair", the refused values and the two maintenance buttons, and the
+// screen on its action with the reload after OK.
+
+#include "core/parametrosempresa.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "shell/parametros.h"
+#include "shell/upesqcli.h"
+#include "shell/uprincipal.h"
+#include "support/scriptedmensagens.h"
+#include "support/testdatabase.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QString texto(const QString& sql) {
+    db::Transaction t(DM().Con);
+    db::Query q(t, sql);
+    q.execute();
+    return q.next() ? db::textoDe(q.value(0)) : QString();
+}
+
+QStringList auditoria() {
+    db::Transaction t(DM().ConAuditoria);
+    db::Query q(t, "select operacao || ': ' || conteudo from auditoria where tabela = 'PARAMETROS' "
+                   "order by codauditoria");
+    q.execute();
+    QStringList l;
+    while (q.next())
+        l << db::textoDe(q.value(0));
+    return l;
+}
+
+QStringList itens(const QListWidget* l) {
+    QStringList r;
+    for (int i = 0; i < l->count(); ++i)
+        r << l->item(i)->text();
+    return r;
+}
+
+PessoaEscolhida pessoa(const QString& codigo) {
+    PessoaEscolhida p;
+    p.PesqCodPessoa = codigo;
+    p.PesqNome = "CONTA " + codigo;
+    return p;
+}
+
+} // namespace
+
+class TstParametros : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void botoesDeContaUsamOPicker();
+    void listas();
+    void gravaDoisCampos();
+    void sairNaoMudaNada();
+    void recusaValores_data();
+    void recusaValores();
+    void limparContasApagadas();
+    void acaoRecarregaAposGravar();
+
+private:
+    std::unique_ptr<TestDatabase> base_;
+    std::unique_ptr<TDM> dm_;
+    ScriptedMensagens msg_;
+    std::unique_ptr<MensagensInstaladas> instaladas_;
+    PesquisaPessoasRoteirizada picker_;
+    std::unique_ptr<PesquisaPessoasInstalada> pickerInstalado_;
+};
+
+void TstParametros::initTestCase() {
+    base_ = std::make_unique<TestDatabase>();
+    dm_ = std::make_unique<TDM>();
+    dm_->AbreConexoes(base_->params());
+    instaladas_ = std::make_unique<MensagensInstaladas>(msg_);
+    pickerInstalado_ = std::make_unique<PesquisaPessoasInstalada>(picker_);
+}
+
+void TstParametros::init() {
+    sessao().limpa();
+    sessao().CodEmpresa = "1";
+    sessao().CodUsuario = "1";
+    sessao().NomeUsuario = "ADMIN";
+    sessao().Terminal = "TESTE";
+    msg_.limpa();
+    msg_.respostas.clear();
+    picker_.respostas.clear();
+    picker_.tiposPedidos.clear();
+    base_->executa("delete from parametros");
+    base_->executa("delete from auditoria");
+    parametros::CarregaParametros(DM(), sessao());
+}
+
+void TstParametros::cleanupTestCase() {
+    pickerInstalado_.reset();
+    instaladas_.reset();
+    dm_.reset();
+    base_.reset();
+    TFprincipal::limpaRegistros();
+    sessao().limpa();
+}
+
+void TstParametros::botoesDeContaUsamOPicker() {
+    TFparametros f;
+    const QStringList colunas = {"CONTA_FECHAMEMENTO", "CONTA_TRANSITO", "CONTA_ANALIZE", "CONTA_COFRE",
+                                 "CONTA_TICKET",       "CONTA_TAXAOPS",  "CONTA_SALARIO", "CONTA_ZERAR"};
+    for (int i = 0; i < colunas.size(); ++i)
+        picker_.respostas.enqueue(pessoa(QString::number(100 + i)));
+    picker_.respostas.enqueue(std::nullopt); // the user leaves the picker: the field keeps its value
+    for (int i = 0; i < colunas.size(); ++i)
+        f.findChild<QPushButton*>(QString("Button%1").arg(i + 4))->click();
+    f.findChild<QPushButton*>("Button7")->click();
+
+    QCOMPARE(picker_.tiposPedidos, QStringList({"C", "O", "O", "O", "C", "D", "D", "T", "O"}));
+    for (int i = 0; i < colunas.size(); ++i)
+        QCOMPARE(f.findChild<QLineEdit*>(colunas[i])->text(), QString::number(100 + i));
+
+    // "Localizar Conta" of each list fills its entry box, with "L" and "C".
+    picker_.respostas.enqueue(pessoa("200"));
+    picker_.respostas.enqueue(pessoa("201"));
+    f.findChild<QPushButton*>("btnLocContraPartida1")->click();
+    f.findChild<QPushButton*>("btnLocContraPartida2")->click();
+    QCOMPARE(f.edContaRemessa->text(), QString("200"));
+    QCOMPARE(f.edContaExcluida->text(), QString("201"));
+    QCOMPARE(picker_.tiposPedidos.mid(9), QStringList({"L", "C"}));
+
+    f.btnGravar->click();
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+    QCOMPARE(texto("select conta_fechamemento || conta_transito || conta_zerar from parametros"),
+             QString("100101107"));
+}
+
+void TstParametros::listas() {
+    base_->executa("update parametros set conta_remesssa_ouro = '''1500'',150x,1501'");
+    TFparametros f;
+    QCOMPARE(itens(f.lbContaRemessa), QStringList({"1500", "1501"}));
+    QPushButton* add = f.findChild<QPushButton*>("btnAddConta1");
+
+    f.edContaRemessa->setText("1500"); // already listed
+    add->click();
+    QCOMPARE(itens(f.lbContaRemessa), QStringList({"1500", "1501"}));
+    QVERIFY(msg_.ultimo().texto.contains("já está na lista"));
+    f.edContaRemessa->setText("12a");
+    add->click();
+    QCOMPARE(itens(f.lbContaRemessa), QStringList({"1500", "1501"}));
+    QVERIFY(msg_.ultimo().texto.contains("inválido"));
+    f.edContaRemessa->setText(" 1502 ");
+    add->click();
+    QCOMPARE(itens(f.lbContaRemessa), QStringList({"1500", "1501", "1502"}));
+    QVERIFY(f.edContaRemessa->text().isEmpty());
+
+    f.lbContaRemessa->item(0)->setSelected(true);
+    f.findChild<QPushButton*>("btnDelContraPartida2")->click(); // "Excluir"
+    QCOMPARE(itens(f.lbContaRemessa), QStringList({"1501", "1502"}));
+
+    f.edContaExcluida->setText("7");
+    f.findChild<QPushButton*>("btnAddConta2")->click();
+    f.findChild<QPushButton*>("btnDelContraPartida5")->click(); // "Limpar"
+    QCOMPARE(f.lbContaExcluida->count(), 0);
+    f.edContaExcluida->setText("8");
+    QTest::keyClick(f.edContaExcluida, Qt::Key_Return); // Enter adds too
+    QCOMPARE(itens(f.lbContaExcluida), QStringList({"8"}));
+
+    f.btnGravar->click();
+    QCOMPARE(texto("select conta_remesssa_ouro || '|' || conta_cliente_excluida from parametros"),
+             QString("1501,1502|8"));
+}
+
+void TstParametros::gravaDoisCampos() {
+    TFparametros f;
+    f.findChild<QLineEdit*>("PARAMETRO1")->setText("2.310,5");
+    f.findChild<QCheckBox*>("ATUALIZAPRECOMILPADRAO")->setChecked(true);
+    f.btnGravar->click();
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+
+    QCOMPARE(texto("select parametro1 || '|' || atualizaprecomilpadrao from parametros"), QString("2310,5|2"));
+    const QStringList a = auditoria();
+    QCOMPARE(a.size(), 2); // the load's insert, then the edit
+    QCOMPARE(a[1], QString("ALTERACAO: ATUALIZAPRECOMILPADRAO = 2 ,  ; PARAMETRO1 = 2310,5 , "));
+}
+
+void TstParametros::sairNaoMudaNada() {
+    const Sessao antes = sessao();
+    TFparametros f;
+    f.findChild<QLineEdit*>("PARAMETRO1")->setText("2000");
+    f.findChild<QCheckBox*>("CONTA_USACONTAFECHAMENTO")->setChecked(true);
+    f.cbCasasFino->setCurrentIndex(2);
+    f.Button3->click();
+    QCOMPARE(f.result(), int(QDialog::Rejected));
+    QCOMPARE(texto("select coalesce(parametro1, '') || conta_usacontafechamento || qtdcasasfinoanalise "
+                   "from parametros"),
+             QString("N0"));
+    QCOMPARE(auditoria().size(), 1);
+    QCOMPARE(sessao().Parametro1, antes.Parametro1);
+    QCOMPARE(sessao().UsaContaFechamento, antes.UsaContaFechamento);
+    QCOMPARE(sessao().MascaraFino, antes.MascaraFino);
+}
+
+void TstParametros::recusaValores_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("valor");
+    QTest::newRow("parametro com ponto") << "PARAMETRO1" << "2307.454";
+    QTest::newRow("parametro texto") << "PARAMETRO2" << "abc";
+    QTest::newRow("parametro zero") << "PARAMETRO1" << "0";
+    QTest::newRow("numero texto") << "PRECOMILPADRAO" << "12a";
+    QTest::newRow("data") << "DATAINICIALOPS" << "31/02/2024";
+    QTest::newRow("conta") << "CONTA_COFRE" << "12a";
+}
+
+void TstParametros::recusaValores() {
+    QFETCH(QString, campo);
+    QFETCH(QString, valor);
+    TFparametros f;
+    f.show();
+    QLineEdit* e = f.findChild<QLineEdit*>(campo);
+    e->setText(valor);
+    f.btnGravar->click();
+    QCOMPARE(msg_.registros.size(), 1);
+    QCOMPARE(msg_.ultimo().icone, Mensagens::Icone::Atencao);
+    QVERIFY(f.isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), e);
+    QCOMPARE(auditoria().size(), 1);
+}
+
+void TstParametros::limparContasApagadas() {
+    base_->executa("insert into conta_apagados (codempresa, idconta) values ('1', '1')");
+    base_->executa("insert into conta_apagados (codempresa, idconta) values ('2', '1')");
+    TFparametros f;
+    msg_.respostas.enqueue(false);
+    f.BitBtn1->click();
+    QCOMPARE(texto("select count(*) from conta_apagados"), QString("2"));
+    msg_.respostas.enqueue(true);
+    f.BitBtn1->click();
+    QCOMPARE(texto("select list(codempresa) from conta_apagados"), QString("2"));
+    QCOMPARE(msg_.registros.at(0).icone, Mensagens::Icone::Pergunta);
+}
+
+void TstParametros::acaoRecarregaAposGravar() {
+    RegistraParametros();
+    TFprincipal p;
+    p.Menus_usuario();
+    QVERIFY(sessao().UsaContaFechamento != "S");
+
+    QTimer::singleShot(0, [] {
+        auto* f = qobject_cast<TFparametros*>(QApplication::activeModalWidget());
+        QVERIFY(f);
+        f->findChild<QCheckBox*>("CONTA_USACONTAFECHAMENTO")->setChecked(true);
+        f->findChild<QLineEdit*>("PARAMETRO2")->setText("2100,25");
+        f->btnGravar->click();
+    });
+    p.acao("actK003")->trigger();
+
+    QCOMPARE(sessao().UsaContaFechamento, QString("S"));
+    QCOMPARE(sessao().Parametro2, Decimal::fromString(u"2100.25"));
+    TFprincipal::limpaRegistros();
+}
+
+QTEST_MAIN(TstParametros)
+#include "tst_parametros.moc"
