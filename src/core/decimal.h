@@ -97,4 +97,7 @@ inline constexpr int Dinheiro = 2; // money, R$
 inline constexpr int Fino = 2;     // fine gold and gross weight, grams
 inline constexpr int Teor = 3;     // purity, percent
 inline constexpr int Preco = 2;    // price per gram of fine gold
+// Quotients on the way to a rounded result (price = value / fine gold, purity = fine / gross)
+// are taken at this one working scale, then rounded to their own places.
+inline constexpr int Trabalho = 10;
 } // namespace Casas

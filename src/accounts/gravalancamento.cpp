@@ -1,0 +1,220 @@
+#include "accounts/gravalancamento.h"
+
+#include "core/db/database.h"
+#include "core/mensagens.h"
+#include "core/servicosconta.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/uticketimp.h"
+
+namespace {
+
+const QString Atencao = QStringLiteral("Atenção");
+const QString Tabela = QStringLiteral("CONTA");
+
+db::Value textoOuNulo(const QString& s) {
+    return s.trimmed().isEmpty() ? db::Value{} : db::Value(s);
+}
+
+// A value given only when above 0 (TEOR, FINO).
+db::Value positivoOuNulo(const Decimal& d, int casas) {
+    return d > Decimal(0) ? db::Value(RoundABNT(d, casas)) : db::Value{};
+}
+
+QString textoErro(const std::exception& e) {
+    if (const auto* d = dynamic_cast<const db::Error*>(&e))
+        return d->message();
+    return QString::fromUtf8(e.what());
+}
+
+Registro leConta(db::Transaction& t, const QString& empresa, const QString& id) {
+    db::Query q(t, QStringLiteral("select * from conta where idconta = :idconta and codempresa = :codempresa"));
+    q.bind(QStringLiteral("idconta"), id).bind(QStringLiteral("codempresa"), empresa);
+    q.execute();
+    Registro r;
+    if (q.next())
+        r = Registro::daConsulta(q);
+    q.close();
+    return r;
+}
+
+} // namespace
+
+Decimal SaldoContaLancamento(db::Transaction& t, const QString& codEmpresa, const QString& codigo, bool fino) {
+    if (!t.isActive())
+        t.start();
+    const QString col = fino ? QStringLiteral("a.fino") : QStringLiteral("a.valor");
+    db::Query q(t, QStringLiteral("select coalesce(sum(case when a.tipo1 = 'C' then %1 when a.tipo1 = 'D' then -%1 "
+                                  "end),0) as saldo from conta a where a.idconta <> 0 and a.tipo3 = 'C'"
+                                  " and a.codigo = :codigo and a.codempresa = :codempresa")
+                       .arg(col));
+    q.bind(QStringLiteral("codigo"), codigo.trimmed()).bind(QStringLiteral("codempresa"), codEmpresa);
+    q.execute();
+    Decimal r;
+    if (q.next())
+        r = q.asDecimal(QStringLiteral("SALDO"));
+    q.close();
+    return r;
+}
+
+GravadorLancamento::GravadorLancamento(TDM& dm, Mensagens& msg, Sessao& s) : dm_(dm), msg_(msg), s_(s) {
+    recibo = [](const QString& id) { ImprimeReciboConta(true, false, true, id, false); };
+}
+
+ParametrosSQL GravadorLancamento::parametros(const LancamentoConta& l, bool segunda) const {
+    const Tipo4Linhas t4 = Tipo4Conta(l.operacao, l.tipo, l.ouro, l.tipoDebito, l.tipoCredito, l.codCliente,
+                                      s_.ContaSalario);
+    const QString tipo1Primeira = l.tipo == TipoLanc::Credito ? QStringLiteral("C") : QStringLiteral("D");
+    const QString tipo1 = segunda ? (tipo1Primeira == QLatin1String("C") ? QStringLiteral("D") : QStringLiteral("C"))
+                                  : tipo1Primeira;
+    const Decimal zero(0);
+    const Decimal bruto = (l.ouro && l.v.bruto > zero) ? RoundABNT(l.v.bruto, Casas::Fino) : Decimal(0);
+    const QString historico = segunda ? l.historico : l.historico.toUpper();
+    ParametrosSQL p{
+        {QStringLiteral("TIPO1"), tipo1},
+        {QStringLiteral("DATA"), l.data},
+        {QStringLiteral("TIPO2"), l.ouro ? QStringLiteral("O") : QStringLiteral("R")},
+        {QStringLiteral("TIPO3"), textoOuNulo(segunda ? l.tipoCredito : l.tipoDebito)},
+        {QStringLiteral("TIPO4"), textoOuNulo(segunda ? t4.segunda : t4.primeira)},
+        {QStringLiteral("VALOR"), RoundABNT(l.v.valor, Casas::Dinheiro)},
+        {QStringLiteral("BRUTO"), bruto},
+        {QStringLiteral("MIL"), RoundABNT(l.v.mil, Casas::Preco)},
+        {QStringLiteral("TEOR"), positivoOuNulo(l.v.teor, Casas::Teor)},
+        {QStringLiteral("FINO"), positivoOuNulo(l.v.fino, Casas::Fino)},
+        {QStringLiteral("HISTORICO"), historico},
+        {QStringLiteral("CODIGO"), segunda ? l.codCredito.trimmed() : l.codCliente.trimmed()},
+        {QStringLiteral("CODUSUARIO"), l.usuario},
+        {QStringLiteral("CODEMPRESA"), s_.CodEmpresa},
+        {QStringLiteral("IDCONTA"), segunda ? l.idCredito : l.idDebito},
+        {QStringLiteral("DATADIGITACAO"), l.dataDigitacao},
+        {QStringLiteral("HORARIO"), l.horario},
+        {QStringLiteral("DEBITO_IDCONTA"), segunda ? textoOuNulo(l.idDebito) : db::Value{}},
+        {QStringLiteral("CREDITO_IDCONTA"), segunda ? db::Value{} : textoOuNulo(l.idCredito)},
+        {QStringLiteral("OPERACAO"), textoOuNulo(CodigoOperacao(l.operacao))},
+        {QStringLiteral("PRECOFECHAMENTO"), RoundABNT(l.precoFechamento, Casas::Preco)},
+    };
+    if (l.edicao) {
+        // The dialog does not show these; the stored values stay.
+        const Registro& antes = segunda ? l.anteriorCredito : l.anteriorDebito;
+        p << qMakePair(QStringLiteral("CODOPS"), antes.valor(QStringLiteral("CODOPS")))
+          << qMakePair(QStringLiteral("IDCONTA_ESTORNO"), antes.valor(QStringLiteral("IDCONTA_ESTORNO")));
+    }
+    return p;
+}
+
+bool GravadorLancamento::grava(LancamentoConta& l) {
+    erro.clear();
+    const bool transferencia = !l.codCredito.trimmed().isEmpty();
+    LancamentoConta trabalho = l;
+    if (!trabalho.edicao) {
+        trabalho.usuario = s_.CodUsuario;
+        trabalho.dataDigitacao = s_.DataDigitacao;
+        trabalho.horario = relogio().time();
+    }
+
+    ServicosConta srv(dm_, msg_, s_);
+    if (limiteEsperaMs > 0)
+        srv.limiteEspera = std::chrono::milliseconds(limiteEsperaMs);
+    db::Transaction& t = dm_.trans();
+    QString recusa;
+    try {
+        recusa = srv.ExecutaUnidade([&](UnidadeLancamentos& u) -> QString {
+            if (!trabalho.edicao) {
+                // The same keys on every run of the unit: the credit leg's first.
+                if (transferencia)
+                    trabalho.idCredito = u.proximoCodigo(Tabela);
+                trabalho.idDebito = u.proximoCodigo(Tabela);
+            }
+            const QString sql = trabalho.edicao ? SqlUpdateConta() : SqlInsertConta();
+            for (int linha = 0; linha < (transferencia ? 2 : 1); ++linha) {
+                const ParametrosSQL p = parametros(trabalho, linha == 1);
+                db::Query q(u.trans(), sql);
+                ligaParametros(q, p);
+                q.execute();
+                if (!trabalho.edicao)
+                    u.audita(DescreveParametros(p), Tabela, QStringLiteral("INCLUSAO"));
+                if (aposLinha)
+                    aposLinha(linha);
+            }
+            if (trabalho.edicao) {
+                const Registro novoD = leConta(u.trans(), s_.CodEmpresa, trabalho.idDebito);
+                u.audita(ComparaCampos(novoD, trabalho.anteriorDebito), Tabela, QStringLiteral("ALTERACAO"));
+                if (!trabalho.anteriorCredito.isEmpty() && !trabalho.idCredito.isEmpty()) {
+                    const Registro novoC = leConta(u.trans(), s_.CodEmpresa, trabalho.idCredito);
+                    u.audita(ComparaCampos(novoC, trabalho.anteriorCredito), Tabela, QStringLiteral("ALTERACAO"));
+                }
+            }
+            if (trabalho.verificaLimite) {
+                // The unit now holds the account's balance row: what others committed is counted.
+                const Decimal saldo =
+                    SaldoContaLancamento(u.trans(), s_.CodEmpresa, trabalho.codCliente, trabalho.moedaSaldo == 1);
+                if (saldo + trabalho.limite < Decimal(0))
+                    return TextoLimiteEstourado;
+            }
+            return {};
+        });
+        if (recusa.isEmpty())
+            t.commit();
+    } catch (const std::exception& e) {
+        try {
+            if (t.isActive())
+                t.rollback();
+        } catch (...) {
+        }
+        erro = QStringLiteral("Erro: ") + textoErro(e);
+        msg_.mostra(Mensagens::Icone::Erro, erro, QStringLiteral("Erro"));
+        return false;
+    }
+    if (!recusa.isEmpty()) {
+        erro = recusa;
+        msg_.mostra(Mensagens::Icone::Atencao, TextoComUsuario(s_, recusa), Atencao);
+        return false;
+    }
+
+    // Stored: what follows never undoes or repeats the save.
+    l.idDebito = trabalho.idDebito;
+    l.idCredito = trabalho.idCredito;
+    l.usuario = trabalho.usuario;
+    l.dataDigitacao = trabalho.dataDigitacao;
+    l.horario = trabalho.horario;
+    ultimoIdConta = UltimoIdContaLanc(l.tipoConta, l.tipo, l.codigoConta, l.codCredito, l.idDebito, l.idCredito);
+    s_.UltimoIdConta = ultimoIdConta;
+    atualizaCotacao(l);
+    imprimeRecibo();
+    return true;
+}
+
+void GravadorLancamento::atualizaCotacao(const LancamentoConta& l) {
+    if (l.edicao || l.tipoDebito != QLatin1String("A") || l.data != s_.DataLancamento ||
+        l.operacao != OperacaoLanc::Travamento)
+        return;
+    if (!msg_.pergunta(TextoComUsuario(s_, QStringLiteral("Atualizar cotação?")), Atencao))
+        return;
+    const Decimal preco = RoundABNT(l.v.mil, Casas::Preco);
+    try {
+        dm_.ExecutaSQL(QStringLiteral("update PARAMETROS set PRECO_FECHAMENTO = :PRECO_FECHAMENTO "
+                                      "where CODEMPRESA = :CODEMPRESA"),
+                       {{QStringLiteral("PRECO_FECHAMENTO"), preco}, {QStringLiteral("CODEMPRESA"), s_.CodEmpresa}});
+        dm_.trans().commit();
+        s_.PrecoFechamento = preco;
+    } catch (const std::exception& e) {
+        try {
+            if (dm_.trans().isActive())
+                dm_.trans().rollback();
+        } catch (...) {
+        }
+        msg_.mostra(Mensagens::Icone::Erro, QStringLiteral("Erro: ") + textoErro(e), QStringLiteral("Erro"));
+    }
+}
+
+void GravadorLancamento::imprimeRecibo() {
+    if (ultimoIdConta.isEmpty() || !recibo)
+        return;
+    if (dm_.qrParametros.texto(QStringLiteral("IMPTICKETCONTA")).trimmed() != QLatin1String("S"))
+        return;
+    try {
+        recibo(ultimoIdConta);
+    } catch (const std::exception& e) {
+        msg_.mostra(Mensagens::Icone::Erro, QStringLiteral("Erro: ") + textoErro(e), QStringLiteral("Erro"));
+    }
+}
