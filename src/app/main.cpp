@@ -42,6 +42,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <pwd.h>
@@ -250,6 +252,9 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         qWarning("company logo: %s", e.what());
     }
+    // Without a window manager to maximise it, the window still opens over the whole screen.
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        janela->setGeometry(tela->availableGeometry());
     janela->showMaximized();
     const int rc = app.exec();
     aoSinal = [](int) {};
