@@ -152,7 +152,7 @@ void TFrmPesqOP::montaTela() {
         h->addWidget(nome);
         rotulo(titulo, w);
         cod->installEventFilter(this);
-        connect(cod, &QLineEdit::editingFinished, this, [this, cod, nome] { saiConta(cod, nome); });
+        connect(cod, &QLineEdit::editingFinished, this, [cod, nome] { SaiContaOP(cod, nome); });
     };
     conta(QStringLiteral("ecodDebito"), QStringLiteral("eNomeDebito"), QStringLiteral("Conta Débito"), ecodDebito,
           eNomeDebito);
@@ -592,24 +592,6 @@ void TFrmPesqOP::AbreComprovante() {
     } catch (const std::exception& e) {
         MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Atenção"));
     }
-}
-
-void TFrmPesqOP::saiConta(QLineEdit* cod, QLineEdit* nome) {
-    const QString c = cod->text().trimmed();
-    if (c.isEmpty()) {
-        nome->clear();
-        return;
-    }
-    const QString n = GravacaoOP(DM().trans(), sessao().CodEmpresa, sessao().CodUsuario, sessao().DataDigitacao)
-                          .NomeConta(c);
-    if (n.isEmpty()) {
-        MsgAtencao(QStringLiteral("Cliente não localizado !"), QStringLiteral("Atenção"));
-        cod->clear();
-        nome->clear();
-        cod->setFocus();
-        return;
-    }
-    nome->setText(n);
 }
 
 void TFrmPesqOP::pedeConta(QLineEdit* cod, QLineEdit* nome) {

@@ -95,7 +95,6 @@ private:
     void montaTela();
     void FormShow();
     void FormClose();
-    void saiConta(QLineEdit* cod, QLineEdit* nome);
     void pedeConta(QLineEdit* cod, QLineEdit* nome);
     void executaAcao(const QString& nome);
     void abreFicha(int modo); // 2 insert, 1 edit, 3 copy

@@ -118,7 +118,7 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
         g->addWidget(w, 11, coluna, 1, 2);
         ouro_ << w << l;
         cod->installEventFilter(this);
-        connect(cod, &QLineEdit::editingFinished, this, [this, cod, nome] { saiConta(cod, nome); });
+        connect(cod, &QLineEdit::editingFinished, this, [cod, nome] { SaiContaOP(cod, nome); });
     };
     conta(ecodDebito, enomeDebito, "ecodDebito", "enomeDebito", QStringLiteral("Conta Débito:"), 0);
     conta(ecodCredito, enomeCredito, "ecodCredito", "enomeCredito", QStringLiteral("Conta Crédito:"), 2);
@@ -243,9 +243,9 @@ void TFrmPesqOPFicha::CarregaOP() {
     EditCompraOuro->setEditText(v("COMPRAOURO"));
     editcpfcnpj->setText(v("CPFCNPJFAVORECIDO"));
     ecodDebito->setText(v("DEBITO_CODIGO"));
-    saiConta(ecodDebito, enomeDebito);
+    SaiContaOP(ecodDebito, enomeDebito);
     ecodCredito->setText(v("CREDITO_CODIGO"));
-    saiConta(ecodCredito, enomeCredito);
+    SaiContaOP(ecodCredito, enomeCredito);
     EditDocumento->setText(v("DOCUMENTO"));
     editobservacao->setText(v("OBSER1"));
     cbTipoChave->setCurrentIndex(qBound(0, v("PIXTIPO").toInt(), 3));
@@ -340,7 +340,7 @@ void TFrmPesqOPFicha::PreencheDaUltimaOP() {
     // With the gold fields hidden the debit code is not copied: no hidden field may be demanded.
     if (contasVisiveis_) {
         ecodDebito->setText(r->texto("DEBITO_CODIGO"));
-        saiConta(ecodDebito, enomeDebito);
+        SaiContaOP(ecodDebito, enomeDebito);
     }
     EditDocumento->setText(r->texto("DOCUMENTO"));
     editTaxa->defineValor(r->decimal("TAXA"));
@@ -376,7 +376,7 @@ void TFrmPesqOPFicha::blocFavorecidoClick(bool geral) {
     editvalor->setFocus();
 }
 
-void TFrmPesqOPFicha::saiConta(QLineEdit* cod, QLineEdit* nome) {
+void SaiContaOP(QLineEdit* cod, QLineEdit* nome) {
     const QString c = cod->text().trimmed();
     if (c.isEmpty()) {
         nome->clear();
@@ -415,7 +415,7 @@ bool TFrmPesqOPFicha::eventFilter(QObject* o, QEvent* e) {
                     nome->setText(sessao().PesqNome);
                 }
             } else if (o == ecodDebito && EditMil->isVisible()) {
-                saiConta(cod, nome);
+                SaiContaOP(cod, nome);
                 EditMil->setFocus();
                 return true;
             }

@@ -13,6 +13,10 @@ class QLineEdit;
 class QPushButton;
 class TFrmPesqOP;
 
+// Leaving an account-code box of a payment order: fills the name box from the account, or warns
+// "Cliente não localizado !" and clears both (an empty code clears the name).
+void SaiContaOP(QLineEdit* cod, QLineEdit* nome);
+
 class TFrmPesqOPFicha : public QDialog {
     Q_OBJECT
 public:
@@ -65,7 +69,6 @@ protected:
 
 private:
     void FormShow();
-    void saiConta(QLineEdit* cod, QLineEdit* nome);
     bool contasVisiveis_ = true;
     bool mostrado_ = false;
     TFrmPesqOP& lista_;
