@@ -27,17 +27,7 @@ const QDateTime Agora(QDate(2024, 3, 6), QTime(14, 30, 15));
 class Leitor {
 public:
     explicit Leitor(TestDatabase& base) : base_(base) {}
-    QList<Registro> linhas(const QString& sql, const ParametrosSQL& p = {}) {
-        db::Transaction t(base_.conexao());
-        db::Query q(t, sql);
-        ligaParametros(q, p);
-        q.execute();
-        QList<Registro> r;
-        while (q.next())
-            r << Registro::daConsulta(q);
-        t.commit();
-        return r;
-    }
+    QList<Registro> linhas(const QString& sql, const ParametrosSQL& p = {}) { return base_.linhas(sql, p); }
     Registro conta(const QString& id) {
         const auto l = linhas("select * from conta where codempresa = '1' and idconta = :id", {{"id", id}});
         return l.isEmpty() ? Registro() : l.first();

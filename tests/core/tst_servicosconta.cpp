@@ -114,17 +114,7 @@ class Leitor {
 public:
     explicit Leitor(TestDatabase& base) : base_(base) {}
 
-    QList<Registro> linhas(const QString& sql, const ParametrosSQL& p = {}) {
-        db::Transaction t(base_.conexao());
-        db::Query q(t, sql);
-        ligaParametros(q, p);
-        q.execute();
-        QList<Registro> r;
-        while (q.next())
-            r << Registro::daConsulta(q);
-        t.commit();
-        return r;
-    }
+    QList<Registro> linhas(const QString& sql, const ParametrosSQL& p = {}) { return base_.linhas(sql, p); }
     Registro conta(const QString& id, const QString& empresa = "1") {
         const auto l = linhas("select * from conta where codempresa = :e and idconta = :id",
                               {{"e", empresa}, {"id", id}});

@@ -47,6 +47,18 @@ TestDatabase::~TestDatabase() {
     }
 }
 
+QList<Registro> TestDatabase::linhas(const QString& sql, const ParametrosSQL& p) {
+    db::Transaction t(conn_);
+    db::Query q(t, sql);
+    ligaParametros(q, p);
+    q.execute();
+    QList<Registro> r;
+    while (q.next())
+        r << Registro::daConsulta(q);
+    t.commit();
+    return r;
+}
+
 void TestDatabase::executa(const QString& sql) {
     db::Transaction t(conn_);
     db::Query q(t, sql);

@@ -2,6 +2,7 @@
 // A throwaway database for tests: a fresh file through the embedded engine in a temporary
 // folder, built from the baseline schema, dropped when the fixture goes away.
 
+#include "core/auditoria.h"
 #include "core/db/database.h"
 
 #include <QString>
@@ -19,6 +20,9 @@ public:
     db::Connection& conexao() { return conn_; }
     // Runs one fixture statement in its own transaction and commits it.
     void executa(const QString& sql);
+    // The rows of one query with bound parameters, read in a transaction of their own (committed
+    // rows only).
+    QList<Registro> linhas(const QString& sql, const ParametrosSQL& p = {});
     // What a second connection needs to attach to the same file.
     const db::ConnectionParams& params() const { return params_; }
     QString caminho() const { return params_.database; }
