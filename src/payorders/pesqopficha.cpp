@@ -140,6 +140,11 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
 
     auto* botoes = new QHBoxLayout;
     raiz->addLayout(botoes);
+    // The general search: every payee of earlier orders, the search box starting empty.
+    bLocGeral = new QPushButton(QStringLiteral("&Pesquisar Favorecidos"), this);
+    bLocGeral->setObjectName(QStringLiteral("bLocGeral"));
+    bLocGeral->setAutoDefault(false);
+    botoes->addWidget(bLocGeral);
     botoes->addStretch(1);
     bGravar = new QPushButton(QStringLiteral("Gravar"), this);
     bGravar->setObjectName(QStringLiteral("bGravar"));
@@ -158,6 +163,7 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
         reject();
     });
     connect(blocFavorecido, &QToolButton::clicked, this, [this] { blocFavorecidoClick(false); });
+    connect(bLocGeral, &QPushButton::clicked, this, &TFrmPesqOPFicha::bLocGeralClick);
     connect(cbtipoPagamento, &QComboBox::currentIndexChanged, this, &TFrmPesqOPFicha::cbtipoPagamentoChange);
     // The arithmetic runs only on what the user types in the edit that has the focus.
     connect(EditFino, &QLineEdit::textEdited, this, [this] {
@@ -374,6 +380,10 @@ void TFrmPesqOPFicha::blocFavorecidoClick(bool geral) {
     cbTipoChave->setCurrentIndex(qBound(0, v("PIXTIPO").toInt(), 3));
     EditChavePix->setText(v("PIXCHAVE"));
     editvalor->setFocus();
+}
+
+void TFrmPesqOPFicha::bLocGeralClick() {
+    blocFavorecidoClick(true);
 }
 
 void SaiContaOP(QLineEdit* cod, QLineEdit* nome) {

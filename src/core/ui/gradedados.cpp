@@ -3,6 +3,7 @@
 #include "core/inifile.h"
 #include "core/ufuncoes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <stdexcept>
 
 class RodapeGrade : public QWidget {
@@ -48,6 +50,33 @@ private:
     TGradeDados* g_;
 };
 
+namespace {
+
+// Picture columns: the row's background and selection as any cell, the picture centred.
+class DelegadoIcone : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& opcao, const QModelIndex& i) const override {
+        QStyleOptionViewItem o = opcao;
+        initStyleOption(&o, i);
+        const QIcon icone = o.icon;
+        o.icon = QIcon();
+        o.features &= ~QStyleOptionViewItem::HasDecoration;
+        o.text.clear();
+        const QWidget* w = o.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+        if (icone.isNull())
+            return;
+        const QSize t = o.decorationSize;
+        const QRect r(o.rect.center().x() - t.width() / 2 + 1, o.rect.center().y() - t.height() / 2 + 1,
+                      t.width(), t.height());
+        icone.paint(p, r, Qt::AlignCenter,
+                    (o.state & QStyle::State_Selected) ? QIcon::Selected : QIcon::Normal);
+    }
+};
+
+} // namespace
+
 TGradeDados::TGradeDados(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -71,14 +100,22 @@ TGradeDados::~TGradeDados() = default;
 void TGradeDados::defineDados(MemDataSet* dados, const QList<ColunaGrade>& colunas) {
     dados_ = dados;
     auto* antigo = modelo_;
+    const int colunasAntigas = antigo ? antigo->columnCount() : 0;
     auto* selecaoAntiga = selectionModel();
     modelo_ = new ModeloTabela(*dados, colunas, this);
     setModel(modelo_);
     delete selecaoAntiga; // the view does not free the selection model it replaces
     delete antigo;
+    for (int i = 0; i < colunasAntigas; ++i)
+        setItemDelegateForColumn(i, nullptr);
     for (qsizetype i = 0; i < colunas.size(); ++i) {
         setColumnWidth(int(i), colunas[i].largura);
         setColumnHidden(int(i), !colunas[i].visivel);
+        if (!colunas[i].icones.isEmpty()) {
+            if (!delegadoIcone_)
+                delegadoIcone_ = new DelegadoIcone(this);
+            setItemDelegateForColumn(int(i), delegadoIcone_);
+        }
     }
     connect(modelo_, &QAbstractItemModel::modelReset, this, [this] { atualizaRodape(); });
     connect(modelo_, &QAbstractItemModel::dataChanged, this, [this] { atualizaRodape(); });

@@ -9,6 +9,8 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
+#include <QIcon>
 #include <QList>
 
 struct ColunaGrade {
@@ -24,6 +26,15 @@ struct ColunaGrade {
     bool visivel = true;
     QString mascara;                // number mask (ptbr::formataMascara); empty: the field type's default
     Qt::Alignment alinhamento = {}; // empty: numbers right, the rest left
+    // A picture column: the cell shows, centred, the picture of its value's text (no text; the
+    // tooltip gives `dicas` of the value when there is one). A value with no picture shows nothing.
+    QHash<QString, QIcon> icones;
+    QHash<QString, QString> dicas;
+    ColunaGrade& comIcones(QHash<QString, QIcon> i, QHash<QString, QString> d = {}) {
+        icones = std::move(i);
+        dicas = std::move(d);
+        return *this;
+    }
 };
 
 class ModeloTabela : public QAbstractTableModel {
@@ -66,6 +77,11 @@ private:
     QString orderBy_;
     QColor corMarcadas_;
 };
+
+// Small pictures for picture columns, drawn here (no image files): a filled disc of `cor` with a
+// darker rim, and a sheet of paper (`cheia`: written on, else a dashed outline only).
+QIcon IconeDisco(const QColor& cor, int lado = 14);
+QIcon IconeFolha(bool cheia, int lado = 14);
 
 // Title colours of the sort cycle ($FF0000 blue ascending, $0000FF red descending, black).
 namespace CorTitulo {
