@@ -26,6 +26,7 @@ TCaixaLocaliza::TCaixaLocaliza(QWidget* parent) : QStackedWidget(parent) {
     for (QWidget* w : {static_cast<QWidget*>(elocTexto), static_cast<QWidget*>(elocData),
                        static_cast<QWidget*>(eLocLista)})
         w->installEventFilter(this);
+    eLocLista->lineEdit()->installEventFilter(this); // the list's typing box may hold the focus
     setFocusProxy(elocTexto);
 }
 
@@ -94,6 +95,8 @@ void TCaixaLocaliza::focaCaixa() {
 }
 
 bool TCaixaLocaliza::eventFilter(QObject* o, QEvent* e) {
+    if (o == eLocLista->lineEdit())
+        o = eLocLista;
     if (e->type() != QEvent::KeyPress || o != currentWidget())
         return QStackedWidget::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);

@@ -3,11 +3,15 @@
 
 #include "core/inifile.h"
 #include "core/ufuncoes.h"
+#include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +85,8 @@ private slots:
     void maisSecoesQueColunas();
     void arquivoDoLayout();
     void gridNaoSuportado();
+    void colunaDeFiguras();
+    void dialogoDeColunas();
 
 private:
     QTemporaryDir* pasta_ = nullptr;
@@ -451,6 +457,88 @@ void TstGradeDados::gridNaoSuportado() {
     } catch (const std::invalid_argument& e) {
         QCOMPARE(QString::fromUtf8(e.what()), QString("Grid não suportado"));
     }
+}
+
+void TstGradeDados::colunaDeFiguras() {
+    MemDataSet ds;
+    preenche(ds);
+    TGradeDados g;
+    const QIcon um = IconeDisco(Qt::red), dois = IconeDisco(Qt::green);
+    g.defineDados(&ds, {ColunaGrade("A", " ", 22).comIcones({{"1", um}, {"2", dois}}, {{"1", "Um"}}), {"B"}});
+    const QAbstractItemModel* m = g.model();
+    // Rows: A = 3, 1, 2. The picture of the value, no text; a value without a picture shows nothing.
+    QCOMPARE(m->data(m->index(0, 0)).toString(), QString());
+    QVERIFY(m->data(m->index(0, 0), Qt::DecorationRole).isNull());
+    QCOMPARE(m->data(m->index(1, 0), Qt::DecorationRole).value<QIcon>().cacheKey(), um.cacheKey());
+    QCOMPARE(m->data(m->index(2, 0), Qt::DecorationRole).value<QIcon>().cacheKey(), dois.cacheKey());
+    QCOMPARE(m->data(m->index(1, 0), Qt::ToolTipRole).toString(), QString("Um"));
+    QVERIFY(m->data(m->index(2, 0), Qt::ToolTipRole).isNull());
+    // The raw value stays for sorting and export; other columns keep their text and no picture.
+    QCOMPARE(m->data(m->index(1, 0), ModeloTabela::RoleValorBruto).toLongLong(), 1);
+    QCOMPARE(m->data(m->index(1, 1)).toString(), QString("ANA"));
+    QVERIFY(m->data(m->index(1, 1), Qt::DecorationRole).isNull());
+    QVERIFY(g.itemDelegateForColumn(0) != nullptr);
+    QVERIFY(g.itemDelegateForColumn(1) == nullptr);
+    // Rebound without pictures, the column loses its picture painter.
+    g.defineDados(&ds, colunasABC());
+    QVERIFY(g.itemDelegateForColumn(0) == nullptr);
+    g.resize(300, 200);
+    g.show();
+    QVERIFY(!g.grab().isNull());
+}
+
+void TstGradeDados::dialogoDeColunas() {
+    MemDataSet ds;
+    preenche(ds);
+    TGradeDados g;
+    g.defineDados(&ds, {{"A", " ", 60}, {"B", "Nome", 120}, {"C", "Valor", 90}});
+    g.setColumnHidden(g.colunaDoCampo("C"), true);
+    {
+        TFConfiguraColunas d(&g);
+        QCOMPARE(d.lista->count(), 3);
+        QCOMPARE(d.lista->item(0)->text(), QString("A")); // untitled: named by the field
+        QCOMPARE(d.lista->item(1)->text(), QString("Nome"));
+        QCOMPARE(d.lista->item(2)->checkState(), Qt::Unchecked);
+        QCOMPARE(d.largura->value(), 60);
+        // "Cancelar" leaves the grid as it was.
+        d.lista->setCurrentRow(2);
+        d.move(-1);
+        d.bCancelar->click();
+        QCOMPARE(ordemMostrada(g), QStringList({"A", "B", "C"}));
+    }
+    TFConfiguraColunas d(&g);
+    d.show();
+    // "Valor" up twice by the keyboard (the first step past the top does nothing), shown again, wider.
+    d.lista->setCurrentRow(2);
+    QTest::keyClick(&d, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(&d, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(&d, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(d.lista->currentRow(), 0);
+    d.lista->item(0)->setCheckState(Qt::Checked);
+    d.largura->setValue(140);
+    // "Nome" hidden.
+    d.lista->setCurrentRow(2);
+    QCOMPARE(d.lista->currentItem()->text(), QString("Nome"));
+    d.lista->currentItem()->setCheckState(Qt::Unchecked);
+    d.bOK->click();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(ordemMostrada(g), QStringList({"C", "A", "B"}));
+    QVERIFY(!g.isColumnHidden(g.colunaDoCampo("C")));
+    QCOMPARE(g.columnWidth(g.colunaDoCampo("C")), 140);
+    QVERIFY(g.isColumnHidden(g.colunaDoCampo("B")));
+    // What the dialog set is what the layout file keeps.
+    SalvaColunasGrid(&g, "GridDialogo");
+    TGradeDados outra;
+    outra.defineDados(&ds, {{"A", " ", 60}, {"B", "Nome", 120}, {"C", "Valor", 90}});
+    CarregaColunasGrid(&outra, "GridDialogo");
+    QCOMPARE(ordemMostrada(outra), QStringList({"C", "A", "B"}));
+    QCOMPARE(outra.columnWidth(outra.colunaDoCampo("C")), 140);
+    QVERIFY(outra.isColumnHidden(outra.colunaDoCampo("B")));
+    // A hidden column keeps the width it had when shown again by the dialog.
+    TFConfiguraColunas d2(&outra);
+    d2.lista->item(2)->setCheckState(Qt::Checked);
+    d2.aplica();
+    QCOMPARE(outra.columnWidth(outra.colunaDoCampo("B")), 120);
 }
 
 QTEST_MAIN(TstGradeDados)
