@@ -123,6 +123,11 @@ void TFrmPesqOP::montaTela() {
     eLocLista = caixaBusca->eLocLista;
     caixaBusca->setMinimumWidth(180);
     rotulo(QStringLiteral("Localizar:"), caixaBusca);
+    // The accounts and the commands on a second line: one line does not fit a 1366-pixel screen.
+    topo->setColumnStretch(c, 1);
+    topo = new QGridLayout;
+    raiz->addLayout(topo);
+    c = 0;
     auto conta = [&](const QString& nomeCod, const QString& nomeNome, const QString& titulo, QLineEdit*& cod,
                      QLineEdit*& nome) {
         cod = new QLineEdit(this);
@@ -186,7 +191,7 @@ void TFrmPesqOP::montaTela() {
             .comIcones({{"1", IconeFolha(false)}, {"2", IconeFolha(true)}},
                        {{"1", "Sem comprovante"}, {"2", "Comprovante"}}),
         {"CODOPS", "CÓD.OP", 60},
-        {"EMISSAO", "Emissão", 130},
+        {"EMISSAO", "Emissão", 150},
         {"CALCTIPOPAGAMENTO", "Tipo Pag.", 70},
         {"VALOR", "Valor", 90, "#,##0.00"},
         {"TAXA", "Taxa", 70, "#,##0.00"},

@@ -140,11 +140,6 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
 
     auto* botoes = new QHBoxLayout;
     raiz->addLayout(botoes);
-    // The general search: every payee of earlier orders, the search box starting empty.
-    bLocGeral = new QPushButton(QStringLiteral("&Pesquisar Favorecidos"), this);
-    bLocGeral->setObjectName(QStringLiteral("bLocGeral"));
-    bLocGeral->setAutoDefault(false);
-    botoes->addWidget(bLocGeral);
     botoes->addStretch(1);
     bGravar = new QPushButton(QStringLiteral("Gravar"), this);
     bGravar->setObjectName(QStringLiteral("bGravar"));
@@ -156,6 +151,12 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }
+    // The general search: every payee of earlier orders, the search box starting empty. Placed
+    // first on the line but last in the Tab order, so that Enter walks from the notes to "Gravar".
+    bLocGeral = new QPushButton(QStringLiteral("&Pesquisar Favorecidos"), this);
+    bLocGeral->setObjectName(QStringLiteral("bLocGeral"));
+    bLocGeral->setAutoDefault(false);
+    botoes->insertWidget(0, bLocGeral);
     connect(bGravar, &QPushButton::clicked, this, &TFrmPesqOPFicha::bGravarClick);
     connect(bLimpar, &QPushButton::clicked, this, &TFrmPesqOPFicha::bLimparClick);
     connect(bSair, &QPushButton::clicked, this, [this] {

@@ -91,6 +91,7 @@ TFConfiguraColunas::TFConfiguraColunas(TGradeDados* grade, QWidget* parent)
         accept();
     });
     connect(bCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    lista->installEventFilter(this); // Ctrl+Up / Ctrl+Down move, before the list takes them as moves of the cursor
     if (lista->count() > 0)
         lista->setCurrentRow(0);
     lista->setFocus();
@@ -119,6 +120,17 @@ void TFConfiguraColunas::aplica() {
         grade_->setColumnWidth(logica, i->data(RoleLargura).toInt());
         grade_->setColumnHidden(logica, i->checkState() != Qt::Checked);
     }
+}
+
+bool TFConfiguraColunas::eventFilter(QObject* o, QEvent* e) {
+    if (o == lista && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() == Qt::ControlModifier && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
+            move(k->key() == Qt::Key_Up ? -1 : +1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TFConfiguraColunas::keyPressEvent(QKeyEvent* e) {

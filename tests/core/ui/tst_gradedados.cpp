@@ -510,9 +510,9 @@ void TstGradeDados::dialogoDeColunas() {
     d.show();
     // "Valor" up twice by the keyboard (the first step past the top does nothing), shown again, wider.
     d.lista->setCurrentRow(2);
-    QTest::keyClick(&d, Qt::Key_Up, Qt::ControlModifier);
-    QTest::keyClick(&d, Qt::Key_Up, Qt::ControlModifier);
-    QTest::keyClick(&d, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(d.lista, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(d.lista, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(d.lista, Qt::Key_Up, Qt::ControlModifier);
     QCOMPARE(d.lista->currentRow(), 0);
     d.lista->item(0)->setCheckState(Qt::Checked);
     d.largura->setValue(140);
