@@ -41,6 +41,7 @@ private slots:
     void grupos_data();
     void grupos();
     void historicosAnteriores();
+    void valorGuardaQuatroCasas();
 
 private:
     void enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
@@ -421,6 +422,25 @@ void TstULancClientes::historicosAnteriores() {
     e->ehistorico->setFocus();
     QTest::keyClicks(e->ehistorico->lineEdit(), "abc");
     QVERIFY(e->ehistorico->currentText().startsWith("ABC"));
+}
+
+// The value field keeps 4 decimals and shows 2; typing over it takes what is typed.
+void TstULancClientes::valorGuardaQuatroCasas() {
+    auto d = abre();
+    d->evalor->defineValor(D("978.0775"));
+    QCOMPARE(d->evalor->text(), QString("978,08"));
+    QCOMPARE(d->valores().valor, D("978.0775"));
+    // Passing through the field unchanged keeps the kept places.
+    d->evalor->setFocus();
+    d->ehistorico->setFocus();
+    QCOMPARE(d->valores().valor, D("978.0775"));
+    d->evalor->setFocus();
+    d->evalor->selectAll();
+    QTest::keyClicks(d->evalor, "12,34567");
+    QCOMPARE(d->valores().valor, D("12.3457"));
+    d->ehistorico->setFocus();
+    QCOMPARE(d->evalor->text(), QString("12,35"));
+    QCOMPARE(d->valores().valor, D("12.3457"));
 }
 
 QTEST_MAIN(TstULancClientes)
