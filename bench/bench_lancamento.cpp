@@ -67,9 +67,14 @@ void relata(const QString& nome, const std::vector<double>& programa, const std:
     mede(nome + " programa/Firebird p95", p2 > 0 ? p1 / p2 : 0, "x");
 }
 
+// Time of each of the four statements of (a) in the last engine run, in ms.
+double tempos[4];
+
 // (a) by the engine alone: the four statements the dialog runs when the account field is left.
 void saidaContaNoMotor(db::Connection& con, const QString& conta) {
     db::Transaction t(con, {.readOnly = true});
+    QElapsedTimer r;
+    r.start();
     {
         db::Query q(t, "select codpessoa, nome, tipo, tipo2, limite, bloqueialimite, fornecedor_codpessoa,"
                        " fechamento_contabil from pessoas where status = '2' and codpessoa = :codpessoa"
@@ -80,6 +85,8 @@ void saidaContaNoMotor(db::Connection& con, const QString& conta) {
         while (q.next()) {
         }
     }
+    tempos[0] = ms(r);
+    r.restart();
     {
         db::Query q(t, "select codpessoa from pessoabloqusuario where codempresa = :codempresa"
                        " and codusuario = :codusuario and codpessoa = :codpessoa");
@@ -88,6 +95,8 @@ void saidaContaNoMotor(db::Connection& con, const QString& conta) {
         while (q.next()) {
         }
     }
+    tempos[1] = ms(r);
+    r.restart();
     {
         db::Query q(t, "select coalesce(sum(case when a.tipo1 = 'C' then a.valor when a.tipo1 = 'D' then -a.valor"
                        " end),0) as saldo from conta a where a.idconta <> 0 and a.tipo3 = 'C'"
@@ -97,6 +106,8 @@ void saidaContaNoMotor(db::Connection& con, const QString& conta) {
         while (q.next()) {
         }
     }
+    tempos[2] = ms(r);
+    r.restart();
     {
         db::Query q(t, "select first 1 mil from conta where codigo = :codigo and codempresa = :codempresa"
                        " and operacao = 'F' order by cast(idconta as bigint) desc");
@@ -105,6 +116,8 @@ void saidaContaNoMotor(db::Connection& con, const QString& conta) {
         while (q.next()) {
         }
     }
+    tempos[3] = ms(r);
+    r.restart();
     t.commit();
 }
 
@@ -208,6 +221,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_lancamento: pasta temporaria: %s\n", qUtf8Printable(pasta.errorString()));
         return 1;
     }
+    // BENCH_MANTEM_BASE=1 keeps the database file (its path is printed) for a look at the plans.
+    if (qEnvironmentVariableIsSet("BENCH_MANTEM_BASE")) {
+        pasta.setAutoRemove(false);
+        saida() << "base: " << pasta.filePath(QStringLiteral("razao.fdb")) << Qt::endl;
+    }
     try {
         db::ConnectionParams params;
         params.database = pasta.filePath(QStringLiteral("razao.fdb"));
@@ -273,6 +291,12 @@ int main(int argc, char** argv) {
                 motor.push_back(ms(r));
             }
             relata(QStringLiteral("saida da conta movimentada"), programa, motor);
+            // Where the engine's time goes (one more run).
+            saidaContaNoMotor(con, conta);
+            const char* nomes[4] = {"busca", "restricao", "saldo", "ultimo mil"};
+            for (int i = 0; i < 4; ++i)
+                mede(QStringLiteral("saida da conta movimentada so o Firebird: ") + QLatin1String(nomes[i]), tempos[i],
+                     "ms");
         }
 
         // (b) Saving a posting and a transfer on the busy account.
