@@ -2,7 +2,8 @@
 // (razao.h; default 1,000,000 postings, the first argument changes it, the second the postings
 // of the busy account, default a twentieth). Then, each as median and 95th percentile and as a
 // ratio to Firebird alone running the same statements through db:: on a plain connection:
-//   (a) leaving the account field on the busy account: the lookup (BuscaPessoa), the user's
+//   (a) leaving the account field on the busy account (a bank account) and on the client account
+//       with the most postings: the lookup (BuscaPessoa), the user's
 //       restriction (PessoaBloqueadaUsuario), the balance (SaldoContaLancamento) and the last
 //       closing price (UltimoMilFechamento);
 //   (b) saving a posting and a transfer through GravadorLancamento (keys, rows, audit rows, the
@@ -276,27 +277,46 @@ int main(int argc, char** argv) {
         dm.ProximoCodigo(QStringLiteral("CONTA")); // the counters start after the largest ids
         dm.ProximoCodigo(QStringLiteral("AUDITORIA"));
 
-        // (a) Leaving the account field, program and engine alternating.
+        // The client account (kind "C", whose rows count in the dialog's balance) with the most postings.
+        QString cliente;
         {
+            db::Transaction t(con, {.readOnly = true});
+            db::Query q(t, "select first 1 c.codigo from conta c join pessoas p on p.codempresa = c.codempresa"
+                           " and p.codpessoa = c.codigo where c.codempresa = :e and p.tipo = 'C'"
+                           " group by c.codigo order by count(*) desc");
+            q.bind("e", Empresa);
+            q.execute();
+            if (q.next())
+                cliente = q.asString("CODIGO");
+            q.close();
+            t.commit();
+        }
+
+        // (a) Leaving the account field, program and engine alternating: on the busy account and on
+        // the busiest client account.
+        for (const auto& [nome, c] : {std::pair<QString, QString>{QStringLiteral("conta movimentada"), conta},
+                                      std::pair<QString, QString>{QStringLiteral("maior cliente"), cliente}}) {
+            if (c.isEmpty())
+                continue;
             std::vector<double> programa, motor;
-            saidaContaPrograma(dm, conta); // warm the cache once
-            saidaContaNoMotor(con, conta);
+            saidaContaPrograma(dm, c); // warm the cache once
+            saidaContaNoMotor(con, c);
             for (int i = 0; i < Repeticoes; ++i) {
                 QElapsedTimer r;
                 r.start();
-                saidaContaPrograma(dm, conta);
+                saidaContaPrograma(dm, c);
                 programa.push_back(ms(r));
                 r.restart();
-                saidaContaNoMotor(con, conta);
+                saidaContaNoMotor(con, c);
                 motor.push_back(ms(r));
             }
-            relata(QStringLiteral("saida da conta movimentada"), programa, motor);
+            relata(QStringLiteral("saida da ") + nome, programa, motor);
             // Where the engine's time goes (one more run).
-            saidaContaNoMotor(con, conta);
+            saidaContaNoMotor(con, c);
             const char* nomes[4] = {"busca", "restricao", "saldo", "ultimo mil"};
             for (int i = 0; i < 4; ++i)
-                mede(QStringLiteral("saida da conta movimentada so o Firebird: ") + QLatin1String(nomes[i]), tempos[i],
-                     "ms");
+                mede(QStringLiteral("saida da ") + nome + QStringLiteral(" so o Firebird: ") + QLatin1String(nomes[i]),
+                     tempos[i], "ms");
         }
 
         // (b) Saving a posting and a transfer on the busy account.
