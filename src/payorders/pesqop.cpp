@@ -8,6 +8,7 @@
 #include "core/ui/configuracolunas.h"
 #include "core/ui/gerarplanilha.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/imagensgrade.h"
 #include "core/ui/progressbar.h"
 #include "core/ui/uticketimp.h"
 #include "payorders/comprovantesop.h"
@@ -181,15 +182,8 @@ void TFrmPesqOP::montaTela() {
     consulta_->preparaEstrutura(TbOp_temp);
     const QList<ColunaGrade> colunas{
         {"SEL", " ", 22},
-        ColunaGrade("IMGSITUACAO", " ", 22)
-            .comIcones({{"0", IconeDisco(QColor(255, 255, 255))},
-                        {"1", IconeDisco(QColor(255, 200, 0))},
-                        {"2", IconeDisco(QColor(0, 160, 0))},
-                        {"3", IconeDisco(QColor(220, 0, 0))}},
-                       {{"0", "Aberta"}, {"1", "Enviada"}, {"2", "Fechada"}, {"3", "Cancelada"}}),
-        ColunaGrade("COMPROVANTE", " ", 22)
-            .comIcones({{"1", IconeFolha(false)}, {"2", IconeFolha(true)}},
-                       {{"1", "Sem comprovante"}, {"2", "Comprovante"}}),
+        ColunaGrade::icone("IMGSITUACAO", ImagensGrade::situacaoOP(), " "),
+        ColunaGrade::icone("COMPROVANTE", ImagensGrade::comprovanteOP(), " "),
         {"CODOPS", "CÓD.OP", 60},
         {"EMISSAO", "Emissão", 150},
         {"CALCTIPOPAGAMENTO", "Tipo Pag.", 70},

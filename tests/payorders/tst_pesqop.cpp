@@ -5,6 +5,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/imagensgrade.h"
 #include "core/ui/progressbar.h"
 #include <QLabel>
 #include <QMenu>
@@ -436,12 +437,15 @@ void TstPesqOP::colunasDeFiguras() {
     const int fechada = lista.TbOp_temp.localiza(lista.TbOp_temp.campoObrigatorio("CODOPS"), QString("1"));
     const int aberta = lista.TbOp_temp.localiza(lista.TbOp_temp.campoObrigatorio("CODOPS"), QString("3"));
     QVERIFY(fechada >= 0 && aberta >= 0);
-    QCOMPARE(m->data(m->index(fechada, cSit), Qt::ToolTipRole).toString(), QString("Fechada"));
-    QCOMPARE(m->data(m->index(aberta, cSit), Qt::ToolTipRole).toString(), QString("Aberta"));
-    QVERIFY(!m->data(m->index(fechada, cSit), Qt::DecorationRole).value<QIcon>().isNull());
+    auto figura = [m](int l, int c) { return m->data(m->index(l, c), Qt::DecorationRole).value<QPixmap>(); };
+    auto igual = [](const QPixmap& a, const QString& nome) {
+        return !a.isNull() && a.toImage() == ImagensGrade::imagem(nome).toImage();
+    };
+    QVERIFY(igual(figura(fechada, cSit), ImagensGrade::OPFechada));
+    QVERIFY(igual(figura(aberta, cSit), ImagensGrade::OPAberta));
+    QVERIFY(igual(figura(aberta, cComp), ImagensGrade::Comprovante));
+    QVERIFY(igual(figura(fechada, cComp), ImagensGrade::SemComprovante));
     QCOMPARE(m->data(m->index(fechada, cSit)).toString(), QString());
-    QCOMPARE(m->data(m->index(aberta, cComp), Qt::ToolTipRole).toString(), QString("Comprovante"));
-    QCOMPARE(m->data(m->index(fechada, cComp), Qt::ToolTipRole).toString(), QString("Sem comprovante"));
     dm_->ExecutaSQL("delete from ops_comprovante");
     dm_->trans().commit();
 }

@@ -103,7 +103,6 @@ private:
     QHash<QString, QString> textosRodape_;
     QHash<QString, QString> valoresRodape_;
     RodapeGrade* rodape_ = nullptr;
-    QAbstractItemDelegate* delegadoIcone_ = nullptr; // centres the pictures of picture columns
     friend class RodapeGrade;
 };
 

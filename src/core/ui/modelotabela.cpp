@@ -1,10 +1,9 @@
 #include "core/ui/modelotabela.h"
 
 #include "core/formato.h"
+#include "core/ui/imagensgrade.h"
 
 #include <QFont>
-#include <QPainter>
-#include <QPixmap>
 
 ModeloTabela::ModeloTabela(MemDataSet& dados, QList<ColunaGrade> colunas, QObject* parent)
     : QAbstractTableModel(parent), dados_(dados), colunas_(std::move(colunas)) {
@@ -115,24 +114,24 @@ QVariant ModeloTabela::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= dados_.count())
         return {};
     const int c = campoDaColuna(index.column());
+    const ColunaGrade& col = colunas_[index.column()];
+    if (!col.icones.isEmpty()) {
+        if (role == Qt::DecorationRole && c >= 0) {
+            const db::Value& v = dados_.valor(index.row(), c);
+            const QString chave = db::isNull(v) ? QString() : db::textoDe(v).trimmed();
+            const auto it = col.icones.constFind(chave);
+            return it == col.icones.constEnd() ? QVariant() : QVariant(ImagensGrade::imagem(it.value()));
+        }
+        if (role == Qt::DisplayRole)
+            return {};
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignCenter);
+    }
     switch (role) {
     case Qt::DisplayRole:
-        if (c < 0 || c == dados_.campoMarca() || !colunas_[index.column()].icones.isEmpty())
+        if (c < 0 || c == dados_.campoMarca())
             return {};
         return formata(index.column(), dados_.valor(index.row(), c));
-    case Qt::DecorationRole:
-    case Qt::ToolTipRole: {
-        const ColunaGrade& col = colunas_[index.column()];
-        if (c < 0 || col.icones.isEmpty())
-            return {};
-        const QString chave = formata(index.column(), dados_.valor(index.row(), c)).trimmed();
-        if (role == Qt::DecorationRole) {
-            const auto i = col.icones.constFind(chave);
-            return i == col.icones.constEnd() ? QVariant() : QVariant(*i);
-        }
-        const auto d = col.dicas.constFind(chave);
-        return d == col.dicas.constEnd() ? QVariant() : QVariant(*d);
-    }
     case RoleValorBruto:
         return c < 0 ? QVariant() : db::toVariant(dados_.valor(index.row(), c));
     case Qt::CheckStateRole:
@@ -198,39 +197,4 @@ QVariant ModeloTabela::headerData(int section, Qt::Orientation orientation, int 
     default:
         return {};
     }
-}
-
-QIcon IconeDisco(const QColor& cor, int lado) {
-    QPixmap p(lado, lado);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(cor.darker(150), 1));
-    g.setBrush(cor);
-    g.drawEllipse(QRectF(1.5, 1.5, lado - 3, lado - 3));
-    g.end();
-    return QIcon(p);
-}
-
-QIcon IconeFolha(bool cheia, int lado) {
-    QPixmap p(lado, lado);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    const qreal l = lado;
-    const QPolygonF folha{{l * 0.2, 1}, {l * 0.6, 1}, {l * 0.82, l * 0.25}, {l * 0.82, l - 1}, {l * 0.2, l - 1}};
-    if (cheia) {
-        g.setPen(QPen(QColor(40, 40, 40), 1));
-        g.setBrush(QColor(255, 255, 255));
-        g.drawPolygon(folha);
-        g.setPen(QPen(QColor(0, 0, 160), 1));
-        for (qreal y = l * 0.4; y < l - 2; y += l * 0.17)
-            g.drawLine(QPointF(l * 0.32, y), QPointF(l * 0.7, y));
-    } else {
-        g.setPen(QPen(QColor(170, 170, 170), 1, Qt::DotLine));
-        g.setBrush(Qt::NoBrush);
-        g.drawPolygon(folha);
-    }
-    g.end();
-    return QIcon(p);
 }

@@ -4,13 +4,15 @@
 // default; dates "dd/mm/yyyy"); RoleValorBruto gives the raw value (Decimal as
 // QVariant::fromValue<Decimal>); numbers are right-aligned. The mark field (MemDataSet::defineMarca)
 // shows as a check box in its column and can be toggled. Titles carry the sort state colours.
+// Icon columns (ColunaGrade::icones) show a picture of the shared image list for their value.
+// A title "Origem|Cod." is drawn by the grid in two levels: "Origem" over the neighbouring columns
+// of that group, "Cod." below.
 
 #include "core/memdataset.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
-#include <QIcon>
 #include <QList>
 
 struct ColunaGrade {
@@ -26,14 +28,15 @@ struct ColunaGrade {
     bool visivel = true;
     QString mascara;                // number mask (ptbr::formataMascara); empty: the field type's default
     Qt::Alignment alinhamento = {}; // empty: numbers right, the rest left
-    // A picture column: the cell shows, centred, the picture of its value's text (no text; the
-    // tooltip gives `dicas` of the value when there is one). A value with no picture shows nothing.
-    QHash<QString, QIcon> icones;
-    QHash<QString, QString> dicas;
-    ColunaGrade& comIcones(QHash<QString, QIcon> i, QHash<QString, QString> d = {}) {
-        icones = std::move(i);
-        dicas = std::move(d);
-        return *this;
+    // An icon column: the field's value (trimmed) -> a picture name of ImagensGrade, shown in
+    // place of the text (DecorationRole); a value not in the map shows nothing.
+    QHash<QString, QString> icones{};
+
+    static ColunaGrade icone(QString campo_, QHash<QString, QString> icones_, QString titulo_ = {},
+                             int largura_ = 22) {
+        ColunaGrade c(std::move(campo_), std::move(titulo_), largura_);
+        c.icones = std::move(icones_);
+        return c;
     }
 };
 
@@ -77,11 +80,6 @@ private:
     QString orderBy_;
     QColor corMarcadas_;
 };
-
-// Small pictures for picture columns, drawn here (no image files): a filled disc of `cor` with a
-// darker rim, and a sheet of paper (`cheia`: written on, else a dashed outline only).
-QIcon IconeDisco(const QColor& cor, int lado = 14);
-QIcon IconeFolha(bool cheia, int lado = 14);
 
 // Title colours of the sort cycle ($FF0000 blue ascending, $0000FF red descending, black).
 namespace CorTitulo {

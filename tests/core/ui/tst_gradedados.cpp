@@ -85,7 +85,6 @@ private slots:
     void maisSecoesQueColunas();
     void arquivoDoLayout();
     void gridNaoSuportado();
-    void colunaDeFiguras();
     void dialogoDeColunas();
 
 private:
@@ -457,34 +456,6 @@ void TstGradeDados::gridNaoSuportado() {
     } catch (const std::invalid_argument& e) {
         QCOMPARE(QString::fromUtf8(e.what()), QString("Grid não suportado"));
     }
-}
-
-void TstGradeDados::colunaDeFiguras() {
-    MemDataSet ds;
-    preenche(ds);
-    TGradeDados g;
-    const QIcon um = IconeDisco(Qt::red), dois = IconeDisco(Qt::green);
-    g.defineDados(&ds, {ColunaGrade("A", " ", 22).comIcones({{"1", um}, {"2", dois}}, {{"1", "Um"}}), {"B"}});
-    const QAbstractItemModel* m = g.model();
-    // Rows: A = 3, 1, 2. The picture of the value, no text; a value without a picture shows nothing.
-    QCOMPARE(m->data(m->index(0, 0)).toString(), QString());
-    QVERIFY(m->data(m->index(0, 0), Qt::DecorationRole).isNull());
-    QCOMPARE(m->data(m->index(1, 0), Qt::DecorationRole).value<QIcon>().cacheKey(), um.cacheKey());
-    QCOMPARE(m->data(m->index(2, 0), Qt::DecorationRole).value<QIcon>().cacheKey(), dois.cacheKey());
-    QCOMPARE(m->data(m->index(1, 0), Qt::ToolTipRole).toString(), QString("Um"));
-    QVERIFY(m->data(m->index(2, 0), Qt::ToolTipRole).isNull());
-    // The raw value stays for sorting and export; other columns keep their text and no picture.
-    QCOMPARE(m->data(m->index(1, 0), ModeloTabela::RoleValorBruto).toLongLong(), 1);
-    QCOMPARE(m->data(m->index(1, 1)).toString(), QString("ANA"));
-    QVERIFY(m->data(m->index(1, 1), Qt::DecorationRole).isNull());
-    QVERIFY(g.itemDelegateForColumn(0) != nullptr);
-    QVERIFY(g.itemDelegateForColumn(1) == nullptr);
-    // Rebound without pictures, the column loses its picture painter.
-    g.defineDados(&ds, colunasABC());
-    QVERIFY(g.itemDelegateForColumn(0) == nullptr);
-    g.resize(300, 200);
-    g.show();
-    QVERIFY(!g.grab().isNull());
 }
 
 void TstGradeDados::dialogoDeColunas() {
