@@ -1,7 +1,7 @@
 // Payment orders at size: the shared ledger (razao.h; default 1,000,000 postings, first argument)
 // plus orders (default 200,000, second argument; a tenth of them with a proof file, a tenth in
 // company 2; some postings of company 1 carry the key of a closed order). Then times:
-// - a month of the list ("Filtrar" with the period only) through the program (ConsultaOP: rows
+// - a month of the list (also only read through the database layer, no dataset) ("Filtrar" with the period only) through the program (ConsultaOP: rows
 //   read into the memory dataset with its calculated fields) against the engine alone running the
 //   same SQL (an aggregate over it as a derived table: every join and sub-select evaluated, no row
 //   sent to the program); likewise a typed search on "Favorecido" and the totals;
@@ -232,6 +232,21 @@ int main(int argc, char** argv) {
                         .bind("EMISSAO2", QDateTime(fim.addDays(1), QTime(0, 0)));
                 },
                 linhasMotor));
+        // The same rows only read through the database layer (every column of every row, no dataset):
+        // tells the engine and the wire apart from the memory dataset and its calculated fields.
+        const double leitura = medianaDe(Repeticoes, [&] {
+            db::Transaction t(con, {.readOnly = true});
+            db::Query q(t, ConsultaOP::SqlOps() + " and OPS.EMISSAO >= :EMISSAO1 and OPS.EMISSAO < :EMISSAO2");
+            q.bind("CODEMPRESA", Empresa)
+                .bind("EMISSAO1", QDateTime(ini, QTime(0, 0)))
+                .bind("EMISSAO2", QDateTime(fim.addDays(1), QTime(0, 0)));
+            q.execute();
+            while (q.next())
+                for (int c = 0; c < q.columnCount(); ++c)
+                    (void)q.value(c);
+            t.commit();
+        });
+        mede("lista de um mes so leitura (camada de banco)", leitura, "ms");
         saida() << "lista de um mes linhas: " << linhasPrograma << " (Firebird " << linhasMotor << ")" << Qt::endl;
         mede("lista de um mes", programa, "ms");
         mede("lista de um mes so o Firebird", mediana(motor), "ms");
