@@ -15,7 +15,10 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/uwappapi.h"
+#include "support/fakebotservice.h"
 #include "support/scriptedmensagens.h"
+#include "whatsapp/enviorelatoriowhatsapp.h"
 #include "support/testdatabase.h"
 
 #include <QAction>
@@ -62,6 +65,7 @@ private slots:
     void estornoConcorrente();
     void extratoEmOrdemDeId();
     void localizar();
+    void whatsAppFalhaMostraErro();
 
 private:
     void lanca(const QString& emp, const QString& id, const QString& data, const QString& codigo, const QString& t1,
@@ -477,6 +481,37 @@ void TstPesqConta::localizar() {
     QTest::keyClick(t->elocTexto, Qt::Key_Backspace);
     QCOMPARE(t->sqlconta.count(), 3);
     QVERIFY(t->lblFiltro->text().isEmpty());
+}
+
+namespace {
+class DialogosRoteiro final : public DialogosEnvioWhatsApp {
+public:
+    std::optional<TArrayStr> escolheContatos() override { return TArrayStr{"1"}; }
+    std::optional<QString> pedeMensagem(const QString&) override { return QStringLiteral("Caixa"); }
+};
+} // namespace
+
+void TstPesqConta::whatsAppFalhaMostraErro() {
+    base_->executa("insert into wbotcontato (id, nome, nome_agenda, telefone) values (1, 'ANA', '', '5565999990001')");
+    uwappapi::LimpaEstadoApi();
+    QVERIFY(GravaApiwSessao("tok", true));
+    FakeBotService servico;
+    ConfiguraClienteWhatsApp(servico.url(), "envios@exemplo.com.br", "x");
+    servico.enfileira("send-file-64", 200, FakeBotService::corpoErro(true, "numero invalido"));
+    auto t = abre();
+    t->datafinal->defineData(QDate(2024, 3, 11));
+    t->Buscaconta(true);
+    msg_->limpa();
+    DialogosRoteiro dialogos;
+    OpcoesExtratoCaixa o;
+    o.whatsApp = true;
+    QVERIFY(ImprimeExtratoCaixa(t->sqlconta, t->totais(), t->inicioBusca(), t->fimBusca(), o,
+                                [&](const QString& pdf) { EnviaRelatorioWhatsApp(dm_->Con, pdf, {}, dialogos); }));
+    QCOMPARE(servico.requisicoes("send-file-64").size(), 1);
+    QCOMPARE(msg_->registros.size(), 1);
+    QCOMPARE(msg_->ultimo().icone, Mensagens::Icone::Erro);
+    QVERIFY2(msg_->ultimo().texto.contains("numero invalido"), qPrintable(msg_->ultimo().texto));
+    uwappapi::EsqueceConfigServico();
 }
 
 QTEST_MAIN(TstPesqConta)
