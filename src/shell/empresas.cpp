@@ -83,8 +83,11 @@ QString ServicoEmpresas::grava(const Registro& r, const Registro& anterior) {
         codigo = dm_.sequencia().proximoCodigo(u"EMPRESA"_s, s_.CodEmpresa);
     }
 
-    Registro gravado = r;
+    // Only the table's columns: whatever else the form's record carries is never stored nor described.
+    Registro gravado;
     gravado.define(u"CODEMPRESA"_s, codigo);
+    for (const QString& c : Colunas)
+        gravado.define(c, r.valor(c));
     gravado.define(u"DATA_ULTIMAALTERACAO"_s, QDateTime(s_.DataDigitacao.isValid() ? s_.DataDigitacao : QDate::currentDate(),
                                                          QTime(0, 0)));
     try {
