@@ -24,6 +24,11 @@
 #include "core/ui/uticketimp.h"
 #include "accounts/udespesa.h"
 #include "payorders/pesqop.h"
+#include "shell/uauditoria.h"
+#include "shell/udatalanc.h"
+#include "shell/uempresa.h"
+#include "shell/ufsequencias.h"
+#include "shell/uoperador.h"
 #include "shell/backupatualizacao.h"
 #include "shell/parametros.h"
 #include "shell/sinaisencerramento.h"
@@ -228,6 +233,11 @@ int main(int argc, char** argv)
     RegistraTelaPesqCaixaOuro();
     RegistraParametros();
     RegistraConfigurar();
+    RegistraTelasUsuarios();
+    RegistraTelaEmpresa();
+    RegistraSequencias();
+    RegistraAuditoria();
+    RegistraDataLancamento();
     try {
         parametros::CarregaParametros(dm, sessao());
     } catch (const std::exception& e) {
