@@ -1,4 +1,5 @@
-// Upgrade of a first-version database with a generated ledger to the current version: time per
+// Upgrade of a first-version database with the shared generated ledger (razao.h, first-version
+// columns) to the current version: time per
 // step and in total, against isql-fb running the same statements (each committed) on a copy of
 // the same file, and the process's peak memory before and after (no ledger rows are read into
 // the program, so it stays flat).
@@ -9,6 +10,7 @@
 #include "core/db/database.h"
 #include "core/db/script.h"
 #include "core/schema/atualizacaobd.h"
+#include "razao.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,17 +57,14 @@ int main(int argc, char** argv) {
         cp.forcedWrites = false;
         c.create(a, cp);
         db::executaScript(c, script);
-        QElapsedTimer t;
-        t.start();
-        c.executeImmediate(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-            "INSERT INTO CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, TIPO3, TIPO4, VALOR, MIL, BRUTO, "
-            "FINO, TEOR, HISTORICO) VALUES ('1', 'B' || :I, DATEADD(MOD(:I, 2000) DAY TO DATE '2018-01-01'), "
-            "MOD(:I, 700), IIF(MOD(:I, 2) = 0, 'C', 'D'), IIF(MOD(:I, 3) = 0, 'O', 'R'), 'C', 'C', "
-            "MOD(:I, 100000) / 100.0, 310.5, MOD(:I, 997) / 10.0, MOD(:I, 991) / 10.0, 91.25, "
-            "'HISTORICO ' || MOD(:I, 300)); I = I + 1; END END")
-                               .arg(n));
-        std::printf("generated %ld postings in %.1f s\n", n, t.elapsed() / 1000.0);
+        razao::Opcoes o;
+        o.total = int(n);
+        o.lancamentosMovimentada = int(n / 20);
+        o.primeiraVersao = true;
+        o.prefixoId = QStringLiteral("B");
+        const razao::Resultado r = razao::GeraRazao(c, o);
+        std::printf("generated %d postings in %.1f s\n", r.lancamentos, r.msInsercao / 1000.0);
+        std::fflush(stdout);
         c.close();
     }
     if (!QFile::copy(a.database, b.database)) {

@@ -5,10 +5,13 @@
 // routine; a year's statement of the busy account through the program's database layer against
 // the engine alone running the same SQL (an EXECUTE BLOCK that walks the rows where they are);
 // the balances from CONTA_SALDO and recomputed; SP_RECALCULA_CONTA_SALDO. One line per measure
-// ("name: value unit"); nothing is checked.
+// ("name: value unit"); nothing is checked. The statement is also read by a plain fetching client
+// (the OO API straight, nothing converted). BENCH_RAZAO_BANCO=<file> keeps the database (reused,
+// without a new fill, when the file is there).
 #include "razao.h"
 
 #include "core/db/database.h"
+#include "core/db/fbapi.h"
 #include "core/db/script.h"
 #include "core/decimal.h"
 #include "core/estatisticasindices.h"
@@ -21,9 +24,11 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -144,6 +149,67 @@ int extratoNoMotor(db::Connection& con, const QString& conta, int ano, double& t
     return linhas;
 }
 
+// The same two statements through a plain fetching client: the Firebird OO API straight, the
+// parameters written into the statement's own input message, every row fetched into the output
+// buffer as the engine sends it and nothing converted. What any client of the engine pays; the
+// program's figure over this one is the cost of our database layer. Returns the rows fetched.
+int extratoClienteSimples(db::Connection& con, const QString& conta, int ano, double& tempo) {
+    using namespace Firebird;
+    QElapsedTimer relogio;
+    relogio.start();
+    db::Transaction t(con, {.readOnly = true});
+    int linhas = 0;
+    db::fb::guarded([&] {
+        db::fb::Status st;
+        IAttachment* att = con.impl()->att;
+        ITransaction* tra = t.impl()->tra;
+        const auto roda = [&](const char* sql, bool contaLinhas) {
+            IStatement* stmt = att->prepare(&st, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
+            IMessageMetadata* in = stmt->getInputMetadata(&st);
+            IMessageMetadata* out = stmt->getOutputMetadata(&st);
+            std::vector<unsigned char> ibuf(in->getMessageLength(&st)), obuf(out->getMessageLength(&st));
+            const QByteArray texto[] = {Empresa.toUtf8(), conta.toUtf8()};
+            const QDate datas[] = {QDate(ano, 1, 1), QDate(ano, 12, 31)};
+            int nt = 0, nd = 0;
+            for (unsigned i = 0; i < in->getCount(&st); ++i) {
+                unsigned char* p = ibuf.data() + in->getOffset(&st, i);
+                *reinterpret_cast<short*>(ibuf.data() + in->getNullOffset(&st, i)) = 0;
+                if (in->getType(&st, i) == SQL_VARYING) {
+                    const QByteArray& b = texto[nt++];
+                    const unsigned short len = static_cast<unsigned short>(b.size());
+                    std::memcpy(p, &len, 2);
+                    std::memcpy(p + 2, b.constData(), len);
+                } else {
+                    const QDate d = datas[nd++];
+                    const ISC_DATE v = db::fb::util()->encodeDate(d.year(), d.month(), d.day());
+                    std::memcpy(p, &v, sizeof v);
+                }
+            }
+            IResultSet* rs = stmt->openCursor(&st, tra, in, ibuf.data(), out, 0);
+            while (rs->fetchNext(&st, obuf.data()) == IStatus::RESULT_OK)
+                linhas += contaLinhas ? 1 : 0;
+            rs->close(&st);
+            in->release();
+            out->release();
+            stmt->free(&st);
+        };
+        roda("select"
+             " sum(case tipo1 when 'C' then coalesce(valor, 0) when 'D' then -coalesce(valor, 0)"
+             " else 0 end) as real_,"
+             " sum(case tipo1 when 'C' then coalesce(fino, 0) when 'D' then -coalesce(fino, 0)"
+             " else 0 end) as fino_"
+             " from conta where codempresa = ? and codigo = ? and data < ?",
+             false);
+        roda("select idconta, data, tipo1, tipo2, valor, fino, historico from conta"
+             " where codempresa = ? and codigo = ? and data between ? and ?"
+             " order by data, cast(idconta as bigint)",
+             true);
+    });
+    t.commit();
+    tempo = ms(relogio);
+    return linhas;
+}
+
 double mediana(std::vector<double> v) {
     if (v.empty())
         return 0;
@@ -216,6 +282,10 @@ int main(int argc, char** argv) {
     }
     constexpr int Repeticoes = 15;
 
+    // BENCH_RAZAO_BANCO names a database file to keep: made and filled when missing, reused as it
+    // stands (no fill) when present, so that the measures can be taken again on the same ledger.
+    const QString guardado = qEnvironmentVariable("BENCH_RAZAO_BANCO");
+    const bool reusa = !guardado.isEmpty() && QFile::exists(guardado);
     QTemporaryDir pasta;
     if (!pasta.isValid()) {
         std::fprintf(stderr, "bench_razao: pasta temporaria: %s\n", qUtf8Printable(pasta.errorString()));
@@ -223,14 +293,19 @@ int main(int argc, char** argv) {
     }
     try {
         db::ConnectionParams params;
-        params.database = pasta.filePath(QStringLiteral("razao.fdb"));
+        params.database = guardado.isEmpty() ? pasta.filePath(QStringLiteral("razao.fdb")) : guardado;
         db::CreateParams criacao;
         criacao.forcedWrites = false; // a throwaway file
         db::Connection con;
-        con.create(params, criacao);
-        db::executaScript(con, esquema::baselineSql());
-
-        const razao::Resultado gerado = razao::GeraRazao(con, opcoes);
+        razao::Resultado gerado;
+        if (reusa) {
+            con.open(params);
+            gerado.lancamentos = opcoes.total;
+        } else {
+            con.create(params, criacao);
+            db::executaScript(con, esquema::baselineSql());
+            gerado = razao::GeraRazao(con, opcoes);
+        }
         const QString pequena = razao::ContaPequena(opcoes);
         const auto lancamentosDa = [&](const QString& c) {
             db::Transaction t(con, {.readOnly = true});
@@ -246,10 +321,12 @@ int main(int argc, char** argv) {
         saida() << "lancamentos: " << gerado.lancamentos << " linhas em " << opcoes.contas << " contas" << Qt::endl;
         contagem("conta movimentada lancamentos", lancamentosDa(razao::ContaMovimentada), "linhas");
         contagem("conta pequena lancamentos", lancamentosDa(pequena), "linhas");
+        if (!reusa) {
         mede("insercao", gerado.lancamentos / (gerado.msInsercao / 1000.0), "linhas/s");
         mede("insercao primeiro decimo", gerado.taxaInicio, "linhas/s");
         mede("insercao ultimo decimo", gerado.taxaFim, "linhas/s");
         mede("insercao total", gerado.msInsercao, "ms");
+        }
 
         double tempo = 0;
         // The statement before the index statistics are recomputed (as a fresh database has them).
@@ -263,18 +340,25 @@ int main(int argc, char** argv) {
             contagem("RecalculaEstatisticasIndices indices", n, "indices");
         }
         {
-            std::vector<double> nosso, motor;
-            int linhas = 0;
-            for (int i = 0; i < 5; ++i) {
+            std::vector<double> nosso, motor, cliente;
+            int linhas = 0, linhasCliente = 0;
+            for (int i = 0; i < 9; ++i) {
                 linhas = extrato(con, razao::ContaMovimentada, 2023, tempo);
                 nosso.push_back(tempo);
                 extratoNoMotor(con, razao::ContaMovimentada, 2023, tempo);
                 motor.push_back(tempo);
+                linhasCliente = extratoClienteSimples(con, razao::ContaMovimentada, 2023, tempo);
+                cliente.push_back(tempo);
             }
             contagem("extrato conta movimentada (2023) linhas", linhas, "linhas");
+            if (linhasCliente != linhas)
+                std::fprintf(stderr, "bench_razao: o cliente simples leu %d linhas, o programa %d\n", linhasCliente,
+                             linhas);
             mede("extrato conta movimentada (2023)", mediana(nosso), "ms");
             mede("extrato conta movimentada (2023) so o Firebird", mediana(motor), "ms");
+            mede("extrato conta movimentada (2023) cliente simples", mediana(cliente), "ms");
             mede("extrato razao programa/Firebird", mediana(nosso) / mediana(motor), "x");
+            mede("extrato razao programa/cliente simples", mediana(nosso) / mediana(cliente), "x");
         }
 
         const int contasSaldo = leTudo(con,
@@ -347,7 +431,10 @@ int main(int argc, char** argv) {
             mede("SP_RECALCULA_CONTA_SALDO", ms(relogio), "ms");
         }
 
-        con.drop();
+        if (guardado.isEmpty())
+            con.drop();
+        else
+            con.close();
     } catch (const db::Error& e) {
         std::fprintf(stderr, "bench_razao: %s\n", qUtf8Printable(e.message()));
         return 1;
