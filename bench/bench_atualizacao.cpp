@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -118,5 +119,9 @@ int main(int argc, char** argv) {
     std::printf("statements: %lld\n", static_cast<long long>(comandos.size()));
     std::printf("program: %.2f s   isql-fb: %.2f s   ratio: %.2f\n", segundos, segundosIsql, segundos / segundosIsql);
     std::printf("peak memory: %ld KB before, %ld KB after the upgrade\n", memAntes, memDepois);
+    // A file much larger on the program's side means record versions the engine could not collect
+    // while the upgrade ran.
+    std::printf("database file after the upgrade: program %.0f MB, isql-fb %.0f MB\n",
+                QFileInfo(a.database).size() / 1048576.0, QFileInfo(b.database).size() / 1048576.0);
     return 0;
 }

@@ -29,6 +29,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -53,11 +54,23 @@ double ms(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// Processor time of this thread, in ms. The embedded engine works in the calling thread, so for
+// a read this counts the engine's work and ours, and not the waits for a processor on a busy
+// machine (wall-clock figures there vary by half from run to run).
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+// The processor time of the last statement read (extrato, extratoNoMotor, extratoClienteSimples).
+double ultimoCpu = 0;
+
 // The statement of `conta` for the year `ano`: opening balance (signed sum of money and fine gold
 // before the first day) and the year's postings by date and id. Returns the rows read.
 int extrato(db::Connection& con, const QString& conta, int ano, double& tempo) {
     QElapsedTimer relogio;
     relogio.start();
+    const double cpu0 = cpuMs();
     db::Transaction t(con, {.readOnly = true});
     Decimal saldoReal, saldoFino;
     {
@@ -89,6 +102,7 @@ int extrato(db::Connection& con, const QString& conta, int ano, double& tempo) {
     }
     t.commit();
     tempo = ms(relogio);
+    ultimoCpu = cpuMs() - cpu0;
     return linhas;
 }
 
@@ -117,6 +131,7 @@ int leTudo(db::Connection& con, const QString& sql, double& tempo) {
 int extratoNoMotor(db::Connection& con, const QString& conta, int ano, double& tempo) {
     QElapsedTimer relogio;
     relogio.start();
+    const double cpu0 = cpuMs();
     db::Transaction t(con, {.readOnly = true});
     db::Query q(t, "execute block (e varchar(12) = :e, c varchar(12) = :c, ini date = :ini, fim date = :fim)"
                    " returns (linhas integer) as"
@@ -146,6 +161,7 @@ int extratoNoMotor(db::Connection& con, const QString& conta, int ano, double& t
     q.close();
     t.commit();
     tempo = ms(relogio);
+    ultimoCpu = cpuMs() - cpu0;
     return linhas;
 }
 
@@ -157,6 +173,7 @@ int extratoClienteSimples(db::Connection& con, const QString& conta, int ano, do
     using namespace Firebird;
     QElapsedTimer relogio;
     relogio.start();
+    const double cpu0 = cpuMs();
     db::Transaction t(con, {.readOnly = true});
     int linhas = 0;
     db::fb::guarded([&] {
@@ -207,6 +224,7 @@ int extratoClienteSimples(db::Connection& con, const QString& conta, int ano, do
     });
     t.commit();
     tempo = ms(relogio);
+    ultimoCpu = cpuMs() - cpu0;
     return linhas;
 }
 
@@ -340,15 +358,18 @@ int main(int argc, char** argv) {
             contagem("RecalculaEstatisticasIndices indices", n, "indices");
         }
         {
-            std::vector<double> nosso, motor, cliente;
+            std::vector<double> nosso, motor, cliente, nossoCpu, motorCpu, clienteCpu;
             int linhas = 0, linhasCliente = 0;
-            for (int i = 0; i < 9; ++i) {
+            for (int i = 0; i < 15; ++i) {
                 linhas = extrato(con, razao::ContaMovimentada, 2023, tempo);
                 nosso.push_back(tempo);
+                nossoCpu.push_back(ultimoCpu);
                 extratoNoMotor(con, razao::ContaMovimentada, 2023, tempo);
                 motor.push_back(tempo);
+                motorCpu.push_back(ultimoCpu);
                 linhasCliente = extratoClienteSimples(con, razao::ContaMovimentada, 2023, tempo);
                 cliente.push_back(tempo);
+                clienteCpu.push_back(ultimoCpu);
             }
             contagem("extrato conta movimentada (2023) linhas", linhas, "linhas");
             if (linhasCliente != linhas)
@@ -359,6 +380,20 @@ int main(int argc, char** argv) {
             mede("extrato conta movimentada (2023) cliente simples", mediana(cliente), "ms");
             mede("extrato razao programa/Firebird", mediana(nosso) / mediana(motor), "x");
             mede("extrato razao programa/cliente simples", mediana(nosso) / mediana(cliente), "x");
+            // The fastest run of each: least disturbed by other work on the machine.
+            const auto minimo = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+            mede("extrato conta movimentada (2023) melhor", minimo(nosso), "ms");
+            mede("extrato conta movimentada (2023) so o Firebird melhor", minimo(motor), "ms");
+            mede("extrato conta movimentada (2023) cliente simples melhor", minimo(cliente), "ms");
+            mede("extrato razao programa/Firebird melhor", minimo(nosso) / minimo(motor), "x");
+            mede("extrato razao programa/cliente simples melhor", minimo(nosso) / minimo(cliente), "x");
+            mede("extrato conta movimentada (2023) cpu", mediana(nossoCpu), "ms");
+            mede("extrato conta movimentada (2023) so o Firebird cpu", mediana(motorCpu), "ms");
+            mede("extrato conta movimentada (2023) cliente simples cpu", mediana(clienteCpu), "ms");
+            mede("extrato razao programa/Firebird cpu", mediana(nossoCpu) / mediana(motorCpu), "x");
+            mede("extrato razao programa/cliente simples cpu", mediana(nossoCpu) / mediana(clienteCpu), "x");
+            mede("extrato custo da camada por linha cpu",
+                 (mediana(nossoCpu) - mediana(clienteCpu)) * 1000.0 / std::max(1, linhas), "us");
         }
 
         const int contasSaldo = leTudo(con,
