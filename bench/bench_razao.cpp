@@ -7,7 +7,7 @@
 // the balances from CONTA_SALDO and recomputed; SP_RECALCULA_CONTA_SALDO. One line per measure
 // ("name: value unit"); nothing is checked. The statement is also read by a plain fetching client
 // (the OO API straight, nothing converted). BENCH_RAZAO_BANCO=<file> keeps the database (reused,
-// without a new fill, when the file is there).
+// without a new fill, when the file is there); BENCH_RAZAO_SO_EXTRATO=1 stops after the statement.
 #include "razao.h"
 
 #include "core/db/database.h"
@@ -396,6 +396,10 @@ int main(int argc, char** argv) {
                  (mediana(nossoCpu) - mediana(clienteCpu)) * 1000.0 / std::max(1, linhas), "us");
         }
 
+        if (qEnvironmentVariableIsSet("BENCH_RAZAO_SO_EXTRATO")) {
+            con.close();
+            return 0;
+        }
         const int contasSaldo = leTudo(con,
                                        "select codpessoa, saldoreal, saldofino from conta_saldo"
                                        " where codempresa = :e order by codpessoa",
