@@ -1,5 +1,6 @@
 #include "shell/inicioprincipal.h"
 
+#include "core/abretela.h"
 #include "core/login.h"
 #include "core/senhas.h"
 #include "core/udm.h"
@@ -90,8 +91,8 @@ void TelasPrincipal::iniciaPrincipal() {
 
 void TelasPrincipal::criaJanelas() {
     CriaFPesqCli(&principal_);
-    principal_.executaRotina(QStringLiteral("FPesqOperador"));
-    principal_.executaRotina(QStringLiteral("Fcotacaomedia"));
+    AbreTela(QStringLiteral("FPesqOperador"), &principal_);
+    AbreTela(QStringLiteral("Fcotacaomedia"), &principal_);
 }
 
 void TelasPrincipal::iniciaRelogio() {
@@ -99,6 +100,6 @@ void TelasPrincipal::iniciaRelogio() {
 }
 
 void TelasPrincipal::somenteAnalise() {
-    if (!principal_.executaRotina(QStringLiteral("SomenteAnalise")))
+    if (!AbreTela(QStringLiteral("SomenteAnalise"), &principal_))
         qWarning("Modo somente análise: a tela de análise não está disponível.");
 }

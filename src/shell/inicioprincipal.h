@@ -7,11 +7,11 @@
 //                                       modally on the company `codEmpresa` and returns true when it
 //                                       saved (its Tag 1). None: counts as cancelled, so the start
 //                                       ends with "CNPJ não informado".
-//   TFprincipal::registraRotina("FPesqOperador", f)   creates the long-lived user search window
-//   TFprincipal::registraRotina("Fcotacaomedia", f)   creates the long-lived average-quotation window
-//                                       (both after the account picker FPesqCli, which is built here;
-//                                       none: nothing is created)
-//   TFprincipal::registraRotina("SomenteAnalise", f)  analysis-only mode: f shows the assay screen
+//   RegistraAbreTela("FPesqOperador", f)   (core/abretela.h) f(principal, {}) creates the long-lived
+//                                       user search window, owned by the main window
+//   RegistraAbreTela("Fcotacaomedia", f)   the same for the average-quotation window (both after the
+//                                       account picker FPesqCli, built here; none: nothing is created)
+//   RegistraAbreTela("SomenteAnalise", f)  analysis-only mode: f(principal, {}) shows the assay screen
 //                                       modally; the program ends when it returns (none: it ends at once)
 //   TFprincipal::registraRotina("MostraDataLancamento", f)  the posting-date dialog (also the menus')
 

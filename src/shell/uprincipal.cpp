@@ -531,13 +531,6 @@ void TFprincipal::MostraDataLancamento() {
     chamaGancho("MostraDataLancamento");
 }
 
-bool TFprincipal::executaRotina(const QString& nome) {
-    const auto r = rotinas().constFind(nome);
-    if (r == rotinas().constEnd())
-        return false;
-    (*r)(*this);
-    return true;
-}
 
 // ---- status bar and clock
 

@@ -10,8 +10,8 @@
 // A page action puts the widget in a new page (freed when the page closes); a modal action runs the
 // widget (a QDialog) modally and frees it. An action whose screen is not registered opens nothing.
 // Actions with more to do than open a screen register a routine (registraRotina), which replaces the
-// default run; the names "CarregaParametros" and "MostraDataLancamento" are hooks the window calls,
-// and "FPesqOperador", "Fcotacaomedia" and "SomenteAnalise" hooks the start-up calls (inicioprincipal.h).
+// default run; the names "CarregaParametros" and "MostraDataLancamento" are hooks the window calls
+// (the start-up's other hooks: inicioprincipal.h).
 
 #include "shell/direitos.h"
 #include "shell/trataexcecao.h"
@@ -95,8 +95,6 @@ public:
     // The posting-date dialog (the "MostraDataLancamento" hook): the two "Data Lançamento" items and
     // the start-up.
     void MostraDataLancamento();
-    // Runs the routine registered under `nome`; false when none is.
-    bool executaRotina(const QString& nome);
 
     // The clock.
     void Timer2Timer();

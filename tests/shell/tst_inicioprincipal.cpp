@@ -1,6 +1,7 @@
 // The start-up end to end on the real screens: a fresh program folder, the login window driven by
 // the keyboard, a stand-in company register, then the main window with its caption.
 
+#include "core/abretela.h"
 #include "core/inicio.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -90,12 +91,24 @@ private slots:
         sessao().limpa();
         TFprincipal::limpaRegistros();
         RegistraCadastroEmpresaInicio({});
+        RegistraAbreTela("FPesqOperador", {});
+        RegistraAbreTela("Fcotacaomedia", {});
+        RegistraAbreTela("SomenteAnalise", {});
     }
+    void pastaNova_data();
     void pastaNova();
     void loginAbandonado();
 };
 
+void TstInicioPrincipal::pastaNova_data() {
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::newRow("normal") << QStringList{};
+    QTest::newRow("somente analise") << QStringList{"-SomenteAnalise"};
+}
+
 void TstInicioPrincipal::pastaNova() {
+    QFETCH(QStringList, argumentos);
+    const bool analise = !argumentos.isEmpty();
     db::prepareClientLibrary();
     QTemporaryDir pasta;
     escreveConf(pasta.path());
@@ -113,8 +126,14 @@ void TstInicioPrincipal::pastaNova() {
         dm.trans().commit();
         return true;
     });
-    TFprincipal::registraRotina("FPesqOperador", [&](TFprincipal&) { chamadas << "FPesqOperador"; });
-    TFprincipal::registraRotina("Fcotacaomedia", [&](TFprincipal&) { chamadas << "Fcotacaomedia"; });
+    RegistraAbreTela("FPesqOperador", [&](QWidget* pai, const QVariantMap&) {
+        QVERIFY(qobject_cast<TFprincipal*>(pai));
+        chamadas << "FPesqOperador";
+    });
+    RegistraAbreTela("Fcotacaomedia", [&](QWidget*, const QVariantMap&) { chamadas << "Fcotacaomedia"; });
+    RegistraAbreTela("SomenteAnalise", [&](QWidget* pai, const QVariantMap&) {
+        chamadas << QString("SomenteAnalise:") + (pai->isVisible() ? "principal visivel" : "principal oculta");
+    });
     TFprincipal::registraRotina("MostraDataLancamento", [&](TFprincipal&) { chamadas << "MostraDataLancamento"; });
 
     QString titulo, versao;
@@ -136,8 +155,11 @@ void TstInicioPrincipal::pastaNova() {
         TFprincipal p;
         TelasPrincipal telas(p);
         telas.opcoesAtualizacao.pausaMs = 0;
-        SequenciaInicio inicio(dm, telas, ambiente(pasta.path()));
-        QCOMPARE(inicio.executa(), SequenciaInicio::Resultado::Principal);
+        AmbienteInicio amb = ambiente(pasta.path());
+        amb.argumentos = argumentos;
+        SequenciaInicio inicio(dm, telas, amb);
+        QCOMPARE(inicio.executa(),
+                 analise ? SequenciaInicio::Resultado::Encerra : SequenciaInicio::Resultado::Principal);
         QCOMPARE(focos, (QStringList{"ADMIN", "esenha", "btAcessar"}));
         QCOMPARE(titulo, QString("Acesso ao sistema"));
         QCOMPARE(versao, QString("Tarvo Pro Versão : 9.8.7.6"));
@@ -147,7 +169,11 @@ void TstInicioPrincipal::pastaNova() {
         QVERIFY(p.Timer2->isActive());
         QVERIFY(FPesqCli() != nullptr);
         QCOMPARE(FPesqCli()->parent(), &p);
-        QCOMPARE(chamadas, (QStringList{"cadastro:1", "MostraDataLancamento", "FPesqOperador", "Fcotacaomedia"}));
+        QStringList esperadas{"cadastro:1", "MostraDataLancamento", "FPesqOperador", "Fcotacaomedia"};
+        if (analise)
+            esperadas << "SomenteAnalise:principal oculta";
+        QCOMPARE(chamadas, esperadas);
+        QCOMPARE(inicio.codigoSaida(), 0);
         QVERIFY(QFile::exists(pasta.filePath("Dados.FDB")));
         QVERIFY(QFile::exists(pasta.filePath("loading.gif")));
         QCOMPARE(sessao().NomeUsuario, QString("ADMIN"));
