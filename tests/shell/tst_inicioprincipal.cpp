@@ -42,7 +42,10 @@ void quandoLogin(std::function<void(TFsenha&)> passo) {
         }
         if (!f || !f->isVisible() || f->cbusuario->count() == 0)
             return;
-        f->activateWindow();
+        // A window shown while others come and go (the upgrade's wait window) may not be made
+        // active by the offscreen platform on its own.
+        if (QApplication::activeWindow() != f)
+            QApplication::setActiveWindow(f);
         if (!f->cbusuario->hasFocus())
             return;
         timer->stop();
