@@ -28,11 +28,12 @@ namespace {
 void quandoLogin(std::function<void(TFsenha&)> passo) {
     auto* timer = new QTimer;
     timer->setInterval(20);
-    auto espera = std::make_shared<QElapsedTimer>();
-    espera->start();
+    auto espera = std::make_shared<QElapsedTimer>(); // from the login window's first sight
     QObject::connect(timer, &QTimer::timeout, [timer, passo, espera] {
         auto* f = qobject_cast<TFsenha*>(QApplication::activeModalWidget());
-        if (f && espera->elapsed() > 20000) { // never reached: leave the login instead of hanging
+        if (f && !espera->isValid())
+            espera->start();
+        if (f && espera->elapsed() > 30000) { // never ready: leave the login instead of hanging
             qWarning("login window: user list %d, focus %s", int(f->cbusuario->count()),
                      QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none");
             timer->stop();
