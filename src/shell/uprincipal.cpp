@@ -524,14 +524,19 @@ void TFprincipal::MenuItem20Click() {
 }
 
 void TFprincipal::MenuItem27Click() {
+    MostraDataLancamento();
+}
+
+void TFprincipal::MostraDataLancamento() {
     chamaGancho("MostraDataLancamento");
 }
+
 
 // ---- status bar and clock
 
 void TFprincipal::IniciaPrincipal() {
     const Sessao& s = sessao();
-    lblEmpresa->setText(s.EmpFantasia);
+    lblEmpresa->setText(s.EmpFantasia.trimmed().isEmpty() ? s.EmpRazaoSocial : s.EmpFantasia);
     Panels[1]->setText(s.NomeUsuario);
     Panels[5]->setText(u"Data Lanc. "_s + s.DataLancamento.toString(u"dd/MM/yyyy"_s));
     Menus_usuario();

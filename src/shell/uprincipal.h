@@ -10,7 +10,8 @@
 // A page action puts the widget in a new page (freed when the page closes); a modal action runs the
 // widget (a QDialog) modally and frees it. An action whose screen is not registered opens nothing.
 // Actions with more to do than open a screen register a routine (registraRotina), which replaces the
-// default run; the names "CarregaParametros" and "MostraDataLancamento" are hooks the window calls.
+// default run; the names "CarregaParametros" and "MostraDataLancamento" are hooks the window calls
+// (the start-up's other hooks: inicioprincipal.h).
 
 #include "shell/direitos.h"
 #include "shell/trataexcecao.h"
@@ -91,6 +92,9 @@ public:
 
     void MenuItem20Click();
     void MenuItem27Click();
+    // The posting-date dialog (the "MostraDataLancamento" hook): the two "Data Lançamento" items and
+    // the start-up.
+    void MostraDataLancamento();
 
     // The clock.
     void Timer2Timer();
