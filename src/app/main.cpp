@@ -21,6 +21,7 @@
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
 #include "accounts/udespesa.h"
+#include "gold/uanalize.h"
 #include "payorders/pesqop.h"
 #include "shell/backupatualizacao.h"
 #include "shell/parametros.h"
@@ -224,6 +225,7 @@ int main(int argc, char** argv)
     TFprincipal::registraTela(QStringLiteral("actL002"), [](TFprincipal& p) { return CriaLancamentoClientes(&p); });
     RegistraParametros();
     RegistraConfigurar();
+    RegistraTelasAnalise();
     try {
         parametros::CarregaParametros(dm, sessao());
     } catch (const std::exception& e) {

@@ -108,10 +108,34 @@ EditValor::EditValor(int casas, int casasGuardadas, QWidget* parent)
 
 void EditValor::defineValor(const std::optional<Decimal>& v) {
     valor_ = v ? std::optional<Decimal>(RoundABNT(*v, guardadas_)) : std::nullopt;
-    setText(valor_ ? ptbr::formata(*valor_, std::max(casas_, std::min(valor_->scale(), guardadas_))) : QString());
+    if (valor_ && !mascara_.isEmpty() && !hasFocus())
+        setText(ptbr::formataMascara(*valor_, mascara_));
+    else
+        setText(textoSimples());
+}
+
+QString EditValor::textoSimples() const {
+    return valor_ ? ptbr::formata(*valor_, std::max(casas_, std::min(valor_->scale(), guardadas_))) : QString();
+}
+
+void EditValor::defineMascara(const QString& mascara) {
+    mascara_ = mascara;
+    defineValor(valor_);
+}
+
+void EditValor::focusInEvent(QFocusEvent* e) {
+    if (!mascara_.isEmpty() && valor_)
+        setText(textoSimples());
+    QLineEdit::focusInEvent(e);
 }
 
 std::optional<Decimal> EditValor::valorOpcional() const {
+    // The masked text is only shown, never read back.
+    if (!mascara_.isEmpty() && !hasFocus() && valor_)
+        return valor_;
+    return valorDoTexto();
+}
+std::optional<Decimal> EditValor::valorDoTexto() const {
     if (text().trimmed().isEmpty())
         return std::nullopt;
     if (const auto v = ptbr::parseDecimal(text()))
@@ -120,7 +144,7 @@ std::optional<Decimal> EditValor::valorOpcional() const {
 }
 
 void EditValor::focusOutEvent(QFocusEvent* e) {
-    defineValor(valorOpcional());
+    defineValor(valorDoTexto());
     QLineEdit::focusOutEvent(e);
 }
 
