@@ -115,7 +115,9 @@ void EditValor::defineValor(const std::optional<Decimal>& v) {
 }
 
 QString EditValor::textoSimples() const {
-    return valor_ ? ptbr::formata(*valor_, std::max(casas_, std::min(valor_->scale(), guardadas_))) : QString();
+    // The decimals shown, then as many kept ones as are significant.
+    return valor_ ? ptbr::formata(*valor_, std::max(casas_, std::min(valor_->normalized().scale(), guardadas_)))
+                  : QString();
 }
 
 void EditValor::defineMascara(const QString& mascara) {
