@@ -112,12 +112,11 @@ void EditValor::defineValor(const std::optional<Decimal>& v) {
         setText(ptbr::formataMascara(*valor_, mascara_));
     else
         setText(textoSimples());
+    mostrado_ = text();
 }
 
 QString EditValor::textoSimples() const {
-    // The decimals shown, then as many kept ones as are significant.
-    return valor_ ? ptbr::formata(*valor_, std::max(casas_, std::min(valor_->normalized().scale(), guardadas_)))
-                  : QString();
+    return valor_ ? ptbr::formata(*valor_, casas_) : QString();
 }
 
 void EditValor::defineMascara(const QString& mascara) {
@@ -126,8 +125,10 @@ void EditValor::defineMascara(const QString& mascara) {
 }
 
 void EditValor::focusInEvent(QFocusEvent* e) {
-    if (!mascara_.isEmpty() && valor_)
+    if (!mascara_.isEmpty() && valor_) {
         setText(textoSimples());
+        mostrado_ = text();
+    }
     QLineEdit::focusInEvent(e);
 }
 
@@ -137,9 +138,13 @@ std::optional<Decimal> EditValor::valorOpcional() const {
         return valor_;
     return valorDoTexto();
 }
+
 std::optional<Decimal> EditValor::valorDoTexto() const {
     if (text().trimmed().isEmpty())
         return std::nullopt;
+    // The text as it was shown stands for the value with its kept places.
+    if (valor_ && text() == mostrado_)
+        return valor_;
     if (const auto v = ptbr::parseDecimal(text()))
         return RoundABNT(*v, guardadas_);
     return valor_;
