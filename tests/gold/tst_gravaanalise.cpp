@@ -53,6 +53,8 @@ class TstGravaAnalise : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void linhas_data();
@@ -91,10 +93,22 @@ private:
     std::unique_ptr<TDM> dm_;
 };
 
-void TstGravaAnalise::init() {
+void TstGravaAnalise::initTestCase() {
     base_ = std::make_unique<TestDatabase>();
-    base_->executa(u"insert into parametros (codempresa, precomilpadrao, datamilpadrao, preco_fechamento) "
-                   "values ('1', 280, '2024-03-04', 250)"_s);
+    base_->executa(u"insert into parametros (codempresa) values ('1')"_s);
+}
+
+void TstGravaAnalise::cleanupTestCase() {
+    base_.reset();
+}
+
+// One database for the program, brought back to the same rows before each test.
+void TstGravaAnalise::init() {
+    base_->executa(u"delete from analizeouro"_s);
+    base_->executa(u"delete from conta"_s);
+    base_->executa(u"alter sequence gen_analizeouro_id restart with 0"_s);
+    base_->executa(u"update parametros set precomilpadrao = 280, datamilpadrao = '2024-03-04', "
+                   "preco_fechamento = 250"_s);
     dm_ = std::make_unique<TDM>();
     dm_->AbreConexoes(base_->params());
     Sessao& s = sessao();
@@ -108,7 +122,6 @@ void TstGravaAnalise::init() {
 
 void TstGravaAnalise::cleanup() {
     dm_.reset();
-    base_.reset();
     sessao().limpa();
 }
 
