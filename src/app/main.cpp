@@ -23,6 +23,7 @@
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
 #include "accounts/udespesa.h"
+#include "gold/uanalize.h"
 #include "payorders/pesqop.h"
 #include "shell/uauditoria.h"
 #include "shell/udatalanc.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv)
     RegistraSequencias();
     RegistraAuditoria();
     RegistraDataLancamento();
+    RegistraTelasAnalise();
 
     // The main window exists from the start (hidden): the start-up writes its caption, company
     // label, logo and status bar, and its handler takes the errors no screen catches.

@@ -86,6 +86,10 @@ public:
     void actK003Execute() { executa(QStringLiteral("actK003")); }
     void actK008Execute() { executa(QStringLiteral("actK008")); }
     void actK009Execute() { executa(QStringLiteral("actK009")); }
+    // Runs an action as for "ADMIN" (no right asked) over `dono`: its routine, or its screen shown
+    // modally over `dono` (a page's screen in a window of its own, closed with it). The assay
+    // screen's administrator menu uses it, where the main window cannot be reached.
+    void executaComoAdmin(const QString& nome, QWidget* dono);
 
     // The open page of a page action, or nullptr.
     QWidget* pagina(const QString& acao) const;
