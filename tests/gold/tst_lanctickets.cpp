@@ -207,6 +207,12 @@ void TstLancTickets::gravaDuasPernas() {
     QVERIFY(srv.EstornaConta(g.idCredito));
     const auto estornados = base_->linhas("select idconta from conta where estornado = 'S' order by idconta");
     QCOMPARE(estornados.size(), 2);
+    GravadorTicket outro(*dm_, msg_, sessao());
+    QVERIFY(outro.grava(ticket()));
+    QVERIFY(srv.EstornaConta(outro.idCliente));
+    const auto l = base_->linhas("select count(*) as n from conta where estornado = 'S' and idconta in (:a, :b)",
+                                 {{"a", outro.idCliente}, {"b", outro.idCredito}});
+    QCOMPARE(l.first().inteiro("N"), 2);
 }
 
 void TstLancTickets::falhaNaSegundaPernaETentaDeNovo() {

@@ -31,6 +31,7 @@ private slots:
     void verificacoesDaJanela_data();
     void verificacoesDaJanela();
     void contaDoBancoDigitadaEBuscada();
+    void falhaMantemAJanela();
     void apagar();
 
 private:
@@ -203,6 +204,38 @@ void TstUFrenteCaixa::contaDoBancoDigitadaEBuscada() {
     tecla(Qt::Key_Return);
     QCOMPARE(t.enomeCredito->text(), QString("CAIXA"));
     QCOMPARE(t.ContaCredito.CodPessoa, QString("40"));
+}
+
+void TstUFrenteCaixa::falhaMantemAJanela() {
+    TFlanctickets t;
+    QVERIFY(ativa(&t));
+    bool falha = true;
+    t.gravador().aposLinha = [&](int perna) {
+        if (perna == 1 && falha)
+            throw std::runtime_error("sem espaco");
+    };
+    digita("20");
+    tecla(Qt::Key_Return);
+    digita("40");
+    tecla(Qt::Key_Return);
+    digita("10");
+    tecla(Qt::Key_Return);
+    digita("300");
+    tecla(Qt::Key_Return);
+    digita("400");
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_F4);
+    QCOMPARE(msg_->registros.size(), 1);
+    QCOMPARE(msg_->ultimo().titulo, QString("Erro salvando dados"));
+    QVERIFY(t.isVisible());
+    QCOMPARE(t.result(), int(QDialog::Rejected));
+    QCOMPARE(contas(), 0);
+    const QString ids = t.gravador().idCliente + "," + t.gravador().idCredito;
+    falha = false;
+    tecla(Qt::Key_F4);
+    QCOMPARE(t.result(), int(QDialog::Accepted));
+    QCOMPARE(t.gravador().idCliente + "," + t.gravador().idCredito, ids);
+    QCOMPARE(contas(), 2);
 }
 
 void TstUFrenteCaixa::apagar() {
