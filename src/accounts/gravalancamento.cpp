@@ -57,9 +57,65 @@ Decimal SaldoContaLancamento(db::Transaction& t, const QString& codEmpresa, cons
     return r;
 }
 
-GravadorLancamento::GravadorLancamento(TDM& dm, Mensagens& msg, Sessao& s) : dm_(dm), msg_(msg), s_(s) {
+GravadorContas::GravadorContas(TDM& dm, Mensagens& msg, Sessao& s) : dm_(dm), msg_(msg), s_(s) {
     recibo = [](const QString& id) { ImprimeReciboConta(true, false, true, id, false); };
 }
+
+bool GravadorContas::grava(const Linhas& linhas, const Depois& depois) {
+    erro.clear();
+    ServicosConta srv(dm_, msg_, s_);
+    if (limiteEsperaMs > 0)
+        srv.limiteEspera = std::chrono::milliseconds(limiteEsperaMs);
+    db::Transaction& t = dm_.trans();
+    QString recusa;
+    try {
+        recusa = srv.ExecutaUnidade([&](UnidadeLancamentos& u) -> QString {
+            const QList<LinhaConta> rows = linhas(u);
+            for (int i = 0; i < rows.size(); ++i) {
+                const LinhaConta& r = rows.at(i);
+                db::Query q(u.trans(), r.sql);
+                ligaParametros(q, r.parametros);
+                q.execute();
+                if (!r.auditoria.isEmpty())
+                    u.audita(DescreveParametros(r.parametros), Tabela, r.auditoria);
+                if (aposLinha)
+                    aposLinha(i);
+            }
+            return depois ? depois(u) : QString();
+        });
+        if (recusa.isEmpty())
+            t.commit();
+    } catch (const std::exception& e) {
+        try {
+            if (t.isActive())
+                t.rollback();
+        } catch (...) {
+        }
+        erro = prefixoErro + textoErro(e);
+        msg_.mostra(Mensagens::Icone::Erro, erro, tituloErro);
+        return false;
+    }
+    if (!recusa.isEmpty()) {
+        erro = recusa;
+        msg_.mostra(Mensagens::Icone::Atencao, TextoComUsuario(s_, recusa), Atencao);
+        return false;
+    }
+    return true;
+}
+
+void GravadorContas::imprimeRecibo(const QString& id) {
+    if (id.isEmpty() || !recibo)
+        return;
+    if (dm_.qrParametros.texto(QStringLiteral("IMPTICKETCONTA")).trimmed() != QLatin1String("S"))
+        return;
+    try {
+        recibo(id);
+    } catch (const std::exception& e) {
+        msg_.mostra(Mensagens::Icone::Erro, QStringLiteral("Erro: ") + textoErro(e), QStringLiteral("Erro"));
+    }
+}
+
+GravadorLancamento::GravadorLancamento(TDM& dm, Mensagens& msg, Sessao& s) : GravadorContas(dm, msg, s) {}
 
 ParametrosSQL GravadorLancamento::parametros(const LancamentoConta& l, bool segunda) const {
     const Tipo4Linhas t4 = Tipo4Conta(l.operacao, l.tipo, l.ouro, l.tipoDebito, l.tipoCredito, l.codCliente,
@@ -90,7 +146,10 @@ ParametrosSQL GravadorLancamento::parametros(const LancamentoConta& l, bool segu
         {QStringLiteral("HORARIO"), l.horario},
         {QStringLiteral("DEBITO_IDCONTA"), segunda ? textoOuNulo(l.idDebito) : db::Value{}},
         {QStringLiteral("CREDITO_IDCONTA"), segunda ? db::Value{} : textoOuNulo(l.idCredito)},
-        {QStringLiteral("OPERACAO"), textoOuNulo(CodigoOperacao(l.operacao))},
+        // OPERACAO is NOT NULL: the operations without a code ("Salário", the empty item) get
+        // the column's default, as an insert that does not name it would.
+        {QStringLiteral("OPERACAO"), CodigoOperacao(l.operacao).isEmpty() ? QStringLiteral("L")
+                                                                           : CodigoOperacao(l.operacao)},
         {QStringLiteral("PRECOFECHAMENTO"), RoundABNT(l.precoFechamento, Casas::Preco)},
     };
     if (l.edicao) {
@@ -103,7 +162,6 @@ ParametrosSQL GravadorLancamento::parametros(const LancamentoConta& l, bool segu
 }
 
 bool GravadorLancamento::grava(LancamentoConta& l) {
-    erro.clear();
     const bool transferencia = !l.codCredito.trimmed().isEmpty();
     LancamentoConta trabalho = l;
     if (!trabalho.edicao) {
@@ -111,65 +169,40 @@ bool GravadorLancamento::grava(LancamentoConta& l) {
         trabalho.dataDigitacao = s_.DataDigitacao;
         trabalho.horario = relogio().time();
     }
-
-    ServicosConta srv(dm_, msg_, s_);
-    if (limiteEsperaMs > 0)
-        srv.limiteEspera = std::chrono::milliseconds(limiteEsperaMs);
-    db::Transaction& t = dm_.trans();
-    QString recusa;
-    try {
-        recusa = srv.ExecutaUnidade([&](UnidadeLancamentos& u) -> QString {
-            if (!trabalho.edicao) {
-                // The same keys on every run of the unit: the credit leg's first.
-                if (transferencia)
-                    trabalho.idCredito = u.proximoCodigo(Tabela);
-                trabalho.idDebito = u.proximoCodigo(Tabela);
-            }
-            const QString sql = trabalho.edicao ? SqlUpdateConta() : SqlInsertConta();
-            for (int linha = 0; linha < (transferencia ? 2 : 1); ++linha) {
-                const ParametrosSQL p = parametros(trabalho, linha == 1);
-                db::Query q(u.trans(), sql);
-                ligaParametros(q, p);
-                q.execute();
-                if (!trabalho.edicao)
-                    u.audita(DescreveParametros(p), Tabela, QStringLiteral("INCLUSAO"));
-                if (aposLinha)
-                    aposLinha(linha);
-            }
-            if (trabalho.edicao) {
-                const Registro novoD = leConta(u.trans(), s_.CodEmpresa, trabalho.idDebito);
-                u.audita(ComparaCampos(novoD, trabalho.anteriorDebito), Tabela, QStringLiteral("ALTERACAO"));
-                if (!trabalho.anteriorCredito.isEmpty() && !trabalho.idCredito.isEmpty()) {
-                    const Registro novoC = leConta(u.trans(), s_.CodEmpresa, trabalho.idCredito);
-                    u.audita(ComparaCampos(novoC, trabalho.anteriorCredito), Tabela, QStringLiteral("ALTERACAO"));
-                }
-            }
-            if (trabalho.verificaLimite) {
-                // The unit now holds the account's balance row: what others committed is counted.
-                const Decimal saldo =
-                    SaldoContaLancamento(u.trans(), s_.CodEmpresa, trabalho.codCliente, trabalho.moedaSaldo == 1);
-                if (saldo + trabalho.limite < Decimal(0))
-                    return TextoLimiteEstourado;
-            }
-            return {};
-        });
-        if (recusa.isEmpty())
-            t.commit();
-    } catch (const std::exception& e) {
-        try {
-            if (t.isActive())
-                t.rollback();
-        } catch (...) {
+    const auto linhas = [&](UnidadeLancamentos& u) {
+        if (!trabalho.edicao) {
+            // The same keys on every run of the unit: the credit leg's first.
+            if (transferencia)
+                trabalho.idCredito = u.proximoCodigo(Tabela);
+            trabalho.idDebito = u.proximoCodigo(Tabela);
         }
-        erro = QStringLiteral("Erro: ") + textoErro(e);
-        msg_.mostra(Mensagens::Icone::Erro, erro, QStringLiteral("Erro"));
+        const QString sql = trabalho.edicao ? SqlUpdateConta() : SqlInsertConta();
+        const QString auditoria = trabalho.edicao ? QString() : QStringLiteral("INCLUSAO");
+        QList<LinhaConta> r{{sql, parametros(trabalho, false), auditoria}};
+        if (transferencia)
+            r.append({sql, parametros(trabalho, true), auditoria});
+        return r;
+    };
+    const auto depois = [&](UnidadeLancamentos& u) -> QString {
+        if (trabalho.edicao) {
+            const Registro novoD = leConta(u.trans(), s_.CodEmpresa, trabalho.idDebito);
+            u.audita(ComparaCampos(novoD, trabalho.anteriorDebito), Tabela, QStringLiteral("ALTERACAO"));
+            if (!trabalho.anteriorCredito.isEmpty() && !trabalho.idCredito.isEmpty()) {
+                const Registro novoC = leConta(u.trans(), s_.CodEmpresa, trabalho.idCredito);
+                u.audita(ComparaCampos(novoC, trabalho.anteriorCredito), Tabela, QStringLiteral("ALTERACAO"));
+            }
+        }
+        if (trabalho.verificaLimite) {
+            // The unit now holds the account's balance row: what others committed is counted.
+            const Decimal saldo =
+                SaldoContaLancamento(u.trans(), s_.CodEmpresa, trabalho.codCliente, trabalho.moedaSaldo == 1);
+            if (saldo + trabalho.limite < Decimal(0))
+                return TextoLimiteEstourado;
+        }
+        return {};
+    };
+    if (!GravadorContas::grava(linhas, depois))
         return false;
-    }
-    if (!recusa.isEmpty()) {
-        erro = recusa;
-        msg_.mostra(Mensagens::Icone::Atencao, TextoComUsuario(s_, recusa), Atencao);
-        return false;
-    }
 
     // Stored: what follows never undoes or repeats the save.
     l.idDebito = trabalho.idDebito;
@@ -203,18 +236,6 @@ void GravadorLancamento::atualizaCotacao(const LancamentoConta& l) {
                 dm_.trans().rollback();
         } catch (...) {
         }
-        msg_.mostra(Mensagens::Icone::Erro, QStringLiteral("Erro: ") + textoErro(e), QStringLiteral("Erro"));
-    }
-}
-
-void GravadorLancamento::imprimeRecibo() {
-    if (ultimoIdConta.isEmpty() || !recibo)
-        return;
-    if (dm_.qrParametros.texto(QStringLiteral("IMPTICKETCONTA")).trimmed() != QLatin1String("S"))
-        return;
-    try {
-        recibo(ultimoIdConta);
-    } catch (const std::exception& e) {
         msg_.mostra(Mensagens::Icone::Erro, QStringLiteral("Erro: ") + textoErro(e), QStringLiteral("Erro"));
     }
 }

@@ -25,6 +25,7 @@
 
 class TDM;
 class Mensagens;
+class UnidadeLancamentos;
 struct Sessao;
 namespace db {
 class Transaction;
@@ -71,7 +72,69 @@ struct LancamentoConta {
 // fine gold (FINO). Runs on `t` (started when inactive).
 Decimal SaldoContaLancamento(db::Transaction& t, const QString& codEmpresa, const QString& codigo, bool fino);
 
-class GravadorLancamento {
+// One row a save writes: its statement (SqlInsertConta or SqlUpdateConta), the parameters by
+// column name and the operation of its audit row ("INCLUSAO": DescreveParametros of the row;
+// empty: the row gets no audit row of its own).
+struct LinhaConta {
+    QString sql;
+    ParametrosSQL parametros;
+    QString auditoria;
+};
+
+// The writer every posting dialog saves through (this dialog, remittance, employee, expense,
+// ticket): the rows and their audit rows as one unit of the posting services' retry routine on
+// the main transaction, then committed. A conflict with another workstation runs the unit again
+// with the same keys; a refusal or an error undoes it whole.
+//
+//   GravadorContas g(DM(), mensagens(), sessao());
+//   g.tituloErro = "Erro salvando dados";
+//   bool ok = g.grava([&](UnidadeLancamentos& u) {
+//       const QString id = u.proximoCodigo("CONTA");       // same key on every run
+//       return QList<LinhaConta>{{SqlInsertConta(), parametrosDaLinha(id), "INCLUSAO"}};
+//   });
+//   if (ok) g.imprimeRecibo(id);                           // after the commit
+class GravadorContas {
+public:
+    GravadorContas(TDM& dm, Mensagens& msg, Sessao& s);
+    virtual ~GravadorContas() = default;
+
+    // Builds the rows inside the unit (draw keys through u.proximoCodigo, or use keys reserved
+    // before). Runs again on every retry.
+    using Linhas = std::function<QList<LinhaConta>(UnidadeLancamentos& u)>;
+    // Runs inside the unit once the rows are written (audit rows of the caller's own, checks that
+    // must see the written rows). A non-empty text is a refusal: the unit is undone and the text
+    // shown (caption "Atenção").
+    using Depois = std::function<QString(UnidadeLancamentos& u)>;
+
+    // Writes the rows in order, then `depois`, then commits. An error is rolled back and shown as
+    // prefixoErro + its message (caption tituloErro). Returns true when committed.
+    bool grava(const Linhas& linhas, const Depois& depois = {});
+
+    // The receipt of posting `id` when the company prints posting receipts (IMPTICKETCONTA "S"),
+    // through `recibo`. Run it after the commit: a failure is shown and never undoes the save.
+    void imprimeRecibo(const QString& id);
+
+    // The error text of the last failed save (prefixoErro and the message), or the refusal.
+    QString erro;
+    QString prefixoErro = QStringLiteral("Erro: ");
+    QString tituloErro = QStringLiteral("Erro");
+
+    // The receipt printer (ImprimeReciboConta printing, asking first); tests replace it.
+    std::function<void(const QString& idConta)> recibo;
+    // Called inside the unit after each row is written (index from 0); tests force failures here.
+    std::function<void(int linha)> aposLinha;
+    // How long the retry routine keeps trying (the posting services' default when 0).
+    int limiteEsperaMs = 0;
+
+protected:
+    TDM& dm_;
+    Mensagens& msg_;
+    Sessao& s_;
+};
+
+// The posting dialog's save: one row, two linked rows for a transfer, or the stored rows of an
+// edit, built from a LancamentoConta, through GravadorContas.
+class GravadorLancamento : public GravadorContas {
 public:
     GravadorLancamento(TDM& dm, Mensagens& msg, Sessao& s);
 
@@ -89,24 +152,12 @@ public:
     // "Atualizar cotação?" for a new closing on a supplier account dated on the posting date; on
     // Yes the session's and the company's closing price become the price per gram (committed).
     void atualizaCotacao(const LancamentoConta& l);
-    // The receipt of ultimoIdConta when the company prints posting receipts (IMPTICKETCONTA "S").
-    void imprimeRecibo();
+    // The receipt of ultimoIdConta.
+    void imprimeRecibo() { GravadorContas::imprimeRecibo(ultimoIdConta); }
+    using GravadorContas::imprimeRecibo;
 
     QString ultimoIdConta;
-    // The error text of the last failed save ("Erro:" and the message), or the refusal.
-    QString erro;
 
-    // The receipt printer (ImprimeReciboConta printing, asking first); tests replace it.
-    std::function<void(const QString& idConta)> recibo;
     // The workstation's clock (HORARIO of new rows); tests replace it.
     std::function<QDateTime()> relogio = [] { return QDateTime::currentDateTime(); };
-    // Called inside the unit after each row is written (index 0 or 1); tests force failures here.
-    std::function<void(int linha)> aposLinha;
-    // How long the retry routine keeps trying (the posting services' default when 0).
-    int limiteEsperaMs = 0;
-
-private:
-    TDM& dm_;
-    Mensagens& msg_;
-    Sessao& s_;
 };

@@ -10,13 +10,6 @@ Decimal positivo(const Decimal& d) {
     return d > Decimal(0) ? d : Decimal(0);
 }
 
-struct Arredondador {
-    CalculoLancamento::Arredonda modo;
-    Decimal operator()(const Decimal& v, int casas) const {
-        return modo == CalculoLancamento::Arredonda::ABNT ? RoundABNT(v, casas) : v;
-    }
-};
-
 // a / b at the working scale (b > 0).
 Decimal quociente(const Decimal& a, const Decimal& b) {
     return a.divide(b, Casas::Trabalho);
@@ -24,8 +17,41 @@ Decimal quociente(const Decimal& a, const Decimal& b) {
 
 } // namespace
 
+Decimal CalculoLancamento::fino(const Decimal& teor, const Decimal& bruto) const {
+    return p_.aplica(quociente(positivo(teor) * positivo(bruto), Decimal(100)), p_.casasFino);
+}
+
+Decimal CalculoLancamento::finoDoValor(const Decimal& valor, const Decimal& mil) const {
+    const Decimal zero(0);
+    if (!(valor > zero) || !(mil > zero))
+        return zero;
+    return p_.aplica(quociente(valor, mil), p_.casasFino);
+}
+
+Decimal CalculoLancamento::valor(const Decimal& mil, const Decimal& peso) const {
+    return p_.aplica(positivo(mil) * positivo(peso), p_.casasValor);
+}
+
+Decimal CalculoLancamento::teor(const Decimal& parte, const Decimal& todo) const {
+    const Decimal zero(0);
+    if (!(parte > zero) || !(todo > zero))
+        return zero;
+    return p_.aplica(quociente(parte * Decimal(100), todo), p_.casasTeor);
+}
+
+Decimal CalculoLancamento::preco(const Decimal& valor, const Decimal& fino) const {
+    const Decimal zero(0);
+    if (!(valor > zero) || !(fino > zero))
+        return zero;
+    return p_.aplica(quociente(valor, fino), p_.casasPreco);
+}
+
 ResultadoCalculo CalculoLancamento::calcula(int modo, const ValoresLancamento& e, bool ouro, Arredonda arr) {
-    const Arredondador r{arr};
+    const CalculoLancamento c(arr == Arredonda::ABNT ? PoliticaCalculo::ABNT() : PoliticaCalculo::SemArredondamento());
+    return c.calculaModo(modo, e, ouro);
+}
+
+ResultadoCalculo CalculoLancamento::calculaModo(int modo, const ValoresLancamento& e, bool ouro) const {
     ResultadoCalculo res;
     ValoresLancamento& v = res.valores;
     v.valor = positivo(e.valor);
@@ -39,7 +65,7 @@ ResultadoCalculo CalculoLancamento::calcula(int modo, const ValoresLancamento& e
 
     switch (modo) {
     case 0:
-        v.fino = (v.valor > zero && v.mil > zero) ? r(quociente(v.valor, v.mil), Casas::Fino) : zero;
+        v.fino = finoDoValor(v.valor, v.mil);
         if (ouro && v.fino > zero) {
             v.bruto = v.fino;
             v.teor = cem;
@@ -51,14 +77,14 @@ ResultadoCalculo CalculoLancamento::calcula(int modo, const ValoresLancamento& e
         w.fino = w.valor = w.bruto = w.teor = true;
         break;
     case 1:
-        v.fino = v.teor > zero ? r(quociente(v.teor * v.bruto, cem), Casas::Fino) : v.bruto;
-        v.valor = r(v.mil * v.fino, Casas::Dinheiro);
+        v.fino = v.teor > zero ? fino(v.teor, v.bruto) : v.bruto;
+        v.valor = valor(v.mil, v.fino);
         w.fino = w.valor = true;
         break;
     case 2:
         if (ouro && v.bruto > zero && v.fino > zero && v.teor == zero)
-            v.teor = r(quociente(v.fino * cem, v.bruto), Casas::Teor);
-        v.valor = r(v.mil * v.fino, Casas::Dinheiro);
+            v.teor = teor(v.fino, v.bruto);
+        v.valor = valor(v.mil, v.fino);
         v.bruto = ouro ? v.fino : zero;
         if (!ouro)
             v.teor = zero;
@@ -67,15 +93,15 @@ ResultadoCalculo CalculoLancamento::calcula(int modo, const ValoresLancamento& e
     case 3:
         if (ouro) {
             if (v.bruto > zero && v.fino > zero && v.teor == zero)
-                v.teor = r(quociente(v.fino * cem, v.bruto), Casas::Teor);
+                v.teor = teor(v.fino, v.bruto);
             else
                 v.teor = zero;
         }
-        v.mil = (v.valor > zero && v.fino > zero) ? r(quociente(v.valor, v.fino), Casas::Preco) : zero;
+        v.mil = preco(v.valor, v.fino);
         w.mil = w.teor = true;
         break;
     case 4:
-        v.fino = (v.valor > zero && v.mil > zero) ? r(quociente(v.valor, v.mil), Casas::Fino) : zero;
+        v.fino = finoDoValor(v.valor, v.mil);
         v.bruto = v.fino;
         w.fino = w.bruto = true;
         if (v.fino > zero) {

@@ -41,10 +41,29 @@ struct ResultadoCalculo {
     CamposCalculados escritos;
 };
 
-// The posting arithmetic. Inputs below 0 count as 0. Quotients are taken at the working scale
-// (Casas::Trabalho); with Arredonda::ABNT the results are rounded by RoundABNT (fine gold, value
-// and price to 2 places, purity to 3); with Arredonda::Nenhum products and quotients are kept as
-// computed (the dialogs that store the products as they come).
+// How the posting arithmetic rounds what it computes: by RoundABNT to the places of each quantity,
+// or not at all (the dialogs that take products as computed). Quotients are always taken at the
+// working scale (Casas::Trabalho) first.
+struct PoliticaCalculo {
+    bool arredonda = true;
+    int casasValor = Casas::Dinheiro;
+    int casasFino = Casas::Fino;
+    int casasPreco = Casas::Preco;
+    int casasTeor = Casas::Teor;
+
+    // The posting dialog's: value, fine gold and price to 2 places, purity to 3.
+    static PoliticaCalculo ABNT() { return {}; }
+    // Products and quotients kept as computed.
+    static PoliticaCalculo SemArredondamento() {
+        PoliticaCalculo p;
+        p.arredonda = false;
+        return p;
+    }
+    // `v` rounded to `casas` places under this policy.
+    Decimal aplica(const Decimal& v, int casas) const { return arredonda ? RoundABNT(v, casas) : v; }
+};
+
+// The posting arithmetic. Inputs below 0 count as 0.
 //   mode 0, value typed:            F = V / M; gold with F > 0: B = F, T = 100; else B = 0;
 //                                   money: T = 0                              -> F, V, B, T
 //   mode 1, gross or purity typed:  F = T x B / 100 (T = 0: F = B); V = M x F -> F, V
@@ -54,12 +73,43 @@ struct ResultadoCalculo {
 //                                   M = V / F (0 unless V, F > 0)             -> M, T
 //   mode 4, price typed, fresh gold: F = V / M; B = F; T = 100 when F > 0     -> F, B (, T)
 // Another mode changes nothing.
+//
+// The building blocks are public so that dialogs with formulas of their own (remittance,
+// employee, expense, ticket) compose them under their policy instead of copying the rules:
+//
+//   CalculoLancamento c(PoliticaCalculo::SemArredondamento());
+//   fino = c.fino(teor, bruto); valor = c.valor(mil, fino);
+//
+//   PoliticaCalculo p;  p.casasTeor = 2;      // the ticket's purity to 2 places
+//   CalculoLancamento t(p);
+//   teor = t.teor(valorGrama, mil); fino = t.fino(teor, bruto); total = t.valor(valorGrama, bruto);
 class CalculoLancamento {
 public:
     enum class Arredonda { ABNT, Nenhum };
 
+    explicit CalculoLancamento(PoliticaCalculo politica = PoliticaCalculo::ABNT()) : p_(politica) {}
+    const PoliticaCalculo& politica() const { return p_; }
+
+    // The five modes above under this object's policy.
+    ResultadoCalculo calculaModo(int modo, const ValoresLancamento& entrada, bool ouro) const;
+    // The same with the posting dialog's rounding (ABNT) or none.
     static ResultadoCalculo calcula(int modo, const ValoresLancamento& entrada, bool ouro,
                                     Arredonda arredonda = Arredonda::ABNT);
+
+    // Building blocks; arguments below 0 count as 0, a quotient by 0 gives 0.
+    // Fine gold of a gross weight at a purity: T x B / 100 (fine-gold places).
+    Decimal fino(const Decimal& teor, const Decimal& bruto) const;
+    // Fine gold a value buys at a price per gram: V / M (fine-gold places).
+    Decimal finoDoValor(const Decimal& valor, const Decimal& mil) const;
+    // Value of a weight at a price per gram: M x F (money places).
+    Decimal valor(const Decimal& mil, const Decimal& peso) const;
+    // Purity: part / whole x 100 (purity places), e.g. fine / gross.
+    Decimal teor(const Decimal& parte, const Decimal& todo) const;
+    // Price per gram: V / F (price places).
+    Decimal preco(const Decimal& valor, const Decimal& fino) const;
+
+private:
+    PoliticaCalculo p_;
 };
 
 // The numeric fields of the dialog that trigger the arithmetic when left.

@@ -22,6 +22,14 @@ namespace {
 
 const QString Atencao = QStringLiteral("Atenção");
 
+// The histories saved from this workstation since the program started, the latest first: the
+// items of the history combo.
+QStringList& historicosRecentes() {
+    static QStringList l;
+    return l;
+}
+constexpr int MaxHistoricos = 30;
+
 QLabel* rotulo(const QString& nome, const QString& texto, QWidget* pai) {
     auto* l = new QLabel(texto, pai);
     l->setObjectName(nome);
@@ -65,9 +73,8 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     cbtipolanc = new QComboBox(this);
     cbtipolanc->setObjectName(QStringLiteral("cbtipolanc"));
     cbtipolanc->addItems({QStringLiteral("Dinheiro"), QStringLiteral("Ouro")});
-    edata = new QLineEdit(this);
+    edata = new EditData(this);
     edata->setObjectName(QStringLiteral("edata"));
-    edata->setInputMask(QStringLiteral("99/99/9999;_"));
     lbvalor = rotulo(QStringLiteral("lbvalor"), QStringLiteral("Valor:"), this);
     evalor = campoNumerico(QStringLiteral("evalor"), 2, 4);
     lbbruto = rotulo(QStringLiteral("lbbruto"), QStringLiteral("Bruto:"), this);
@@ -80,13 +87,10 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     ehistorico = new QComboBox(this);
     ehistorico->setObjectName(QStringLiteral("ehistorico"));
     ehistorico->setEditable(true);
+    ehistorico->setLineEdit(new EditMaiusculo(ehistorico));
     ehistorico->setInsertPolicy(QComboBox::NoInsert);
-    connect(ehistorico->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
-        const int pos = ehistorico->lineEdit()->cursorPosition();
-        ehistorico->lineEdit()->setText(t.toUpper());
-        ehistorico->lineEdit()->setCursorPosition(pos);
-    });
     ehistorico->lineEdit()->setMaxLength(100);
+    ehistorico->setMaxVisibleItems(15);
 
     lblimite = rotulo(QStringLiteral("lblimite"), QStringLiteral("0,00"), this);
     lbdebito = rotulo(QStringLiteral("lbdebito"), QStringLiteral("0,00"), this);
@@ -172,6 +176,7 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     Label14->hide();
     ecodCredito->hide();
     enomeCredito->hide();
+    lembraHistorico(QString());
     Incluir();
     tipolanca(LancDinheiro);
 }
@@ -179,37 +184,27 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
 TFlancClientes::~TFlancClientes() {
     // Children outlive this object's members while the dialog is torn down: no more slots here.
     disconnect(qApp, nullptr, this, nullptr);
-    for (QLineEdit* e : {evalor, ebruto, eouromil, eteor, efino})
+    for (EditValor* e : {evalor, ebruto, eouromil, eteor, efino})
         e->disconnect(this);
 }
 
-QLineEdit* TFlancClientes::campoNumerico(const QString& nome, int casas, int guardadas) {
-    auto* e = new QLineEdit(this);
+EditValor* TFlancClientes::campoNumerico(const QString& nome, int casas, int guardadas) {
+    auto* e = new EditValor(casas, guardadas, this);
     e->setObjectName(nome);
-    e->setAlignment(Qt::AlignRight);
-    casas_[e] = {casas, guardadas};
-    numeros_[e] = Decimal(0);
-    connect(e, &QLineEdit::textEdited, this, [this, e](const QString& t) {
-        if (auto d = ptbr::parseDecimal(t))
-            numeros_[e] = RoundABNT(*d, casas_[e].second);
-        else if (t.trimmed().isEmpty())
-            numeros_[e] = Decimal(0);
+    e->defineValor(Decimal(0));
+    // A field emptied by the user reads and shows 0.
+    connect(e, &QLineEdit::editingFinished, this, [e] {
+        if (e->vazio())
+            e->defineValor(Decimal(0));
     });
-    connect(e, &QLineEdit::editingFinished, this, [this, e] { reexibe(e); });
     return e;
 }
 
-Decimal TFlancClientes::numero(const QLineEdit* e) const {
-    return numeros_.value(e);
-}
-
-void TFlancClientes::defineNumero(QLineEdit* e, const Decimal& v) {
-    numeros_[e] = RoundABNT(v, casas_[e].second);
-    reexibe(e);
-}
-
-void TFlancClientes::reexibe(QLineEdit* e) {
-    e->setText(ptbr::formata(numeros_.value(e), casas_[e].first));
+EditValor* TFlancClientes::campoValor(QWidget* w) const {
+    for (EditValor* e : {evalor, ebruto, eouromil, eteor, efino})
+        if (w == e)
+            return e;
+    return nullptr;
 }
 
 ValoresLancamento TFlancClientes::valores() const {
@@ -273,7 +268,7 @@ void TFlancClientes::LeituraCampos(bool ativo) {
 void TFlancClientes::Incluir() {
     LimpaCampos();
     LeituraCampos(true);
-    edata->setText(ptbr::formataData(sessao().DataLancamento));
+    edata->defineData(sessao().DataLancamento);
     LancDinheiro = cbtipolanc->currentIndex() == 0 ? 1 : 0;
     try {
         if (DM().Conectado()) {
@@ -326,7 +321,7 @@ void TFlancClientes::cbtipoChange() {
 
 void TFlancClientes::cbtipoEnter() {
     TipoAnterior = cbtipo->currentIndex();
-    if (ReiniciaEntrada)
+    if (ReiniciaEntrada && !semReinicio_)
         Incluir();
 }
 
@@ -423,7 +418,7 @@ void TFlancClientes::VerificaLimite(const QString& codigo) {
 }
 
 void TFlancClientes::ecodClienteEnter() {
-    if (ReiniciaEntrada && !EmEdicao)
+    if (ReiniciaEntrada && !EmEdicao && !semReinicio_)
         Incluir();
 }
 
@@ -479,7 +474,7 @@ void TFlancClientes::calculalancamento(int modo) {
         defineNumero(efino, r.valores.fino);
 }
 
-void TFlancClientes::saidaNumero(QLineEdit* campo, QWidget* para) {
+void TFlancClientes::saidaNumero(EditValor* campo, QWidget* para) {
     static const QHash<QString, CampoLancamento> campos{{QStringLiteral("evalor"), CampoLancamento::Valor},
                                                         {QStringLiteral("ebruto"), CampoLancamento::Bruto},
                                                         {QStringLiteral("eouromil"), CampoLancamento::Mil},
@@ -507,8 +502,8 @@ void TFlancClientes::focoMudou(QWidget* antes, QWidget* agora) {
     if (antes == agora)
         return;
     try {
-        if (antes == evalor || antes == ebruto || antes == eouromil || antes == eteor || antes == efino)
-            saidaNumero(static_cast<QLineEdit*>(antes), agora);
+        if (EditValor* e = campoValor(antes))
+            saidaNumero(e, agora);
         else if (antes == ecodCliente)
             ecodClienteExit(agora);
         else if (antes == ecodCredito)
@@ -516,8 +511,8 @@ void TFlancClientes::focoMudou(QWidget* antes, QWidget* agora) {
         else if (antes == cbtipolanc)
             cbtipolancExit();
 
-        if (agora == evalor || agora == ebruto || agora == eouromil || agora == eteor || agora == efino)
-            ValorEntrada = numero(static_cast<QLineEdit*>(agora));
+        if (EditValor* e = campoValor(agora))
+            ValorEntrada = numero(e);
         else if (agora == cbtipo)
             cbtipoEnter();
         else if (agora == ecodCliente)
@@ -802,7 +797,7 @@ void TFlancClientes::CarregaLancamento(const QString& idConta) {
     }
     const Registro& debito = (op == OperacaoLanc::Travamento && credito && !qrContaC.isEmpty()) ? qrContaC : qrContaD;
     PrecoFechamentoLanc = debito.decimal(QStringLiteral("PRECOFECHAMENTO"));
-    edata->setText(ptbr::formataData(qrContaD.data(QStringLiteral("DATA"))));
+    edata->defineData(qrContaD.data(QStringLiteral("DATA")));
     defineNumero(evalor, qrContaD.decimal(QStringLiteral("VALOR")));
     defineNumero(ebruto, qrContaD.decimal(QStringLiteral("BRUTO")));
     defineNumero(eouromil, qrContaD.decimal(QStringLiteral("MIL")));
@@ -831,9 +826,8 @@ void TFlancClientes::Gravar() {
     d.v = valores();
     d.codCliente = ecodCliente->text();
     d.codCredito = ecodCredito->isVisible() ? ecodCredito->text() : QString();
-    const std::optional<QDate> data = ptbr::parseData(edata->text());
-    d.dataVazia = !data.has_value();
-    d.data = data.value_or(QDate());
+    d.data = edata->data();
+    d.dataVazia = !d.data.isValid();
     d.historico = ehistorico->currentText();
     d.milMinimoClienteOuro = DM().qrParametros.decimal(QStringLiteral("MILMINIMOCLIENTEOURO"));
     d.contaLancOuroSemTeor = s.ContaLancOuroSemTeor;
@@ -868,13 +862,15 @@ void TFlancClientes::Gravar() {
         d.moedaSaldo = MoedaSaldo;
         d.disponivel = Disponivel;
     };
-    const auto falha = Verifica(VerificacoesLancamento(d, releContas));
+    std::optional<FalhaVerificacao> falha = Verifica(VerificacoesLancamento(d, releContas));
     if (falha) {
-        if (!falha->mensagem.isEmpty())
-            MsgAtencao(falha->mensagem, Atencao);
-        const QString campo = falha->campo.isEmpty() ? campoNaoLocalizado : falha->campo;
-        if (QWidget* w = findChild<QWidget*>(campo))
-            w->setFocus();
+        if (falha->campo.isEmpty())
+            falha->campo = campoNaoLocalizado;
+        // The focus goes to the field to mend; the values typed stay (entering the account
+        // field would otherwise start a new entry).
+        semReinicio_ = true;
+        MostraFalhaVerificacao(this, *falha);
+        semReinicio_ = false;
         return;
     }
 
@@ -913,6 +909,7 @@ void TFlancClientes::Gravar() {
     IdLancDebito = l.idDebito;
     IdLancCredito = l.idCredito;
     Gravado = true;
+    lembraHistorico(l.historico.toUpper());
     Incluir();
 
     if (OnAtualiza) {
@@ -930,6 +927,31 @@ void TFlancClientes::Gravar() {
         Tag = 2;
         accept();
     }
+}
+
+void TFlancClientes::lembraHistorico(const QString& historico) {
+    QStringList& l = historicosRecentes();
+    const QString h = historico.trimmed();
+    if (!h.isEmpty()) {
+        l.removeAll(h);
+        l.prepend(h);
+        while (l.size() > MaxHistoricos)
+            l.removeLast();
+    }
+    const QString texto = ehistorico->currentText();
+    ehistorico->clear();
+    ehistorico->addItems(l);
+    ehistorico->setCurrentIndex(-1);
+    ehistorico->setEditText(texto);
+}
+
+void MostraFalhaVerificacao(QWidget* tela, const FalhaVerificacao& falha) {
+    if (!falha.mensagem.isEmpty())
+        MsgAtencao(falha.mensagem, Atencao);
+    if (falha.campo.isEmpty() || !tela)
+        return;
+    if (QWidget* w = tela->findChild<QWidget*>(falha.campo))
+        w->setFocus();
 }
 
 TFlancClientes* CriaLancamentoClientes(QWidget* parent) {

@@ -30,6 +30,7 @@
 #include "accounts/gravalancamento.h"
 #include "accounts/lancamento.h"
 #include "core/buscapessoa.h"
+#include "core/ui/campos.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -65,17 +66,17 @@ public:
     QLineEdit* ecodCredito;
     QLineEdit* enomeCredito;
     QComboBox* cbtipolanc;
-    QLineEdit* edata;
+    EditData* edata;
     QLabel* lbvalor;
-    QLineEdit* evalor;
+    EditValor* evalor; // 4 decimals kept, 2 shown
     QLabel* lbbruto;
-    QLineEdit* ebruto;
+    EditValor* ebruto;
     QLabel* lbouromil;
-    QLineEdit* eouromil;
+    EditValor* eouromil;
     QLabel* lbteor;
-    QLineEdit* eteor;
-    QLineEdit* efino;
-    QComboBox* ehistorico;
+    EditValor* eteor;
+    EditValor* efino;
+    QComboBox* ehistorico; // editable, its line edit an EditMaiusculo
     QLabel* lblimite;
     QLabel* lbdebito;
     QLabel* lbdebito2;
@@ -143,25 +144,32 @@ protected:
 
 private:
     void focoMudou(QWidget* antes, QWidget* agora);
-    void saidaNumero(QLineEdit* campo, QWidget* para);
+    void saidaNumero(EditValor* campo, QWidget* para);
     void teclaEnter(QWidget* w);
     void proximo(QWidget* w, bool frente = true);
     void pesquisa(QLineEdit* codigo, QLineEdit* nome, bool credito);
     void regraFoco();
+    // Puts `historico` first among the histories of the combo's list (empty: only refills it).
+    void lembraHistorico(const QString& historico);
     QString filtro(bool credito, bool picker) const;
-    Decimal numero(const QLineEdit* e) const;
-    void defineNumero(QLineEdit* e, const Decimal& v);
-    void reexibe(QLineEdit* e);
-    QLineEdit* campoNumerico(const QString& nome, int casas, int guardadas);
+    static Decimal numero(const EditValor* e) { return e->valor(); }
+    static void defineNumero(EditValor* e, const Decimal& v) { e->defineValor(v); }
+    static void reexibe(EditValor* e) { e->defineValor(e->valor()); }
+    EditValor* campoNumerico(const QString& nome, int casas, int guardadas);
+    EditValor* campoValor(QWidget* w) const;
     OperacaoLanc operacao() const;
     TipoLanc tipo() const;
     bool ehOuro() const { return LancDinheiro == 0; }
 
     bool mostrado_ = false;
-    QHash<const QLineEdit*, Decimal> numeros_;
-    QHash<const QLineEdit*, QPair<int, int>> casas_; // shown, kept
+    bool semReinicio_ = false; // focus moved by the dialog itself: no reset of the entry
     QList<QWidget*> ordem_;
 };
+
+// A failed check of a save (Verifica) shown on `tela`: its message in a warning box (caption
+// "Atenção"; none for a quiet check that showed its own), then the focus on the child named by
+// its field. The posting dialogs built on this one show their check lists' failures so.
+void MostraFalhaVerificacao(QWidget* tela, const FalhaVerificacao& falha);
 
 // The main window's action "Conta Corrente": group 0, "Caixa" fixed, caption
 // "Lancamento de Clientes".

@@ -105,6 +105,14 @@ private:
     int espera_;
 };
 
+// `p` with column `coluna` set to `v`.
+ParametrosSQL com(ParametrosSQL p, const QString& coluna, const db::Value& v) {
+    for (auto& [nome, valor] : p)
+        if (nome == coluna)
+            valor = v;
+    return p;
+}
+
 } // namespace
 
 class TstGravaLancamento : public QObject {
@@ -125,6 +133,8 @@ private slots:
     void outraEstacaoComitaDepois();
     void outraEstacaoNuncaComita();
     void doisDebitosNoLimite();
+    void operacaoSemCodigo();
+    void gravadorDeOutrosDialogos();
 
 private:
     GravadorLancamento& novo() {
@@ -481,6 +491,85 @@ void TstGravaLancamento::doisDebitosNoLimite() {
     QVERIFY(!g.grava(l3));
     QCOMPARE(msg_->registros.last().texto, TextoComUsuario(TextoLimiteEstourado));
     QCOMPARE(ler_->numero("select count(*) as n from conta where codigo = '60'"), 2);
+}
+
+// "Salário" and the empty operation item: no TIPO4 on either row; OPERACAO, which may not be
+// null, gets the column's default "L".
+void TstGravaLancamento::operacaoSemCodigo() {
+    for (OperacaoLanc o : {OperacaoLanc::Salario, OperacaoLanc::Vazia}) {
+        auto& g = novo();
+        g.recibo = {};
+        LancamentoConta l = debito();
+        l.operacao = o;
+        l.tipo = TipoLanc::Transferencia;
+        l.codCliente = "40";
+        l.tipoDebito = "B";
+        l.codCredito = "30";
+        l.tipoCredito = "A";
+        QVERIFY2(g.grava(l), qPrintable(g.erro));
+        for (const QString& id : {l.idDebito, l.idCredito}) {
+            const Registro r = ler_->conta(id);
+            QVERIFY(!r.isEmpty());
+            QCOMPARE(r.texto("OPERACAO"), QString("L"));
+            QVERIFY(db::isNull(r.valor("TIPO4")));
+        }
+    }
+}
+
+// The writer as the other posting dialogs use it: their own rows (here a pair linked both ways
+// under ids reserved before the save, as the ticket does), one audit row of their own, their
+// error caption; a failure on the second row leaves neither row nor audit, and the retry stores
+// both under the same ids.
+void TstGravaLancamento::gravadorDeOutrosDialogos() {
+    const QString id1 = DM().ProximoCodigo("CONTA");
+    const QString id2 = DM().ProximoCodigo("CONTA");
+    GravadorLancamento modelo(*dm_, *msg_, sessao());
+    LancamentoConta l = debito();
+    l.usuario = "5";
+    l.dataDigitacao = DataDigitacao;
+    l.horario = QTime(9, 0);
+    const ParametrosSQL base = modelo.parametros(l, false);
+    ParametrosSQL p1 = com(com(base, "IDCONTA", id1), "CREDITO_IDCONTA", id2);
+    p1 = com(com(p1, "DEBITO_IDCONTA", id2), "TIPO1", QString("C"));
+    ParametrosSQL p2 = com(com(base, "IDCONTA", id2), "CODIGO", QString("30"));
+    p2 = com(com(p2, "DEBITO_IDCONTA", id1), "CREDITO_IDCONTA", id1);
+
+    GravadorContas g(*dm_, *msg_, sessao());
+    g.tituloErro = "Erro salvando dados";
+    g.aposLinha = [](int linha) {
+        if (linha == 1)
+            throw std::runtime_error("falha de teste");
+    };
+    const auto linhas = [&](UnidadeLancamentos&) {
+        return QList<LinhaConta>{{SqlInsertConta(), p1, {}}, {SqlInsertConta(), p2, {}}};
+    };
+    const auto depois = [&](UnidadeLancamentos& u) {
+        u.audita("IDCONTA = " + id1 + " ; IDCONTA = " + id2, "CONTA", "INCLUSAO");
+        return QString();
+    };
+    QVERIFY(!g.grava(linhas, depois));
+    QCOMPARE(ler_->contas(), 0);
+    QCOMPARE(ler_->numero("select count(*) as n from auditoria"), 0);
+    QCOMPARE(msg_->registros.last().titulo, QString("Erro salvando dados"));
+    QCOMPARE(g.erro, QString("Erro: falha de teste"));
+
+    g.aposLinha = {};
+    QVERIFY2(g.grava(linhas, depois), qPrintable(g.erro));
+    QCOMPARE(ler_->contas(), 2);
+    QCOMPARE(ler_->conta(id1).texto("DEBITO_IDCONTA"), id2);
+    QCOMPARE(ler_->conta(id2).texto("CREDITO_IDCONTA"), id1);
+    QCOMPARE(ler_->conta(id1).texto("TIPO1"), QString("C"));
+    QCOMPARE(ler_->auditorias("INCLUSAO"), 1);
+
+    // A refusal from inside the unit undoes the rows and is shown with "Atenção".
+    const QString id3 = DM().ProximoCodigo("CONTA");
+    const auto uma = [&](UnidadeLancamentos&) {
+        return QList<LinhaConta>{{SqlInsertConta(), com(p1, "IDCONTA", id3), "INCLUSAO"}};
+    };
+    QVERIFY(!g.grava(uma, [](UnidadeLancamentos&) { return QString("recusado"); }));
+    QCOMPARE(ler_->contas(), 2);
+    QCOMPARE(msg_->registros.last().titulo, QString("Atenção"));
+    QCOMPARE(ler_->auditorias("INCLUSAO"), 1);
 }
 
 QTEST_MAIN(TstGravaLancamento)

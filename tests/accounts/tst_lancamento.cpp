@@ -32,6 +32,8 @@ private slots:
     void calcula_data();
     void calcula();
     void semArredondamento();
+    void politicas_data();
+    void politicas();
     void gatilho_data();
     void gatilho();
     void paraTras();
@@ -131,6 +133,59 @@ void TstLancamento::semArredondamento() {
     r = CalculoLancamento::calcula(3, Vs("100", "0", "0", "0", "3"), true, CalculoLancamento::Arredonda::Nenhum);
     QCOMPARE(r.valores.mil.scale(), Casas::Trabalho);
     QCOMPARE(r.valores.mil, D("33.3333333333"));
+}
+
+// Other dialogs compose the building blocks under their own policy: the ticket (purity from the
+// gram price and the price per gram, all to 2 places) and the remittance (nothing rounded).
+void TstLancamento::politicas_data() {
+    QTest::addColumn<bool>("ticket");
+    QTest::addColumn<Decimal>("a"); // ticket: Valor Grama; remittance: purity
+    QTest::addColumn<Decimal>("b"); // ticket: Mil; remittance: price per gram
+    QTest::addColumn<Decimal>("bruto");
+    QTest::addColumn<Decimal>("teor");
+    QTest::addColumn<Decimal>("fino");
+    QTest::addColumn<Decimal>("valor");
+
+    QTest::newRow("ticket 300/400/10") << true << D("300") << D("400") << D("10") << D("75.00") << D("7.50")
+                                       << D("3000.00");
+    QTest::newRow("ticket 287,5/301,25/12,34") << true << D("287.5") << D("301.25") << D("12.34") << D("95.44")
+                                               << D("11.78") << D("3547.75");
+    QTest::newRow("ticket half to even") << true << D("300.02") << D("400") << D("10.3") << D("75.00") << D("7.72")
+                                         << D("3090.21");
+    QTest::newRow("ticket half up") << true << D("300.05") << D("400") << D("10.3") << D("75.01") << D("7.73")
+                                    << D("3090.52");
+    QTest::newRow("ticket mil 0") << true << D("300") << D("0") << D("10") << D("0") << D("0") << D("3000.00");
+    QTest::newRow("remessa") << false << D("91.6") << D("310.5") << D("3.33") << D("91.6") << D("3.05028")
+                             << D("947.11194");
+    QTest::newRow("remessa 75") << false << D("75") << D("300") << D("10") << D("75") << D("7.5") << D("2250");
+}
+
+void TstLancamento::politicas() {
+    QFETCH(bool, ticket);
+    QFETCH(Decimal, a);
+    QFETCH(Decimal, b);
+    QFETCH(Decimal, bruto);
+    QFETCH(Decimal, teor);
+    QFETCH(Decimal, fino);
+    QFETCH(Decimal, valor);
+    if (ticket) {
+        PoliticaCalculo p = PoliticaCalculo::ABNT();
+        p.casasTeor = 2;
+        const CalculoLancamento c(p);
+        const Decimal t = c.teor(a, b);
+        QCOMPARE(t, teor);
+        QCOMPARE(c.fino(t, bruto), fino);
+        QCOMPARE(c.valor(a, bruto), valor);
+    } else {
+        const CalculoLancamento c(PoliticaCalculo::SemArredondamento());
+        const Decimal f = c.fino(a, bruto);
+        QCOMPARE(f, fino);
+        QCOMPARE(c.valor(b, f), valor);
+        // The modes under that policy give the same products.
+        const ResultadoCalculo r = c.calculaModo(1, {Decimal(0), bruto, b, a, Decimal(0)}, true);
+        QCOMPARE(r.valores.fino, fino);
+        QCOMPARE(r.valores.valor, valor);
+    }
 }
 
 void TstLancamento::gatilho_data() {

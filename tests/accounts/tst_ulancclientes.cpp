@@ -3,6 +3,7 @@
 // the type field, and the arithmetic triggered by leaving a field forwards or backwards.
 
 #include "accounts/ulancclientes.h"
+#include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "shell/upesqcli.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
@@ -34,6 +37,11 @@ private slots:
     void escNoTipoFecha();
     void gatilhosDoValor();
     void falhaDeVerificacaoMantemValores();
+    void edicaoDeLancamentoGravado();
+    void grupos_data();
+    void grupos();
+    void historicosAnteriores();
+    void valorGuardaQuatroCasas();
 
 private:
     void enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
@@ -229,13 +237,210 @@ void TstULancClientes::falhaDeVerificacaoMantemValores() {
     QVERIFY(!d->Gravado);
     QCOMPARE(msg_->registros.last().texto, TextoComUsuario("Histórico e obrigatório"));
     QCOMPARE(contas(), 0);
-    // An account that no longer passes the lookup is never saved.
+    QCOMPARE(d->valores().valor, D("5"));
+    QCOMPARE(d->evalor->text(), QString("5,00"));
+    // An account that no longer passes the lookup is never saved; the focus goes back to the
+    // account field without starting a new entry: what was typed stays.
     d->ehistorico->setEditText("X");
     base_->executa("update pessoas set status = '1' where codpessoa = '20'");
     d->Gravar();
     QVERIFY(!d->Gravado);
     QCOMPARE(msg_->registros.last().texto, TextoComUsuario("Conta não localizada !"));
     QCOMPARE(contas(), 0);
+    QCOMPARE(foco(), QString("ecodCliente"));
+    QCOMPARE(d->valores().valor, D("5"));
+    QCOMPARE(d->ehistorico->currentText(), QString("X"));
+    QCOMPARE(d->edata->data(), QDate(2024, 3, 5));
+    // Mended and saved as typed.
+    base_->executa("update pessoas set status = '2' where codpessoa = '20'");
+    d->Gravar();
+    QVERIFY(d->Gravado);
+    QCOMPARE(contas("where codigo = '20' and valor = 5 and historico = 'X'"), 1);
+}
+
+// A stored transfer opened for editing by its credit leg: the type, operation and currency are
+// fixed, both accounts loaded read-only, the values shown; the save rewrites both rows in place
+// and closes the dialog.
+void TstULancClientes::edicaoDeLancamentoGravado() {
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2, bloqueialimite, limite)"
+                   " values ('1', '40', 'B', 'BANCO', '2', '2', '1', 0)");
+    LancamentoConta l;
+    l.tipo = TipoLanc::Transferencia;
+    l.operacao = OperacaoLanc::Caixa;
+    l.v.valor = D("120.5");
+    l.data = QDate(2024, 3, 1);
+    l.historico = "ORIGINAL";
+    l.codCliente = "40";
+    l.tipoDebito = "B";
+    l.codCredito = "20";
+    l.tipoCredito = "C";
+    {
+        GravadorLancamento g(DM(), mensagens(), sessao());
+        g.recibo = {};
+        QVERIFY(g.grava(l));
+    }
+    sessao().CodUsuario = "9"; // another user edits
+
+    auto d = std::make_unique<TFlancClientes>();
+    d->IdContaEdicao = l.idCredito;
+    d->show();
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d.get()));
+    QVERIFY(d->EmEdicao);
+    QCOMPARE(d->Tag, 1);
+    QCOMPARE(d->IdLancDebito, l.idDebito);
+    QCOMPARE(d->IdLancCredito, l.idCredito);
+    QCOMPARE(d->CodigoConta, QString("20"));
+    QCOMPARE(d->cbtipo->currentIndex(), 2);
+    QVERIFY(!d->cbtipo->isEnabled());
+    QVERIFY(!d->cboperacao->isEnabled());
+    QVERIFY(!d->cbtipolanc->isEnabled());
+    QCOMPARE(d->cbtipolanc->currentIndex(), 0);
+    QCOMPARE(d->ecodCliente->text(), QString("40"));
+    QCOMPARE(d->eNomeCliente->text(), QString("BANCO"));
+    QVERIFY(d->ecodCliente->isReadOnly());
+    QCOMPARE(d->ecodCredito->text(), QString("20"));
+    QCOMPARE(d->enomeCredito->text(), QString("JOAO"));
+    QVERIFY(d->ecodCredito->isReadOnly());
+    QCOMPARE(d->edata->data(), QDate(2024, 3, 1));
+    QCOMPARE(d->evalor->text(), QString("120,50"));
+    QCOMPARE(d->ehistorico->currentText(), QString("ORIGINAL"));
+
+    // The value changed by the keyboard, then saved from the history.
+    d->evalor->setFocus();
+    d->evalor->selectAll();
+    QTest::keyClicks(d->evalor, "130");
+    d->ehistorico->setFocus();
+    d->ehistorico->lineEdit()->selectAll();
+    QTest::keyClicks(d->ehistorico->lineEdit(), "corrigido");
+    msg_->respostas << true;
+    enter();
+    QVERIFY2(d->Gravado, qPrintable(msg_->registros.isEmpty() ? QString() : msg_->registros.last().texto));
+    QCOMPARE(d->Tag, 2);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(contas(), 2);
+    QCOMPARE(contas("where valor = 130 and historico = 'CORRIGIDO' and codusuario = '5'"
+                    " and data = '2024-03-01' and (idconta = '" + l.idDebito + "' or idconta = '" + l.idCredito + "')"),
+             2);
+    QCOMPARE(sessao().UltimoIdConta, l.idCredito);
+}
+
+// The set-up of each account group: type, operation and currency fixed or free, fields shown,
+// the opener's accounts preset, and the first focus.
+void TstULancClientes::grupos_data() {
+    QTest::addColumn<int>("grupo");
+    QTest::addColumn<QString>("cofre");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<bool>("tipoLivre");
+    QTest::addColumn<int>("operacao");
+    QTest::addColumn<int>("moeda");
+    QTest::addColumn<bool>("brutoVisivel");
+    QTest::addColumn<QString>("cliente");
+    QTest::addColumn<QString>("credito");
+    QTest::addColumn<QString>("foco");
+
+    QTest::newRow("0") << 0 << "" << 0 << true << 0 << 0 << true << "" << "" << "cbtipo";
+    QTest::newRow("2 remessa") << 2 << "" << 2 << false << 1 << 0 << false << "" << "" << "ecodCliente";
+    QTest::newRow("3 ouro") << 3 << "" << 1 << true << 1 << 1 << true << "60" << "" << "cbtipo";
+    QTest::newRow("3 ouro com cofre") << 3 << "61" << 2 << true << 1 << 1 << true << "61" << "60" << "ecodCliente";
+    QTest::newRow("4 fechamento cliente") << 4 << "" << 2 << false << 2 << 0 << false << "" << "" << "evalor";
+    QTest::newRow("5 fechamento") << 5 << "" << 2 << false << 2 << 0 << false << "" << "" << "evalor";
+}
+
+void TstULancClientes::grupos() {
+    QFETCH(int, grupo);
+    QFETCH(QString, cofre);
+    QFETCH(int, tipo);
+    QFETCH(bool, tipoLivre);
+    QFETCH(int, operacao);
+    QFETCH(int, moeda);
+    QFETCH(bool, brutoVisivel);
+    QFETCH(QString, cliente);
+    QFETCH(QString, credito);
+    QFETCH(QString, foco);
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2, bloqueialimite, limite)"
+                   " values ('1', '60', 'O', 'OURO', '2', '1', '1', 0)");
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2, bloqueialimite, limite)"
+                   " values ('1', '61', 'H', 'COFRE', '2', '1', '1', 0)");
+    sessao().ContaCofre = cofre;
+    sessao().UsaContaFechamento = "N";
+    auto d = std::make_unique<TFlancClientes>();
+    d->TipoConta = grupo;
+    d->CodigoConta = grupo == 3 ? "60" : "";
+    d->show();
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d.get()));
+    QCOMPARE(d->cbtipo->currentIndex(), tipo);
+    QCOMPARE(d->cbtipo->isEnabled(), tipoLivre);
+    QCOMPARE(d->cboperacao->currentIndex(), operacao);
+    QVERIFY(!d->cboperacao->isEnabled());
+    QCOMPARE(d->cbtipolanc->currentIndex(), moeda);
+    QCOMPARE(d->cbtipolanc->isEnabled(), grupo == 0);
+    QCOMPARE(d->LancDinheiro, moeda == 0 ? 1 : 0);
+    QCOMPARE(d->ebruto->isVisible(), brutoVisivel);
+    QCOMPARE(d->eteor->isVisible(), brutoVisivel);
+    QCOMPARE(d->lbbruto->isVisible(), brutoVisivel);
+    QVERIFY(d->evalor->isVisible());
+    QCOMPARE(d->ecodCredito->isVisible(), tipo == 2);
+    QCOMPARE(d->Label1->text(), tipo == 2 ? QString("Débito:") : QString("Destino:"));
+    QCOMPARE(d->ecodCliente->text(), cliente);
+    QCOMPARE(d->ecodCredito->text(), credito);
+    if (!cliente.isEmpty())
+        QVERIFY(!d->eNomeCliente->text().isEmpty());
+    QCOMPARE(this->foco(), foco);
+    // No lookup failed.
+    for (const auto& r : msg_->registros)
+        QVERIFY2(!r.texto.contains("não localizada"), qPrintable(r.texto));
+    // Remittances and closings never show the balance.
+    if (grupo == 3)
+        QVERIFY(d->pnlTampaSaldo->isVisible());
+}
+
+// The history combo lists the histories saved before, the latest first; the field starts empty.
+void TstULancClientes::historicosAnteriores() {
+    auto d = abre();
+    for (const char* h : {"primeiro", "segundo", "primeiro"}) {
+        d->ecodCliente->setText("20");
+        d->ChecaCliente();
+        d->ehistorico->setEditText(h);
+        d->Gravar();
+        QVERIFY(d->Gravado);
+    }
+    QCOMPARE(d->ehistorico->currentText(), QString());
+    QVERIFY(d->ehistorico->count() >= 2);
+    QCOMPARE(d->ehistorico->itemText(0), QString("PRIMEIRO"));
+    QCOMPARE(d->ehistorico->itemText(1), QString("SEGUNDO"));
+    int vezes = 0;
+    for (int i = 0; i < d->ehistorico->count(); ++i)
+        vezes += d->ehistorico->itemText(i) == QLatin1String("PRIMEIRO");
+    QCOMPARE(vezes, 1);
+    // A new dialog lists them too.
+    auto e = abre();
+    QCOMPARE(e->ehistorico->itemText(0), QString("PRIMEIRO"));
+    QCOMPARE(e->ehistorico->currentText(), QString());
+    // Typed in upper case.
+    e->ehistorico->setFocus();
+    QTest::keyClicks(e->ehistorico->lineEdit(), "abc");
+    QVERIFY(e->ehistorico->currentText().startsWith("ABC"));
+}
+
+// The value field keeps 4 decimals and shows 2; typing over it takes what is typed.
+void TstULancClientes::valorGuardaQuatroCasas() {
+    auto d = abre();
+    d->evalor->defineValor(D("978.0775"));
+    QCOMPARE(d->evalor->text(), QString("978,08"));
+    QCOMPARE(d->valores().valor, D("978.0775"));
+    // Passing through the field unchanged keeps the kept places.
+    d->evalor->setFocus();
+    d->ehistorico->setFocus();
+    QCOMPARE(d->valores().valor, D("978.0775"));
+    d->evalor->setFocus();
+    d->evalor->selectAll();
+    QTest::keyClicks(d->evalor, "12,34567");
+    QCOMPARE(d->valores().valor, D("12.3457"));
+    d->ehistorico->setFocus();
+    QCOMPARE(d->evalor->text(), QString("12,35"));
+    QCOMPARE(d->valores().valor, D("12.3457"));
 }
 
 QTEST_MAIN(TstULancClientes)

@@ -364,6 +364,9 @@ CREATE INDEX CONTA_IDX18 ON CONTA (CODEMPRESA, CODOPS);
 -- statements read an account's postings by date.
 CREATE INDEX CONTA_IDX_CONSOLIDADO ON CONTA (CODEMPRESA, CODIGO, CONSOLIDADO);
 CREATE INDEX CONTA_IDX_EXTRATO ON CONTA (CODEMPRESA, CODIGO, DATA);
+-- The posting dialog looks up an account's latest closing posting (OPERACAO 'F') on every account
+-- lookup; without this the engine reads all the account's postings to find them.
+CREATE INDEX CONTA_IDX_FECHAMENTO ON CONTA (CODEMPRESA, CODIGO, OPERACAO);
 
 CREATE TABLE CONTA_APAGADOS (
   CODEMPRESA       VARCHAR(12) NOT NULL,

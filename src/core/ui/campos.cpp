@@ -108,12 +108,16 @@ EditValor::EditValor(int casas, int casasGuardadas, QWidget* parent)
 
 void EditValor::defineValor(const std::optional<Decimal>& v) {
     valor_ = v ? std::optional<Decimal>(RoundABNT(*v, guardadas_)) : std::nullopt;
-    setText(valor_ ? ptbr::formata(*valor_, std::max(casas_, std::min(valor_->scale(), guardadas_))) : QString());
+    setText(valor_ ? ptbr::formata(*valor_, casas_) : QString());
+    mostrado_ = text();
 }
 
 std::optional<Decimal> EditValor::valorOpcional() const {
     if (text().trimmed().isEmpty())
         return std::nullopt;
+    // The text as it was shown stands for the value with its kept places.
+    if (valor_ && text() == mostrado_)
+        return valor_;
     if (const auto v = ptbr::parseDecimal(text()))
         return RoundABNT(*v, guardadas_);
     return valor_;

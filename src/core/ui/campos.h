@@ -8,7 +8,8 @@
 //   ComboCodigos    drop-down list whose items stand for stored codes
 //   CaixaCodigo     check box storing one code checked and another unchecked (STATUS "2"/"1")
 //   EditValor       Decimal amount in pt-BR ("1.234,56"), a fixed number of decimals shown and
-//                   optionally more kept; never a double
+//                   optionally more kept (a value set with 4 places shows 2 and reads back with
+//                   its 4 until the user types over it); never a double
 //
 // VinculoCampos ties column names to widgets: carrega() writes a record's values into them,
 // descarrega() reads them back into the record (an empty text becomes NULL), and editado() is
@@ -99,6 +100,7 @@ private:
     int casas_;
     int guardadas_;
     std::optional<Decimal> valor_;
+    QString mostrado_; // the text that shows valor_
 };
 
 class VinculoCampos : public QObject {

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QSignalBlocker>
 #include <stdexcept>
 
@@ -48,7 +49,95 @@ private:
     TGradeDados* g_;
 };
 
+// Titles "Grupo|Coluna" in two levels: the group over its neighbouring columns of the same group,
+// the column below. Without such a title the header is the plain one.
+class CabecalhoGrade : public QHeaderView {
+public:
+    explicit CabecalhoGrade(QWidget* pai) : QHeaderView(Qt::Horizontal, pai) {}
+
+    bool duasLinhas() const {
+        if (!model())
+            return false;
+        for (int i = 0; i < count(); ++i)
+            if (titulo(i).contains(QLatin1Char('|')))
+                return true;
+        return false;
+    }
+
+    QSize sizeHint() const override {
+        QSize s = QHeaderView::sizeHint();
+        if (duasLinhas())
+            s.setHeight(2 * (fontMetrics().height() + 6));
+        return s;
+    }
+
+protected:
+    void paintSection(QPainter* p, const QRect& rect, int logica) const override {
+        if (!duasLinhas()) {
+            QHeaderView::paintSection(p, rect, logica);
+            return;
+        }
+        const QString t = titulo(logica);
+        const int barra = t.indexOf(QLatin1Char('|'));
+        const QString grupo = barra >= 0 ? t.left(barra) : QString();
+        const QString nome = barra >= 0 ? t.mid(barra + 1) : t;
+        const int meio = rect.height() / 2;
+        if (barra < 0) {
+            desenha(p, rect, rect, logica, nome);
+            return;
+        }
+        // The group spans the visual neighbours that share it; each section paints its own slice.
+        int primeiro = visualIndex(logica);
+        int ultimo = primeiro;
+        while (primeiro > 0 && grupoDe(logicalIndex(primeiro - 1)) == grupo)
+            --primeiro;
+        while (ultimo + 1 < count() && grupoDe(logicalIndex(ultimo + 1)) == grupo)
+            ++ultimo;
+        int esquerda = rect.left();
+        for (int v = visualIndex(logica) - 1; v >= primeiro; --v)
+            if (!isSectionHidden(logicalIndex(v)))
+                esquerda -= sectionSize(logicalIndex(v));
+        int direita = rect.right();
+        for (int v = visualIndex(logica) + 1; v <= ultimo; ++v)
+            if (!isSectionHidden(logicalIndex(v)))
+                direita += sectionSize(logicalIndex(v));
+        const QRect cima(rect.left(), rect.top(), rect.width(), meio);
+        desenha(p, QRect(esquerda, rect.top(), direita - esquerda + 1, meio), cima, logica, grupo);
+        const QRect baixo(rect.left(), rect.top() + meio, rect.width(), rect.height() - meio);
+        desenha(p, baixo, baixo, logica, nome);
+    }
+
+private:
+    QString titulo(int logica) const {
+        return model()->headerData(logica, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    QString grupoDe(int logica) const {
+        const QString t = titulo(logica);
+        const int barra = t.indexOf(QLatin1Char('|'));
+        return barra >= 0 ? t.left(barra) : QStringLiteral("\x01");
+    }
+    void desenha(QPainter* p, const QRect& area, const QRect& recorte, int logica, const QString& texto) const {
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = area;
+        opt.section = logica;
+        opt.text = texto;
+        opt.textAlignment = Qt::AlignCenter;
+        const QVariant cor = model()->headerData(logica, Qt::Horizontal, Qt::ForegroundRole);
+        if (cor.canConvert<QColor>())
+            opt.palette.setColor(QPalette::ButtonText, cor.value<QColor>());
+        const QVariant fonte = model()->headerData(logica, Qt::Horizontal, Qt::FontRole);
+        p->save();
+        p->setClipRect(recorte);
+        if (fonte.canConvert<QFont>())
+            p->setFont(fonte.value<QFont>());
+        style()->drawControl(QStyle::CE_Header, &opt, p, this);
+        p->restore();
+    }
+};
+
 TGradeDados::TGradeDados(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new CabecalhoGrade(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -81,6 +170,7 @@ void TGradeDados::defineDados(MemDataSet* dados, const QList<ColunaGrade>& colun
         setColumnHidden(int(i), !colunas[i].visivel);
     }
     connect(modelo_, &QAbstractItemModel::modelReset, this, [this] { atualizaRodape(); });
+    horizontalHeader()->updateGeometry();
     connect(modelo_, &QAbstractItemModel::dataChanged, this, [this] { atualizaRodape(); });
     modelo_->defineOrdemTitulos(campoIndex_, orderBy_);
     atualizaRodape();

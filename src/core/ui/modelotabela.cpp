@@ -1,6 +1,7 @@
 #include "core/ui/modelotabela.h"
 
 #include "core/formato.h"
+#include "core/ui/imagensgrade.h"
 
 #include <QFont>
 
@@ -113,6 +114,19 @@ QVariant ModeloTabela::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= dados_.count())
         return {};
     const int c = campoDaColuna(index.column());
+    const ColunaGrade& col = colunas_[index.column()];
+    if (!col.icones.isEmpty()) {
+        if (role == Qt::DecorationRole && c >= 0) {
+            const db::Value& v = dados_.valor(index.row(), c);
+            const QString chave = db::isNull(v) ? QString() : db::textoDe(v).trimmed();
+            const auto it = col.icones.constFind(chave);
+            return it == col.icones.constEnd() ? QVariant() : QVariant(ImagensGrade::imagem(it.value()));
+        }
+        if (role == Qt::DisplayRole)
+            return {};
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignCenter);
+    }
     switch (role) {
     case Qt::DisplayRole:
         if (c < 0 || c == dados_.campoMarca())

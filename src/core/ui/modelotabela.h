@@ -4,11 +4,15 @@
 // default; dates "dd/mm/yyyy"); RoleValorBruto gives the raw value (Decimal as
 // QVariant::fromValue<Decimal>); numbers are right-aligned. The mark field (MemDataSet::defineMarca)
 // shows as a check box in its column and can be toggled. Titles carry the sort state colours.
+// Icon columns (ColunaGrade::icones) show a picture of the shared image list for their value.
+// A title "Origem|Cod." is drawn by the grid in two levels: "Origem" over the neighbouring columns
+// of that group, "Cod." below.
 
 #include "core/memdataset.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QList>
 
 struct ColunaGrade {
@@ -24,6 +28,16 @@ struct ColunaGrade {
     bool visivel = true;
     QString mascara;                // number mask (ptbr::formataMascara); empty: the field type's default
     Qt::Alignment alinhamento = {}; // empty: numbers right, the rest left
+    // An icon column: the field's value (trimmed) -> a picture name of ImagensGrade, shown in
+    // place of the text (DecorationRole); a value not in the map shows nothing.
+    QHash<QString, QString> icones{};
+
+    static ColunaGrade icone(QString campo_, QHash<QString, QString> icones_, QString titulo_ = {},
+                             int largura_ = 22) {
+        ColunaGrade c(std::move(campo_), std::move(titulo_), largura_);
+        c.icones = std::move(icones_);
+        return c;
+    }
 };
 
 class ModeloTabela : public QAbstractTableModel {
