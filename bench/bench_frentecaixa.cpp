@@ -91,8 +91,10 @@ int main(int argc, char** argv) {
         c.remessaOuroLinha = {"7", "8"};
 
         std::vector<double> tempoCaixa, tempoBanco;
+        std::vector<std::vector<double>> porComando(5);
         int linhas = 0;
-        for (int i = 0; i < Repeticoes; ++i) {
+        QDate dataLida = dataFechamento;
+        const auto rodaCaixa = [&] {
             {
                 QElapsedTimer r;
                 r.start();
@@ -102,27 +104,48 @@ int main(int argc, char** argv) {
                 t.commit();
                 tempoCaixa.push_back(double(r.nsecsElapsed()) / 1e6);
                 linhas = grade.count();
-                Q_UNUSED(res);
+                dataLida = res.dataFechamento;
             }
+        };
+        const auto rodaBanco = [&] {
             {
                 QElapsedTimer r;
                 r.start();
                 db::Transaction t(con, {.readOnly = true});
                 if (!t.isActive())
                     t.start();
-                for (const ComandoCaixa& k : ComandosCaixa(c, dataFechamento)) {
+                int n = 0;
+                for (const ComandoCaixa& k : ComandosCaixa(c, dataLida)) {
+                    QElapsedTimer rc;
+                    rc.start();
                     db::Query q(t, k.sql);
                     ligaParametros(q, k.parametros);
                     q.execute();
                     while (q.next())
                         for (int col = 0; col < q.columnCount(); ++col)
                             (void)q.value(col);
+                    porComando[size_t(n++)].push_back(double(rc.nsecsElapsed()) / 1e6);
                 }
                 t.commit();
                 tempoBanco.push_back(double(r.nsecsElapsed()) / 1e6);
             }
+        };
+        // Alternating which runs first, so neither profits from the other's cache alone.
+        for (int i = 0; i < Repeticoes; ++i) {
+            if (i % 2 == 0) {
+                rodaCaixa();
+                rodaBanco();
+            } else {
+                rodaBanco();
+                rodaCaixa();
+            }
         }
+        saida() << "data do fechamento: " << dataLida.toString(Qt::ISODate) << Qt::endl;
         saida() << "linhas da grade: " << linhas << Qt::endl;
+        const char* nomes[] = {"comando data do fechamento", "comando fechado", "comando saldo anterior",
+                               "comando debitos e creditos", "comando grade"};
+        for (size_t i = 0; i < porComando.size(); ++i)
+            mede(nomes[i], mediana(porComando[i]), "ms");
         const double caixa = mediana(tempoCaixa), banco = mediana(tempoBanco);
         mede("AtualizaCaixa", caixa, "ms");
         mede("mesmos comandos no banco", banco, "ms");

@@ -284,14 +284,6 @@ QHash<QString, QString> TextosCaixa(const ResumoCaixa& r) {
     };
 }
 
-RecusaCaixa RecusaApagarCaixa(const QString& estornado, bool libDelecaoLancConta) {
-    if (estornado.trimmed() != QLatin1String("N"))
-        return {QStringLiteral("Lançamento já estornado"), QStringLiteral("Impossível continuar.")};
-    if (!libDelecaoLancConta)
-        return {QStringLiteral("Usuário sem permissão para deleção"), QStringLiteral("Acesso Negado")};
-    return {};
-}
-
 int LinhaAposApagar(int linha, int total) {
     if (total <= 1)
         return -1;

@@ -87,15 +87,6 @@ Decimal ValorFechamentoCompra(const Decimal& precoFechamento, const Decimal& fin
 // screen's formats.
 QHash<QString, QString> TextosCaixa(const ResumoCaixa& r);
 
-// "Apagar" on the cash desk: the refusal for a row (its ESTORNADO, and whether the user may delete
-// postings), as the text and caption to show; both empty when the deletion may go on.
-struct RecusaCaixa {
-    QString texto;
-    QString titulo;
-    bool recusada() const { return !texto.isEmpty(); }
-};
-RecusaCaixa RecusaApagarCaixa(const QString& estornado, bool libDelecaoLancConta);
-
 // The row the grid lands on after deleting row `linha` of `total` (visible rows; `linha` may be
 // `total` when the grid stands past its end): the previous row past the end with more than one
 // row, else the next one; -1 when there is none.

@@ -1,5 +1,6 @@
 #include "gold/ufrentecaixa.h"
 
+#include "accounts/acoeslancamento.h"
 #include "accounts/ulancclientes.h"
 #include "core/formato.h"
 #include "core/memdataset.h"
@@ -9,61 +10,22 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/imagensgrade.h"
 #include "gold/ucotacao.h"
 #include "gold/ulanctickets.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QContextMenuEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
-
-// The kind column: an arrow in place of the letter, up for a credit ("C"), down for a debit ("D").
-class DelegadoTipo : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
-        QStyledItemDelegate::initStyleOption(o, i);
-        const QString t = o->text.trimmed();
-        if (t != QLatin1String("C") && t != QLatin1String("D"))
-            return;
-        o->text.clear();
-        o->icon = QIcon(seta(t == QLatin1String("C")));
-        o->features |= QStyleOptionViewItem::HasDecoration;
-        o->decorationAlignment = Qt::AlignCenter;
-    }
-
-private:
-    static QPixmap seta(bool credito) {
-        QPixmap p(14, 14);
-        p.fill(Qt::transparent);
-        QPainter g(&p);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.setPen(Qt::NoPen);
-        g.setBrush(credito ? QColor(0, 128, 0) : QColor(200, 0, 0));
-        const QPolygonF cima{{7, 1}, {13, 9}, {9, 9}, {9, 13}, {5, 13}, {5, 9}, {1, 9}};
-        QPolygonF forma = cima;
-        if (!credito)
-            for (QPointF& pt : forma)
-                pt.setY(14 - pt.y());
-        g.drawPolygon(forma);
-        return p;
-    }
-};
 
 QLabel* rotulo(const QString& nome, QWidget* pai) {
     auto* l = new QLabel(QStringLiteral("0,00"), pai);
@@ -139,7 +101,7 @@ TFfrentecaixa::TFfrentecaixa(QWidget* parent) : QWidget(parent) {
     sqlconta->setObjectName(QStringLiteral("sqlconta"));
     DBGrid1 = new TGradeDados(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->defineDados(sqlconta, {ColunaGrade(QStringLiteral("TIPO1"), QStringLiteral(" "), 24),
+    DBGrid1->defineDados(sqlconta, {ColunaGrade::icone(QStringLiteral("TIPO1"), ImagensGrade::tipo1()),
                                     ColunaGrade(QStringLiteral("DESTINO_CONTA"), QStringLiteral("Destino"), 220),
                                     ColunaGrade(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"), 220),
                                     ColunaGrade(QStringLiteral("VALOR"), QStringLiteral("Valor"), 90),
@@ -151,7 +113,6 @@ TFfrentecaixa::TFfrentecaixa(QWidget* parent) : QWidget(parent) {
                                     ColunaGrade(QStringLiteral("IDCONTA"), QStringLiteral("ID"), 70),
                                     ColunaGrade(QStringLiteral("DATA"), QStringLiteral("Data"), 80),
                                     ColunaGrade(QStringLiteral("HORARIO"), QStringLiteral("Horário"), 70)});
-    DBGrid1->setItemDelegateForColumn(0, new DelegadoTipo(DBGrid1));
 
     // The options: buttons, the page's menu and its keys.
     PopOpcoes = new QMenu(QStringLiteral("Lançamentos"), this);
@@ -267,20 +228,15 @@ void TFfrentecaixa::deletaconta() {
     const int linha = DBGrid1->linhaAtual();
     if (sqlconta->campoCount() == 0 || linha < 0)
         return;
-    const QString id = db::textoDe(DBGrid1->valorAtual(QStringLiteral("IDCONTA"))).trimmed();
-    if (id.isEmpty())
+    const LinhaLancamento l = LinhaLancamento::de(*sqlconta, linha);
+    const AcoesLancamento acoes(mensagens(), sessao());
+    if (!acoes.permite(AcaoLancamento::Apagar, l))
         return;
-    const RecusaCaixa r =
-        RecusaApagarCaixa(db::textoDe(DBGrid1->valorAtual(QStringLiteral("ESTORNADO"))), sessao().LibDelecaoLancConta);
-    if (r.recusada()) {
-        MsgAtencao(r.texto, r.titulo);
-        return;
-    }
     const int vizinha = LinhaAposApagar(linha, sqlconta->count());
     sessao().UltimoIdConta =
         vizinha >= 0 ? db::textoDe(sqlconta->valor(vizinha, QStringLiteral("IDCONTA"))) : QString();
     ServicosConta srv(DM(), mensagens(), sessao());
-    srv.ApagaConta(id);
+    srv.ApagaConta(l.idConta);
     AtualizaPesquisa();
     if (sqlconta->count() > 0)
         DBGrid1->setFocus();

@@ -1,6 +1,6 @@
 // The cash desk's refresh against a real database: the last closing, the money since then, the grid
 // rows and the purchase figures under both ways of closing the cash, with and without gold rows;
-// no closing yet; the account-code lists bound; the refusals of "Apagar"; the landing row.
+// no closing yet; the account-code lists bound; the row the grid lands on after a deletion.
 
 #include "core/memdataset.h"
 #include "core/udm.h"
@@ -31,8 +31,6 @@ private slots:
     void semFechamento();
     void listaComAspasNaoChegaAoSql();
     void compraComTeorZeroOuCem();
-    void recusas_data();
-    void recusas();
     void linhaAposApagar_data();
     void linhaAposApagar();
     void mediaFechamentos();
@@ -240,27 +238,6 @@ void TstFrenteCaixa::compraComTeorZeroOuCem() {
     QCOMPARE(t.value("lbretencao"), QString("404,5000"));
     QCOMPARE(ValorFechamentoCompra(D("410.5"), D("1.25")), D("513.12")); // 513,125: half to even
     QCOMPARE(ValorFechamentoCompra(D("410.5"), D("1.27")), D("521.34")); // 521,335
-}
-
-void TstFrenteCaixa::recusas_data() {
-    QTest::addColumn<QString>("estornado");
-    QTest::addColumn<bool>("direito");
-    QTest::addColumn<QString>("texto");
-    QTest::addColumn<QString>("titulo");
-    QTest::newRow("estornado") << "S" << true << "Lançamento já estornado" << "Impossível continuar.";
-    QTest::newRow("estorno") << "E" << false << "Lançamento já estornado" << "Impossível continuar.";
-    QTest::newRow("sem direito") << "N" << false << "Usuário sem permissão para deleção" << "Acesso Negado";
-    QTest::newRow("liberado") << "N" << true << "" << "";
-}
-
-void TstFrenteCaixa::recusas() {
-    QFETCH(QString, estornado);
-    QFETCH(bool, direito);
-    QFETCH(QString, texto);
-    QFETCH(QString, titulo);
-    const RecusaCaixa r = RecusaApagarCaixa(estornado, direito);
-    QCOMPARE(r.texto, texto);
-    QCOMPARE(r.titulo, titulo);
 }
 
 void TstFrenteCaixa::linhaAposApagar_data() {
