@@ -101,7 +101,7 @@ TFfrentecaixa::TFfrentecaixa(QWidget* parent) : QWidget(parent) {
     sqlconta->setObjectName(QStringLiteral("sqlconta"));
     DBGrid1 = new TGradeDados(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->defineDados(sqlconta, {ColunaGrade::icone(QStringLiteral("TIPO1"), ImagensGrade::tipo1()),
+    DBGrid1->defineDados(sqlconta, {ColunaGrade::icone(QStringLiteral("TIPO1"), ImagensGrade::tipo1(), QStringLiteral(" ")),
                                     ColunaGrade(QStringLiteral("DESTINO_CONTA"), QStringLiteral("Destino"), 220),
                                     ColunaGrade(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"), 220),
                                     ColunaGrade(QStringLiteral("VALOR"), QStringLiteral("Valor"), 90),
