@@ -24,6 +24,7 @@
 #include "core/ui/uticketimp.h"
 #include "accounts/udespesa.h"
 #include "gold/uanalize.h"
+#include "gold/ufrentecaixa.h"
 #include "payorders/pesqop.h"
 #include "shell/uauditoria.h"
 #include "shell/udatalanc.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv)
 
     RegistraTelasCadastro();
     RegistraTelaDespesa();
+    RegistraFrenteCaixa();
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
     TFprincipal::registraTela(QStringLiteral("actK015"), [](TFprincipal& p) { return new TFwappqrcode(&p); });
     RegistraBackupAtualizacao();
