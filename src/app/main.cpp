@@ -5,6 +5,7 @@
 #include "accounts/upesqcaixaouro.h"
 #include "accounts/upesqconta.h"
 #include "accounts/ulancclientes.h"
+#include "core/abretela.h"
 #include "core/configuracao.h"
 #include "core/configuracaolocal.h"
 #include "core/db/database.h"
@@ -24,6 +25,7 @@
 #include "core/ui/uticketimp.h"
 #include "accounts/udespesa.h"
 #include "gold/uanalize.h"
+#include "gold/ucotacaomedia.h"
 #include "gold/ufrentecaixa.h"
 #include "payorders/pesqop.h"
 #include "shell/uauditoria.h"
@@ -31,6 +33,7 @@
 #include "shell/uempresa.h"
 #include "shell/ufsequencias.h"
 #include "shell/uoperador.h"
+#include "shell/upesqoperador.h"
 #include "shell/backupatualizacao.h"
 #include "shell/parametros.h"
 #include "shell/sinaisencerramento.h"
@@ -152,6 +155,20 @@ int main(int argc, char** argv)
     RegistraAuditoria();
     RegistraDataLancamento();
     RegistraTelasAnalise();
+    // The start-up's hooks: the company register for a company without CNPJ, the long-lived user
+    // search and average-quotation windows, and the assay screen of the analysis-only mode.
+    RegistraCadastroEmpresaInicio(
+        [](TFprincipal& p, const QString& codEmpresa) { return AbreEmpresa(codEmpresa, &p); });
+    RegistraAbreTela(QStringLiteral("FPesqOperador"), [](QWidget* pai, const QVariantMap&) {
+        if (FPesqOperador() == nullptr)
+            CriaFPesqOperador(pai);
+    });
+    RegistraAbreTela(QStringLiteral("Fcotacaomedia"),
+                     [](QWidget* pai, const QVariantMap&) { CriaCotacaoMedia(pai); });
+    RegistraAbreTela(QStringLiteral("SomenteAnalise"), [](QWidget* pai, const QVariantMap&) {
+        if (auto* p = qobject_cast<TFprincipal*>(pai))
+            AbreAnaliseSomente(*p);
+    });
 
     // The main window exists from the start (hidden): the start-up writes its caption, company
     // label, logo and status bar, and its handler takes the errors no screen catches.

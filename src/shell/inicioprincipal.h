@@ -2,7 +2,7 @@
 // The start-up's screens on the main window: what SequenciaInicio (core/inicio.h) shows and asks,
 // answered by TFprincipal and the program's dialogs.
 //
-// Hooks the screens' own modules fill (none plugged in: see each):
+// Hooks the screens' own modules fill (main() plugs them in; without one, see each):
 //   RegistraCadastroEmpresaInicio(f)    the company register for a company without CNPJ: f shows it
 //                                       modally on the company `codEmpresa` and returns true when it
 //                                       saved (its Tag 1). None: counts as cancelled, so the start

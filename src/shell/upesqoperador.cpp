@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPointer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -164,7 +165,8 @@ bool TFPesqOperador::eventFilter(QObject* o, QEvent* e) {
 // ---- The long-lived window and the picking interface
 
 namespace {
-TFPesqOperador* janelaPesqOperador = nullptr;
+// Guarded: the window belongs to its parent, which may delete it first.
+QPointer<TFPesqOperador> janelaPesqOperador;
 PesquisaOperadoresJanela pesquisaJanela;
 PesquisaOperadores* pesquisaInstalada = nullptr;
 } // namespace
