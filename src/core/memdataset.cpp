@@ -686,7 +686,8 @@ void CopiaRegistros(MemDataSet& destino, db::Query& origem, bool copiaEstrutura,
         const auto [dTotal, sValor] = camposTotal(destino, campoTotal, colunaValor);
         std::vector<bool> logica(mapa.size(), false);
         for (size_t d = 0; d < mapa.size(); ++d)
-            logica[d] = mapa[d] >= 0 && colunaLogica(origem, mapa[d]) && ehTexto(destino.campo(int(d)).tipo);
+            // The text test first: naming a scaled numeric column's type reads the catalogue.
+            logica[d] = mapa[d] >= 0 && ehTexto(destino.campo(int(d)).tipo) && colunaLogica(origem, mapa[d]);
         const size_t n = size_t(destino.campoCount());
         Decimal total;
         origem.execute();

@@ -109,25 +109,38 @@ CamposCalculadosOP CalculaCamposOP(const PagamentoOP& p) {
     return c;
 }
 
-CamposCalculadosOP CalculaCamposOP(const MemDataSet& ds, int linha) {
-    auto texto = [&](const char* campo) {
-        const int i = ds.indiceCampo(QString::fromLatin1(campo));
-        return i < 0 ? QString() : db::textoDe(ds.valor(linha, i));
-    };
-    auto valor = [&](const char* campo) {
-        const int i = ds.indiceCampo(QString::fromLatin1(campo));
-        return i < 0 ? db::Value{} : ds.valor(linha, i);
-    };
+namespace {
+
+// Where the columns the calculated fields are made of sit in a dataset (-1: absent).
+struct ColunasCalculoOP {
+    int tipo, pixTipo, situacao, conta, agencia, banco, documento, pixChave;
+    explicit ColunasCalculoOP(const MemDataSet& ds)
+        : tipo(ds.indiceCampo(QStringLiteral("TIPOPAGAMENTO"))), pixTipo(ds.indiceCampo(QStringLiteral("PIXTIPO"))),
+          situacao(ds.indiceCampo(QStringLiteral("SITUACAO"))), conta(ds.indiceCampo(QStringLiteral("CONTA"))),
+          agencia(ds.indiceCampo(QStringLiteral("AGENCIA"))), banco(ds.indiceCampo(QStringLiteral("BANCO"))),
+          documento(ds.indiceCampo(QStringLiteral("DOCUMENTO"))), pixChave(ds.indiceCampo(QStringLiteral("PIXCHAVE"))) {
+    }
+};
+
+CamposCalculadosOP CalculaCamposOP(const MemDataSet& ds, int linha, const ColunasCalculoOP& c) {
+    auto texto = [&](int i) { return i < 0 ? QString() : db::textoDe(ds.valor(linha, i)); };
+    auto valor = [&](int i) { return i < 0 ? db::Value{} : ds.valor(linha, i); };
     PagamentoOP p;
-    p.tipoPagamento = valor("TIPOPAGAMENTO");
-    p.pixTipo = valor("PIXTIPO");
-    p.situacao = valor("SITUACAO");
-    p.conta = texto("CONTA");
-    p.agencia = texto("AGENCIA");
-    p.banco = texto("BANCO");
-    p.documento = texto("DOCUMENTO");
-    p.pixChave = texto("PIXCHAVE");
+    p.tipoPagamento = valor(c.tipo);
+    p.pixTipo = valor(c.pixTipo);
+    p.situacao = valor(c.situacao);
+    p.conta = texto(c.conta);
+    p.agencia = texto(c.agencia);
+    p.banco = texto(c.banco);
+    p.documento = texto(c.documento);
+    p.pixChave = texto(c.pixChave);
     return CalculaCamposOP(p);
+}
+
+} // namespace
+
+CamposCalculadosOP CalculaCamposOP(const MemDataSet& ds, int linha) {
+    return CalculaCamposOP(ds, linha, ColunasCalculoOP(ds));
 }
 
 QString ColunaBuscaOP(const QString& campo) {
@@ -360,8 +373,9 @@ void ConsultaOP::calculaCampos(MemDataSet& ds) {
     const int fDoc = ds.campoObrigatorio(QStringLiteral("CALCDOCPAGAMENTO"));
     const int fPix = ds.campoObrigatorio(QStringLiteral("CALCPIXTIPO"));
     const int fRel = ds.campoObrigatorio(QStringLiteral("CALCDOCPAGAMENTOREL"));
+    const ColunasCalculoOP colunas(ds); // looked up once, not once a row
     for (int i = 0; i < ds.count(); ++i) {
-        const CamposCalculadosOP c = CalculaCamposOP(ds, i);
+        const CamposCalculadosOP c = CalculaCamposOP(ds, i, colunas);
         ds.defineValor(i, fTipo, c.calctipopagamento);
         ds.defineValor(i, fImg, c.imgsituacao);
         ds.defineValor(i, fDoc, c.calcdocpagamento);
