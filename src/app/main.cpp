@@ -21,6 +21,7 @@
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
 #include "accounts/udespesa.h"
+#include "accounts/umovimentoconta.h"
 #include "payorders/pesqop.h"
 #include "shell/backupatualizacao.h"
 #include "shell/parametros.h"
@@ -213,6 +214,7 @@ int main(int argc, char** argv)
 
     RegistraTelasCadastro();
     RegistraTelaDespesa();
+    RegistraTelaMovimentoConta();
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
     TFprincipal::registraTela(QStringLiteral("actK015"), [](TFprincipal& p) { return new TFwappqrcode(&p); });
     RegistraBackupAtualizacao();
