@@ -167,7 +167,8 @@ bool BuscaContaVinculada(db::Transaction& t, const QString& codEmpresa, const QS
     ret.FornecedorCodPessoa.clear();
     ret.FornecedorNome.clear();
     ret.FornecedorTipo.clear();
-    if (EstaVazio(codigo))
+    // PESSOAS.CODPESSOA holds 12 characters: a longer text names no holder.
+    if (EstaVazio(codigo) || codigo.trimmed().size() > 12)
         return false;
     iniciaSeInativa(t);
     db::Query q(t, QStringLiteral("select codpessoa, nome, tipo from pessoas "
