@@ -1,4 +1,5 @@
-// Upgrade of a first-version database with a generated ledger to the current version: time per
+// Upgrade of a first-version database with the shared generated ledger (razao.h, first-version
+// columns) to the current version: time per
 // step and in total, against isql-fb running the same statements (each committed) on a copy of
 // the same file, and the process's peak memory before and after (no ledger rows are read into
 // the program, so it stays flat).
@@ -9,10 +10,12 @@
 #include "core/db/database.h"
 #include "core/db/script.h"
 #include "core/schema/atualizacaobd.h"
+#include "razao.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -55,17 +58,14 @@ int main(int argc, char** argv) {
         cp.forcedWrites = false;
         c.create(a, cp);
         db::executaScript(c, script);
-        QElapsedTimer t;
-        t.start();
-        c.executeImmediate(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-            "INSERT INTO CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, TIPO3, TIPO4, VALOR, MIL, BRUTO, "
-            "FINO, TEOR, HISTORICO) VALUES ('1', 'B' || :I, DATEADD(MOD(:I, 2000) DAY TO DATE '2018-01-01'), "
-            "MOD(:I, 700), IIF(MOD(:I, 2) = 0, 'C', 'D'), IIF(MOD(:I, 3) = 0, 'O', 'R'), 'C', 'C', "
-            "MOD(:I, 100000) / 100.0, 310.5, MOD(:I, 997) / 10.0, MOD(:I, 991) / 10.0, 91.25, "
-            "'HISTORICO ' || MOD(:I, 300)); I = I + 1; END END")
-                               .arg(n));
-        std::printf("generated %ld postings in %.1f s\n", n, t.elapsed() / 1000.0);
+        razao::Opcoes o;
+        o.total = int(n);
+        o.lancamentosMovimentada = int(n / 20);
+        o.primeiraVersao = true;
+        o.prefixoId = QStringLiteral("B");
+        const razao::Resultado r = razao::GeraRazao(c, o);
+        std::printf("generated %d postings in %.1f s\n", r.lancamentos, r.msInsercao / 1000.0);
+        std::fflush(stdout);
         c.close();
     }
     if (!QFile::copy(a.database, b.database)) {
@@ -119,5 +119,9 @@ int main(int argc, char** argv) {
     std::printf("statements: %lld\n", static_cast<long long>(comandos.size()));
     std::printf("program: %.2f s   isql-fb: %.2f s   ratio: %.2f\n", segundos, segundosIsql, segundos / segundosIsql);
     std::printf("peak memory: %ld KB before, %ld KB after the upgrade\n", memAntes, memDepois);
+    // A file much larger on the program's side means record versions the engine could not collect
+    // while the upgrade ran.
+    std::printf("database file after the upgrade: program %.0f MB, isql-fb %.0f MB\n",
+                QFileInfo(a.database).size() / 1048576.0, QFileInfo(b.database).size() / 1048576.0);
     return 0;
 }

@@ -5,10 +5,13 @@
 // routine; a year's statement of the busy account through the program's database layer against
 // the engine alone running the same SQL (an EXECUTE BLOCK that walks the rows where they are);
 // the balances from CONTA_SALDO and recomputed; SP_RECALCULA_CONTA_SALDO. One line per measure
-// ("name: value unit"); nothing is checked.
+// ("name: value unit"); nothing is checked. The statement is also read by a plain fetching client
+// (the OO API straight, nothing converted). BENCH_RAZAO_BANCO=<file> keeps the database (reused,
+// without a new fill, when the file is there); BENCH_RAZAO_SO_EXTRATO=1 stops after the statement.
 #include "razao.h"
 
 #include "core/db/database.h"
+#include "core/db/fbapi.h"
 #include "core/db/script.h"
 #include "core/decimal.h"
 #include "core/estatisticasindices.h"
@@ -21,9 +24,12 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <cstring>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -48,11 +54,23 @@ double ms(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// Processor time of this thread, in ms. The embedded engine works in the calling thread, so for
+// a read this counts the engine's work and ours, and not the waits for a processor on a busy
+// machine (wall-clock figures there vary by half from run to run).
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+// The processor time of the last statement read (extrato, extratoNoMotor, extratoClienteSimples).
+double ultimoCpu = 0;
+
 // The statement of `conta` for the year `ano`: opening balance (signed sum of money and fine gold
 // before the first day) and the year's postings by date and id. Returns the rows read.
 int extrato(db::Connection& con, const QString& conta, int ano, double& tempo) {
     QElapsedTimer relogio;
     relogio.start();
+    const double cpu0 = cpuMs();
     db::Transaction t(con, {.readOnly = true});
     Decimal saldoReal, saldoFino;
     {
@@ -84,6 +102,7 @@ int extrato(db::Connection& con, const QString& conta, int ano, double& tempo) {
     }
     t.commit();
     tempo = ms(relogio);
+    ultimoCpu = cpuMs() - cpu0;
     return linhas;
 }
 
@@ -112,6 +131,7 @@ int leTudo(db::Connection& con, const QString& sql, double& tempo) {
 int extratoNoMotor(db::Connection& con, const QString& conta, int ano, double& tempo) {
     QElapsedTimer relogio;
     relogio.start();
+    const double cpu0 = cpuMs();
     db::Transaction t(con, {.readOnly = true});
     db::Query q(t, "execute block (e varchar(12) = :e, c varchar(12) = :c, ini date = :ini, fim date = :fim)"
                    " returns (linhas integer) as"
@@ -141,6 +161,70 @@ int extratoNoMotor(db::Connection& con, const QString& conta, int ano, double& t
     q.close();
     t.commit();
     tempo = ms(relogio);
+    ultimoCpu = cpuMs() - cpu0;
+    return linhas;
+}
+
+// The same two statements through a plain fetching client: the Firebird OO API straight, the
+// parameters written into the statement's own input message, every row fetched into the output
+// buffer as the engine sends it and nothing converted. What any client of the engine pays; the
+// program's figure over this one is the cost of our database layer. Returns the rows fetched.
+int extratoClienteSimples(db::Connection& con, const QString& conta, int ano, double& tempo) {
+    using namespace Firebird;
+    QElapsedTimer relogio;
+    relogio.start();
+    const double cpu0 = cpuMs();
+    db::Transaction t(con, {.readOnly = true});
+    int linhas = 0;
+    db::fb::guarded([&] {
+        db::fb::Status st;
+        IAttachment* att = con.impl()->att;
+        ITransaction* tra = t.impl()->tra;
+        const auto roda = [&](const char* sql, bool contaLinhas) {
+            IStatement* stmt = att->prepare(&st, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
+            IMessageMetadata* in = stmt->getInputMetadata(&st);
+            IMessageMetadata* out = stmt->getOutputMetadata(&st);
+            std::vector<unsigned char> ibuf(in->getMessageLength(&st)), obuf(out->getMessageLength(&st));
+            const QByteArray texto[] = {Empresa.toUtf8(), conta.toUtf8()};
+            const QDate datas[] = {QDate(ano, 1, 1), QDate(ano, 12, 31)};
+            int nt = 0, nd = 0;
+            for (unsigned i = 0; i < in->getCount(&st); ++i) {
+                unsigned char* p = ibuf.data() + in->getOffset(&st, i);
+                *reinterpret_cast<short*>(ibuf.data() + in->getNullOffset(&st, i)) = 0;
+                if (in->getType(&st, i) == SQL_VARYING) {
+                    const QByteArray& b = texto[nt++];
+                    const unsigned short len = static_cast<unsigned short>(b.size());
+                    std::memcpy(p, &len, 2);
+                    std::memcpy(p + 2, b.constData(), len);
+                } else {
+                    const QDate d = datas[nd++];
+                    const ISC_DATE v = db::fb::util()->encodeDate(d.year(), d.month(), d.day());
+                    std::memcpy(p, &v, sizeof v);
+                }
+            }
+            IResultSet* rs = stmt->openCursor(&st, tra, in, ibuf.data(), out, 0);
+            while (rs->fetchNext(&st, obuf.data()) == IStatus::RESULT_OK)
+                linhas += contaLinhas ? 1 : 0;
+            rs->close(&st);
+            in->release();
+            out->release();
+            stmt->free(&st);
+        };
+        roda("select"
+             " sum(case tipo1 when 'C' then coalesce(valor, 0) when 'D' then -coalesce(valor, 0)"
+             " else 0 end) as real_,"
+             " sum(case tipo1 when 'C' then coalesce(fino, 0) when 'D' then -coalesce(fino, 0)"
+             " else 0 end) as fino_"
+             " from conta where codempresa = ? and codigo = ? and data < ?",
+             false);
+        roda("select idconta, data, tipo1, tipo2, valor, fino, historico from conta"
+             " where codempresa = ? and codigo = ? and data between ? and ?"
+             " order by data, cast(idconta as bigint)",
+             true);
+    });
+    t.commit();
+    tempo = ms(relogio);
+    ultimoCpu = cpuMs() - cpu0;
     return linhas;
 }
 
@@ -216,6 +300,10 @@ int main(int argc, char** argv) {
     }
     constexpr int Repeticoes = 15;
 
+    // BENCH_RAZAO_BANCO names a database file to keep: made and filled when missing, reused as it
+    // stands (no fill) when present, so that the measures can be taken again on the same ledger.
+    const QString guardado = qEnvironmentVariable("BENCH_RAZAO_BANCO");
+    const bool reusa = !guardado.isEmpty() && QFile::exists(guardado);
     QTemporaryDir pasta;
     if (!pasta.isValid()) {
         std::fprintf(stderr, "bench_razao: pasta temporaria: %s\n", qUtf8Printable(pasta.errorString()));
@@ -223,14 +311,19 @@ int main(int argc, char** argv) {
     }
     try {
         db::ConnectionParams params;
-        params.database = pasta.filePath(QStringLiteral("razao.fdb"));
+        params.database = guardado.isEmpty() ? pasta.filePath(QStringLiteral("razao.fdb")) : guardado;
         db::CreateParams criacao;
         criacao.forcedWrites = false; // a throwaway file
         db::Connection con;
-        con.create(params, criacao);
-        db::executaScript(con, esquema::baselineSql());
-
-        const razao::Resultado gerado = razao::GeraRazao(con, opcoes);
+        razao::Resultado gerado;
+        if (reusa) {
+            con.open(params);
+            gerado.lancamentos = opcoes.total;
+        } else {
+            con.create(params, criacao);
+            db::executaScript(con, esquema::baselineSql());
+            gerado = razao::GeraRazao(con, opcoes);
+        }
         const QString pequena = razao::ContaPequena(opcoes);
         const auto lancamentosDa = [&](const QString& c) {
             db::Transaction t(con, {.readOnly = true});
@@ -246,10 +339,12 @@ int main(int argc, char** argv) {
         saida() << "lancamentos: " << gerado.lancamentos << " linhas em " << opcoes.contas << " contas" << Qt::endl;
         contagem("conta movimentada lancamentos", lancamentosDa(razao::ContaMovimentada), "linhas");
         contagem("conta pequena lancamentos", lancamentosDa(pequena), "linhas");
+        if (!reusa) {
         mede("insercao", gerado.lancamentos / (gerado.msInsercao / 1000.0), "linhas/s");
         mede("insercao primeiro decimo", gerado.taxaInicio, "linhas/s");
         mede("insercao ultimo decimo", gerado.taxaFim, "linhas/s");
         mede("insercao total", gerado.msInsercao, "ms");
+        }
 
         double tempo = 0;
         // The statement before the index statistics are recomputed (as a fresh database has them).
@@ -263,20 +358,48 @@ int main(int argc, char** argv) {
             contagem("RecalculaEstatisticasIndices indices", n, "indices");
         }
         {
-            std::vector<double> nosso, motor;
-            int linhas = 0;
-            for (int i = 0; i < 5; ++i) {
+            std::vector<double> nosso, motor, cliente, nossoCpu, motorCpu, clienteCpu;
+            int linhas = 0, linhasCliente = 0;
+            for (int i = 0; i < 15; ++i) {
                 linhas = extrato(con, razao::ContaMovimentada, 2023, tempo);
                 nosso.push_back(tempo);
+                nossoCpu.push_back(ultimoCpu);
                 extratoNoMotor(con, razao::ContaMovimentada, 2023, tempo);
                 motor.push_back(tempo);
+                motorCpu.push_back(ultimoCpu);
+                linhasCliente = extratoClienteSimples(con, razao::ContaMovimentada, 2023, tempo);
+                cliente.push_back(tempo);
+                clienteCpu.push_back(ultimoCpu);
             }
             contagem("extrato conta movimentada (2023) linhas", linhas, "linhas");
+            if (linhasCliente != linhas)
+                std::fprintf(stderr, "bench_razao: o cliente simples leu %d linhas, o programa %d\n", linhasCliente,
+                             linhas);
             mede("extrato conta movimentada (2023)", mediana(nosso), "ms");
             mede("extrato conta movimentada (2023) so o Firebird", mediana(motor), "ms");
+            mede("extrato conta movimentada (2023) cliente simples", mediana(cliente), "ms");
             mede("extrato razao programa/Firebird", mediana(nosso) / mediana(motor), "x");
+            mede("extrato razao programa/cliente simples", mediana(nosso) / mediana(cliente), "x");
+            // The fastest run of each: least disturbed by other work on the machine.
+            const auto minimo = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+            mede("extrato conta movimentada (2023) melhor", minimo(nosso), "ms");
+            mede("extrato conta movimentada (2023) so o Firebird melhor", minimo(motor), "ms");
+            mede("extrato conta movimentada (2023) cliente simples melhor", minimo(cliente), "ms");
+            mede("extrato razao programa/Firebird melhor", minimo(nosso) / minimo(motor), "x");
+            mede("extrato razao programa/cliente simples melhor", minimo(nosso) / minimo(cliente), "x");
+            mede("extrato conta movimentada (2023) cpu", mediana(nossoCpu), "ms");
+            mede("extrato conta movimentada (2023) so o Firebird cpu", mediana(motorCpu), "ms");
+            mede("extrato conta movimentada (2023) cliente simples cpu", mediana(clienteCpu), "ms");
+            mede("extrato razao programa/Firebird cpu", mediana(nossoCpu) / mediana(motorCpu), "x");
+            mede("extrato razao programa/cliente simples cpu", mediana(nossoCpu) / mediana(clienteCpu), "x");
+            mede("extrato custo da camada por linha cpu",
+                 (mediana(nossoCpu) - mediana(clienteCpu)) * 1000.0 / std::max(1, linhas), "us");
         }
 
+        if (qEnvironmentVariableIsSet("BENCH_RAZAO_SO_EXTRATO")) {
+            con.close();
+            return 0;
+        }
         const int contasSaldo = leTudo(con,
                                        "select codpessoa, saldoreal, saldofino from conta_saldo"
                                        " where codempresa = :e order by codpessoa",
@@ -347,7 +470,10 @@ int main(int argc, char** argv) {
             mede("SP_RECALCULA_CONTA_SALDO", ms(relogio), "ms");
         }
 
-        con.drop();
+        if (guardado.isEmpty())
+            con.drop();
+        else
+            con.close();
     } catch (const db::Error& e) {
         std::fprintf(stderr, "bench_razao: %s\n", qUtf8Printable(e.message()));
         return 1;

@@ -29,8 +29,13 @@ QString tipoDaConta(const QString& codigo) {
 
 void criaPessoas(db::Connection& con, const Opcoes& o) {
     db::Transaction t(con);
-    db::Query q(t, "insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2)"
-                   " values (:e, :c, :t, :n, '2', :t2)");
+    db::Query q(t, o.primeiraVersao
+                       ? "insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2)"
+                         " select cast(:e as varchar(12)), cast(:c as varchar(12)), cast(:t as varchar(1)),"
+                         " cast(:n as varchar(100)), '2', cast(:t2 as varchar(1)) from rdb$database"
+                         " where not exists (select 1 from pessoas p where p.codempresa = :e and p.codpessoa = :c)"
+                       : "insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2)"
+                         " values (:e, :c, :t, :n, '2', :t2)");
     const auto cria = [&](const QString& empresa, int n) {
         for (int i = 1; i <= n; ++i) {
             const QString c = QString::number(i);
@@ -65,7 +70,12 @@ Resultado GeraRazao(db::Connection& con, const Opcoes& o) {
     relogio.start();
     qint64 nsDecimo = 0;
     db::Transaction t(con);
-    db::Query q(t, "INSERT INTO CONTA (TIPO1, DATA, TIPO2, TIPO3, TIPO4, VALOR, BRUTO, MIL, TEOR, FINO, "
+    const bool v1 = o.primeiraVersao;
+    db::Query q(t, v1 ? "INSERT INTO CONTA (TIPO1, DATA, TIPO2, TIPO3, TIPO4, VALOR, BRUTO, MIL, TEOR, FINO, "
+                        "HISTORICO, CODIGO, CODUSUARIO, CODEMPRESA, IDCONTA, DATADIGITACAO, HORARIO) "
+                        "VALUES (:TIPO1, :DATA, :TIPO2, :TIPO3, :TIPO4, :VALOR, :BRUTO, :MIL, :TEOR, :FINO, "
+                        ":HISTORICO, :CODIGO, :CODUSUARIO, :CODEMPRESA, :IDCONTA, :DATADIGITACAO, :HORARIO)"
+                      : "INSERT INTO CONTA (TIPO1, DATA, TIPO2, TIPO3, TIPO4, VALOR, BRUTO, MIL, TEOR, FINO, "
                    "HISTORICO, CODIGO, CODUSUARIO, CODEMPRESA, IDCONTA, DATADIGITACAO, HORARIO, "
                    "DEBITO_IDCONTA, CREDITO_IDCONTA, OPERACAO, PRECOFECHAMENTO, ESTORNADO, IDCONTA_ESTORNO) "
                    "VALUES (:TIPO1, :DATA, :TIPO2, :TIPO3, :TIPO4, :VALOR, :BRUTO, :MIL, :TEOR, :FINO, "
@@ -99,10 +109,11 @@ Resultado GeraRazao(db::Connection& con, const Opcoes& o) {
             .bind("CODIGO", codigo)
             .bind("CODUSUARIO", QStringLiteral("1"))
             .bind("CODEMPRESA", empresa)
-            .bind("IDCONTA", QString::number(i))
+            .bind("IDCONTA", o.prefixoId + QString::number(i))
             .bind("DATADIGITACAO", data)
-            .bind("HORARIO", QTime(8 + g.ate(10), g.ate(60)))
-            .bind("DEBITO_IDCONTA", debitoId)
+            .bind("HORARIO", QTime(8 + g.ate(10), g.ate(60)));
+        if (!v1)
+            q.bind("DEBITO_IDCONTA", debitoId)
             .bind("CREDITO_IDCONTA", creditoId)
             .bind("OPERACAO", QStringLiteral("L"))
             .bind("PRECOFECHAMENTO", mil)
@@ -133,14 +144,14 @@ Resultado GeraRazao(db::Connection& con, const Opcoes& o) {
         const QString hist = QStringLiteral("LANCAMENTO %1").arg(i);
         if (forma == 0) {
             // A transfer: a debit here, its credit leg on another account of the company.
-            const QString id = QString::number(i);
-            const QString outro = QString::number(i + 1);
+            const QString id = o.prefixoId + QString::number(i);
+            const QString outro = o.prefixoId + QString::number(i + 1);
             escreve(empresa, codigo, false, data, ouro, valor, fino, mil, hist, {}, outro, "N", {});
             escreve(empresa, conta(empresa), true, data, ouro, valor, fino, mil, "TRANSF. " + hist, id, {}, "N",
                     {});
         } else if (forma == 1) {
             // A reversed posting and its reversing row.
-            const QString id = QString::number(i);
+            const QString id = o.prefixoId + QString::number(i);
             escreve(empresa, codigo, credito, data, ouro, valor, fino, mil, hist, {}, {}, "S", {});
             escreve(empresa, codigo, !credito, data, ouro, valor, fino, mil, "** ESTORNO ** " + hist, {}, {}, "E",
                     id);

@@ -24,6 +24,12 @@ struct Opcoes {
     QDate inicio{2022, 1, 1};
     QDate fim{2024, 12, 31};
     int loteCommit = 5000; // rows per commit while filling
+    // A database as the first version of the program left it: only the columns that version had
+    // (no transfer links or reversal marks: those rows are written as plain postings with the
+    // same history), holders already present kept, and posting ids prefixed so they cannot meet
+    // the rows the database already holds.
+    bool primeiraVersao = false;
+    QString prefixoId;
 };
 
 struct Resultado {

@@ -2,6 +2,8 @@
 // The login and the company checks of a full start-up come in with their own screens; until then
 // the window opens with no user, so only the actions open to every user are available.
 
+#include "accounts/upesqcaixaouro.h"
+#include "accounts/upesqconta.h"
 #include "accounts/ulancclientes.h"
 #include "core/configuracao.h"
 #include "core/configuracaolocal.h"
@@ -23,6 +25,11 @@
 #include "accounts/udespesa.h"
 #include "accounts/umovimentoconta.h"
 #include "payorders/pesqop.h"
+#include "shell/uauditoria.h"
+#include "shell/udatalanc.h"
+#include "shell/uempresa.h"
+#include "shell/ufsequencias.h"
+#include "shell/uoperador.h"
 #include "shell/backupatualizacao.h"
 #include "shell/parametros.h"
 #include "shell/sinaisencerramento.h"
@@ -224,8 +231,15 @@ int main(int argc, char** argv)
     TFprincipal::registraTela(QStringLiteral("actK013"), [](TFprincipal& p) { return CriaContasRestritas(&p); });
     TFprincipal::registraTela(QStringLiteral("actL005"), [](TFprincipal& p) { return CriaPesqOP(&p); });
     TFprincipal::registraTela(QStringLiteral("actL002"), [](TFprincipal& p) { return CriaLancamentoClientes(&p); });
+    RegistraTelaPesqConta();
+    RegistraTelaPesqCaixaOuro();
     RegistraParametros();
     RegistraConfigurar();
+    RegistraTelasUsuarios();
+    RegistraTelaEmpresa();
+    RegistraSequencias();
+    RegistraAuditoria();
+    RegistraDataLancamento();
     try {
         parametros::CarregaParametros(dm, sessao());
     } catch (const std::exception& e) {

@@ -74,6 +74,11 @@ std::optional<Decimal> constante(const QString& texto) {
 
 } // namespace
 
+bool DataDoSistemaOPS(const QString& valor) {
+    const QString v = valor.trimmed().toUpper();
+    return v != u"N" && v != u"1";
+}
+
 const QStringList& Colunas() {
     static const QStringList c = {
         u"CODEMPRESA"_s,

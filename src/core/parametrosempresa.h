@@ -51,6 +51,13 @@ void CarregaParametros(TDM& dm, Sessao& s);
 // are raised after the transaction was rolled back.
 void Grava(TDM& dm, const Registro& antes, const Registro& depois);
 
+// DATADOSISTEMA_OPS ("Data do sistema ?"): true (ticked) when the payment-order list opens on the
+// posting date, false when it opens on the period DATAINICIALOPS..DATAFINALOPS. The parameters
+// screen stores "S"/"N"; rows written before it hold "1" for the parameter period. "N" and "1"
+// read false; "S", anything else and an empty value read true (the posting date, as for a
+// company without a row).
+bool DataDoSistemaOPS(const QString& valor);
+
 // ---- Lists of account codes (CONTA_REMESSSA_OURO, CONTA_CLIENTE_EXCLUIDA)
 // The code typed in an entry box: digits only, 1 to 12 of them (blanks around removed); nullopt
 // for anything else.

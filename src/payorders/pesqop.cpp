@@ -1,10 +1,14 @@
 #include "payorders/pesqop.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
+#include "core/parametrosempresa.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/caixalocaliza.h"
+#include "core/ui/configuracolunas.h"
 #include "core/ui/gerarplanilha.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/imagensgrade.h"
 #include "core/ui/progressbar.h"
 #include "core/ui/uticketimp.h"
 #include "payorders/comprovantesop.h"
@@ -27,7 +31,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -115,25 +118,17 @@ void TFrmPesqOP::montaTela() {
     cbtipoPagamento->setObjectName(QStringLiteral("cbtipoPagamento"));
     cbtipoPagamento->addItems({"Todos", "Deposito", "Boleto", "Em Mãos", "Pix"});
     rotulo(QStringLiteral("Tipo Pag."), cbtipoPagamento);
-    caixaBusca = new QStackedWidget(this);
-    elocTexto = new QLineEdit(this);
-    elocTexto->setObjectName(QStringLiteral("elocTexto"));
-    connect(elocTexto, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const int p = elocTexto->cursorPosition();
-        elocTexto->setText(t.toUpper());
-        elocTexto->setCursorPosition(p);
-    });
-    elocData = new QLineEdit(this);
-    elocData->setObjectName(QStringLiteral("elocData"));
-    elocData->setInputMask(QStringLiteral("99/99/9999"));
-    eLocLista = new QComboBox(this);
-    eLocLista->setObjectName(QStringLiteral("eLocLista"));
-    eLocLista->setEditable(true);
-    caixaBusca->addWidget(elocTexto);
-    caixaBusca->addWidget(elocData);
-    caixaBusca->addWidget(eLocLista);
+    caixaBusca = new TCaixaLocaliza(this);
+    elocTexto = caixaBusca->elocTexto;
+    elocData = caixaBusca->elocData;
+    eLocLista = caixaBusca->eLocLista;
     caixaBusca->setMinimumWidth(180);
     rotulo(QStringLiteral("Localizar:"), caixaBusca);
+    // The accounts and the commands on a second line: one line does not fit a 1366-pixel screen.
+    topo->setColumnStretch(c, 1);
+    topo = new QGridLayout;
+    raiz->addLayout(topo);
+    c = 0;
     auto conta = [&](const QString& nomeCod, const QString& nomeNome, const QString& titulo, QLineEdit*& cod,
                      QLineEdit*& nome) {
         cod = new QLineEdit(this);
@@ -187,10 +182,10 @@ void TFrmPesqOP::montaTela() {
     consulta_->preparaEstrutura(TbOp_temp);
     const QList<ColunaGrade> colunas{
         {"SEL", " ", 22},
-        {"IMGSITUACAO", " ", 22},
-        {"COMPROVANTE", " ", 22},
+        ColunaGrade::icone("IMGSITUACAO", ImagensGrade::situacaoOP(), " "),
+        ColunaGrade::icone("COMPROVANTE", ImagensGrade::comprovanteOP(), " "),
         {"CODOPS", "CÓD.OP", 60},
-        {"EMISSAO", "Emissão", 130},
+        {"EMISSAO", "Emissão", 150},
         {"CALCTIPOPAGAMENTO", "Tipo Pag.", 70},
         {"VALOR", "Valor", 90, "#,##0.00"},
         {"TAXA", "Taxa", 70, "#,##0.00"},
@@ -250,13 +245,8 @@ void TFrmPesqOP::montaTela() {
                                              [this] { executaAcao(QStringLiteral("AJustar OPS Fechadas")); });
     ajustar->setObjectName(QStringLiteral("AjustarOPSFechada"));
     ajustar->setVisible(admin);
-    PopupMenu1->addAction(QStringLiteral("Configurar Colunas"), this, [this] {
-        try {
-            SalvaColunasGrid(Grid, ArquivoGrade);
-        } catch (const std::exception& e) {
-            MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Atenção"));
-        }
-    });
+    PopupMenu1->addAction(QStringLiteral("Configurar Colunas"), this,
+                          [this] { ConfiguraColunasGrid(Grid, ArquivoGrade, this); });
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         const QModelIndex i = Grid->indexAt(p);
@@ -302,9 +292,12 @@ void TFrmPesqOP::montaTela() {
             PopupMenu2->popup(QCursor::pos());
     });
     connect(Grid, &TGradeDados::ordemAlterada, this, [this] { atualizaCaixaBusca(); });
-    for (QWidget* w : {static_cast<QWidget*>(elocTexto), static_cast<QWidget*>(elocData),
-                       static_cast<QWidget*>(eLocLista)})
-        w->installEventFilter(this);
+    connect(caixaBusca, &TCaixaLocaliza::localizar, this, &TFrmPesqOP::localizaDigitado);
+    connect(caixaBusca, &TCaixaLocaliza::limpou, this, [this] {
+        consulta_->localizaTexto(TbOp_temp, QStringLiteral("CODOPS"), {});
+        Grid->defineOrdem(Grid->campoIndex(), Grid->orderBy());
+    });
+    connect(caixaBusca, &TCaixaLocaliza::desceParaGrade, this, [this] { Grid->setFocus(); });
 }
 
 void TFrmPesqOP::FormShow() {
@@ -319,12 +312,16 @@ void TFrmPesqOP::FormShow() {
     editcidade = ValoresDistintosOP(DM().trans(), QStringLiteral("OPS_CIDADES"));
     EditCompraOuro = ValoresDistintosOP(DM().trans(), QStringLiteral("OPS_COMPRAOURO"));
     const Registro& p = DM().qrParametros;
-    if (p.isEmpty() || p.texto(QStringLiteral("DATADOSISTEMA_OPS")) != QLatin1String("1")) {
-        datainicial->setDate(sessao().DataLancamento.isValid() ? sessao().DataLancamento : QDate::currentDate());
-        datafinal->setDate(datainicial->date());
-    } else {
-        datainicial->setDate(p.data(QStringLiteral("DATAINICIALOPS")));
-        datafinal->setDate(p.data(QStringLiteral("DATAFINALOPS")));
+    const QDate hoje = sessao().DataLancamento.isValid() ? sessao().DataLancamento : QDate::currentDate();
+    datainicial->setDate(hoje);
+    datafinal->setDate(hoje);
+    // "Data do sistema ?" unticked: the company's default period (a date left empty stays the posting date).
+    if (!p.isEmpty() && !parametros::DataDoSistemaOPS(p.texto(QStringLiteral("DATADOSISTEMA_OPS")))) {
+        const QDate i = p.data(QStringLiteral("DATAINICIALOPS")), f = p.data(QStringLiteral("DATAFINALOPS"));
+        if (i.isValid())
+            datainicial->setDate(i);
+        if (f.isValid())
+            datafinal->setDate(f);
     }
     atualizaCaixaBusca();
     BFILTRARClick();
@@ -407,29 +404,24 @@ void TFrmPesqOP::Button4Click() {
 void TFrmPesqOP::atualizaCaixaBusca() {
     const QString c = Grid->campoIndex().toUpper();
     switch (CaixaParaCampo(c, usaContaFechamento())) {
-    case CaixaBuscaOP::Data: caixaBusca->setCurrentWidget(elocData); break;
+    case CaixaBuscaOP::Data: caixaBusca->mostraData(); break;
     case CaixaBuscaOP::Lista:
-        eLocLista->clear();
-        eLocLista->addItems(c == QLatin1String("CIDADE") ? editcidade : c == QLatin1String("BANCO") ? editBanco
-                                                                                                    : EditCompraOuro);
-        eLocLista->setCurrentIndex(-1);
-        eLocLista->setEditText({});
-        caixaBusca->setCurrentWidget(eLocLista);
+        caixaBusca->mostraLista(c == QLatin1String("CIDADE")  ? editcidade
+                                : c == QLatin1String("BANCO") ? editBanco
+                                                              : EditCompraOuro);
         break;
-    default: caixaBusca->setCurrentWidget(elocTexto); break;
+    default: caixaBusca->mostraTexto(); break;
     }
 }
 
 void TFrmPesqOP::localizaDigitado() {
-    QWidget* f = caixaBusca->currentWidget();
-    if (f == elocData) {
+    if (caixaBusca->tipo() == TCaixaLocaliza::Tipo::Data) {
         if (!consulta_->localizaData(TbOp_temp, Grid->campoIndex(), elocData->text())) {
             MsgAtencao(QStringLiteral("Data inválida: ") + elocData->text(), QStringLiteral("Atenção"));
             return;
         }
     } else {
-        const QString t = f == eLocLista ? eLocLista->currentText() : elocTexto->text();
-        consulta_->localizaTexto(TbOp_temp, Grid->campoIndex(), t);
+        consulta_->localizaTexto(TbOp_temp, Grid->campoIndex(), caixaBusca->texto());
     }
     Grid->defineOrdem(Grid->campoIndex(), Grid->orderBy());
     if (!TbOp_temp.vazio())
@@ -605,24 +597,6 @@ bool TFrmPesqOP::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if ((o == elocTexto || o == eLocLista) && enter) {
-            localizaDigitado();
-            return true;
-        }
-        if (o == elocData && enter) {
-            localizaDigitado();
-            return true;
-        }
-        if ((o == elocTexto || o == elocData) && k->key() == Qt::Key_Escape) {
-            static_cast<QLineEdit*>(o)->clear();
-            consulta_->localizaTexto(TbOp_temp, QStringLiteral("CODOPS"), {});
-            Grid->defineOrdem(Grid->campoIndex(), Grid->orderBy());
-            return true;
-        }
-        if ((o == elocTexto || o == elocData) && k->key() == Qt::Key_Down) {
-            Grid->setFocus();
-            return true;
-        }
         if ((o == ecodDebito || o == ecodCredito) && enter) {
             auto* cod = static_cast<QLineEdit*>(o);
             if (cod->text().trimmed().isEmpty())
@@ -640,9 +614,7 @@ bool TFrmPesqOP::eventFilter(QObject* o, QEvent* e) {
                 return true;
             }
             if (k->key() == Qt::Key_Escape) {
-                (caixaBusca->currentWidget() == elocData ? static_cast<QWidget*>(elocData)
-                                                         : caixaBusca->currentWidget())
-                    ->setFocus();
+                caixaBusca->focaCaixa();
                 return true;
             }
         }

@@ -16,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QStackedWidget;
+class TCaixaLocaliza;
 class TGradeDados;
 
 class TFrmPesqOP : public QWidget {
@@ -41,7 +41,7 @@ public:
     QComboBox* cbmarcadas = nullptr;
     QComboBox* cbsituacao = nullptr;
     QComboBox* cbtipoPagamento = nullptr;
-    QStackedWidget* caixaBusca = nullptr;
+    TCaixaLocaliza* caixaBusca = nullptr; // "Localizar:": elocTexto, elocData, eLocLista
     QLineEdit* elocTexto = nullptr;
     QLineEdit* elocData = nullptr;
     QComboBox* eLocLista = nullptr;

@@ -1,6 +1,7 @@
 #include "payorders/pesqopfavorecidos.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
 #include "payorders/favorecidosop.h"
 
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,6 +59,12 @@ TFrmPesqOPFavorecidos::TFrmPesqOPFavorecidos(QWidget* parent) : QDialog(parent) 
     DBGrid1->defineOrdem(QStringLiteral("FAVORECIDO"), QStringLiteral("ASC"), false);
     if (!sessao().ArquivoIniUsuario.isEmpty())
         RestauraEstadoGrade(DBGrid1, Secao, QStringLiteral("FAVORECIDO"), true);
+    auto* popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("PopupMenu1"));
+    popup->addAction(QStringLiteral("Colunas"), this, [this] { ConfiguraColunasGrid(DBGrid1, {}, this); });
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& p) { popup->popup(DBGrid1->viewport()->mapToGlobal(p)); });
     editLoc->installEventFilter(this);
     DBGrid1->installEventFilter(this);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

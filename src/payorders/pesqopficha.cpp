@@ -151,6 +151,12 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }
+    // The general search: every payee of earlier orders, the search box starting empty. Placed
+    // first on the line but last in the Tab order, so that Enter walks from the notes to "Gravar".
+    bLocGeral = new QPushButton(QStringLiteral("&Pesquisar Favorecidos"), this);
+    bLocGeral->setObjectName(QStringLiteral("bLocGeral"));
+    bLocGeral->setAutoDefault(false);
+    botoes->insertWidget(0, bLocGeral);
     connect(bGravar, &QPushButton::clicked, this, &TFrmPesqOPFicha::bGravarClick);
     connect(bLimpar, &QPushButton::clicked, this, &TFrmPesqOPFicha::bLimparClick);
     connect(bSair, &QPushButton::clicked, this, [this] {
@@ -158,6 +164,7 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
         reject();
     });
     connect(blocFavorecido, &QToolButton::clicked, this, [this] { blocFavorecidoClick(false); });
+    connect(bLocGeral, &QPushButton::clicked, this, &TFrmPesqOPFicha::bLocGeralClick);
     connect(cbtipoPagamento, &QComboBox::currentIndexChanged, this, &TFrmPesqOPFicha::cbtipoPagamentoChange);
     // The arithmetic runs only on what the user types in the edit that has the focus.
     connect(EditFino, &QLineEdit::textEdited, this, [this] {
@@ -374,6 +381,10 @@ void TFrmPesqOPFicha::blocFavorecidoClick(bool geral) {
     cbTipoChave->setCurrentIndex(qBound(0, v("PIXTIPO").toInt(), 3));
     EditChavePix->setText(v("PIXCHAVE"));
     editvalor->setFocus();
+}
+
+void TFrmPesqOPFicha::bLocGeralClick() {
+    blocFavorecidoClick(true);
 }
 
 void SaiContaOP(QLineEdit* cod, QLineEdit* nome) {

@@ -52,6 +52,7 @@ public:
     QPushButton* bGravar = nullptr;
     QPushButton* bLimpar = nullptr;
     QPushButton* bSair = nullptr;
+    QPushButton* bLocGeral = nullptr; // general payee search
 
     // The form's fields as the save takes them.
     DadosOP dados() const;
@@ -61,6 +62,7 @@ public:
     void CarregaOP();
     void PreencheDaUltimaOP();
     void blocFavorecidoClick(bool geral = false);
+    void bLocGeralClick();
 
 protected:
     void showEvent(QShowEvent* e) override;

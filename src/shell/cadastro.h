@@ -38,12 +38,20 @@ struct DefCadastro {
     // Calculated columns added to the list: name and SQL expression over PESSOAS (fixed text).
     QList<QPair<QString, QString>> calculadas;
     QString tabelaAuditoria;   // "PESSOA", "DESPESA"
-    bool mantemCodigoDigitado; // true: a typed code is kept; false: every insert draws a key
+    bool mantemCodigoDigitado = false; // true: a typed code is kept; false: every insert draws a key
+    // The key column the form shows in its code field and finds rows by, and the column the form
+    // focuses on opening a row. Registers of other tables (users, companies) name theirs and
+    // override the service's table work (a subclass of ServicoCadastro).
+    QString campoCodigo = QStringLiteral("CODPESSOA");
+    QString campoNome = QStringLiteral("NOME");
+    // The list column the search box filters (empty: the sort column).
+    QString campoPesquisa;
 };
 
 class ServicoCadastro {
 public:
     ServicoCadastro(TDM& dm, const Sessao& s, DefCadastro def);
+    virtual ~ServicoCadastro() = default;
     const DefCadastro& def() const { return def_; }
 
     // The list statement (parameters :CODEMPRESA and :T0, :T1, ... for the kinds) ordered by
@@ -52,13 +60,13 @@ public:
     // else by NOME) in `direcao` ("DESC", else ascending).
     QString sqlLista(const QString& campo, const QString& direcao) const;
     // Runs it on the main transaction into `ds` (structure copied from the statement).
-    void lista(MemDataSet& ds, const QString& campo = QStringLiteral("NOME"),
+    virtual void lista(MemDataSet& ds, const QString& campo = QStringLiteral("NOME"),
                const QString& direcao = QStringLiteral("ASC"));
 
-    bool codigoExiste(const QString& codigo);
+    virtual bool codigoExiste(const QString& codigo);
     // The row as the list reads it; empty Registro when gone. USUARIO, ID and the calculated
     // columns are marked calculated (never described in the audit text).
-    Registro carrega(const QString& codigo);
+    virtual Registro carrega(const QString& codigo);
 
     // A typed code must be a whole number of 1 to 12 digits.
     static bool codigoValido(const QString& codigo);
@@ -69,10 +77,10 @@ public:
     // key. Changing: `anterior` is the row as loaded; the update is keyed by company and code and
     // must find the row. Raises db::Error (or std::invalid_argument for a bad typed code); the
     // transaction is rolled back then and nothing, audit included, is stored.
-    QString grava(const Registro& r, const Registro& anterior);
+    virtual QString grava(const Registro& r, const Registro& anterior);
 
     // Postings of the account in the session's company.
-    int contaLancamentos(const QString& codigo);
+    virtual int contaLancamentos(const QString& codigo);
 
     enum class Exclusao { Apagado, TemLancamentos, NaoEncontrado };
     // Deletes the holder `anterior` (the row as loaded) and writes its audit row, in one
@@ -83,14 +91,16 @@ public:
     // services' retry routine (ServicosConta::ExecutaUnidade) and is committed at its end.
     // `lancamentosApagados` receives how many of the account's own postings went (0 unless
     // deleted). Errors roll back everything.
-    Exclusao apaga(const Registro& anterior, bool levaLancamentos, int* lancamentosApagados = nullptr);
+    virtual Exclusao apaga(const Registro& anterior, bool levaLancamentos, int* lancamentosApagados = nullptr);
 
-private:
+protected:
     db::Transaction& iniciaTransacao();
     void desfaz() noexcept;
     void audita(db::Transaction& t, const QString& conteudo, const QString& operacao);
 
     TDM& dm_;
     const Sessao& s_;
+
+private:
     DefCadastro def_;
 };

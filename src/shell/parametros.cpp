@@ -99,6 +99,7 @@ TFparametros::TFparametros(QWidget* parent) : QDialog(parent) {
     fd->addRow(u"Data Inicial"_s, texto(u"DATAINICIALOPS"_s, TipoTexto::Data));
     fd->addRow(u"Data Final"_s, texto(u"DATAFINALOPS"_s, TipoTexto::Data));
     fd->addRow(caixa(u"DATADOSISTEMA_OPS"_s, u"Data do sistema ?"_s));
+    caixas_.last().le = &parametros::DataDoSistemaOPS; // older rows hold "1" for the parameter period
     colunaEsquerda->addWidget(grupoData);
 
     auto* grupoMil = new QGroupBox(u"Cotações"_s, geral);
@@ -291,7 +292,7 @@ void TFparametros::FormShow() {
     const Registro r = antes_.isEmpty() ? parametros::NovoRegistro(sessao().CodEmpresa) : antes_;
 
     for (Caixa& c : caixas_) {
-        c.inicial = r.texto(c.coluna) == c.marcado;
+        c.inicial = c.le ? c.le(r.texto(c.coluna)) : r.texto(c.coluna) == c.marcado;
         c.caixa->setChecked(c.inicial);
     }
     for (Texto& t : textos_) {

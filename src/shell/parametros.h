@@ -61,6 +61,7 @@ private:
         QString marcado;    // value of a ticked box
         QString desmarcado; // value of an unticked box
         bool inicial = false;
+        bool (*le)(const QString&) = nullptr; // reads the stored value (default: equals `marcado`)
     };
     enum class TipoTexto { Numero, Formula, Data, Conta };
     struct Texto {

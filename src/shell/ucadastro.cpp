@@ -36,7 +36,15 @@ QPushButton* botao(QWidget* pai, const QString& nome, const QString& texto) {
 } // namespace
 
 TFCadastro::TFCadastro(const QString& titulo, const DefCadastro& def, QWidget* parent)
-    : QWidget(parent), servico_(DM(), sessao(), def) {
+    : TFCadastro(titulo, std::make_unique<ServicoCadastro>(DM(), sessao(), def), parent) {}
+
+TFCadastro::TFCadastro(const QString& titulo, std::unique_ptr<ServicoCadastro> servico, QWidget* parent)
+    : QWidget(parent), servico_(std::move(servico)) {
+    monta(titulo);
+}
+
+void TFCadastro::monta(const QString& titulo) {
+    const QString codigo = servico_->def().campoCodigo;
     setWindowTitle(titulo);
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +132,7 @@ TFCadastro::TFCadastro(const QString& titulo, const DefCadastro& def, QWidget* p
     paginas->setTabVisible(1, false);
 
     vinculo = new VinculoCampos(this);
-    vinculo->liga(u"CODPESSOA"_s, DBEdit1);
+    vinculo->liga(codigo, DBEdit1);
     connect(vinculo, &VinculoCampos::editado, this, Protege([this] {
                 if (estado_ == Estado::Navegando && paginas->currentWidget() == tab_cadastro && !registro_.isEmpty())
                     iniciaEdicao();
@@ -155,13 +163,12 @@ TFCadastro::TFCadastro(const QString& titulo, const DefCadastro& def, QWidget* p
                 direcaoOrdem = direcao;
                 aplicaFiltro();
             }));
-    Grid->defineOrdenador([this](const QString& campo, const QString& direcao) {
+    Grid->defineOrdenador([this, codigo](const QString& campo, const QString& direcao) {
         campoOrdem = campo;
         direcaoOrdem = direcao;
         if (ordenaNoBanco) {
             const int l = Grid->linhaAtual();
-            consulta(l >= 0 ? Grid->valorAtual(u"CODPESSOA"_s) == db::Value{} ? QString()
-                                                                                : db::textoDe(Grid->valorAtual(u"CODPESSOA"_s))
+            consulta(l >= 0 ? Grid->valorAtual(codigo) == db::Value{} ? QString() : db::textoDe(Grid->valorAtual(codigo))
                             : QString());
         } else {
             const int l = Grid->linhaAtual();
@@ -189,7 +196,7 @@ void TFCadastro::criaAcao(QWidget* pagina, QPushButton* b, const QKeySequence& t
 }
 
 void TFCadastro::defineColunas(const QList<ColunaGrade>& colunas) {
-    servico_.lista(Tlista); // learns the structure
+    servico_->lista(Tlista); // learns the structure
     Grid->defineDados(&Tlista, colunas);
 }
 
@@ -207,11 +214,11 @@ void TFCadastro::showEvent(QShowEvent* e) {
 }
 
 void TFCadastro::consulta(const QString& codigoAtual) {
-    servico_.lista(Tlista, ordenaNoBanco ? campoOrdem : u"NOME"_s, ordenaNoBanco ? direcaoOrdem : u"ASC"_s);
+    servico_->lista(Tlista, ordenaNoBanco ? campoOrdem : u"NOME"_s, ordenaNoBanco ? direcaoOrdem : u"ASC"_s);
     Grid->defineOrdem(campoOrdem, direcaoOrdem, !ordenaNoBanco);
     aplicaFiltro();
     if (!codigoAtual.isEmpty()) {
-        const int l = Tlista.localiza(Tlista.campoObrigatorio(u"CODPESSOA"_s), codigoAtual);
+        const int l = Tlista.localiza(Tlista.campoObrigatorio(servico_->def().campoCodigo), codigoAtual);
         if (l >= 0)
             Grid->defineLinhaAtual(l);
     } else if (Tlista.count() > 0 && Grid->linhaAtual() < 0) {
@@ -221,7 +228,8 @@ void TFCadastro::consulta(const QString& codigoAtual) {
 
 void TFCadastro::aplicaFiltro() {
     const QString texto = epesquisa->text();
-    const int campo = Tlista.indiceCampo(campoOrdem);
+    const QString& pesquisa = servico_->def().campoPesquisa;
+    const int campo = Tlista.indiceCampo(pesquisa.isEmpty() ? campoOrdem : pesquisa);
     if (texto.trimmed().isEmpty() || campo < 0)
         Tlista.removeFiltro();
     else
@@ -263,6 +271,10 @@ void TFCadastro::valoresNovos(Registro& r) {
 void TFCadastro::iniciaEdicao() {
     if (estado_ != Estado::Navegando)
         return;
+    if (!permiteEdicao()) {
+        mostraRegistro(registro_);
+        return;
+    }
     estado_ = Estado::Editando;
     if (bnovo->isEnabled())
         TFprincipal::AlternaBotoes(bnovo, bgravar, bcancelar, bexcluir, bsair);
@@ -294,29 +306,32 @@ void TFCadastro::BNovoClick() {
     navegador->setEnabled(false);
     mostraRegistro(novo);
     novoRegistro_ = novo;
-    DBEdit1->setFocus();
+    if (!DBEdit1->isReadOnly())
+        DBEdit1->setFocus();
+    else if (QWidget* nome = vinculo->widget(servico_->def().campoNome))
+        nome->setFocus();
 }
 
 void TFCadastro::carregaLinhaAtual() {
     const int l = Grid->linhaAtual();
     if (l < 0)
         return;
-    const QString codigo = db::textoDe(Tlista.valor(l, u"CODPESSOA"_s)).trimmed();
+    const QString codigo = db::textoDe(Tlista.valor(l, servico_->def().campoCodigo)).trimmed();
     if (codigo.isEmpty())
         return;
-    registro_ = servico_.carrega(codigo);
+    registro_ = servico_->carrega(codigo);
     mostraRegistro(registro_);
 }
 
 void TFCadastro::balterar2Click() {
     const int l = Grid->linhaAtual();
-    if (l < 0 || db::textoDe(Tlista.valor(l, u"CODPESSOA"_s)).trimmed().isEmpty())
+    if (l < 0 || db::textoDe(Tlista.valor(l, servico_->def().campoCodigo)).trimmed().isEmpty())
         return;
     carregaLinhaAtual();
     if (registro_.isEmpty())
         return;
     mostraCadastro();
-    if (QWidget* nome = vinculo->widget(u"NOME"_s))
+    if (QWidget* nome = vinculo->widget(servico_->def().campoNome))
         nome->setFocus();
     if (editaAoAbrir())
         iniciaEdicao();
@@ -357,7 +372,7 @@ void TFCadastro::BGravarClick() {
         return;
     QString codigo;
     try {
-        codigo = servico_.grava(r, estado_ == Estado::Incluindo ? Registro() : registro_);
+        codigo = servico_->grava(r, estado_ == Estado::Incluindo ? Registro() : registro_);
     } catch (const std::exception& e) {
         falha(e);
         return; // the fields stay as typed
@@ -365,7 +380,7 @@ void TFCadastro::BGravarClick() {
     sessao().NovoCodigo = codigo.left(12);
     terminaEdicao();
     consulta(codigo);
-    registro_ = servico_.carrega(codigo);
+    registro_ = servico_->carrega(codigo);
     mostraRegistro(registro_);
 }
 
@@ -393,12 +408,12 @@ void TFCadastro::bexcluirClick() {
 
 void TFCadastro::exclui() {
     try {
-        const QString codigo = registro_.texto(u"CODPESSOA"_s);
-        if (servico_.contaLancamentos(codigo) > 0) {
+        const QString codigo = registro_.texto(servico_->def().campoCodigo);
+        if (servico_->contaLancamentos(codigo) > 0) {
             atencao(u"Atenção este registro não pode ser excluido, verifique lancamentos no financeiro do mesmo"_s);
             return;
         }
-        const auto r = servico_.apaga(registro_, false);
+        const auto r = servico_->apaga(registro_, false);
         if (r == ServicoCadastro::Exclusao::TemLancamentos) {
             atencao(u"Atenção este registro não pode ser excluido, verifique lancamentos no financeiro do mesmo"_s);
             return;
@@ -429,7 +444,7 @@ void TFCadastro::bsair2Click() {
 }
 
 void TFCadastro::enterPesquisa() {
-    consulta(Grid->linhaAtual() >= 0 ? db::textoDe(Tlista.valor(Grid->linhaAtual(), u"CODPESSOA"_s)) : QString());
+    consulta(Grid->linhaAtual() >= 0 ? db::textoDe(Tlista.valor(Grid->linhaAtual(), servico_->def().campoCodigo)) : QString());
 }
 
 void TFCadastro::atencao(const QString& texto) {
@@ -451,7 +466,7 @@ void TFCadastro::saiCodigo() {
         return;
     checandoCodigo_ = true;
     try {
-        if (servico_.codigoExiste(codigo)) {
+        if (servico_->codigoExiste(codigo)) {
             atencao(u"Registro já cadastrado com esse codigo !"_s);
             DBEdit1->setFocus();
         }

@@ -51,6 +51,8 @@ public:
     enum class Estado { Navegando, Editando, Incluindo };
 
     TFCadastro(const QString& titulo, const DefCadastro& def, QWidget* parent = nullptr);
+    // A register of another table: its own service (the table work), its own DefCadastro in it.
+    TFCadastro(const QString& titulo, std::unique_ptr<ServicoCadastro> servico, QWidget* parent = nullptr);
     ~TFCadastro() override;
 
     QTabWidget* paginas;
@@ -80,7 +82,7 @@ public:
 
     Estado estado() const { return estado_; }
     const Registro& registro() const { return registro_; }
-    ServicoCadastro& servico() { return servico_; }
+    ServicoCadastro& servico() { return *servico_; }
     // The record as the fields hold it (the loaded row with the edits).
     Registro registroEditado() const;
 
@@ -117,6 +119,9 @@ protected:
     virtual void enterPesquisa();
     // True: the row is put in edit mode as soon as it is opened (otherwise at the first change).
     virtual bool editaAoAbrir() const { return false; }
+    // Whether the row shown may be edited; false refuses (the hook shows its message) and the
+    // fields show the row again.
+    virtual bool permiteEdicao() { return true; }
 
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -144,7 +149,9 @@ private:
     void navega(int passo);
     void aplicaFiltro();
 
-    ServicoCadastro servico_;
+    void monta(const QString& titulo);
+
+    std::unique_ptr<ServicoCadastro> servico_;
     Registro registro_;
     Registro novoRegistro_; // the presets of the row being included
     Estado estado_ = Estado::Navegando;

@@ -134,6 +134,7 @@ private slots:
     void runner_data();
     void runner();
     void duasEstacoesAoMesmoTempo();
+    void travaNaoPrendeVersoesAntigas();
     void reparosNumBanco59();
     void mensagemWhatsAppEmUtf8_data();
     void mensagemWhatsAppEmUtf8();
@@ -428,6 +429,31 @@ void TstAtualizacaoBD::duasEstacoesAoMesmoTempo() {
     QVERIFY2(erro2.isEmpty(), qPrintable(erro2));
     QCOMPARE(linhas(banco.conexao(), "SELECT NUMERO, COUNT(*) FROM PASSOS_RODADOS GROUP BY NUMERO ORDER BY NUMERO"),
              (QStringList{"56|1", "57|1", "58|1", "59|1"}));
+    QCOMPARE(umValor(banco.conexao(), "SELECT VERSAODB FROM CONFIGURACOES WHERE CODIGO = '000001'"), QStringLiteral("59"));
+}
+
+// The lock is taken per step, not held for the whole run: the oldest active transaction moves on
+// between steps, so the engine can collect the record versions each step's updates leave behind
+// (a run holding it from the start grew a 50,000-posting ledger to four times its size).
+void TstAtualizacaoBD::travaNaoPrendeVersoesAntigas() {
+    TestDatabase banco(true);
+    banco.executa("CREATE TABLE OAT_PASSOS (NUMERO INTEGER, OAT BIGINT)");
+    {
+        AtualizadorBD a(banco.conexao(), QString());
+        a.GravaVersaoBD(55);
+    }
+    Pasta pasta;
+    AtualizadorBD a(banco.conexao(), pasta.caminho());
+    a.passos.clear();
+    for (int n : {56, 57, 58, 59})
+        a.passos[n] = [n](AtualizadorBD& x) {
+            x.ExecutaObrigatorio(
+                QStringLiteral("INSERT INTO OAT_PASSOS SELECT %1, MON$OLDEST_ACTIVE FROM MON$DATABASE").arg(n));
+        };
+    QVERIFY(a.AtualizaBancoDados());
+    const qint64 primeiro = umValor(banco.conexao(), "SELECT OAT FROM OAT_PASSOS WHERE NUMERO = 56").toLongLong();
+    const qint64 ultimo = umValor(banco.conexao(), "SELECT OAT FROM OAT_PASSOS WHERE NUMERO = 59").toLongLong();
+    QVERIFY2(ultimo > primeiro, qPrintable(QStringLiteral("%1 -> %2").arg(primeiro).arg(ultimo)));
     QCOMPARE(umValor(banco.conexao(), "SELECT VERSAODB FROM CONFIGURACOES WHERE CODIGO = '000001'"), QStringLiteral("59"));
 }
 

@@ -81,6 +81,7 @@ private slots:
     void uniqueViolationIsRecognised();
     void killedAttachmentIsConnectionLost();
     void columnLookup();
+    void rowsReadColumnByColumn();
     void textoDe_data();
     void textoDe();
     void asStringTimestampIsIsoAndBlobIsNoText();
@@ -621,6 +622,61 @@ void TstDatabase::columnLookup() {
     QVERIFY_THROWS_EXCEPTION(db::Error, q.asInt(QStringLiteral("Dois"))); // 2.50 is no integer
     QCOMPARE(q.asDecimal(QStringLiteral("Dois")), d("2.5"));
     QCOMPARE(q.asString(QStringLiteral("Dois")), QStringLiteral("2.50"));
+}
+
+// Columns are converted when read: whatever a row's reader skipped or read before, each read
+// gives the current row's value (NULL or not), and a fetched row stays readable, blobs too, after
+// its transaction ended.
+void TstDatabase::rowsReadColumnByColumn() {
+    auto& c = base_->conexao();
+    c.executeImmediate(QStringLiteral("CREATE TABLE T_LAZY (ID INTEGER NOT NULL, NOME VARCHAR(20), "
+                                      "VALOR NUMERIC(15,2), DIA DATE, OBS BLOB SUB_TYPE TEXT)"));
+    struct Linha {
+        qint64 id;
+        Value nome, valor, dia, obs;
+    };
+    const std::vector<Linha> linhas = {
+        {1, QStringLiteral("ANA"), d("1.25"), QDate(2024, 1, 2), QStringLiteral("primeira")},
+        {2, Value{}, Value{}, Value{}, Value{}},
+        {3, QStringLiteral("JOSÉ"), d("-3.50"), QDate(2023, 12, 31), Value{}},
+        {4, QStringLiteral(""), d("0.00"), Value{}, QStringLiteral("última")},
+    };
+    {
+        db::Transaction t(c);
+        db::Query ins(t, QStringLiteral("INSERT INTO T_LAZY VALUES (:ID, :NOME, :VALOR, :DIA, :OBS)"));
+        for (const Linha& l : linhas)
+            ins.bind("ID", l.id).bind("NOME", l.nome).bind("VALOR", l.valor).bind("DIA", l.dia).bind("OBS", l.obs)
+                .execute();
+        t.commit();
+    }
+    const QStringList colunas = {QStringLiteral("NOME"), QStringLiteral("VALOR"), QStringLiteral("DIA"),
+                                 QStringLiteral("OBS")};
+    // Per row, the columns read and in what order (repeats read the same value again).
+    const std::vector<QStringList> leituras = {
+        colunas, {}, {QStringLiteral("NOME"), QStringLiteral("DIA"), QStringLiteral("NOME")},
+        {QStringLiteral("OBS"), QStringLiteral("DIA"), QStringLiteral("VALOR"), QStringLiteral("NOME")}};
+    db::Transaction t(c);
+    db::Query q(t, QStringLiteral("SELECT ID, NOME, VALOR, DIA, OBS FROM T_LAZY ORDER BY ID"));
+    q.execute();
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        QVERIFY(q.next());
+        const Linha& l = linhas[i];
+        const Value esperado[] = {l.nome, l.valor, l.dia, l.obs};
+        for (const QString& col : leituras[i]) {
+            const Value& v = q.value(col);
+            QVERIFY2(v == esperado[colunas.indexOf(col)],
+                     qPrintable(QStringLiteral("linha %1 coluna %2: %3").arg(l.id).arg(col, describe(v))));
+        }
+        QCOMPARE(q.asInt(QStringLiteral("ID")), l.id);
+    }
+    QVERIFY(!q.next());
+
+    db::Query ret(t, QStringLiteral("UPDATE T_LAZY SET VALOR = VALOR + 1 WHERE ID = 4 RETURNING NOME, VALOR, OBS"));
+    ret.execute();
+    t.commit();
+    QCOMPARE(ret.value(QStringLiteral("OBS")), Value(QStringLiteral("última")));
+    QCOMPARE(ret.value(QStringLiteral("VALOR")), Value(d("1.00")));
+    QCOMPARE(ret.value(QStringLiteral("NOME")), Value(QString()));
 }
 
 void TstDatabase::textoDe_data() {

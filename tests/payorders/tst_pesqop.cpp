@@ -5,6 +5,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/imagensgrade.h"
 #include "core/ui/progressbar.h"
 #include <QLabel>
 #include <QMenu>
@@ -16,9 +17,12 @@
 #include "support/testdatabase.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -45,6 +49,12 @@ private slots:
     void edicaoFechadaEmOutraConexao();
     void pesquisaFavorecidos();
     void marcaTodasComProgresso();
+    void cancelarLimpaEInsere();
+    void preencheDaUltimaOP();
+    void escolheFavorecido();
+    void colunasDeFiguras();
+    void periodoAoAbrir_data();
+    void periodoAoAbrir();
 
 private:
     int conta(const QString& sql);
@@ -260,6 +270,205 @@ void TstPesqOP::marcaTodasComProgresso() {
     QCOMPARE(lista.totNaoMarcado->text(), QString("0,00"));
     lista.MarcaTodas(false);
     QCOMPARE(conta("select count(*) from ops where sel = '1'"), 0);
+}
+
+void TstPesqOP::cancelarLimpaEInsere() {
+    TFrmPesqOP lista;
+    const int l = lista.TbOp_temp.localiza(lista.TbOp_temp.campoObrigatorio("CODOPS"), QString("2"));
+    lista.Grid->defineLinhaAtual(l);
+    TFrmPesqOPFicha f(lista);
+    f.Tag = 1;
+    f.Edicao = true;
+    f.show();
+    QCOMPARE(f.EditFavorecido->text(), QString("ABERTA"));
+    digita(f.ecodCredito, "20");
+    QTest::keyClick(f.ecodCredito, Qt::Key_Tab);
+    f.EditCompraOuro->setEditText("FECH X");
+    f.cbtipoPagamento->setCurrentIndex(3);
+    f.EditChavePix->setText("chave");
+    digita(f.editTaxa, "5");
+    // "Cancelar" by the keyboard: Enter on the button.
+    f.bLimpar->setFocus();
+    QTest::keyClick(f.bLimpar, Qt::Key_Return);
+    QVERIFY(!f.Edicao);
+    QVERIFY(f.isVisible());
+    for (QLineEdit* e : {f.EditFavorecido, f.EditConta, f.EditChavePix, static_cast<QLineEdit*>(f.editvalor),
+                         static_cast<QLineEdit*>(f.editTaxa)})
+        QVERIFY2(e->text().trimmed().isEmpty() || e->text() == "0,00", qPrintable(e->objectName()));
+    QCOMPARE(f.EditBanco->currentText(), QString());
+    QCOMPARE(f.cbtipoPagamento->currentIndex(), 0);
+    QVERIFY(f.EditConta->isVisibleTo(&f)); // the deposit layout again
+    QCOMPARE(f.ecodCredito->text(), QString("20"));          // kept
+    QCOMPARE(f.EditCompraOuro->currentText(), QString("FECH X")); // kept
+    // The next "Gravar" inserts a new order; order 2 is untouched.
+    const int antes = conta("select count(*) from ops where codempresa = '1'");
+    f.EditFavorecido->setText("NOVA");
+    digita(f.ecodDebito, "10");
+    QTest::keyClick(f.ecodDebito, Qt::Key_Tab);
+    digita(f.EditMil, "100");
+    digita(f.editvalor, "50");
+    msgs_.limpa();
+    f.bGravar->click();
+    QCOMPARE(msgs_.textosMostrados(), QStringList{});
+    QCOMPARE(f.Tag, 1);
+    QCOMPARE(conta("select count(*) from ops where codempresa = '1'"), antes + 1);
+    QCOMPARE(conta("select count(*) from ops where codops = '2' and favorecido = 'ABERTA' and valor = 200"), 1);
+    QCOMPARE(conta("select count(*) from ops where favorecido = 'NOVA' and credito_codigo = '20'"
+                   " and compraouro = 'FECH X' and codops <> '2'"),
+             1);
+}
+
+void TstPesqOP::preencheDaUltimaOP() {
+    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, favorecido, remetente, conta, agencia,"
+                    " banco, cidade, debito_codigo, taxa, documento) values ('1', '90', '2024-02-01 10:00', 10,"
+                    " 'ANTIGA', 'REM A', '7788', '01', 'BB', 'SANTOS', '10', 3, 'DOC A')");
+    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, favorecido, remetente, conta, agencia,"
+                    " banco, cidade, debito_codigo, taxa) values ('2', '91', '2024-02-02 10:00', 10,"
+                    " 'ULTIMA', 'REM B', '7788', '02', 'ITAU', 'SANTOS', '10', 4)");
+    dm_->trans().commit();
+    TFrmPesqOP lista;
+    {
+        // Enter in "Conta Corrente" of a new order: the latest order with that account (any company).
+        TFrmPesqOPFicha f(lista);
+        f.show();
+        QCOMPARE(f.Tag, 2);
+        digita(f.EditConta, "7788");
+        QTest::keyClick(f.EditConta, Qt::Key_Return);
+        QCOMPARE(f.EditFavorecido->text(), QString("ULTIMA"));
+        QCOMPARE(f.EditRemetente->text(), QString("REM B"));
+        QCOMPARE(f.EditAgencia->text(), QString("02"));
+        QCOMPARE(f.EditBanco->currentText(), QString("ITAU"));
+        QCOMPARE(f.editTaxa->valor(), dec("4"));
+        QCOMPARE(f.ecodDebito->text(), QString("10"));
+        QCOMPARE(f.enomeDebito->text(), QString("DEB UM"));
+        QCOMPARE(f.editemissao->data(), QDate(2024, 3, 5));
+        QVERIFY(f.focusWidget() != f.EditConta); // the focus moved on
+        // An account no order has: nothing copied.
+        f.EditFavorecido->clear();
+        digita(f.EditConta, "0000");
+        QTest::keyClick(f.EditConta, Qt::Key_Return);
+        QCOMPARE(f.EditFavorecido->text(), QString());
+    }
+    {
+        // Opened from an order (Tag 1): Enter in the account only moves on.
+        const int l = lista.TbOp_temp.localiza(lista.TbOp_temp.campoObrigatorio("CODOPS"), QString("2"));
+        lista.Grid->defineLinhaAtual(l);
+        TFrmPesqOPFicha f(lista);
+        f.Tag = 1;
+        f.show();
+        digita(f.EditConta, "7788");
+        QTest::keyClick(f.EditConta, Qt::Key_Return);
+        QCOMPARE(f.EditFavorecido->text(), QString("ABERTA"));
+    }
+    {
+        // Gold fields hidden: the debit code is not copied.
+        dm_->qrParametros.define("OPS_USACONTAFECHAMENTO", QString("N"));
+        TFrmPesqOPFicha f(lista);
+        f.show();
+        QVERIFY(!f.ecodDebito->isVisible());
+        digita(f.EditConta, "7788");
+        QTest::keyClick(f.EditConta, Qt::Key_Return);
+        QCOMPARE(f.EditFavorecido->text(), QString("ULTIMA"));
+        QCOMPARE(f.ecodDebito->text(), QString());
+        dm_->qrParametros.define("OPS_USACONTAFECHAMENTO", QString("S"));
+    }
+    dm_->ExecutaSQL("delete from ops where codops in ('90', '91')");
+    dm_->trans().commit();
+}
+
+void TstPesqOP::escolheFavorecido() {
+    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, favorecido, remetente, cpfcnpjfavorecido,"
+                    " tipopagamento, pixtipo, pixchave, conta, agencia, banco, cidade, bairro, endereco)"
+                    " values ('1', '92', '2024-02-01 10:00', 10, 'PIXADO', 'REM P', '123', 3, 2, '11999',"
+                    " '555', '09', 'BB', 'SANTOS', 'CENTRO', 'RUA A')");
+    dm_->trans().commit();
+    TFrmPesqOP lista;
+    TFrmPesqOPFicha f(lista);
+    f.show();
+    // In the search: type the payee, Enter to search, Enter on the grid to pick (or Esc twice to leave).
+    auto responde = [](const QString& texto, bool escolhe) {
+        QTimer::singleShot(0, [texto, escolhe] {
+            auto* d = qobject_cast<TFrmPesqOPFavorecidos*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            QCOMPARE(d->editLoc->text(), QString()); // the general search starts empty
+            d->editLoc->setFocus();
+            QTest::keyClicks(d->editLoc, texto);
+            QTest::keyClick(d->editLoc, Qt::Key_Return);
+            if (escolhe) {
+                QTest::keyClick(d->DBGrid1, Qt::Key_Return);
+            } else {
+                QTest::keyClick(d->DBGrid1, Qt::Key_Escape);
+                QTest::keyClick(d->editLoc, Qt::Key_Escape);
+            }
+        });
+    };
+    responde("PIXADO", false);
+    f.bLocGeral->setFocus();
+    QTest::keyClick(f.bLocGeral, Qt::Key_Return);
+    QCOMPARE(f.EditFavorecido->text(), QString());
+    QCOMPARE(f.focusWidget(), f.EditFavorecido); // no pick: back to the payee
+    responde("PIXADO", true);
+    f.bLocGeral->setFocus();
+    QTest::keyClick(f.bLocGeral, Qt::Key_Return);
+    QCOMPARE(f.EditFavorecido->text(), QString("PIXADO"));
+    QCOMPARE(f.cbtipoPagamento->currentIndex(), 3);
+    QVERIFY(f.EditChavePix->isVisibleTo(&f));
+    QCOMPARE(f.cbTipoChave->currentIndex(), 2);
+    QCOMPARE(f.EditChavePix->text(), QString("11999"));
+    QCOMPARE(f.EditRemetente->text(), QString("REM P"));
+    QCOMPARE(f.editcpfcnpj->text(), QString("123"));
+    QCOMPARE(f.editcidade->currentText(), QString("SANTOS"));
+    QCOMPARE(f.editbairro->text(), QString("CENTRO"));
+    QCOMPARE(f.EditConta->text(), QString()); // bank data only for a deposit
+    QCOMPARE(f.EditAgencia->text(), QString());
+    QCOMPARE(f.focusWidget(), static_cast<QWidget*>(f.editvalor));
+    dm_->ExecutaSQL("delete from ops where codops = '92'");
+    dm_->trans().commit();
+}
+
+void TstPesqOP::colunasDeFiguras() {
+    dm_->ExecutaSQL("insert into ops_comprovante (codops, codempresa, nomearquivo) values ('3', '1', 'a.pdf')");
+    dm_->trans().commit();
+    TFrmPesqOP lista;
+    const QAbstractItemModel* m = lista.Grid->model();
+    const int cSit = lista.Grid->colunaDoCampo("IMGSITUACAO"), cComp = lista.Grid->colunaDoCampo("COMPROVANTE");
+    lista.datainicial->setDate(QDate(2024, 3, 1));
+    lista.BFILTRARClick();
+    const int fechada = lista.TbOp_temp.localiza(lista.TbOp_temp.campoObrigatorio("CODOPS"), QString("1"));
+    const int aberta = lista.TbOp_temp.localiza(lista.TbOp_temp.campoObrigatorio("CODOPS"), QString("3"));
+    QVERIFY(fechada >= 0 && aberta >= 0);
+    auto figura = [m](int l, int c) { return m->data(m->index(l, c), Qt::DecorationRole).value<QPixmap>(); };
+    auto igual = [](const QPixmap& a, const QString& nome) {
+        return !a.isNull() && a.toImage() == ImagensGrade::imagem(nome).toImage();
+    };
+    QVERIFY(igual(figura(fechada, cSit), ImagensGrade::OPFechada));
+    QVERIFY(igual(figura(aberta, cSit), ImagensGrade::OPAberta));
+    QVERIFY(igual(figura(aberta, cComp), ImagensGrade::Comprovante));
+    QVERIFY(igual(figura(fechada, cComp), ImagensGrade::SemComprovante));
+    QCOMPARE(m->data(m->index(fechada, cSit)).toString(), QString());
+    dm_->ExecutaSQL("delete from ops_comprovante");
+    dm_->trans().commit();
+}
+
+void TstPesqOP::periodoAoAbrir_data() {
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<bool>("periodoDosParametros");
+    QTest::newRow("S: posting date") << "S" << false;
+    QTest::newRow("N: parameter period") << "N" << true;
+    QTest::newRow("older 1: parameter period") << "1" << true;
+    QTest::newRow("empty: posting date") << "" << false;
+}
+
+void TstPesqOP::periodoAoAbrir() {
+    QFETCH(QString, valor);
+    QFETCH(bool, periodoDosParametros);
+    dm_->qrParametros.define("DATADOSISTEMA_OPS", valor);
+    dm_->qrParametros.define("DATAINICIALOPS", QDate(2024, 2, 1));
+    dm_->qrParametros.define("DATAFINALOPS", QDate(2024, 2, 29));
+    TFrmPesqOP lista;
+    QCOMPARE(lista.datainicial->date(), periodoDosParametros ? QDate(2024, 2, 1) : QDate(2024, 3, 5));
+    QCOMPARE(lista.datafinal->date(), periodoDosParametros ? QDate(2024, 2, 29) : QDate(2024, 3, 5));
+    dm_->qrParametros.define("DATADOSISTEMA_OPS", db::Value{});
 }
 
 QTEST_MAIN(TstPesqOP)

@@ -73,6 +73,8 @@ private slots:
     void recusaValores();
     void limparContasApagadas();
     void acaoRecarregaAposGravar();
+    void dataDoSistemaOPS_data();
+    void dataDoSistemaOPS();
 
 private:
     std::unique_ptr<TestDatabase> base_;
@@ -209,6 +211,31 @@ void TstParametros::sairNaoMudaNada() {
     QCOMPARE(sessao().Parametro1, antes.Parametro1);
     QCOMPARE(sessao().UsaContaFechamento, antes.UsaContaFechamento);
     QCOMPARE(sessao().MascaraFino, antes.MascaraFino);
+}
+
+void TstParametros::dataDoSistemaOPS_data() {
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<bool>("marcada");
+    QTest::newRow("S") << "S" << true;
+    QTest::newRow("N") << "N" << false;
+    QTest::newRow("older 1: the parameter period") << "1" << false;
+    QTest::newRow("empty") << "" << true;
+}
+
+// "Data do sistema ?" shows what the payment-order list does with the stored value, and a change
+// stores "S"/"N".
+void TstParametros::dataDoSistemaOPS() {
+    QFETCH(QString, guardado);
+    QFETCH(bool, marcada);
+    base_->executa(QStringLiteral("update parametros set datadosistema_ops = %1")
+                       .arg(guardado.isEmpty() ? QStringLiteral("null") : "'" + guardado + "'"));
+    TFparametros f;
+    auto* c = f.findChild<QCheckBox*>("DATADOSISTEMA_OPS");
+    QCOMPARE(c->isChecked(), marcada);
+    QCOMPARE(parametros::DataDoSistemaOPS(guardado), marcada);
+    c->setChecked(!marcada);
+    f.btnGravar->click();
+    QCOMPARE(texto("select datadosistema_ops from parametros"), QString(marcada ? "N" : "S"));
 }
 
 void TstParametros::recusaValores_data() {

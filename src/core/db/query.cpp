@@ -109,7 +109,9 @@ struct Query::Impl {
     std::vector<Column> columns;
     QHash<QString, int> columnByName;
     std::vector<unsigned char> outBuf;
-    std::vector<Value> row;
+    std::vector<Value> row;     // converted columns of the current row
+    std::vector<bool> decoded;  // which of them are converted
+    std::vector<unsigned> blobColumns;
     bool hasRow = false;
     bool singletonPending = false; // a RETURNING row not yet reported by next()
     mutable std::vector<QString> typeNames;
@@ -165,6 +167,8 @@ struct Query::Impl {
         const unsigned n = outMeta->getCount(&st);
         columns.resize(n);
         row.assign(n, Value{});
+        decoded.assign(n, false);
+        blobColumns.clear();
         typeNames.assign(n, QString());
         for (unsigned i = 0; i < n; ++i) {
             Column& c = columns[i];
@@ -177,6 +181,8 @@ struct Query::Impl {
                       outMeta->getScale(&st, i), outMeta->getCharSet(&st, i) & 0xFF};
             c.offset = outMeta->getOffset(&st, i);
             c.nullOffset = outMeta->getNullOffset(&st, i);
+            if (c.type.type == SQL_BLOB)
+                blobColumns.push_back(i);
             if (!columnByName.contains(c.name))
                 columnByName.insert(c.name, int(i));
         }
@@ -420,70 +426,84 @@ struct Query::Impl {
         return data;
     }
 
+    // A fetched row stays in the output buffer as the engine sent it; a column is converted the
+    // first time it is read (most readers use a few columns of a wide row). Blobs are read at
+    // once: their ids are good only while the transaction that fetched them lasts.
     void decodeRow() {
+        std::fill(decoded.begin(), decoded.end(), false);
+        for (unsigned i : blobColumns)
+            decodeColumn(i);
+    }
+
+    const Value& column(unsigned i) {
+        if (!decoded[i])
+            decodeColumn(i);
+        return row[i];
+    }
+
+    void decodeColumn(unsigned i) {
         const unsigned char* buf = outBuf.data();
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const Column& c = columns[i];
-            Value& out = row[i];
-            if (load<short>(buf + c.nullOffset) != 0) {
-                out = std::monostate{};
-                continue;
-            }
-            const unsigned char* p = buf + c.offset;
-            switch (c.type.type) {
-            case SQL_SHORT:
-                out = exactNumber(load<qint16>(p), c.type.scale);
-                break;
-            case SQL_LONG:
-                out = exactNumber(load<qint32>(p), c.type.scale);
-                break;
-            case SQL_INT64:
-                out = exactNumber(load<qint64>(p), c.type.scale);
-                break;
-            case SQL_FLOAT:
-                out = double(load<float>(p));
-                break;
-            case SQL_DOUBLE:
-            case SQL_D_FLOAT:
-                out = load<double>(p);
-                break;
-            case SQL_BOOLEAN:
-                out = qint64(*p != 0);
-                break;
-            case SQL_VARYING:
-                out = text(reinterpret_cast<const char*>(p + 2), load<unsigned short>(p), c.type, false);
-                break;
-            case SQL_TEXT:
-                out = text(reinterpret_cast<const char*>(p), c.type.length, c.type, true);
-                break;
-            case SQL_TYPE_DATE:
-                out = QDate::fromJulianDay(load<ISC_DATE>(p) + julianOfIscDateZero);
-                break;
-            case SQL_TYPE_TIME:
-                out = QTime::fromMSecsSinceStartOfDay(int(load<ISC_TIME>(p) / 10));
-                break;
-            case SQL_TIMESTAMP: {
-                const auto ts = load<ISC_TIMESTAMP>(p);
-                out = QDateTime(QDate::fromJulianDay(ts.timestamp_date + julianOfIscDateZero),
-                                QTime::fromMSecsSinceStartOfDay(int(ts.timestamp_time / 10)));
-                break;
-            }
-            case SQL_BLOB: {
-                QByteArray data = readBlob(load<ISC_QUAD>(p));
-                if (c.type.subType == 1)
-                    out = QString::fromUtf8(data);
-                else
-                    out = Blob{std::move(data)};
-                break;
-            }
-            case SQL_NULL:
-                out = std::monostate{};
-                break;
-            default:
-                throw Error(
-                    QStringLiteral("Tipo de coluna não suportado (%1) em %2").arg(c.type.type).arg(c.name));
-            }
+        const Column& c = columns[i];
+        Value& out = row[i];
+        if (load<short>(buf + c.nullOffset) != 0) {
+            out = std::monostate{};
+            decoded[i] = true;
+            return;
         }
+        const unsigned char* p = buf + c.offset;
+        switch (c.type.type) {
+        case SQL_SHORT:
+            out = exactNumber(load<qint16>(p), c.type.scale);
+            break;
+        case SQL_LONG:
+            out = exactNumber(load<qint32>(p), c.type.scale);
+            break;
+        case SQL_INT64:
+            out = exactNumber(load<qint64>(p), c.type.scale);
+            break;
+        case SQL_FLOAT:
+            out = double(load<float>(p));
+            break;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            out = load<double>(p);
+            break;
+        case SQL_BOOLEAN:
+            out = qint64(*p != 0);
+            break;
+        case SQL_VARYING:
+            out = text(reinterpret_cast<const char*>(p + 2), load<unsigned short>(p), c.type, false);
+            break;
+        case SQL_TEXT:
+            out = text(reinterpret_cast<const char*>(p), c.type.length, c.type, true);
+            break;
+        case SQL_TYPE_DATE:
+            out = QDate::fromJulianDay(load<ISC_DATE>(p) + julianOfIscDateZero);
+            break;
+        case SQL_TYPE_TIME:
+            out = QTime::fromMSecsSinceStartOfDay(int(load<ISC_TIME>(p) / 10));
+            break;
+        case SQL_TIMESTAMP: {
+            const auto ts = load<ISC_TIMESTAMP>(p);
+            out = QDateTime(QDate::fromJulianDay(ts.timestamp_date + julianOfIscDateZero),
+                            QTime::fromMSecsSinceStartOfDay(int(ts.timestamp_time / 10)));
+            break;
+        }
+        case SQL_BLOB: {
+            QByteArray data = readBlob(load<ISC_QUAD>(p));
+            if (c.type.subType == 1)
+                out = QString::fromUtf8(data);
+            else
+                out = Blob{std::move(data)};
+            break;
+        }
+        case SQL_NULL:
+            out = std::monostate{};
+            break;
+        default:
+            throw Error(QStringLiteral("Tipo de coluna não suportado (%1) em %2").arg(c.type.type).arg(c.name));
+        }
+        decoded[i] = true;
     }
 
     static Value exactNumber(qint64 m, int scale) {
@@ -743,7 +763,7 @@ const Value& Query::value(int i) const {
     checkColumn(i, d_->columns.size());
     if (!d_->hasRow)
         throw Error(QStringLiteral("Nenhuma linha corrente em: %1").arg(sql_.left(200)));
-    return d_->row[i];
+    return d_->column(unsigned(i));
 }
 
 const Value& Query::value(const QString& name) const {

@@ -582,6 +582,22 @@ void AtualizadorBD::garanteTabelaVersao() {
     }
 }
 
+void AtualizadorBD::tomaTrava(db::Transaction& trava) {
+    for (;;) {
+        try {
+            db::Query q(trava, QStringLiteral("UPDATE CONFIGURACOES SET VERSAODB = VERSAODB WHERE CODIGO = :C"));
+            q.bind("C", CodigoTrava);
+            q.execute();
+            return;
+        } catch (const db::Error& e) {
+            if (!e.isLockConflict())
+                throw;
+            trava.rollback(); // the other workstation's step ended with a commit: take it again
+            trava.start();
+        }
+    }
+}
+
 bool AtualizadorBD::AtualizaBancoDados() {
     alterou_ = false;
     if (BancoVazio()) {
@@ -593,36 +609,33 @@ bool AtualizadorBD::AtualizaBancoDados() {
     }
     garanteTabelaVersao();
 
-    // Held until the run ends; a second workstation waits here.
-    db::Transaction trava(con_, {.wait = true});
-    {
-        for (;;) {
-            try {
-                db::Query q(trava, QStringLiteral("UPDATE CONFIGURACOES SET VERSAODB = VERSAODB WHERE CODIGO = :C"));
-                q.bind("C", CodigoTrava);
-                q.execute();
-                break;
-            } catch (const db::Error& e) {
-                if (!e.isLockConflict())
-                    throw;
-                trava.rollback(); // the other run ended with a commit: take it again
-                trava.start();
-            }
-        }
-    }
-
+    // One step at a time under the lock row, taken again for each step: a transaction held for
+    // the whole run would keep the engine from collecting any record version the run leaves
+    // behind (every full-table update of a step leaves one per row), and a large ledger would
+    // then grow to several times its size and slow every later step. Another workstation waits
+    // for the lock at each step and finds the step done (its number already written), or runs
+    // the next one itself: each step runs once, never two at the same time.
     const int versao = LeVersaoBD();
     for (const auto& [numero, passo] : passos) {
         if (numero <= versao || numero > esquema::VersaoAtual)
             continue;
+        db::Transaction trava(con_, {.wait = true});
+        tomaTrava(trava);
+        if (LeVersaoBD() >= numero)
+            continue; // done by another workstation meanwhile (the lock is rolled back)
         passo(*this);
         if (numero != 28)
             GravaVersaoBD(numero);
+        trava.rollback();
     }
-    // The repairs assume the current version's schema (a partial list of steps stops short).
-    if (LeVersaoBD() >= esquema::VersaoAtual)
-        AjustesCatalogo();
-    trava.rollback();
+    {
+        db::Transaction trava(con_, {.wait = true});
+        tomaTrava(trava);
+        // The repairs assume the current version's schema (a partial list of steps stops short).
+        if (LeVersaoBD() >= esquema::VersaoAtual)
+            AjustesCatalogo();
+        trava.rollback();
+    }
 
     if (alterou_ && aposAtualizar)
         aposAtualizar(con_);

@@ -13,9 +13,11 @@
 // table creations, copies and the version row stop the upgrade with a db::Error or
 // std::runtime_error whose message the caller shows.
 //
-// One workstation upgrades at a time: the run holds a lock row of CONFIGURACOES under a
-// transaction of its own until it ends; another workstation waits for it and then finds the
-// database already at the current version.
+// One workstation upgrades at a time: each step (and the repairs after them) runs holding a
+// lock row of CONFIGURACOES under a transaction of its own, ended with the step; another
+// workstation waits for it and then finds the step done. The lock is not held across steps: a
+// transaction open for the whole run would keep the engine from collecting the record versions
+// the run's full-table updates leave behind.
 
 #include "core/db/database.h"
 
@@ -114,6 +116,8 @@ public:
 
 private:
     void garanteTabelaVersao();
+    // Takes the lock row on `trava` (waits while another workstation holds it).
+    void tomaTrava(db::Transaction& trava);
     bool executa(const QString& sql, bool registra);
 
     db::Connection& con_;

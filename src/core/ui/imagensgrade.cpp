@@ -62,6 +62,28 @@ QPixmap desenha(const QString& nome) {
         p.drawLine(QPointF(12, 4), QPointF(4, 12));
     } else if (nome == Estorno) {
         letra(QStringLiteral("E"), QColor(230, 120, 0));
+    } else if (nome == OPAberta || nome == OPEnviada || nome == OPFechada || nome == OPCancelada) {
+        const QColor cor = nome == OPAberta    ? QColor(255, 255, 255)
+                           : nome == OPEnviada ? QColor(255, 200, 0)
+                           : nome == OPFechada ? QColor(0, 160, 0)
+                                               : QColor(210, 0, 0);
+        p.setPen(QPen(nome == OPAberta ? QColor(120, 120, 120) : cor.darker(150), 1));
+        p.setBrush(cor);
+        p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    } else if (nome == Comprovante || nome == SemComprovante) {
+        const QPolygonF folha{{3.5, 1.5}, {9.5, 1.5}, {12.5, 4.5}, {12.5, 14.5}, {3.5, 14.5}};
+        if (nome == Comprovante) {
+            p.setPen(QPen(QColor(40, 40, 40), 1));
+            p.setBrush(Qt::white);
+            p.drawPolygon(folha);
+            p.setPen(QPen(QColor(0, 0, 160), 1));
+            for (qreal y = 6.5; y < 14; y += 2.5)
+                p.drawLine(QPointF(5.5, y), QPointF(10.5, y));
+        } else {
+            p.setPen(QPen(QColor(170, 170, 170), 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawPolygon(folha);
+        }
     } else {
         return {};
     }
@@ -91,6 +113,15 @@ QHash<QString, QString> transferencia() {
 }
 QHash<QString, QString> estornado() {
     return {{QStringLiteral("N"), Normal}, {QStringLiteral("S"), Estornado}, {QStringLiteral("E"), Estorno}};
+}
+QHash<QString, QString> situacaoOP() {
+    return {{QStringLiteral("0"), OPAberta},
+            {QStringLiteral("1"), OPEnviada},
+            {QStringLiteral("2"), OPFechada},
+            {QStringLiteral("3"), OPCancelada}};
+}
+QHash<QString, QString> comprovanteOP() {
+    return {{QStringLiteral("1"), SemComprovante}, {QStringLiteral("2"), Comprovante}};
 }
 
 } // namespace ImagensGrade

@@ -34,7 +34,8 @@ struct ColunaGrade {
 
     static ColunaGrade icone(QString campo_, QHash<QString, QString> icones_, QString titulo_ = {},
                              int largura_ = 22) {
-        ColunaGrade c(std::move(campo_), std::move(titulo_), largura_);
+        // An untitled icon column shows a blank title, not its field's name.
+        ColunaGrade c(std::move(campo_), titulo_.isEmpty() ? QStringLiteral(" ") : std::move(titulo_), largura_);
         c.icones = std::move(icones_);
         return c;
     }

@@ -3,11 +3,15 @@
 
 #include "core/inifile.h"
 #include "core/ufuncoes.h"
+#include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +85,7 @@ private slots:
     void maisSecoesQueColunas();
     void arquivoDoLayout();
     void gridNaoSuportado();
+    void dialogoDeColunas();
 
 private:
     QTemporaryDir* pasta_ = nullptr;
@@ -451,6 +456,60 @@ void TstGradeDados::gridNaoSuportado() {
     } catch (const std::invalid_argument& e) {
         QCOMPARE(QString::fromUtf8(e.what()), QString("Grid não suportado"));
     }
+}
+
+void TstGradeDados::dialogoDeColunas() {
+    MemDataSet ds;
+    preenche(ds);
+    TGradeDados g;
+    g.defineDados(&ds, {{"A", " ", 60}, {"B", "Nome", 120}, {"C", "Valor", 90}});
+    g.setColumnHidden(g.colunaDoCampo("C"), true);
+    {
+        TFConfiguraColunas d(&g);
+        QCOMPARE(d.lista->count(), 3);
+        QCOMPARE(d.lista->item(0)->text(), QString("A")); // untitled: named by the field
+        QCOMPARE(d.lista->item(1)->text(), QString("Nome"));
+        QCOMPARE(d.lista->item(2)->checkState(), Qt::Unchecked);
+        QCOMPARE(d.largura->value(), 60);
+        // "Cancelar" leaves the grid as it was.
+        d.lista->setCurrentRow(2);
+        d.move(-1);
+        d.bCancelar->click();
+        QCOMPARE(ordemMostrada(g), QStringList({"A", "B", "C"}));
+    }
+    TFConfiguraColunas d(&g);
+    d.show();
+    // "Valor" up twice by the keyboard (the first step past the top does nothing), shown again, wider.
+    d.lista->setCurrentRow(2);
+    QTest::keyClick(d.lista, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(d.lista, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(d.lista, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(d.lista->currentRow(), 0);
+    d.lista->item(0)->setCheckState(Qt::Checked);
+    d.largura->setValue(140);
+    // "Nome" hidden.
+    d.lista->setCurrentRow(2);
+    QCOMPARE(d.lista->currentItem()->text(), QString("Nome"));
+    d.lista->currentItem()->setCheckState(Qt::Unchecked);
+    d.bOK->click();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(ordemMostrada(g), QStringList({"C", "A", "B"}));
+    QVERIFY(!g.isColumnHidden(g.colunaDoCampo("C")));
+    QCOMPARE(g.columnWidth(g.colunaDoCampo("C")), 140);
+    QVERIFY(g.isColumnHidden(g.colunaDoCampo("B")));
+    // What the dialog set is what the layout file keeps.
+    SalvaColunasGrid(&g, "GridDialogo");
+    TGradeDados outra;
+    outra.defineDados(&ds, {{"A", " ", 60}, {"B", "Nome", 120}, {"C", "Valor", 90}});
+    CarregaColunasGrid(&outra, "GridDialogo");
+    QCOMPARE(ordemMostrada(outra), QStringList({"C", "A", "B"}));
+    QCOMPARE(outra.columnWidth(outra.colunaDoCampo("C")), 140);
+    QVERIFY(outra.isColumnHidden(outra.colunaDoCampo("B")));
+    // A hidden column keeps the width it had when shown again by the dialog.
+    TFConfiguraColunas d2(&outra);
+    d2.lista->item(2)->setCheckState(Qt::Checked);
+    d2.aplica();
+    QCOMPARE(outra.columnWidth(outra.colunaDoCampo("B")), 120);
 }
 
 QTEST_MAIN(TstGradeDados)

@@ -1,0 +1,393 @@
+#include "accounts/upesqcaixaouro.h"
+
+#include "accounts/acoeslancamento.h"
+#include "core/abretela.h"
+#include "core/formato.h"
+#include "core/mensagens.h"
+#include "core/relatorios.h"
+#include "core/report/reportmemdataset.h"
+#include "core/servicosconta.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/campos.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/imagensgrade.h"
+#include "core/ui/urelatorio.h"
+#include "shell/trataexcecao.h"
+#include "shell/uprincipal.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Secao = QStringLiteral("PesqCaixaOuro");
+const QString ArquivoGrade = QStringLiteral("GridPesqCaixaOuro.ini");
+const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
+const QString MascaraBruto = QStringLiteral("#,##0.00");
+
+QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* total(const QString& nome, QWidget* pai) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setMinimumWidth(110);
+    return e;
+}
+
+QString texto(const MemDataSet& ds, int linha, const char* campo) {
+    if (linha < 0 || linha >= ds.count())
+        return {};
+    const db::Value& v = ds.valor(linha, QString::fromLatin1(campo));
+    return db::isNull(v) ? QString() : db::textoDe(v).trimmed();
+}
+
+} // namespace
+
+void RegistraTelaPesqCaixaOuro() {
+    TFprincipal::registraTela(QStringLiteral("actP006"), [](TFprincipal& p) -> QWidget* {
+        return new TFpesqcaixaouro(&p);
+    });
+}
+
+bool ImprimeExtratoCaixaOuro(const MemDataSet& linhas, const TotaisExtrato& totais, const QDate& inicio,
+                             const QDate& fim, bool modeloFino) {
+    if (linhas.totalRegistros() == 0) {
+        MsgAtencao(QStringLiteral("Não existem dados filtrados para impressão"), QStringLiteral("Atenção"));
+        return false;
+    }
+    RelatorioMemDataSet dados(QStringLiteral("sqlconta"), linhas);
+    dados.recarrega();
+    PreencheSubtotaisRelatorio(dados, CaixaOuro::PoliticaRelatorio(), totais.anterior);
+    const SaldoExtrato atual = totais.atual();
+    Report r;
+    r.addDataset(dados);
+    r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
+        QVariant v;
+        const auto eh = [&](const char* nome) { return n.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0; };
+        if (eh("NomeRel"))
+            return modeloFino ? QStringLiteral("Caixa Diario Fino") : QStringLiteral("Caixa Diario Bruto");
+        if (eh("ContatoEmpresa"))
+            return sessao().ContatoEmpresa;
+        if (ValorVariavelRelatorio(n, v))
+            return v;
+        if (eh("DataIniLanc"))
+            return inicio.isValid() ? ptbr::formataData(inicio) : QString();
+        if (eh("DataFinlanc"))
+            return fim.isValid() ? ptbr::formataData(fim) : QString();
+        if (eh("SAnteriorO"))
+            return QVariant::fromValue(totais.anterior.bruto);
+        if (eh("CreditosO"))
+            return QVariant::fromValue(totais.creditos.bruto);
+        if (eh("DebitosO"))
+            return QVariant::fromValue(totais.debitos.bruto);
+        if (eh("SAtualO"))
+            return QVariant::fromValue(atual.bruto);
+        if (eh("SAnteriorF"))
+            return QVariant::fromValue(totais.anterior.fino);
+        if (eh("CreditosF"))
+            return QVariant::fromValue(totais.creditos.fino);
+        if (eh("DebitosF"))
+            return QVariant::fromValue(totais.debitos.fino);
+        if (eh("SAtualF"))
+            return QVariant::fromValue(atual.fino);
+        return std::nullopt;
+    });
+    const QString layout =
+        modeloFino ? QStringLiteral("extratocaixaourofino.lrf") : QStringLiteral("extratocaixaourobruto.lrf");
+    // "ADMIN" edits the layout and then sees the statement like everyone else.
+    if (sessao().NomeUsuario == u"ADMIN")
+        ImprimeRelatorio(r, layout, true);
+    return ImprimeRelatorio(r, layout, false);
+}
+
+TFpesqcaixaouro::TFpesqcaixaouro(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Fpesqcaixaouro"));
+    setWindowTitle(QStringLiteral("Caixa Ouro"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    const Sessao& s = sessao();
+    parametros_.codEmpresa = s.CodEmpresa;
+    parametros_.contasExcluidas =
+        CaixaOuro::ContasExcluidas(s.ContaRemessaOuro, s.ContaFechamento, s.ContaTicket, s.ContaCofre);
+    montaTela();
+}
+
+TFpesqcaixaouro::~TFpesqcaixaouro() {
+    FormClose();
+}
+
+void TFpesqcaixaouro::montaTela() {
+    auto* raiz = new QVBoxLayout(this);
+    auto* topo = new QGridLayout;
+    raiz->addLayout(topo);
+    int c = 0;
+    const auto rotulo = [&](const QString& t, QWidget* w) {
+        topo->addWidget(new QLabel(t, this), 0, c);
+        topo->addWidget(w, 1, c++);
+    };
+    dtinicio = new EditData(this);
+    dtinicio->setObjectName(QStringLiteral("dtinicio"));
+    rotulo(QStringLiteral("Data Inicial"), dtinicio);
+    dtfinal = new EditData(this);
+    dtfinal->setObjectName(QStringLiteral("dtfinal"));
+    rotulo(QStringLiteral("Data Final"), dtfinal);
+    eBruto = new EditValor(2, 2, this);
+    eBruto->setObjectName(QStringLiteral("eBruto"));
+    rotulo(QStringLiteral("Bruto"), eBruto);
+    eFIno = new EditValor(2, 2, this);
+    eFIno->setObjectName(QStringLiteral("eFIno"));
+    rotulo(QStringLiteral("Fino"), eFIno);
+    cbModelo = new QComboBox(this);
+    cbModelo->setObjectName(QStringLiteral("cbModelo"));
+    cbModelo->addItems({QStringLiteral("Fino"), QStringLiteral("Bruto")});
+    rotulo(QStringLiteral("Modelo:"), cbModelo);
+    bPesquisar = botao(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"), this);
+    bImprimir = botao(QStringLiteral("bImprimir"), QStringLiteral("Imprimir"), this);
+    bConfAnalize = botao(QStringLiteral("bConfAnalize"), QStringLiteral("Conf. Análize"), this);
+    bSair = botao(QStringLiteral("bSair"), QStringLiteral("Sair"), this);
+    for (QPushButton* b : {bPesquisar, bImprimir, bConfAnalize, bSair})
+        topo->addWidget(b, 1, c++);
+    topo->setColumnStretch(c, 1);
+
+    DBGrid1 = new TGradeDados(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    raiz->addWidget(DBGrid1, 1);
+    const QList<ColunaGrade> colunas{
+        ColunaGrade::icone("TIPO1", ImagensGrade::tipo1()),
+        {"DATA", "Data", 80},
+        {"CODIGO", "Origem|Cod.", 60},
+        {"NOME", "Origem|Conta", 180},
+        {"HISTORICO", "Histórico", 240},
+        {"BRUTO", "Bruto", 80, "#,##0.00"},
+        {"TEOR", "Teor", 60, "#,##0.00"},
+        {"FINO", "Fino", 80, "#,##0.00"},
+        {"SUBTOTALGERALF", "Subtotal", 90, "#,##0.00"},
+        {"CODDESTCONTA", "Destino|Cod.", 60},
+        {"NOMEDESTCONTA", "Destino|Conta", 180},
+        {"USUARIO", "Usuário", 90},
+        {"IDCONTA", "ID.", 70},
+        {"DATADIGITACAO", "Data Dig.", 80},
+        {"HORARIO", "Horário", 70},
+    };
+    DBGrid1->defineDados(&sqlconta, colunas);
+    QStringList campos;
+    for (const ColunaGrade& cg : colunas)
+        campos << cg.campo;
+    // The running subtotal follows the search's order: the titles do not re-sort the rows.
+    DBGrid1->ignoraOrdenacao(campos);
+    DBGrid1->modelo()->defineCorMarcadas(QColor(0x00, 0xE1, 0x05));
+    DBGrid1->installEventFilter(this);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &TGradeDados::linhaAceita, this, Protege([this] { ConfAnalize(); }));
+
+    auto* rodape = new QGridLayout;
+    raiz->addLayout(rodape);
+    const QStringList titulos{QStringLiteral("Saldo anterior:"), QStringLiteral("Debitos:"),
+                              QStringLiteral("Creditos:"), QStringLiteral("Saldo:")};
+    QLineEdit** brutos[] = {&eSaldoAnteriorB, &eDebitosB, &eCreditosB, &eSaldoB};
+    QLineEdit** finos[] = {&eSaldoAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF};
+    const QStringList nomes{QStringLiteral("SaldoAnterior"), QStringLiteral("Debitos"), QStringLiteral("Creditos"),
+                            QStringLiteral("Saldo")};
+    rodape->addWidget(new QLabel(QStringLiteral("Bruto:"), this), 1, 0);
+    rodape->addWidget(new QLabel(QStringLiteral("Fino:"), this), 2, 0);
+    for (int i = 0; i < 4; ++i) {
+        rodape->addWidget(new QLabel(titulos[i], this), 0, i + 1);
+        *brutos[i] = total(QStringLiteral("e") + nomes[i] + QStringLiteral("B"), this);
+        *finos[i] = total(QStringLiteral("e") + nomes[i] + QStringLiteral("F"), this);
+        rodape->addWidget(*brutos[i], 1, i + 1);
+        rodape->addWidget(*finos[i], 2, i + 1);
+    }
+    rodape->setColumnStretch(5, 1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [&](const QString& nome, const QString& t, std::function<void()> f) {
+        QAction* a = PopupMenu1->addAction(t);
+        a->setObjectName(nome);
+        connect(a, &QAction::triggered, this, Protege(std::move(f)));
+    };
+    item(QStringLiteral("Apagar"), QStringLiteral("Apagar"), [this] { Deletaconta(); });
+    PopupMenu1->addSeparator();
+    item(QStringLiteral("Marcar"), QStringLiteral("Marcar"), [this] { Marca(true); });
+    item(QStringLiteral("Desmarcar"), QStringLiteral("Desmarcar"), [this] { Marca(false); });
+    item(QStringLiteral("MarcarTodos"), QStringLiteral("Marcar todos"), [this] { MarcaTodos(true); });
+    item(QStringLiteral("DesmarcarTodos"), QStringLiteral("Desmarcar todos"), [this] { MarcaTodos(false); });
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+
+    connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(); }));
+    connect(bImprimir, &QPushButton::clicked, this, Protege([this] { Imprimir(); }));
+    connect(bConfAnalize, &QPushButton::clicked, this, Protege([this] { ConfAnalize(); }));
+    connect(bSair, &QPushButton::clicked, this, [this] { close(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{dtinicio, dtfinal, eBruto, eFIno, cbModelo, bPesquisar,
+                                                      bImprimir, bConfAnalize, bSair})
+        w->installEventFilter(this);
+    setTabOrder(dtinicio, dtfinal);
+    setTabOrder(dtfinal, eBruto);
+    setTabOrder(eBruto, eFIno);
+    setTabOrder(eFIno, cbModelo);
+    setTabOrder(cbModelo, bPesquisar);
+    setTabOrder(bPesquisar, bImprimir);
+    setTabOrder(bImprimir, bConfAnalize);
+    setTabOrder(bConfAnalize, bSair);
+    setTabOrder(bSair, DBGrid1);
+}
+
+void TFpesqcaixaouro::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    const QString ini = sessao().ArquivoIniUsuario;
+    dtinicio->defineData(LeIniData(Secao, ini, QStringLiteral("dtinicio")));
+    dtfinal->defineData(LeIniData(Secao, ini, QStringLiteral("dtfinal")));
+    Protegido([this] { CarregaColunasGrid(DBGrid1, ArquivoGrade); });
+    dtinicio->setFocus();
+}
+
+void TFpesqcaixaouro::BuscaConta() {
+    FiltroCaixaOuro f;
+    f.inicio = dtinicio->data();
+    f.fim = dtfinal->data();
+    f.bruto = eBruto->valor();
+    f.fino = eFIno->valor();
+    db::Transaction& t = DM().trans();
+    totais_ = CaixaOuro::Busca(t, sqlconta, parametros_, f);
+    inicioBusca_ = f.inicio;
+    fimBusca_ = f.fim;
+    mostraTotais();
+    t.commitRetaining();
+}
+
+void TFpesqcaixaouro::mostraTotais() {
+    const TotaisExtrato& t = totais_;
+    const SaldoExtrato atual = t.atual();
+    eSaldoAnteriorB->setText(ptbr::formataMascara(t.anterior.bruto, MascaraBruto));
+    eDebitosB->setText(ptbr::formataMascara(t.debitos.bruto, MascaraBruto));
+    eCreditosB->setText(ptbr::formataMascara(t.creditos.bruto, MascaraBruto));
+    eSaldoB->setText(ptbr::formataMascara(atual.bruto, MascaraBruto));
+    eSaldoAnteriorF->setText(ptbr::formataMascara(t.anterior.fino, MascaraFino));
+    eDebitosF->setText(ptbr::formataMascara(t.debitos.fino, MascaraFino));
+    eCreditosF->setText(ptbr::formataMascara(t.creditos.fino, MascaraFino));
+    eSaldoF->setText(ptbr::formataMascara(atual.fino, MascaraFino));
+}
+
+void TFpesqcaixaouro::Deletaconta() {
+    const LinhaLancamento l = LinhaLancamento::de(sqlconta, DBGrid1->linhaAtual());
+    ServicosConta servicos(DM(), mensagens());
+    // This screen deletes reversed postings too.
+    if (AcoesLancamento(mensagens(), sessao()).apaga(servicos, l, false))
+        BuscaConta();
+    if (!sqlconta.vazio())
+        DBGrid1->setFocus();
+}
+
+void TFpesqcaixaouro::Marca(bool sim) {
+    const int l = DBGrid1->linhaAtual();
+    if (l < 0 || texto(sqlconta, l, "CODIGO") == u"0")
+        return;
+    sqlconta.marca(l, sim);
+}
+
+void TFpesqcaixaouro::MarcaTodos(bool sim) {
+    sqlconta.inicioCarga();
+    for (int i = 0; i < sqlconta.count(); ++i)
+        sqlconta.marca(i, sim);
+    sqlconta.fimCarga();
+}
+
+void TFpesqcaixaouro::Imprimir() {
+    if (!sqlconta.vazio())
+        DBGrid1->defineLinhaAtual(0);
+    ImprimeExtratoCaixaOuro(sqlconta, totais_, inicioBusca_, fimBusca_, cbModelo->currentIndex() == 0);
+}
+
+void TFpesqcaixaouro::ConfAnalize() {
+    const int l = DBGrid1->linhaAtual();
+    const QString transito = DM().qrParametros.texto(QStringLiteral("CONTA_TRANSITO")).trimmed();
+    if (l < 0 || transito.isEmpty() || texto(sqlconta, l, "CODIGO") != transito) {
+        MsgAtencao(QStringLiteral("Este lançamento não é uma transferência para análize") + QStringLiteral("\r\n") +
+                       QStringLiteral("Selecione o um laçamento da conta de análize que ainda não foi conferido"),
+                   QStringLiteral("Atenção"));
+        return;
+    }
+    const QVariantMap argumentos{{QStringLiteral("CODEMPRESA"), texto(sqlconta, l, "CODEMPRESA")},
+                                 {QStringLiteral("IDCONTA"), texto(sqlconta, l, "IDCONTA")}};
+    if (!AbreTela(QString::fromLatin1(TelaConferenciaAnalize), this, argumentos))
+        MsgAtencao(QStringLiteral("A conferência de análise não está disponível nesta instalação."),
+                   QStringLiteral("Atenção"));
+}
+
+bool TFpesqcaixaouro::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (o == DBGrid1) {
+        if (k->key() == Qt::Key_Space) {
+            const int l = DBGrid1->linhaAtual();
+            if (l >= 0)
+                Marca(!sqlconta.marcada(l));
+            return true;
+        }
+        return QWidget::eventFilter(o, e);
+    }
+    if (enter) {
+        if (o == bPesquisar)
+            Protegido([this] { BuscaConta(); });
+        else if (o == bImprimir)
+            Protegido([this] { Imprimir(); });
+        else if (o == bConfAnalize)
+            Protegido([this] { ConfAnalize(); });
+        else if (o == bSair)
+            close();
+        else
+            focusNextChild();
+        return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+        if (o == bPesquisar || o == bImprimir)
+            eFIno->setFocus();
+        else if (o == dtinicio)
+            close();
+        else
+            focusPreviousChild();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void TFpesqcaixaouro::closeEvent(QCloseEvent* e) {
+    FormClose();
+    QWidget::closeEvent(e);
+}
+
+void TFpesqcaixaouro::FormClose() {
+    if (fechado_)
+        return;
+    fechado_ = true;
+    const QString ini = sessao().ArquivoIniUsuario;
+    GravaIniData(Secao, ini, QStringLiteral("dtinicio"), dtinicio->data());
+    GravaIniData(Secao, ini, QStringLiteral("dtfinal"), dtfinal->data());
+    try {
+        SalvaColunasGrid(DBGrid1, ArquivoGrade);
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    }
+}

@@ -1,0 +1,514 @@
+#include "accounts/upesqconta.h"
+
+#include "accounts/acoeslancamento.h"
+#include "accounts/uFextratocaixa.h"
+#include "accounts/ulancclientes.h"
+#include "core/buscapessoa.h"
+#include "core/formato.h"
+#include "core/mensagens.h"
+#include "core/servicosconta.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/campos.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/imagensgrade.h"
+#include "core/ui/uticketimp.h"
+#include "shell/trataexcecao.h"
+#include "shell/uprincipal.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Secao = QStringLiteral("PesqConta");
+const QString ArquivoGrade = QStringLiteral("GridPesqConta");
+const QString MascaraReal = QStringLiteral("R$ ,0.00;-R$ ,0.00");
+const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
+
+QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    return b;
+}
+
+QLineEdit* total(const QString& nome, QWidget* pai) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setMinimumWidth(110);
+    return e;
+}
+
+// The filter field of a sort column: the credit and debit columns search the amount.
+QString campoFiltro(const QString& campo) {
+    const QString c = campo.toUpper();
+    if (c == u"CREDITOR" || c == u"DEBITOR" || c == u"CREDITO" || c == u"DEBITO")
+        return QStringLiteral("VALOR");
+    return c;
+}
+
+void abreLancamentoPadrao(TFpesqConta& tela, const QString& codigo, const QString& idConta) {
+    QPointer<TFpesqConta> alvo(&tela);
+    TFlancClientes d(&tela);
+    d.TipoConta = 0;
+    d.CodigoConta = codigo;
+    d.IdContaEdicao = idConta;
+    d.DonoTarefa = &tela;
+    d.OnAtualiza = [alvo] {
+        if (alvo)
+            alvo->AtualizaPesquisa();
+    };
+    if (idConta.isEmpty()) {
+        d.cboperacao->setCurrentIndex(0);
+        d.cboperacao->setEnabled(false);
+        d.setWindowTitle(QStringLiteral("Lancamento de Contas"));
+    }
+    d.exec();
+}
+
+} // namespace
+
+QWidget* CriaPesqConta(QWidget* parent) {
+    return new TFpesqConta(parent);
+}
+
+void RegistraTelaPesqConta() {
+    TFprincipal::registraTela(QStringLiteral("actP002"), [](TFprincipal& p) -> QWidget* {
+        auto* t = new TFpesqConta(&p);
+        QPointer<TFprincipal> principal(&p);
+        t->podeLancar = [principal] {
+            QAction* a = principal ? principal->acao(QStringLiteral("actL002")) : nullptr;
+            return a && a->isEnabled();
+        };
+        return t;
+    });
+}
+
+TFpesqConta::TFpesqConta(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FpesqConta"));
+    setWindowTitle(QStringLiteral("Caixa Dinheiro"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    abreLancamento = abreLancamentoPadrao;
+    abreExtrato = [](TFpesqConta& t) {
+        TFextratocaixa d(t, &t);
+        d.exec();
+    };
+    parametros_.codEmpresa = sessao().CodEmpresa;
+    parametros_.contasExcluidas = CodigosContaLista(sessao().ContaRemessaOuro.trimmed());
+    parametros_.mostraOuro = DM().qrParametros.texto(QStringLiteral("MOSTRAOURO_CAIXA_DH")) != u"N";
+    montaTela();
+    CarregaColunasGrid(Grid, ArquivoGrade);
+    // The saved dates are read with the sort state; the server date replaces them when shown.
+    RestauraEstadoGrade(Grid, Secao, QStringLiteral("DATA"), false);
+    datacaixa->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("datacaixa")));
+    datafinal->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("datafinal")));
+}
+
+TFpesqConta::~TFpesqConta() {
+    FormClose();
+}
+
+void TFpesqConta::montaTela() {
+    auto* raiz = new QVBoxLayout(this);
+    auto* topo = new QGridLayout;
+    raiz->addLayout(topo);
+    int c = 0;
+    const auto rotulo = [&](const QString& t, QWidget* w) {
+        topo->addWidget(new QLabel(t, this), 0, c);
+        topo->addWidget(w, 1, c++);
+    };
+    datacaixa = new EditData(this);
+    datacaixa->setObjectName(QStringLiteral("datacaixa"));
+    rotulo(QStringLiteral("Data Inicial:"), datacaixa);
+    datafinal = new EditData(this);
+    datafinal->setObjectName(QStringLiteral("datafinal"));
+    rotulo(QStringLiteral("Data Final:"), datafinal);
+    caixaLocaliza = new QStackedWidget(this);
+    elocTexto = new EditMaiusculo(this);
+    elocTexto->setObjectName(QStringLiteral("elocTexto"));
+    elocData = new QLineEdit(this);
+    elocData->setObjectName(QStringLiteral("elocData"));
+    elocData->setInputMask(QStringLiteral("99/99/9999"));
+    caixaLocaliza->addWidget(elocTexto);
+    caixaLocaliza->addWidget(elocData);
+    caixaLocaliza->setMinimumWidth(160);
+    caixaLocaliza->setMaximumHeight(elocTexto->sizeHint().height());
+    rotulo(QStringLiteral("Localizar:"), caixaLocaliza);
+    lblFiltro = new QLabel(this);
+    lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
+    topo->addWidget(lblFiltro, 2, 2, 1, 3);
+    bPesquisar = botao(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"), this);
+    bImprimir = botao(QStringLiteral("bImprimir"), QStringLiteral("Imprimir"), this);
+    bLancamento = botao(QStringLiteral("bLancamento"), QStringLiteral("Lançamento"), this);
+    bSair = botao(QStringLiteral("bSair"), QStringLiteral("Sair"), this);
+    for (QPushButton* b : {bPesquisar, bImprimir, bLancamento, bSair})
+        topo->addWidget(b, 1, c++);
+    topo->setColumnStretch(c, 1);
+
+    Grid = new TGradeDados(this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    raiz->addWidget(Grid, 1);
+    using namespace ImagensGrade;
+    const QList<ColunaGrade> colunas{
+        ColunaGrade::icone("TIPO1", tipo1()),
+        ColunaGrade::icone("TIPO2", tipo2()),
+        ColunaGrade::icone("TRANSFERENCIA", transferencia()),
+        {"DATA", "Data", 80},
+        {"CODIGO", "Código", 60},
+        {"NOME", "Destino", 180},
+        {"LOOKHISTORICO", "Histórico", 240},
+        {"CREDITOR", "Crédito", 90, "#,##0.00"},
+        {"DEBITOR", "Débito", 90, "#,##0.00"},
+        {"SUBTOTALR", "SubTotal R", 100, "#,##0.00"},
+        {"MIL", "Mil", 70, "#,##0.00"},
+        {"BRUTO", "Bruto", 80, "#,##0.00"},
+        {"TEOR", "Teor", 60, "#,##0.00"},
+        {"FINO", "Fino", 80, "#,##0.00"},
+        {"DATADIGITACAO", "Data Dig.", 80},
+        {"USUARIO", "Usuário", 90},
+        {"IDCONTA", "Id.Lanc", 70},
+        ColunaGrade::icone("ESTORNADO", estornado(), "?"),
+        {"ORIGEM_CONTA", "Origem/Destino", 200},
+        {"SUBTOTALF", "SubTotal F", 90, "#,##0.00"},
+    };
+    // The structure comes from the query; an empty search gives the grid its columns at once.
+    Grid->defineDados(&sqlconta, colunas);
+    Grid->ignoraOrdenacao(CaixaDinheiro::CamposSemOrdenacao());
+    Grid->defineOrdenador([this](const QString& campo, const QString& direcao) {
+        Protegido([&] { ordena(campo, direcao); });
+    });
+    Grid->installEventFilter(this);
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    auto* rodape = new QGridLayout;
+    raiz->addLayout(rodape);
+    const QStringList titulos{QStringLiteral("Saldo anterior:"), QStringLiteral("Debitos:"),
+                              QStringLiteral("Creditos:"), QStringLiteral("Saldo:")};
+    QLineEdit** reais[] = {&eSaldoAnteriorR, &eDebitosR, &eCreditosR, &eSaldoR};
+    QLineEdit** finos[] = {&eSaldoAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF};
+    const QStringList nomes{QStringLiteral("SaldoAnterior"), QStringLiteral("Debitos"), QStringLiteral("Creditos"),
+                            QStringLiteral("Saldo")};
+    rodape->addWidget(new QLabel(QStringLiteral("Real:"), this), 1, 0);
+    rodape->addWidget(new QLabel(QStringLiteral("Fino:"), this), 2, 0);
+    for (int i = 0; i < 4; ++i) {
+        rodape->addWidget(new QLabel(titulos[i], this), 0, i + 1);
+        *reais[i] = total(QStringLiteral("e") + nomes[i] + QStringLiteral("R"), this);
+        *finos[i] = total(QStringLiteral("e") + nomes[i] + QStringLiteral("F"), this);
+        rodape->addWidget(*reais[i], 1, i + 1);
+        rodape->addWidget(*finos[i], 2, i + 1);
+    }
+    lblTempo = new QLabel(QStringLiteral("Tempo "), this);
+    lblTempo->setObjectName(QStringLiteral("lblTempo"));
+    lblRegistros = new QLabel(QStringLiteral("Registros "), this);
+    lblRegistros->setObjectName(QStringLiteral("lblRegistros"));
+    rodape->addWidget(lblTempo, 1, 5);
+    rodape->addWidget(lblRegistros, 2, 5);
+    rodape->setColumnStretch(6, 1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
+        QAction* a = PopupMenu1->addAction(texto);
+        a->setObjectName(nome);
+        connect(a, &QAction::triggered, this, Protege(std::move(f)));
+        return a;
+    };
+    item(QStringLiteral("ImprimirRecibo"), QStringLiteral("Imprimir Recibo"), [this] { ImprimeRecibo(false, false); });
+    item(QStringLiteral("EnviarWhatsAppRecibo"), QStringLiteral("Enviar WhatsApp Recibo"),
+         [this] { ImprimeRecibo(true, false); });
+    QAction* layout = item(QStringLiteral("EditarLayoutRecibo"), QStringLiteral("Editar Layout Recibo"),
+                           [this] { ImprimeRecibo(false, true); });
+    layout->setEnabled(sessao().NomeUsuario == u"ADMIN");
+    if (!layout->isEnabled())
+        layout->setToolTip(QStringLiteral("Somente o usuário ADMIN edita o layout do recibo."));
+    PopupMenu1->addSeparator();
+    item(QStringLiteral("Editar"), QStringLiteral("Editar"), [this] { EditaConta(); });
+    item(QStringLiteral("Apagar"), QStringLiteral("Apagar"), [this] { DeletaConta(); });
+    item(QStringLiteral("Estornar"), QStringLiteral("Estornar"), [this] { EstonaConta(); });
+    PopupMenu1->addSeparator();
+    item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"), [this] { ConfigurarColunas(); });
+    connect(Grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(Grid->viewport()->mapToGlobal(p)); });
+
+    connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { Buscaconta(true); }));
+    connect(bImprimir, &QPushButton::clicked, this, Protege([this] { Imprimir(); }));
+    connect(bLancamento, &QPushButton::clicked, this, Protege([this] { Lancamento(); }));
+    connect(bSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(elocTexto, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
+    connect(elocData, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
+    for (QWidget* w : {static_cast<QWidget*>(bPesquisar), static_cast<QWidget*>(bImprimir),
+                       static_cast<QWidget*>(datacaixa)})
+        w->installEventFilter(this);
+    setTabOrder(datacaixa, datafinal);
+    setTabOrder(datafinal, elocTexto);
+    setTabOrder(elocTexto, elocData);
+    setTabOrder(elocData, bPesquisar);
+    setTabOrder(bPesquisar, bImprimir);
+    setTabOrder(bImprimir, bLancamento);
+    setTabOrder(bLancamento, bSair);
+    setTabOrder(bSair, Grid);
+}
+
+void TFpesqConta::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    datacaixa->defineData(sessao().DataDigitacao);
+    datafinal->defineData(sessao().DataDigitacao);
+    Protegido([this] { Buscaconta(true); });
+    atualizaCaixaLocaliza();
+    datacaixa->setFocus();
+}
+
+void TFpesqConta::Buscaconta(bool coresTitulos) {
+    if (datacaixa->data().isNull()) {
+        MsgAtencao(QStringLiteral("Informe uma data para o caixa."), QStringLiteral("Atenção"));
+        datacaixa->setFocus();
+        return;
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    const auto fim = [&] {
+        lblTempo->setText(QStringLiteral("Tempo ") + QTime(0, 0).addMSecs(int(relogio.elapsed())).toString("hh:mm:ss"));
+        lblRegistros->setText(QStringLiteral("Registros ") + QString::number(sqlconta.totalRegistros()));
+    };
+    try {
+        const QDate inicio = datacaixa->data();
+        const QDate final = datafinal->data();
+        db::Transaction& t = DM().trans();
+        totais_ = CaixaDinheiro::Busca(t, sqlconta, parametros_, inicio, final, Grid->campoIndex(), Grid->orderBy());
+        inicioBusca_ = inicio;
+        fimBusca_ = final;
+        mostraTotais();
+        t.commitRetaining();
+        if (coresTitulos)
+            Grid->defineOrdem(Grid->campoIndex(), Grid->orderBy(), false);
+    } catch (const std::exception& e) {
+        fim();
+        throw std::runtime_error((QStringLiteral("Erro:") + TextoExcecao(e)).toStdString());
+    }
+    fim();
+}
+
+void TFpesqConta::mostraTotais() {
+    const TotaisExtrato& t = totais_;
+    const SaldoExtrato atual = t.atual();
+    eSaldoAnteriorR->setText(ptbr::formataMascara(t.anterior.valor, MascaraReal));
+    eDebitosR->setText(ptbr::formataMascara(t.debitos.valor, MascaraReal));
+    eCreditosR->setText(ptbr::formataMascara(t.creditos.valor, MascaraReal));
+    eSaldoR->setText(ptbr::formataMascara(atual.valor, MascaraReal));
+    eSaldoAnteriorF->setText(ptbr::formataMascara(t.anterior.fino, MascaraFino));
+    eDebitosF->setText(ptbr::formataMascara(t.debitos.fino, MascaraFino));
+    eCreditosF->setText(ptbr::formataMascara(t.creditos.fino, MascaraFino));
+    eSaldoF->setText(ptbr::formataMascara(atual.fino, MascaraFino));
+}
+
+QString TFpesqConta::idAtual() const {
+    return LinhaLancamento::de(sqlconta, Grid->linhaAtual()).idConta;
+}
+
+void TFpesqConta::posicionaId(const QString& idConta) {
+    const int c = sqlconta.indiceCampo(QStringLiteral("IDCONTA"));
+    if (c < 0 || idConta.isEmpty())
+        return;
+    for (int i = 0; i < sqlconta.count(); ++i) {
+        const db::Value& v = sqlconta.valor(i, c);
+        if (!db::isNull(v) && db::textoDe(v).trimmed() == idConta) {
+            Grid->defineLinhaAtual(i);
+            return;
+        }
+    }
+}
+
+void TFpesqConta::ordena(const QString& campo, const QString& direcao) {
+    Q_UNUSED(campo);
+    Q_UNUSED(direcao);
+    const QString id = idAtual();
+    Buscaconta(false);
+    posicionaId(id);
+    atualizaCaixaLocaliza();
+}
+
+void TFpesqConta::AtualizaPesquisa() {
+    try {
+        Buscaconta(true);
+        const QString id = sessao().UltimoIdConta;
+        if (!id.isEmpty())
+            posicionaId(id);
+        else
+            Grid->defineLinhaAtual(sqlconta.count() - 1);
+    } catch (const std::exception& e) {
+        MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
+    }
+}
+
+void TFpesqConta::atualizaCaixaLocaliza() {
+    const int c = sqlconta.indiceCampo(campoFiltro(Grid->campoIndex()));
+    const bool data = c >= 0 && (sqlconta.campo(c).tipo == TipoCampo::Data ||
+                                 sqlconta.campo(c).tipo == TipoCampo::DataHora);
+    caixaLocaliza->setCurrentWidget(data ? static_cast<QWidget*>(elocData) : elocTexto);
+}
+
+void TFpesqConta::localiza() {
+    sqlconta.removeFiltro();
+    lblFiltro->clear();
+    const QString campo = campoFiltro(Grid->campoIndex());
+    const int c = sqlconta.indiceCampo(campo);
+    if (c < 0 || sqlconta.totalRegistros() == 0)
+        return;
+    QString texto;
+    if (caixaLocaliza->currentWidget() == elocData) {
+        const QString digitos = QString(elocData->text()).remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        if (digitos.size() != 8)
+            return;
+        const QDate d = QDate::fromString(digitos, QStringLiteral("ddMMyyyy"));
+        if (!d.isValid())
+            return;
+        texto = d.toString(QStringLiteral("yyyy-MM-dd"));
+    } else {
+        texto = elocTexto->text();
+        if (texto.isEmpty())
+            return;
+    }
+    sqlconta.filtra(c, texto);
+    lblFiltro->setText(QStringLiteral("%1 = '*%2*'").arg(campo, texto));
+}
+
+void TFpesqConta::Lancamento() {
+    if (podeLancar && !podeLancar())
+        return;
+    abreLancamento(*this, {}, {});
+}
+
+void TFpesqConta::EditaConta() {
+    const LinhaLancamento l = LinhaLancamento::de(sqlconta, Grid->linhaAtual());
+    if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Editar, l))
+        return;
+    abreLancamento(*this, l.codigo, l.idConta);
+}
+
+void TFpesqConta::DeletaConta() {
+    const int linha = Grid->linhaAtual();
+    const LinhaLancamento l = LinhaLancamento::de(sqlconta, linha);
+    if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Apagar, l))
+        return;
+    // The cursor goes to the posting after the deleted one (before it at the end of the list).
+    QString seguinte;
+    if (sqlconta.count() > 1)
+        seguinte = LinhaLancamento::de(sqlconta, linha + 1 < sqlconta.count() ? linha + 1 : linha - 1).idConta;
+    ServicosConta servicos(DM(), mensagens());
+    if (servicos.ApagaConta(l.idConta)) {
+        sessao().UltimoIdConta = seguinte;
+        AtualizaPesquisa();
+    }
+    if (!sqlconta.vazio())
+        Grid->setFocus();
+}
+
+void TFpesqConta::EstonaConta() {
+    const int linha = Grid->linhaAtual();
+    const LinhaLancamento l = LinhaLancamento::de(sqlconta, linha);
+    if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Estornar, l))
+        return;
+    ServicosConta servicos(DM(), mensagens());
+    if (servicos.EstornaConta(l.idConta)) {
+        const int destino = linha + 1 < sqlconta.count() ? linha + 1 : linha - 1;
+        const QString id = LinhaLancamento::de(sqlconta, destino).idConta;
+        Buscaconta(false);
+        posicionaId(id.isEmpty() ? l.idConta : id);
+    }
+    if (!sqlconta.vazio())
+        Grid->setFocus();
+}
+
+void TFpesqConta::ImprimeRecibo(bool whatsApp, bool editaLayout) {
+    const QString id = idAtual();
+    if (id.isEmpty() || id == IdContaSintetica)
+        return;
+    if (editaLayout && sessao().NomeUsuario != u"ADMIN")
+        return;
+    ImprimeReciboConta(true, editaLayout, false, id, whatsApp);
+}
+
+void TFpesqConta::ConfigurarColunas() {
+    // The grid's own column dialog: a check list of the columns shown.
+    QMenu m(this);
+    for (int i = 0; i < Grid->colunas(); ++i) {
+        const QString titulo = Grid->model()->headerData(i, Qt::Horizontal).toString();
+        QAction* a = m.addAction(titulo.isEmpty() ? Grid->campoDaColuna(i) : titulo);
+        a->setCheckable(true);
+        a->setChecked(!Grid->isColumnHidden(i));
+        connect(a, &QAction::toggled, this, [this, i](bool v) { Grid->setColumnHidden(i, !v); });
+    }
+    m.exec(QCursor::pos());
+    SalvaColunasGrid(Grid, ArquivoGrade);
+}
+
+void TFpesqConta::Imprimir() {
+    if (abreExtrato)
+        abreExtrato(*this);
+}
+
+void TFpesqConta::keyPressEvent(QKeyEvent* e) {
+    QWidget::keyPressEvent(e);
+}
+
+bool TFpesqConta::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (enter && o == bPesquisar) {
+        Protegido([this] { Buscaconta(true); });
+        return true;
+    }
+    if (enter && o == bImprimir) {
+        Protegido([this] { Imprimir(); });
+        return true;
+    }
+    if (k->key() == Qt::Key_Escape && o == datacaixa) {
+        close();
+        return true;
+    }
+    if (k->key() == Qt::Key_Delete && o == Grid) {
+        Protegido([this] { DeletaConta(); });
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void TFpesqConta::closeEvent(QCloseEvent* e) {
+    FormClose();
+    QWidget::closeEvent(e);
+}
+
+void TFpesqConta::FormClose() {
+    if (fechado_)
+        return;
+    fechado_ = true;
+    try {
+        SalvaColunasGrid(Grid, ArquivoGrade);
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    }
+    QVariantMap filtros;
+    filtros.insert(QStringLiteral("datacaixa"), datacaixa->data());
+    filtros.insert(QStringLiteral("datafinal"), datafinal->data());
+    GravaEstadoGrade(Grid, Secao, filtros);
+}
