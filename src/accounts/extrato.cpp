@@ -72,6 +72,8 @@ QString ClausulaFiltroExtrato(const FiltroExtrato& f, ParametrosSQL& params, con
     QString sql = igual(a + QStringLiteral("codempresa"), f.codEmpresa, params);
     if (f.semIdZero)
         sql += QStringLiteral(" and %1idconta <> '0'").arg(a);
+    if (!f.tipo1.isEmpty())
+        sql += QStringLiteral(" and %1tipo1 in (%2)").arg(a, lista(f.tipo1, params));
     if (!f.tipo2.isEmpty())
         sql += QStringLiteral(" and %1tipo2 in (%2)").arg(a, lista(f.tipo2, params));
     if (!f.tipo3.isEmpty())

@@ -44,6 +44,7 @@ struct TotaisExtrato {
 // The row filter of a statement; every value is bound.
 struct FiltroExtrato {
     QString codEmpresa;          // required
+    QStringList tipo1;           // TIPO1 IN (...); empty: any
     QStringList tipo2;           // TIPO2 IN (...); empty: any
     QStringList tipo3;           // TIPO3 IN (...); empty: any
     QStringList tipo4;           // TIPO4 IN (...); empty: any (a null TIPO4 never matches a list)

@@ -27,6 +27,7 @@
 #include "gold/uanalize.h"
 #include "gold/ucotacaomedia.h"
 #include "gold/ufrentecaixa.h"
+#include "accounts/umovimentoconta.h"
 #include "payorders/pesqop.h"
 #include "shell/uauditoria.h"
 #include "shell/udatalanc.h"
@@ -136,6 +137,7 @@ int main(int argc, char** argv)
     RegistraTelasCadastro();
     RegistraTelaDespesa();
     RegistraFrenteCaixa();
+    RegistraTelaMovimentoConta();
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
     TFprincipal::registraTela(QStringLiteral("actK015"), [](TFprincipal& p) { return new TFwappqrcode(&p); });
     RegistraBackupAtualizacao();

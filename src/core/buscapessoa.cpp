@@ -163,6 +163,28 @@ void BuscaPessoa(db::Transaction& t, const QString& codEmpresa, const QStringLis
     }
 }
 
+bool BuscaContaVinculada(db::Transaction& t, const QString& codEmpresa, const QString& codigo, TRetPessoa& ret) {
+    ret.FornecedorCodPessoa.clear();
+    ret.FornecedorNome.clear();
+    ret.FornecedorTipo.clear();
+    // PESSOAS.CODPESSOA holds 12 characters: a longer text names no holder.
+    if (EstaVazio(codigo) || codigo.trimmed().size() > 12)
+        return false;
+    iniciaSeInativa(t);
+    db::Query q(t, QStringLiteral("select codpessoa, nome, tipo from pessoas "
+                                  "where codpessoa = :codpessoa and codempresa = :codempresa"));
+    q.bind("codpessoa", codigo.trimmed());
+    q.bind("codempresa", codEmpresa);
+    q.execute();
+    if (!q.next())
+        return false;
+    ret.FornecedorCodPessoa = q.asString("CODPESSOA");
+    ret.FornecedorNome = q.asString("NOME");
+    ret.FornecedorTipo = q.asString("TIPO");
+    q.close();
+    return true;
+}
+
 void BuscaPessoa(TDM& dm, const QString& codigo, const QString& filtro, TRetPessoa& ret) {
     if (EstaVazio(codigo)) {
         ret = TRetPessoa{};

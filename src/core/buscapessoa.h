@@ -52,6 +52,12 @@ void BuscaPessoa(db::Transaction& t, const QString& codEmpresa, const QStringLis
 // ContaRemessaOuro parameter.
 void BuscaPessoa(TDM& dm, const QString& codigo, const QString& filtro, TRetPessoa& ret);
 
+// The linked account `codigo` of company `codEmpresa` (any status): its name and kind into `ret`'s
+// FornecedorCodPessoa, FornecedorNome and FornecedorTipo, cleared first. False (the three left
+// empty) when the code is blank or names no holder of the company. Runs on `t` (started when
+// inactive); database errors are raised.
+bool BuscaContaVinculada(db::Transaction& t, const QString& codEmpresa, const QString& codigo, TRetPessoa& ret);
+
 // True when PESSOABLOQUSUARIO bars user `codUsuario` of company `codEmpresa` from account
 // `codPessoa`. Runs on `t` (started when inactive); database errors are raised.
 bool PessoaBloqueadaUsuario(db::Transaction& t, const QString& codEmpresa, const QString& codUsuario,

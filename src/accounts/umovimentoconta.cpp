@@ -1,0 +1,480 @@
+#include "accounts/umovimentoconta.h"
+
+#include "accounts/ulancclientes.h"
+#include "core/formato.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/campos.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/imagensgrade.h"
+#include "shell/trataexcecao.h"
+#include "shell/uprincipal.h"
+
+#include "core/ui/modelotabela.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPointer>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Secao = QStringLiteral("Mov");
+const QString ArquivoGrade = QStringLiteral("GridMov");
+const QString MascaraSaldo = QStringLiteral(" ,0.00;- ,0.00");
+const QString MascaraMedia = QStringLiteral("% ,0.00;-% ,0.00");
+
+QLineEdit* total(const QString& nome, QWidget* pai) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setMinimumWidth(100);
+    return e;
+}
+
+void abreLancamentoPadrao(TFMovimentoConta& tela, const TFMovimentoConta::AberturaLancamento& a) {
+    QPointer<TFMovimentoConta> alvo(&tela);
+    TFlancClientes d(&tela);
+    d.TipoConta = a.tipoConta;
+    d.CodigoConta = a.codigoConta;
+    d.DonoTarefa = &tela;
+    d.OnAtualiza = [alvo] {
+        if (alvo)
+            Protegido([&] { alvo->AtualizaPesquisa(); });
+    };
+    if (a.operacaoFixa) {
+        d.cboperacao->setCurrentIndex(0);
+        d.cboperacao->setEnabled(false);
+    }
+    if (!a.titulo.isEmpty())
+        d.setWindowTitle(a.titulo);
+    if (!a.codCliente.isEmpty()) {
+        d.ecodCliente->setText(a.codCliente);
+        d.eNomeCliente->setText(a.nomeCliente);
+    }
+    if (!a.codCredito.isEmpty()) {
+        d.ecodCredito->setText(a.codCredito);
+        d.enomeCredito->setText(a.nomeCredito);
+    }
+    if (a.limpaHistorico)
+        d.ehistorico->setCurrentText(QString());
+    if (a.focoTipo)
+        QMetaObject::invokeMethod(d.cbtipo, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    d.exec();
+}
+
+} // namespace
+
+void RegistraTelaMovimentoConta() {
+    TFprincipal::registraTela(QStringLiteral("actP003"), [](TFprincipal& p) -> QWidget* {
+        auto* t = new TFMovimentoConta(&p);
+        QPointer<TFprincipal> principal(&p);
+        t->podeLancar = [principal] {
+            QAction* a = principal ? principal->acao(QStringLiteral("actL002")) : nullptr;
+            return a && a->isEnabled();
+        };
+        return t;
+    });
+}
+
+TFMovimentoConta::TFMovimentoConta(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FMovimentoConta"));
+    setWindowTitle(QStringLiteral("Conta corrente"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    abreLancamento = abreLancamentoPadrao;
+    montaTela();
+    CarregaColunasGrid(DBGrid1, ArquivoGrade);
+    RestauraEstadoGrade(DBGrid1, Secao, QStringLiteral("DATA"), true);
+    const QString arq = sessao().ArquivoIniUsuario;
+    dtinicio->defineData(LeIniData(Secao, arq, QStringLiteral("dtinicio")));
+    dtfinal->defineData(LeIniData(Secao, arq, QStringLiteral("dtfinal")));
+}
+
+TFMovimentoConta::~TFMovimentoConta() {
+    FormClose();
+}
+
+void TFMovimentoConta::FormClose() {
+    if (fechado_)
+        return;
+    fechado_ = true;
+    Protegido([this] {
+        GravaEstadoGrade(DBGrid1, Secao,
+                         {{QStringLiteral("dtinicio"), dtinicio->data()}, {QStringLiteral("dtfinal"), dtfinal->data()}});
+        SalvaColunasGrid(DBGrid1, ArquivoGrade);
+    });
+}
+
+void TFMovimentoConta::montaTela() {
+    auto* raiz = new QVBoxLayout(this);
+    auto* topo = new QGridLayout;
+    raiz->addLayout(topo);
+    int c = 0;
+    const auto rotulo = [&](const QString& t, QWidget* w, int largura = 1) {
+        topo->addWidget(new QLabel(t, this), 0, c);
+        topo->addWidget(w, 1, c, 1, largura);
+        c += largura;
+    };
+    ecodigo = new QLineEdit(this);
+    ecodigo->setObjectName(QStringLiteral("ecodigo"));
+    ecodigo->setMaximumWidth(80);
+    rotulo(QStringLiteral("Conta"), ecodigo);
+    enome = new QLineEdit(this);
+    enome->setObjectName(QStringLiteral("enome"));
+    enome->setReadOnly(true);
+    enome->setFocusPolicy(Qt::NoFocus);
+    enome->setMinimumWidth(220);
+    rotulo(QString(), enome);
+    dtinicio = new EditData(this);
+    dtinicio->setObjectName(QStringLiteral("dtinicio"));
+    rotulo(QStringLiteral("Data inicial"), dtinicio);
+    dtfinal = new EditData(this);
+    dtfinal->setObjectName(QStringLiteral("dtfinal"));
+    rotulo(QStringLiteral("Data final"), dtfinal);
+    cbTipo = new QComboBox(this);
+    cbTipo->setObjectName(QStringLiteral("cbTipo"));
+    cbTipo->addItems({QStringLiteral("Todos"), QStringLiteral("Credito"), QStringLiteral("Debito")});
+    rotulo(QStringLiteral("Tipo"), cbTipo);
+    cbMoeda = new QComboBox(this);
+    cbMoeda->setObjectName(QStringLiteral("cbMoeda"));
+    cbMoeda->addItems({QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
+    rotulo(QStringLiteral("Moeda"), cbMoeda);
+    ckEstornos = new QCheckBox(QStringLiteral("Mostrar Estornos?"), this);
+    ckEstornos->setObjectName(QStringLiteral("ckEstornos"));
+    ckEstornos->setChecked(true);
+    topo->addWidget(ckEstornos, 1, c++);
+    bPesquisar = new QPushButton(QStringLiteral("Pesquisar"), this);
+    bPesquisar->setObjectName(QStringLiteral("bPesquisar"));
+    bSair = new QPushButton(QStringLiteral("Sair"), this);
+    bSair->setObjectName(QStringLiteral("bSair"));
+    bLancamento = new QPushButton(QStringLiteral("Lançamento"), this);
+    bLancamento->setObjectName(QStringLiteral("bLancamento"));
+    bFechamento = new QPushButton(QStringLiteral("Fechamento"), this);
+    bFechamento->setObjectName(QStringLiteral("bFechamento"));
+    bRemessa = new QPushButton(QStringLiteral("Remessa"), this);
+    bRemessa->setObjectName(QStringLiteral("bRemessa"));
+    topo->addWidget(bPesquisar, 1, c++);
+    topo->addWidget(bLancamento, 1, c++);
+    topo->addWidget(bFechamento, 1, c++);
+    topo->addWidget(bRemessa, 1, c++);
+    topo->addWidget(bSair, 1, c++);
+    topo->setColumnStretch(c, 1);
+
+    DBGrid1 = new TGradeDados(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    raiz->addWidget(DBGrid1, 1);
+    using namespace ImagensGrade;
+    QList<ColunaGrade> colunas{
+        ColunaGrade::icone("TIPO1", tipo1()),
+        {"DATA", "Data", 80},
+        ColunaGrade::icone("TRANSFERENCIA", transferencia()),
+        {"HISTORICO", "Histórico", 240},
+        ColunaGrade::icone("TIPO2", tipo2()),
+        {"CREDITO", "Crédito", 90, "#,##0.00"},
+        {"DEBITO", "Débito", 90, "#,##0.00"},
+        {"FINO", "Fino", 80, "#,##0.00"},
+        {"SUBTOTALR", "Sub-Total Real", 100, "#,##0.00"},
+        {"SUBTOTALO", "Sub-Total Fino", 100, "#,##0.00"},
+        {"TEOR", "Teor", 60, ",0.000"},
+        {"BRUTO", "Bruto", 80, "#,##0.00"},
+        {"MIL", "Mil", 70, "#,##0.00"},
+        {"USUARIO", "Usuário", 90},
+        {"DATADIGITACAO", "Data Dig.", 80},
+        {"IDCONTA", "ID", 70},
+        ColunaGrade::icone("ESTORNADO", estornado(), "?"),
+        {"LOOKTIPO4", "Caixa", 70},
+        {"ORIGEM_CONTA", "Origem/Destino", 200},
+        {"LOOKOPERACAO", "OPE", 50},
+        {"HORARIO", "Horário", 70},
+        {"CODORIGEMCONTA", "Id.C.Partida", 80},
+        {"NOMEORIGEMCONTA", "Nome C. Partida", 160},
+    };
+    if (sessao().LibVisualizaCotacaoVenda)
+        colunas.insert(21, ColunaGrade{"PRECOFECHAMENTO", "Pr.Fech", 80, "#,##0.00"});
+    DBGrid1->defineDados(&sqlconta, colunas);
+    DBGrid1->defineRodape(QStringLiteral("CREDITO"), TGradeDados::Rodape::Soma);
+    QStringList ignorados;
+    for (const QString& c2 : {"SUBTOTALR", "SUBTOTALO", "TRANSFERENCIA", "LOOKTIPO4", "ORIGEM_CONTA", "LOOKOPERACAO",
+                              "CODORIGEMCONTA", "NOMEORIGEMCONTA"})
+        if (MovimentoConta::TituloIgnorado(c2))
+            ignorados << c2;
+    DBGrid1->ignoraOrdenacao(ignorados);
+    DBGrid1->defineOrdenador([this](const QString&, const QString&) { Protegido([&] { BuscaConta(false); }); });
+    DBGrid1->installEventFilter(this);
+
+    auto* rodape = new QGridLayout;
+    raiz->addLayout(rodape);
+    const QStringList titulos{QStringLiteral("Saldo anterior:"), QStringLiteral("Debitos:"),
+                              QStringLiteral("Creditos:"), QStringLiteral("Saldo:"), QStringLiteral("Saldo Período:")};
+    const QStringList nomes{QStringLiteral("Anterior"), QStringLiteral("Debitos"), QStringLiteral("Creditos"),
+                            QStringLiteral("Saldo"), QStringLiteral("Periodo")};
+    QLineEdit** reais[] = {&eAnteriorR, &eDebitosR, &eCreditosR, &eSaldoR, &ePeriodoR};
+    QLineEdit** finos[] = {&eAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF, &ePeriodoF};
+    rodape->addWidget(new QLabel(QStringLiteral("Real:"), this), 1, 0);
+    rodape->addWidget(new QLabel(QStringLiteral("Fino:"), this), 2, 0);
+    for (int i = 0; i < 5; ++i) {
+        rodape->addWidget(new QLabel(titulos[i], this), 0, i + 1);
+        *reais[i] = total(QStringLiteral("e") + nomes[i] + QStringLiteral("R"), this);
+        *finos[i] = total(QStringLiteral("e") + nomes[i] + QStringLiteral("F"), this);
+        rodape->addWidget(*reais[i], 1, i + 1);
+        rodape->addWidget(*finos[i], 2, i + 1);
+    }
+    rodape->addWidget(new QLabel(QStringLiteral("M. Fino:"), this), 0, 6);
+    eMFino = total(QStringLiteral("eMFino"), this);
+    rodape->addWidget(eMFino, 1, 6);
+    lblRegistros = new QLabel(QStringLiteral("Regs: 0.00"), this);
+    lblRegistros->setObjectName(QStringLiteral("lblRegistros"));
+    rodape->addWidget(lblRegistros, 2, 6);
+    pResultado = new QWidget(this);
+    pResultado->setObjectName(QStringLiteral("pResultado"));
+    auto* res = new QGridLayout(pResultado);
+    res->addWidget(new QLabel(QStringLiteral("R E S U L T A D O"), pResultado), 0, 0, 1, 2, Qt::AlignCenter);
+    res->addWidget(new QLabel(QStringLiteral("Total"), pResultado), 1, 0);
+    res->addWidget(new QLabel(QStringLiteral("M Grama"), pResultado), 1, 1);
+    eTotal = total(QStringLiteral("eTotal"), pResultado);
+    eMGrama = total(QStringLiteral("eMGrama"), pResultado);
+    res->addWidget(eTotal, 2, 0);
+    res->addWidget(eMGrama, 2, 1);
+    rodape->addWidget(pResultado, 0, 7, 3, 1);
+    rodape->setColumnStretch(8, 1);
+
+    connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(true); }));
+    connect(bSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(bLancamento, &QPushButton::clicked, this, Protege([this] { Lancamento(); }));
+    connect(bFechamento, &QPushButton::clicked, this, Protege([this] { Fechamento(); }));
+    connect(bRemessa, &QPushButton::clicked, this, Protege([this] { Remessa(); }));
+    connect(ecodigo, &QLineEdit::editingFinished, this, Protege([this] {
+                if (ecodigo->isModified() && !ecodigo->text().trimmed().isEmpty()) {
+                    ecodigo->setModified(false);
+                    LocalizaConta();
+                }
+            }));
+    for (QWidget* w : std::initializer_list<QWidget*>{ecodigo, dtinicio, dtfinal, bPesquisar, bSair, bLancamento,
+                                                                 bFechamento, bRemessa})
+        w->installEventFilter(this);
+    setTabOrder(ecodigo, dtinicio);
+    setTabOrder(dtinicio, dtfinal);
+    setTabOrder(dtfinal, cbTipo);
+    setTabOrder(cbTipo, cbMoeda);
+    setTabOrder(cbMoeda, ckEstornos);
+    setTabOrder(ckEstornos, bPesquisar);
+    setTabOrder(bPesquisar, bLancamento);
+    setTabOrder(bLancamento, bFechamento);
+    setTabOrder(bFechamento, bRemessa);
+    setTabOrder(bRemessa, bSair);
+    setTabOrder(bSair, DBGrid1);
+}
+
+void TFMovimentoConta::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    pResultado->setVisible(sessao().LibVisualizaLucro);
+    ecodigo->setFocus();
+}
+
+void TFMovimentoConta::LocalizaConta() {
+    const QString codigo = ecodigo->text().trimmed();
+    conta_ = TRetPessoa{};
+    enome->clear();
+    if (codigo.isEmpty())
+        return;
+    BuscaPessoa(DM(), codigo, FiltroPessoa::Todos, conta_);
+    if (conta_.CodPessoa.isEmpty() || conta_.Tipo == u"O") {
+        conta_ = TRetPessoa{};
+        MsgAtencao(QStringLiteral("Conta não localizada !"), QStringLiteral("Atenção"));
+        return;
+    }
+    const QString vinculada = conta_.FornecedorCodPessoa;
+    if (!vinculada.isEmpty())
+        BuscaContaVinculada(DM().trans(), sessao().CodEmpresa, vinculada, conta_);
+    enome->setText(conta_.Nome);
+    dtinicio->setFocus();
+}
+
+void TFMovimentoConta::BuscaConta(bool coresTitulos) {
+    const QString codigo = ecodigo->text().trimmed();
+    if (codigo.isEmpty()) {
+        MsgAtencao(QStringLiteral("Cliente não selecionado para a pesquisa !"), QStringLiteral("Atenção"));
+        ecodigo->setFocus();
+        return;
+    }
+    if (conta_.CodPessoa != codigo)
+        LocalizaConta();
+    if (conta_.CodPessoa.isEmpty())
+        return;
+    if (PessoaBloqueadaUsuario(DM(), codigo)) {
+        MsgAtencao(QStringLiteral("Conta restrita para esse usuário !"), QStringLiteral("Atenção"));
+        ecodigo->setFocus();
+        return;
+    }
+    ParametrosMovimentoConta p;
+    p.codEmpresa = sessao().CodEmpresa;
+    p.codigo = codigo;
+    p.contaVinculada = conta_.FornecedorCodPessoa;
+    p.inicio = dtinicio->data();
+    p.fim = dtfinal->data();
+    p.tipo = cbTipo->currentText();
+    p.moeda = cbMoeda->currentText();
+    p.mostraEstornos = ckEstornos->isChecked();
+    p.campoIndex = DBGrid1->campoIndex();
+    p.orderBy = DBGrid1->orderBy();
+    db::Transaction& t = DM().trans();
+    try {
+        resultado_ = MovimentoConta::Busca(t, sqlconta, p);
+        if (sqlconta.campoMarca() < 0) {
+            sqlconta.defineMarca(QStringLiteral("SEL"), QStringLiteral("IDCONTA"));
+            DBGrid1->modelo()->defineCorMarcadas(QColor(0x00, 0xE1, 0x05));
+        }
+        t.commitRetaining();
+    } catch (const std::exception& e) {
+        throw std::runtime_error((QStringLiteral("Erro: ") + TextoExcecao(e)).toStdString());
+    }
+    busca_ = p;
+    mostraTotais();
+    if (coresTitulos)
+        DBGrid1->defineOrdem(DBGrid1->campoIndex(), DBGrid1->orderBy(), false);
+    if (!sqlconta.vazio()) {
+        DBGrid1->defineLinhaAtual(0);
+        DBGrid1->setFocus();
+    }
+}
+
+void TFMovimentoConta::AtualizaPesquisa() {
+    const QSet<QString> marcas = sqlconta.chavesMarcadas();
+    const int linha = DBGrid1->linhaAtual();
+    BuscaConta(true);
+    sqlconta.restauraMarcas(marcas);
+    if (linha >= 0 && linha < sqlconta.count())
+        DBGrid1->defineLinhaAtual(linha);
+}
+
+void TFMovimentoConta::mostraTotais() {
+    const TotaisExtrato& t = resultado_.totais;
+    const SaldoExtrato atual = t.atual();
+    const SaldoExtrato periodo = t.periodo();
+    const auto f = [](const Decimal& d) { return ptbr::formataMascara(d, MascaraSaldo); };
+    eAnteriorR->setText(f(t.anterior.valor));
+    eDebitosR->setText(f(t.debitos.valor));
+    eCreditosR->setText(f(t.creditos.valor));
+    eSaldoR->setText(f(atual.valor));
+    ePeriodoR->setText(f(periodo.valor));
+    eAnteriorF->setText(f(t.anterior.fino));
+    eDebitosF->setText(f(t.debitos.fino));
+    eCreditosF->setText(f(t.creditos.fino));
+    eSaldoF->setText(f(atual.fino));
+    ePeriodoF->setText(f(periodo.fino));
+    eMFino->setText(ptbr::formataMascara(resultado_.mediaFino, MascaraMedia));
+    eTotal->setText(f(resultado_.totalRetencao));
+    eMGrama->setText(f(resultado_.mGrama));
+    lblRegistros->setText(QStringLiteral("Regs: ") + QString::number(resultado_.registros));
+}
+
+bool TFMovimentoConta::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    const bool esc = k->key() == Qt::Key_Escape;
+    if (enter) {
+        if (o == ecodigo) {
+            ecodigo->setModified(false);
+            Protegido([this] { LocalizaConta(); });
+        } else if (o == dtinicio) {
+            dtfinal->setFocus();
+        } else if (o == dtfinal) {
+            bPesquisar->setFocus();
+            Protegido([this] { BuscaConta(true); });
+        } else if (o == bPesquisar) {
+            Protegido([this] { BuscaConta(true); });
+        } else if (o == bLancamento) {
+            Protegido([this] { Lancamento(); });
+        } else if (o == bSair) {
+            close();
+        } else {
+            return QWidget::eventFilter(o, e);
+        }
+        return true;
+    }
+    if (esc) {
+        if (o == ecodigo)
+            close();
+        else if (o == dtinicio || o == bPesquisar || o == bSair || o == bLancamento || o == bFechamento ||
+                 o == bRemessa)
+            ecodigo->setFocus();
+        else if (o == dtfinal)
+            dtinicio->setFocus();
+        else
+            return QWidget::eventFilter(o, e);
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void TFMovimentoConta::Lancamento() {
+    if (podeLancar && !podeLancar())
+        return;
+    AberturaLancamento a;
+    a.tipoConta = 0;
+    a.operacaoFixa = true;
+    a.titulo = QStringLiteral("Lancamento de Contas");
+    if (!conta_.CodPessoa.isEmpty()) {
+        a.codigoConta = conta_.CodPessoa;
+        a.codCliente = conta_.CodPessoa;
+        a.nomeCliente = conta_.Nome;
+        a.focoTipo = true;
+    }
+    abreLancamento(*this, a);
+}
+
+void TFMovimentoConta::Fechamento() {
+    const QString recusa =
+        MovimentoConta::RecusaFechamento(conta_.CodPessoa, conta_.Tipo, conta_.FornecedorCodPessoa, conta_.FornecedorTipo);
+    if (!recusa.isEmpty()) {
+        MsgAtencao(recusa, QStringLiteral("Atenção"));
+        ecodigo->setFocus();
+        return;
+    }
+    AberturaLancamento a;
+    a.limpaHistorico = true;
+    if (conta_.Tipo == u"C") {
+        a.tipoConta = 4;
+        a.codCliente = conta_.FornecedorCodPessoa;
+        a.nomeCliente = conta_.FornecedorNome;
+        a.codCredito = conta_.CodPessoa;
+        a.nomeCredito = conta_.Nome;
+    } else {
+        a.tipoConta = 5;
+        a.codCliente = conta_.CodPessoa;
+        a.nomeCliente = conta_.Nome;
+        a.codCredito = conta_.FornecedorCodPessoa;
+        a.nomeCredito = conta_.FornecedorNome;
+    }
+    abreLancamento(*this, a);
+}
+
+void TFMovimentoConta::Remessa() {
+    if (podeLancar && !podeLancar())
+        return;
+    const QString recusa = MovimentoConta::RecusaRemessa(conta_.Tipo);
+    if (!recusa.isEmpty()) {
+        MsgAtencao(recusa, QStringLiteral("Atenção"));
+        ecodigo->setFocus();
+        return;
+    }
+    AberturaLancamento a;
+    a.tipoConta = 2;
+    a.codigoConta = conta_.CodPessoa;
+    a.codCredito = conta_.CodPessoa;
+    a.nomeCredito = conta_.Nome;
+    abreLancamento(*this, a);
+}

@@ -1,0 +1,124 @@
+// The account movement screen offscreen: the search's refusals, the totals it shows, and what the
+// posting buttons hand to the posting dialog.
+
+#include "accounts/umovimentoconta.h"
+#include "core/udm.h"
+#include "core/ui/campos.h"
+#include "core/ufuncoes.h"
+#include "support/scriptedmensagens.h"
+#include "support/testdatabase.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+class TstUMovimentoConta : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void buscaSemConta();
+    void buscaMostraTotais();
+    void botoes();
+
+private:
+    std::unique_ptr<TestDatabase> base_;
+    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<ScriptedMensagens> msg_;
+    std::unique_ptr<MensagensInstaladas> inst_;
+    QTemporaryDir pasta_;
+};
+
+void TstUMovimentoConta::init() {
+    base_ = std::make_unique<TestDatabase>();
+    base_->executa("insert into parametros (codempresa) values ('1')");
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, fornecedor_codpessoa)"
+                   " values ('1', '10', 'C', 'CLIENTE DEZ', '2', '20')");
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status)"
+                   " values ('1', '20', 'G', 'OURO DO DEZ', '2')");
+    base_->executa("insert into conta (codempresa, idconta, data, codigo, tipo1, tipo2, tipo3, tipo4, valor, fino)"
+                   " values ('1', '1', '2024-01-05', '10', 'C', 'R', 'C', 'C', 100.00, 0)");
+    base_->executa("insert into conta (codempresa, idconta, data, codigo, tipo1, tipo2, tipo3, tipo4, valor, fino,"
+                   " precofechamento, operacao) values ('1', '2', '2024-02-01', '10', 'D', 'R', 'C', 'C', 700.00,"
+                   " 2.50, 300.25, 'L')");
+    dm_ = std::make_unique<TDM>();
+    dm_->AbreConexoes(base_->params());
+    dm_->AbreParametros("1");
+    Sessao& s = sessao();
+    s.limpa();
+    s.CodEmpresa = "1";
+    s.CodUsuario = "5";
+    s.LibVisualizaLucro = true;
+    s.PastaSistema = pasta_.path() + "/";
+    s.ArquivoIniUsuario = pasta_.filePath("u.ini");
+    msg_ = std::make_unique<ScriptedMensagens>();
+    inst_ = std::make_unique<MensagensInstaladas>(*msg_);
+}
+
+void TstUMovimentoConta::cleanup() {
+    inst_.reset();
+    msg_.reset();
+    dm_.reset();
+    base_.reset();
+    sessao().limpa();
+}
+
+void TstUMovimentoConta::buscaSemConta() {
+    TFMovimentoConta t;
+    t.BuscaConta(true);
+    QCOMPARE(msg_->registros.size(), 1);
+    QCOMPARE(msg_->registros[0].texto, QStringLiteral("Cliente não selecionado para a pesquisa !"));
+    QCOMPARE(msg_->registros[0].titulo, QStringLiteral("Atenção"));
+    t.ecodigo->setText("77");
+    t.BuscaConta(true);
+    QCOMPARE(msg_->registros.last().texto, QStringLiteral("Conta não localizada !"));
+    QCOMPARE(t.sqlconta.count(), 0);
+}
+
+void TstUMovimentoConta::buscaMostraTotais() {
+    TFMovimentoConta t;
+    t.ecodigo->setText("10");
+    t.dtinicio->defineData(QDate(2024, 2, 1));
+    t.dtfinal->defineData(QDate(2024, 2, 28));
+    t.BuscaConta(true);
+    QVERIFY(msg_->registros.isEmpty());
+    QCOMPARE(t.enome->text(), QStringLiteral("CLIENTE DEZ"));
+    QCOMPARE(t.conta().FornecedorTipo, QStringLiteral("G"));
+    QCOMPARE(t.lblRegistros->text(), QStringLiteral("Regs: 2"));
+    QCOMPARE(t.sqlconta.count(), 2);
+    QCOMPARE(t.resultado().totais.atual().valor, Decimal::fromString(u"-600"));
+    QCOMPARE(t.resultado().totalRetencao, Decimal::fromString(u"50.62"));
+    QVERIFY(!t.eSaldoR->text().isEmpty());
+}
+
+void TstUMovimentoConta::botoes() {
+    TFMovimentoConta t;
+    QList<TFMovimentoConta::AberturaLancamento> abertos;
+    t.abreLancamento = [&](TFMovimentoConta&, const TFMovimentoConta::AberturaLancamento& a) { abertos << a; };
+    t.Fechamento();
+    QCOMPARE(msg_->registros.last().texto, QStringLiteral("Cliente não selecionado para o fechamento !"));
+    t.ecodigo->setText("10");
+    t.LocalizaConta();
+    t.Fechamento();
+    QCOMPARE(abertos.size(), 1);
+    QCOMPARE(abertos[0].tipoConta, 4);
+    QCOMPARE(abertos[0].codCliente, QStringLiteral("20"));
+    QCOMPARE(abertos[0].codCredito, QStringLiteral("10"));
+    t.Remessa();
+    QCOMPARE(msg_->registros.last().texto, QStringLiteral("Cliente não permite remessa !"));
+    t.podeLancar = [] { return false; };
+    t.Lancamento();
+    QCOMPARE(abertos.size(), 1);
+    t.podeLancar = [] { return true; };
+    t.Lancamento();
+    QCOMPARE(abertos.size(), 2);
+    QCOMPARE(abertos[1].tipoConta, 0);
+    QCOMPARE(abertos[1].codigoConta, QStringLiteral("10"));
+    QCOMPARE(abertos[1].titulo, QStringLiteral("Lancamento de Contas"));
+}
+
+QTEST_MAIN(TstUMovimentoConta)
+#include "tst_umovimentoconta.moc"
