@@ -2,6 +2,7 @@
 // The login and the company checks of a full start-up come in with their own screens; until then
 // the window opens with no user, so only the actions open to every user are available.
 
+#include "accounts/ulanccasa.h"
 #include "accounts/upesqcaixaouro.h"
 #include "accounts/upesqconta.h"
 #include "accounts/ulancclientes.h"
@@ -231,6 +232,7 @@ int main(int argc, char** argv)
     TFprincipal::registraTela(QStringLiteral("actL002"), [](TFprincipal& p) { return CriaLancamentoClientes(&p); });
     RegistraTelaPesqConta();
     RegistraTelaPesqCaixaOuro();
+    RegistraLancamentosCasa();
     RegistraParametros();
     RegistraConfigurar();
     RegistraTelasUsuarios();
