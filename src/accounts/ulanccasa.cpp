@@ -105,7 +105,9 @@ void DialogoLancCasa::proximo(QWidget* w, bool frente) {
     for (int k = 1; k < n; ++k) {
         QWidget* c = ordem_.at(((frente ? i + k : i - k) % n + n) % n);
         if (c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus) {
-            c->setFocus();
+            c->setFocus(frente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            if (auto* e = qobject_cast<QLineEdit*>(c))
+                e->selectAll(); // what is typed replaces what the field shows
             return;
         }
     }
@@ -121,7 +123,11 @@ bool DialogoLancCasa::eventFilter(QObject* o, QEvent* e) {
     if (w && e->type() == QEvent::FocusOut && isVisible())
         saiu(w);
     if (w && e->type() == QEvent::FocusIn && w == evalor && evalor->isEnabled() && !evalor->isReadOnly())
+    {
+        // Entering the value zeroes it; what is typed replaces the zero.
         evalor->defineValor(Decimal(0));
+        evalor->selectAll();
+    }
     if (w && e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(e)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
@@ -525,6 +526,8 @@ void TstLancamentosCasa::tecladoFuncionario() {
     QCOMPARE(foco(), QString("efino"));
     enter();
     QCOMPARE(foco(), QString("ehistorico"));
+    QCOMPARE(d->evalor->valor(), D("500"));
+    QCOMPARE(d->eouromil->valor(), D("250"));
     QCOMPARE(d->efino->valor(), D("2"));
     QTest::keyClicks(d->ehistorico, "vale");
     msg_->respostas << true;
