@@ -2,6 +2,7 @@
 // settings, database, upgrade, login, company and date checks) runs, and only when it went through
 // does the event loop run.
 
+#include "accounts/ulanccasa.h"
 #include "accounts/upesqcaixaouro.h"
 #include "accounts/upesqconta.h"
 #include "accounts/ulancclientes.h"
@@ -149,6 +150,7 @@ int main(int argc, char** argv)
     TFprincipal::registraTela(QStringLiteral("actL002"), [](TFprincipal& p) { return CriaLancamentoClientes(&p); });
     RegistraTelaPesqConta();
     RegistraTelaPesqCaixaOuro();
+    RegistraLancamentosCasa();
     RegistraParametros();
     RegistraConfigurar();
     RegistraTelasUsuarios();
