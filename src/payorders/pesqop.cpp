@@ -14,6 +14,7 @@
 #include "payorders/comprovantesop.h"
 #include "payorders/gravacaoop.h"
 #include "payorders/pesqopficha.h"
+#include "payorders/servicosop.h"
 #include "shell/upesqcli.h"
 
 #include <QApplication>
@@ -481,7 +482,76 @@ void TFrmPesqOP::GerarPlanilha() {
     f.exec();
 }
 
+QList<MarcadaOP> TFrmPesqOP::ordensMarcadas() const {
+    QList<MarcadaOP> l;
+    const int sel = TbOp_temp.campoObrigatorio(QStringLiteral("SEL"));
+    for (int i = 0; i < TbOp_temp.count(); ++i) {
+        if (db::textoDe(TbOp_temp.valor(i, sel)).compare(QStringLiteral("1"), Qt::CaseInsensitive) != 0)
+            continue;
+        MarcadaOP m;
+        m.codOps = db::textoDe(TbOp_temp.valor(i, QStringLiteral("CODOPS")));
+        m.situacao = db::textoDe(TbOp_temp.valor(i, QStringLiteral("SITUACAO"))).toInt();
+        m.debitoCodigo = db::textoDe(TbOp_temp.valor(i, QStringLiteral("DEBITO_CODIGO")));
+        const QString fino = MemDataSet::textoBruto(TbOp_temp.valor(i, QStringLiteral("FINO")));
+        m.fino = fino.isEmpty() ? Decimal() : Decimal::fromString(fino);
+        l << m;
+    }
+    return l;
+}
+
+// The batch frame of the state changes: controls disabled, the progress window over the marked
+// orders, then (whatever happened) the list read again, the remembered order current, the totals
+// refreshed and the controls enabled.
+void TFrmPesqOP::executaEstado(const QString& nome) {
+    const QString atual = codOpsAtual();
+    ServicosOP srv(DM(), mensagens(), sessao());
+    const QList<MarcadaOP> marcadas = ordensMarcadas();
+    std::unique_ptr<TFProgressBar> progresso;
+    srv.progresso = [&](int i, int n) {
+        if (!progresso) {
+            progresso = std::make_unique<TFProgressBar>(n, this);
+            progresso->show();
+        }
+        progresso->avanca(i);
+        if (i == n)
+            progresso->mensagem(QStringLiteral("Aplicando alterações"));
+    };
+    setEnabled(false);
+    struct Restaura {
+        TFrmPesqOP& f;
+        const QString& atual;
+        ~Restaura() {
+            f.setEnabled(true);
+            try {
+                f.BFILTRARClick();
+                const int l = f.TbOp_temp.localiza(f.TbOp_temp.campoObrigatorio(QStringLiteral("CODOPS")), atual);
+                if (l >= 0)
+                    f.Grid->defineLinhaAtual(l);
+            } catch (const std::exception& e) {
+                MsgErro(QString::fromUtf8(e.what()));
+            }
+        }
+    } restaura{*this, atual};
+    if (nome == QLatin1String("Confirmar"))
+        srv.Confirmar(marcadas);
+    else if (nome == QLatin1String("Fechar"))
+        srv.Fechar(marcadas);
+    else if (nome == QLatin1String("Cancelar"))
+        srv.Cancelar(marcadas);
+    else if (nome == QLatin1String("AJustar OPS Fechadas"))
+        srv.Ajustar(marcadas);
+    else if (nome == QLatin1String("Apagar"))
+        srv.Apagar(atual);
+}
+
 void TFrmPesqOP::executaAcao(const QString& nome) {
+    static const QStringList Estados = {"Confirmar", "Fechar", "Cancelar", "AJustar OPS Fechadas", "Apagar"};
+    if (Estados.contains(nome) && !Acoes().contains(nome)) {
+        if (nome == QLatin1String("Apagar") && TbOp_temp.vazio())
+            return;
+        executaEstado(nome);
+        return;
+    }
     const auto a = Acoes().constFind(nome);
     if (a == Acoes().constEnd()) {
         MsgAtencao(QStringLiteral("Função ainda não disponível: ") + nome, QStringLiteral("Atenção"));

@@ -18,6 +18,7 @@ class QMenu;
 class QPushButton;
 class TCaixaLocaliza;
 class TGradeDados;
+struct MarcadaOP;
 
 class TFrmPesqOP : public QWidget {
     Q_OBJECT
@@ -97,6 +98,8 @@ private:
     void FormClose();
     void pedeConta(QLineEdit* cod, QLineEdit* nome);
     void executaAcao(const QString& nome);
+    void executaEstado(const QString& nome);
+    QList<MarcadaOP> ordensMarcadas() const;
     void abreFicha(int modo); // 2 insert, 1 edit, 3 copy
     bool usaContaFechamento() const;
     FiltroOP filtroAtual() const;

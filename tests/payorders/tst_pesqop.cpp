@@ -55,6 +55,7 @@ private slots:
     void colunasDeFiguras();
     void periodoAoAbrir_data();
     void periodoAoAbrir();
+    void fecharMarcadas();
 
 private:
     int conta(const QString& sql);
@@ -469,6 +470,46 @@ void TstPesqOP::periodoAoAbrir() {
     QCOMPARE(lista.datainicial->date(), periodoDosParametros ? QDate(2024, 2, 1) : QDate(2024, 3, 5));
     QCOMPARE(lista.datafinal->date(), periodoDosParametros ? QDate(2024, 2, 29) : QDate(2024, 3, 5));
     dm_->qrParametros.define("DATADOSISTEMA_OPS", db::Value{});
+}
+
+// "Fechar" from the list: the two marked orders closed, the end message, totals and cursor back;
+// then a batch that fails in the database leaves the controls enabled and nothing closed.
+void TstPesqOP::fecharMarcadas() {
+    dm_->ExecutaSQL("update ops set sel = '0'");
+    for (const char* c : {"40", "41"})
+        dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, fino, mil, situacao, credito_codigo,"
+                        " favorecido, remetente, sel) values ('1', :c, '2024-03-05 12:00', 50, 0.5, 100, 0, '20',"
+                        " 'MARCADA', 'R', '1')",
+                        {{"c", QString(c)}});
+    dm_->trans().commit();
+    TFrmPesqOP lista;
+    const int l = lista.TbOp_temp.localiza(lista.TbOp_temp.campoObrigatorio("CODOPS"), QString("41"));
+    QVERIFY(l >= 0);
+    lista.Grid->defineLinhaAtual(l);
+    const QString fechadoAntes = lista.totFechado->text();
+    msgs_.limpa();
+    msgs_.respostas.enqueue(true);
+    QTest::mouseClick(lista.findChild<QPushButton*>("bFecharOps"), Qt::LeftButton);
+    QCOMPARE(msgs_.textosMostrados(), (QStringList{"Confirma Fechar 2 OPS Marcadas?", "2 OPS Fechada(s)"}));
+    QCOMPARE(conta("select count(*) from conta where codops in ('40', '41') and tipo1 = 'C'"), 2);
+    QVERIFY(lista.totFechado->text() != fechadoAntes);
+    QCOMPARE(lista.codOpsAtual(), QString("41"));
+    QVERIFY(lista.isEnabled());
+
+    base_->conexao().executeImmediate("create exception e_falha_lista 'falha'");
+    base_->conexao().executeImmediate("create trigger t_falha_lista for conta active before insert position 10 as "
+                                      "begin if (new.codops = '42') then exception e_falha_lista; end");
+    dm_->ExecutaSQL("update ops set sel = '0'");
+    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, fino, mil, situacao, credito_codigo,"
+                    " sel) values ('1', '42', '2024-03-05 12:00', 50, 0.5, 100, 0, '20', '1')");
+    dm_->trans().commit();
+    lista.BFILTRARClick();
+    msgs_.limpa();
+    msgs_.respostas.enqueue(true);
+    QTest::mouseClick(lista.findChild<QPushButton*>("bFecharOps"), Qt::LeftButton);
+    QCOMPARE(msgs_.ultimo().titulo, QString("Erro salvando dados"));
+    QVERIFY(lista.isEnabled());
+    QCOMPARE(conta("select count(*) from ops where codops = '42' and situacao = 0"), 1);
 }
 
 QTEST_MAIN(TstPesqOP)
