@@ -4,6 +4,8 @@
 
 #include "accounts/upesqcaixaouro.h"
 #include "accounts/upesqconta.h"
+#include "accounts/ucontaclientes.h"
+#include "accounts/uapuracaocontas.h"
 #include "accounts/ulancclientes.h"
 #include "core/configuracao.h"
 #include "core/configuracaolocal.h"
@@ -230,6 +232,8 @@ int main(int argc, char** argv)
     TFprincipal::registraTela(QStringLiteral("actL005"), [](TFprincipal& p) { return CriaPesqOP(&p); });
     TFprincipal::registraTela(QStringLiteral("actL002"), [](TFprincipal& p) { return CriaLancamentoClientes(&p); });
     RegistraTelaPesqConta();
+    RegistraTelaContaClientes();
+    RegistraTelaApuracaoContas();
     RegistraTelaPesqCaixaOuro();
     RegistraParametros();
     RegistraConfigurar();
