@@ -1,6 +1,6 @@
-// Start of the program: settings, the database, then the main window.
-// The login and the company checks of a full start-up come in with their own screens; until then
-// the window opens with no user, so only the actions open to every user are available.
+// Start of the program: the screens plug into the main window, the start-up (SequenciaInicio:
+// settings, database, upgrade, login, company and date checks) runs, and only when it went through
+// does the event loop run.
 
 #include "accounts/upesqcaixaouro.h"
 #include "accounts/upesqconta.h"
@@ -25,6 +25,8 @@
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
 #include "accounts/udespesa.h"
+#include "gold/uanalize.h"
+#include "gold/ufrentecaixa.h"
 #include "payorders/pesqop.h"
 #include "shell/uauditoria.h"
 #include "shell/udatalanc.h"
@@ -40,6 +42,7 @@
 #include "shell/umanutencaotipoconta.h"
 #include "shell/uContasrestritas.h"
 #include "shell/uconfigurar.h"
+#include "shell/inicioprincipal.h"
 #include "shell/upessoa.h"
 #include "shell/uprincipal.h"
 #include "shell/usenha.h"
@@ -78,34 +81,6 @@ QString usuarioSistema()
     return u.isEmpty() || u.startsWith(u'.') ? QStringLiteral("usuario") : u;
 }
 
-void preparaSessao(const QString& pasta, const Configuracao& configuracao, const ConfiguracaoBanco& banco)
-{
-    Sessao& s = sessao();
-    s.PastaSistema = pasta;
-    s.NomeConfiguracao = QFileInfo(configuracao.arquivoInstalacao()).completeBaseName();
-    s.ArquivoConfiguracao = configuracao.arquivoInstalacao();
-    s.ArquivoExecutavel = QCoreApplication::applicationFilePath();
-    s.NomeExecutavel = QFileInfo(s.ArquivoExecutavel).fileName().toUpper();
-    s.VersaoSistema = QString::fromLatin1(TARVO_VERSAO);
-    s.Terminal = NomeComputador();
-    s.UsuarioWindows = usuarioSistema();
-    s.ArquivoIniUsuario = QStringLiteral("Temp/") + s.UsuarioWindows + QStringLiteral(".ini");
-    s.FormatoDataSQL = QStringLiteral("yyyy-mm-dd");
-    s.HostBanco = banco.embutido ? QString() : banco.params.host;
-    s.CodEmpresa = QStringLiteral("1");
-    s.DataLancamento = QDate::currentDate();
-    s.DataDigitacao = QDate::currentDate();
-    s.PastaLayouts = pasta + QStringLiteral("LayOuts/");
-    s.PastaPDF = pasta + QStringLiteral("PDF/");
-    s.PastaSqlLog = pasta + QStringLiteral("SqlLog/");
-    for (const char* sub : {"Temp", "SqlLog", "PDF", "backup", "LayOuts"})
-        QDir(pasta).mkpath(QString::fromLatin1(sub));
-
-    // The per-user switches (a new file starts with assay tickets on the text printer) and FTP.
-    PreparaConfiguracaoUsuario(ArquivoConfiguracaoUsuario(pasta, s.UsuarioWindows));
-    CarregaConfiguracaoLocal(configuracao, s);
-}
-
 // Receipts sent by WhatsApp go through the same contact picker and message dialog as reports.
 class EnvioReciboWhatsApp final : public EnvioWhatsAppRecibo {
 public:
@@ -135,16 +110,9 @@ int main(int argc, char** argv)
     MensagensQt caixas;
     MensagensInstaladas instaladas(caixas);
 
-    // An optional first argument names an alternative installation file in the program folder.
-    QString nomeConfiguracao = QStringLiteral("ConfLocais");
-    const QStringList args = QApplication::arguments();
     const QString pasta = QApplication::applicationDirPath() + '/';
-    if (args.size() > 1 && !args.at(1).startsWith('-') && QFile::exists(pasta + args.at(1) + ".ini"))
-        nomeConfiguracao = args.at(1);
-
-    const Configuracao configuracao(pasta, nomeConfiguracao);
-    const ConfiguracaoBanco banco = LeConfiguracaoBanco(configuracao);
-    preparaSessao(pasta, configuracao, banco);
+    // The folder settings the download window and the layouts need before the start-up runs.
+    sessao().PastaSistema = pasta;
     InstalaJanelaDownload();
 
     // Logout, shutdown or Ctrl+C: the program ends cleanly through its event loop (the main window
@@ -158,62 +126,6 @@ int main(int argc, char** argv)
     SinaisEncerramento sinais([&aoSinal](int s) { aoSinal(s); });
 
     TDM dm;
-    try {
-        {
-            // Creates the local database from the baseline when it does not exist yet.
-            db::Connection primeira;
-            AbreBancoConfigurado(primeira, banco);
-        }
-        dm.AbreConexoes(banco.params);
-        sessao().ConexaoAtiva = true;
-    } catch (const std::exception& e) {
-        // The settings may be wrong: offer the configuration dialog, then end; the next start
-        // uses the corrected settings.
-        const QString mensagem = TextoFalhaConexao(e, banco.params);
-        MsgAtencao(QStringLiteral("Problema de configuração com banco de dados, Verifique") + mensagem,
-                   QStringLiteral("Atenção"));
-        AbreConfigurarSemPrincipal();
-        mensagens().mostra(Mensagens::Icone::Erro, mensagem, QStringLiteral("Erro"));
-        return 1;
-    }
-    sinais.instala();
-
-    // Brings an older shared database to the current schema version (its own connection).
-    ExecutaAtualizacaoBD(banco.params);
-
-    // The control holding the keyboard focus is painted light yellow, program-wide, from the login on.
-    TFocusManager destaque(nullptr, QColor(0xFF, 0xFF, 0xA8));
-
-    // The login: without a user logged in the program ends here.
-    sessao().DialogoConfirmado = false;
-    {
-        ServicoLogin servico(dm, mensagens(), sessao().ArquivoConfiguracao, ChaveSenhaConfigurada());
-        TFsenha login(servico);
-        login.lversao->setText(QStringLiteral("Tarvo Pro Versão : ") + sessao().VersaoSistema);
-        login.exec();
-    }
-    if (!sessao().DialogoConfirmado) {
-        sessao().limpa();
-        return 0;
-    }
-    // The workstation's date against the server's and the user's last access; then the access is recorded.
-    try {
-        const QString recusa = ConfereDatasAcesso(dm, sessao(), QDate::currentDate());
-        if (!recusa.isEmpty()) {
-            MsgAtencao(recusa, QStringLiteral("Data inválida"));
-            sessao().limpa();
-            return 0;
-        }
-    } catch (const std::exception& e) {
-        MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
-        sessao().limpa();
-        return 1;
-    }
-    RegistraUltimoAcesso(dm, sessao().CodUsuario);
-
-    // Index statistics go stale as the ledger grows: recomputed once a day, off the user's way.
-    TarefaEstatisticasIndices estatisticas;
-    estatisticas.inicia(banco.params, pasta + QStringLiteral("EstatisticasIndices.ini"));
 
     EnvioReciboWhatsApp envioRecibos;
     servicosTicket().whatsapp = &envioRecibos;
@@ -222,6 +134,7 @@ int main(int argc, char** argv)
 
     RegistraTelasCadastro();
     RegistraTelaDespesa();
+    RegistraFrenteCaixa();
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
     TFprincipal::registraTela(QStringLiteral("actK015"), [](TFprincipal& p) { return new TFwappqrcode(&p); });
     RegistraBackupAtualizacao();
@@ -242,34 +155,44 @@ int main(int argc, char** argv)
     RegistraSequencias();
     RegistraAuditoria();
     RegistraDataLancamento();
-    try {
-        parametros::CarregaParametros(dm, sessao());
-    } catch (const std::exception& e) {
-        MsgErro(TextoExcecao(e), QStringLiteral("Parametros do Sistema"));
-    }
+    RegistraTelasAnalise();
 
+    // The main window exists from the start (hidden): the start-up writes its caption, company
+    // label, logo and status bar, and its handler takes the errors no screen catches.
     auto janela = std::make_unique<TFprincipal>();
-    janela->parametrosBanco = banco.params;
     TFprincipal* const principal = janela.get();
+    // The control holding the keyboard focus is painted light yellow, program-wide, from the login on.
+    new TFocusManager(principal, QColor(0xFF, 0xFF, 0xA8));
     DefinePermissaoContatosWhatsApp(
         [principal] { return principal->direitosAplicados().habilita(QStringLiteral("actK012")); });
-    janela->setWindowTitle(QStringLiteral("Tarvo PDV (Análise de Ouro) Versão : ") + sessao().VersaoSistema);
+
+    // The start-up; the program ends here when it was refused or failed, or after the
+    // analysis-only mode.
+    AmbienteInicio ambiente;
+    ambiente.pasta = pasta;
+    ambiente.argumentos = QApplication::arguments().mid(1);
+    ambiente.usuarioSistema = usuarioSistema();
+    ambiente.terminal = NomeComputador();
+    ambiente.executavel = QCoreApplication::applicationFilePath();
+    ambiente.versao = QString::fromLatin1(TARVO_VERSAO);
+    ambiente.contatoEmpresa = ConfiguracaoSessao(pasta).valor(QStringLiteral("SUPORTE"), QStringLiteral("CONTATO"));
+    TelasPrincipal telas(*principal);
+    SequenciaInicio inicio(dm, telas, ambiente);
+    sinais.instala();
+    if (inicio.executa() != SequenciaInicio::Resultado::Principal || sinalPendente != 0) {
+        aoSinal = [](int) {};
+        janela.reset();
+        dm.FechaConexoes();
+        sessao().limpa();
+        return sinalPendente != 0 ? 0 : inicio.codigoSaida();
+    }
+    janela->parametrosBanco = inicio.parametrosBanco();
+
+    // Index statistics go stale as the ledger grows: recomputed once a day, off the user's way.
+    TarefaEstatisticasIndices estatisticas;
+    estatisticas.inicia(inicio.parametrosBanco(), pasta + QStringLiteral("EstatisticasIndices.ini"));
+
     aoSinal = [principal](int s) { principal->EncerraPorSinal(s); };
-    if (sinalPendente != 0) // asked to end during the start-up: end as soon as the loop runs
-        QTimer::singleShot(0, principal, [principal, s = sinalPendente] { principal->EncerraPorSinal(s); });
-    janela->IniciaPrincipal();
-    try {
-        AuditaDataLancamento(dm, sessao(), QDate::currentDate());
-    } catch (const std::exception& e) {
-        MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
-    }
-    try {
-        dm.AbreEmpresa(sessao().CodEmpresa);
-        LoadPictureFromBlob(dm.qrempresas.encontrada ? std::optional<QByteArray>(dm.qrempresas.LOGO) : std::nullopt,
-                            *principal->logoempresa);
-    } catch (const std::exception& e) {
-        qWarning("company logo: %s", e.what());
-    }
     // Without a window manager to maximise it, the window still opens over the whole screen.
     if (const QScreen* tela = QGuiApplication::primaryScreen())
         janela->setGeometry(tela->availableGeometry());
@@ -282,7 +205,7 @@ int main(int argc, char** argv)
     EncerraBackups();
     dm.FechaConexoes();
     // A reopening still running on its thread is bounded by the connect timeout.
-    if (!AguardaTrabalhosReconexao((banco.params.connectTimeout + 6) * 1000)) {
+    if (!AguardaTrabalhosReconexao((inicio.parametrosBanco().connectTimeout + 6) * 1000)) {
         // Our connections are closed; leave without waiting for the client library's threads.
         std::fflush(nullptr);
         std::_Exit(rc);

@@ -94,6 +94,9 @@ struct Sessao {
     Decimal PrecoFechamento;
     Decimal PrecoMilPadrao;
     QDate DataMilPadrao;
+    // The highest closing price of fine gold among the posting date's assays that are not
+    // consultations; reloaded whenever the assay screen is cleared, written into each new assay.
+    Decimal PrecoFinoDia;
     bool ContaLancOuroSemTeor = false;
     int QtdCasasFinoAnalise = 0; // 0 to 2
     QString MascaraFino;

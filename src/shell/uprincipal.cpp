@@ -512,6 +512,59 @@ void TFprincipal::abreModal(const acoes::DefAcao& def) {
     }
 }
 
+namespace {
+// Closes the window that holds a page's screen when the screen closes itself.
+class FechaComTela : public QObject {
+public:
+    FechaComTela(QDialog* janela, QObject* parent) : QObject(parent), janela_(janela) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Close)
+            janela_->reject();
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QDialog* janela_;
+};
+} // namespace
+
+void TFprincipal::executaComoAdmin(const QString& nome, QWidget* dono) {
+    const acoes::DefAcao* def = acoes::Acao(nome);
+    if (!def)
+        return;
+    if (const auto r = rotinas().constFind(nome); r != rotinas().constEnd()) {
+        (*r)(*this);
+        return;
+    }
+    const auto fabrica = fabricas().value(nome);
+    if (!fabrica)
+        return;
+    if (!def->textoAuditoria.isEmpty())
+        DM().GravaAuditoria(def->textoAuditoria, def->tabelaAuditoria, u"ACESSO"_s);
+    std::unique_ptr<QWidget> w(fabrica(*this));
+    if (!w)
+        return;
+    int resultado = QDialog::Rejected;
+    if (auto* d = qobject_cast<QDialog*>(w.get())) {
+        d->setParent(dono, d->windowFlags());
+        resultado = d->exec();
+    } else {
+        QDialog janela(dono);
+        janela.setWindowTitle(w->windowTitle().isEmpty() ? def->caption : w->windowTitle());
+        auto* layout = new QVBoxLayout(&janela);
+        layout->setContentsMargins(0, 0, 0, 0);
+        w->setParent(&janela);
+        layout->addWidget(w.get());
+        w->installEventFilter(new FechaComTela(&janela, &janela));
+        if (dono)
+            janela.resize(dono->size() * 9 / 10);
+        janela.exec();
+        w.reset();
+    }
+    if (nome == QLatin1String("actK003") && resultado == QDialog::Accepted)
+        chamaGancho("CarregaParametros");
+}
+
 void TFprincipal::chamaGancho(const char* nome) {
     if (const auto r = rotinas().constFind(QString::fromLatin1(nome)); r != rotinas().constEnd())
         (*r)(*this);
@@ -524,14 +577,19 @@ void TFprincipal::MenuItem20Click() {
 }
 
 void TFprincipal::MenuItem27Click() {
+    MostraDataLancamento();
+}
+
+void TFprincipal::MostraDataLancamento() {
     chamaGancho("MostraDataLancamento");
 }
+
 
 // ---- status bar and clock
 
 void TFprincipal::IniciaPrincipal() {
     const Sessao& s = sessao();
-    lblEmpresa->setText(s.EmpFantasia);
+    lblEmpresa->setText(s.EmpFantasia.trimmed().isEmpty() ? s.EmpRazaoSocial : s.EmpFantasia);
     Panels[1]->setText(s.NomeUsuario);
     Panels[5]->setText(u"Data Lanc. "_s + s.DataLancamento.toString(u"dd/MM/yyyy"_s));
     Menus_usuario();

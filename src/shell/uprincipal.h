@@ -10,7 +10,8 @@
 // A page action puts the widget in a new page (freed when the page closes); a modal action runs the
 // widget (a QDialog) modally and frees it. An action whose screen is not registered opens nothing.
 // Actions with more to do than open a screen register a routine (registraRotina), which replaces the
-// default run; the names "CarregaParametros" and "MostraDataLancamento" are hooks the window calls.
+// default run; the names "CarregaParametros" and "MostraDataLancamento" are hooks the window calls
+// (the start-up's other hooks: inicioprincipal.h).
 
 #include "shell/direitos.h"
 #include "shell/trataexcecao.h"
@@ -85,12 +86,19 @@ public:
     void actK003Execute() { executa(QStringLiteral("actK003")); }
     void actK008Execute() { executa(QStringLiteral("actK008")); }
     void actK009Execute() { executa(QStringLiteral("actK009")); }
+    // Runs an action as for "ADMIN" (no right asked) over `dono`: its routine, or its screen shown
+    // modally over `dono` (a page's screen in a window of its own, closed with it). The assay
+    // screen's administrator menu uses it, where the main window cannot be reached.
+    void executaComoAdmin(const QString& nome, QWidget* dono);
 
     // The open page of a page action, or nullptr.
     QWidget* pagina(const QString& acao) const;
 
     void MenuItem20Click();
     void MenuItem27Click();
+    // The posting-date dialog (the "MostraDataLancamento" hook): the two "Data Lançamento" items and
+    // the start-up.
+    void MostraDataLancamento();
 
     // The clock.
     void Timer2Timer();

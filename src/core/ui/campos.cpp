@@ -108,11 +108,38 @@ EditValor::EditValor(int casas, int casasGuardadas, QWidget* parent)
 
 void EditValor::defineValor(const std::optional<Decimal>& v) {
     valor_ = v ? std::optional<Decimal>(RoundABNT(*v, guardadas_)) : std::nullopt;
-    setText(valor_ ? ptbr::formata(*valor_, casas_) : QString());
+    if (valor_ && !mascara_.isEmpty() && !hasFocus())
+        setText(ptbr::formataMascara(*valor_, mascara_));
+    else
+        setText(textoSimples());
     mostrado_ = text();
 }
 
+QString EditValor::textoSimples() const {
+    return valor_ ? ptbr::formata(*valor_, casas_) : QString();
+}
+
+void EditValor::defineMascara(const QString& mascara) {
+    mascara_ = mascara;
+    defineValor(valor_);
+}
+
+void EditValor::focusInEvent(QFocusEvent* e) {
+    if (!mascara_.isEmpty() && valor_) {
+        setText(textoSimples());
+        mostrado_ = text();
+    }
+    QLineEdit::focusInEvent(e);
+}
+
 std::optional<Decimal> EditValor::valorOpcional() const {
+    // The masked text is only shown, never read back.
+    if (!mascara_.isEmpty() && !hasFocus() && valor_)
+        return valor_;
+    return valorDoTexto();
+}
+
+std::optional<Decimal> EditValor::valorDoTexto() const {
     if (text().trimmed().isEmpty())
         return std::nullopt;
     // The text as it was shown stands for the value with its kept places.
@@ -124,7 +151,7 @@ std::optional<Decimal> EditValor::valorOpcional() const {
 }
 
 void EditValor::focusOutEvent(QFocusEvent* e) {
-    defineValor(valorOpcional());
+    defineValor(valorDoTexto());
     QLineEdit::focusOutEvent(e);
 }
 

@@ -94,12 +94,19 @@ public:
     bool vazio() const { return !valorOpcional().has_value(); }
     Decimal valor() const { return valorOpcional().value_or(Decimal(0)); }
     void defineValor(const std::optional<Decimal>& v);
+    // A display mask (ptbr::formataMascara: "kg ,0.00;-kg ,0.00") for the text shown while the
+    // field has no focus; typing always starts from the plain amount. Empty: the plain amount.
+    void defineMascara(const QString& mascara);
 protected:
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 private:
+    QString textoSimples() const;
+    std::optional<Decimal> valorDoTexto() const;
     int casas_;
     int guardadas_;
     std::optional<Decimal> valor_;
+    QString mascara_;
     QString mostrado_; // the text that shows valor_
 };
 

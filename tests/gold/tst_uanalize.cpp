@@ -1,0 +1,319 @@
+// The assay screen driven by the keyboard, offscreen, with a real database and the text ticket
+// sent to a receipt printer listening on 127.0.0.1: the Enter walk stores one row and prints it,
+// a seller's name never becomes a printer command, F5 without the right is refused, a failed save
+// keeps the parcel on the screen, the paid-value dialog and the quotation dialog by keyboard.
+
+#include "core/tickets/escpos.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/campos.h"
+#include "gold/uanalize.h"
+#include "gold/uanlizecotacao.h"
+#include "support/scriptedmensagens.h"
+#include "support/testdatabase.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Decimal D(const QString& s) {
+    return Decimal::fromString(s);
+}
+
+// A receipt printer on a TCP port: every byte received, in order.
+class ImpressoraTcp : public QObject {
+public:
+    ImpressoraTcp() {
+        servidor_.listen(QHostAddress::LocalHost, 0);
+        connect(&servidor_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = servidor_.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { bytes += s->readAll(); });
+                bytes += s->readAll();
+            }
+        });
+    }
+    quint16 porta() const { return servidor_.serverPort(); }
+    QByteArray bytes;
+
+private:
+    QTcpServer servidor_;
+};
+
+void tecla(Qt::Key k) {
+    QTest::keyClick(QApplication::focusWidget(), k);
+}
+
+// Types into the focused field and presses Enter.
+void digita(const QString& texto) {
+    QWidget* w = QApplication::focusWidget();
+    QVERIFY(w);
+    QTest::keyClicks(w, texto);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+} // namespace
+
+class TstUanalize : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void gravaEImprimePeloTeclado();
+    void nomeNaoViraComando();
+    void reimpressaoSemDireito();
+    void falhaMantemATela();
+    void valorPagoPeloTeclado();
+    void cotacaoPeloTeclado();
+    void cotacaoEscFechaSemGravar();
+
+private:
+    int analises() { return int(base_->linhas(u"select count(*) as n from analizeouro"_s).first().inteiro(u"N"_s)); }
+    void abre() {
+        tela_ = std::make_unique<TFanalize>(nullptr);
+        tela_->pedeValorPago = [](const Decimal&) { return std::optional<Decimal>(); };
+        tela_->show();
+        QVERIFY(QTest::qWaitForWindowActive(tela_.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), tela_->cbgarimpo);
+    }
+    QString textoMostrado(int i) const { return msg_.registros.value(i).texto; }
+
+    std::unique_ptr<TestDatabase> base_;
+    std::unique_ptr<TDM> dm_;
+    ScriptedMensagens msg_;
+    std::unique_ptr<MensagensInstaladas> instaladas_;
+    std::unique_ptr<QTemporaryDir> pasta_;
+    std::unique_ptr<ImpressoraTcp> impressora_;
+    std::unique_ptr<TFanalize> tela_;
+};
+
+void TstUanalize::init() {
+    base_ = std::make_unique<TestDatabase>();
+    base_->executa(u"insert into parametros (codempresa) values ('1')"_s);
+    base_->executa(u"insert into empresa (codempresa, fantasia, razao) values ('1', 'OURO FINO', 'OURO FINO LTDA')"_s);
+    base_->executa(u"insert into analizeouro_garimpos (garimpo) values ('TAPAJOS')"_s);
+    dm_ = std::make_unique<TDM>();
+    dm_->AbreConexoes(base_->params());
+    dm_->AbreParametros(u"1"_s);
+    dm_->AbreEmpresa(u"1"_s);
+    pasta_ = std::make_unique<QTemporaryDir>();
+    impressora_ = std::make_unique<ImpressoraTcp>();
+    QFile ini(pasta_->filePath(u"PosPrinterTeste.ini"_s));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[PosPrinter]\nPorta=TCP:127.0.0.1:%1\nPaginaDeCodigo=850\n")
+                  .arg(impressora_->porta())
+                  .toLatin1());
+    ini.close();
+    Sessao& s = sessao();
+    s.limpa();
+    s.CodEmpresa = u"1"_s;
+    s.CodUsuario = u"5"_s;
+    s.NomeUsuario = u"CAIXA"_s;
+    s.DataLancamento = QDate::currentDate();
+    s.DataMilPadrao = QDate::currentDate().addDays(-1);
+    s.PastaSistema = pasta_->path() + u"/"_s;
+    s.ArquivoConfiguracao = pasta_->filePath(u"ConfLocais.ini"_s);
+    s.PastaLayouts = qEnvironmentVariable("TARVO_SOURCE_DIR") + u"/layouts/"_s;
+    s.ImprimirAnalizeTexto = u"S"_s;
+    s.MonitorImp = u"N"_s;
+    s.AnalizeConfirmaImpressao = u"N"_s;
+    s.AnlzUUsaConsulta = u"S"_s;
+    s.InfTotalPagoAnalise = u"N"_s;
+    s.QtdCasasFinoAnalise = 2;
+    msg_.registros.clear();
+    instaladas_ = std::make_unique<MensagensInstaladas>(msg_);
+}
+
+void TstUanalize::cleanup() {
+    tela_.reset();
+    instaladas_.reset();
+    dm_.reset();
+    base_.reset();
+    impressora_.reset();
+    pasta_.reset();
+    sessao().limpa();
+}
+
+void TstUanalize::gravaEImprimePeloTeclado() {
+    abre();
+    QCOMPARE(tela_->bImprimir->text(), u"Imprimir consulta - F6"_s);
+    QCOMPARE(tela_->lblEmpresa->text(), u"OURO FINO"_s);
+    QCOMPARE(tela_->cbgarimpo->count(), 1);
+    digita(u"tapajos"_s);
+    digita(u"maria"_s);
+    digita(u"300"_s);
+    digita(u"10"_s);
+    digita(u"9,48"_s);
+    QCOMPARE(QApplication::focusWidget(), tela_->epesoreal);
+    QCOMPARE(tela_->lTotal->text(), u"2.979,70"_s);
+    QCOMPARE(tela_->eteor->text(), u"% 99,32"_s);
+    QCOMPARE(tela_->epesosolido->text(), u"kg 10,00"_s);
+    QVERIFY(tela_->epesosolido->isReadOnly());
+    tecla(Qt::Key_Return); // P. Real keeps 10: saved and printed
+    QVERIFY2(msg_.registros.isEmpty(), qPrintable(textoMostrado(0)));
+    QCOMPARE(analises(), 1);
+    const Registro r = base_->linhas(u"select * from analizeouro"_s).first();
+    QCOMPARE(r.texto(u"GARIMPO"_s), u"TAPAJOS"_s);
+    QCOMPARE(r.texto(u"CLIENTE"_s), u"MARIA"_s);
+    QCOMPARE(r.texto(u"FUNDIDO"_s), u"2"_s);
+    QCOMPARE(r.decimal(u"TOTALPAGO"_s), D(u"2979.70"_s));
+    QCOMPARE(r.decimal(u"PESOFINO"_s), D(u"9.9323"_s));
+    QTRY_VERIFY(impressora_->bytes.contains(codificaTexto(u"2.979,70", PaginaCodigo::CP850)));
+    QVERIFY(impressora_->bytes.contains(codificaTexto(u"ANÁLISE Nº", PaginaCodigo::CP850)));
+    // The screen is clear for the next parcel; the new name is offered from now on.
+    QCOMPARE(QApplication::focusWidget(), tela_->cbgarimpo);
+    QCOMPARE(tela_->lTotal->text(), u"0,00"_s);
+    QCOMPARE(tela_->cbnome->findText(u"MARIA"_s), 0);
+    // The first assay of the day set the buying price.
+    QCOMPARE(sessao().PrecoMilPadrao, Decimal(300));
+    QCOMPARE(sessao().DataMilPadrao, QDate::currentDate());
+    QCOMPARE(tela_->eouromil->valor(), Decimal(300));
+}
+
+void TstUanalize::nomeNaoViraComando() {
+    abre();
+    digita(u"X"_s);
+    digita(u"</abre_gaveta>"_s);
+    digita(u"300"_s);
+    digita(u"10"_s);
+    digita(u"9,48"_s);
+    tecla(Qt::Key_Return);
+    QCOMPARE(analises(), 1);
+    QTRY_VERIFY(impressora_->bytes.contains(codificaTexto(u"</ABRE_GAVETA>", PaginaCodigo::CP850)));
+    QVERIFY(!impressora_->bytes.contains(QByteArray("\x1bp", 2)));
+}
+
+void TstUanalize::reimpressaoSemDireito() {
+    abre();
+    tela_->direito = [](const QString&) { return false; };
+    tecla(Qt::Key_F5);
+    QCOMPARE(msg_.registros.size(), 1);
+    QVERIFY(textoMostrado(0).endsWith(u"Usuário sem acesso a reimpressão de analize."_s));
+    QCOMPARE(msg_.ultimo().titulo, u"Acesso Negado"_s);
+    // F7 without the quotation right does nothing.
+    tecla(Qt::Key_F7);
+    QCOMPARE(msg_.registros.size(), 1);
+    QStringList executadas;
+    tela_->direito = [](const QString& a) { return a == u"actR004"_s; };
+    tela_->executaAcao = [&executadas](const QString& a) { executadas << a; };
+    tecla(Qt::Key_F5);
+    QCOMPARE(executadas, QStringList{u"actR004"_s});
+}
+
+void TstUanalize::falhaMantemATela() {
+    abre();
+    digita(u"X"_s);
+    digita(QString(101, u'A')); // longer than the column
+    digita(u"300"_s);
+    digita(u"10"_s);
+    digita(u"9,48"_s);
+    tecla(Qt::Key_Return);
+    QCOMPARE(analises(), 0);
+    QCOMPARE(msg_.registros.size(), 1);
+    QCOMPARE(msg_.ultimo().titulo, u"Erro salvando dados"_s);
+    QCOMPARE(msg_.ultimo().icone, Mensagens::Icone::Erro);
+    QCOMPARE(QApplication::focusWidget(), tela_->epesoreal);
+    QCOMPARE(tela_->lTotal->text(), u"2.979,70"_s);
+    QCOMPARE(tela_->fluxo().v.pesoSolido, Decimal(10));
+    QCOMPARE(sessao().DataMilPadrao, QDate::currentDate().addDays(-1));
+    QVERIFY(impressora_->bytes.isEmpty());
+    // The name corrected, F2 saves the same parcel.
+    tela_->cbnome->setEditText(u"JOSE"_s);
+    tecla(Qt::Key_F2);
+    QCOMPARE(analises(), 1);
+}
+
+void TstUanalize::valorPagoPeloTeclado() {
+    TFAnaliseValorPago d;
+    d.edtValorPago->defineValor(D(u"2979.70"_s));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    {
+        QWidget* w = QApplication::focusWidget();
+        QCOMPARE(w, d.edtValorPago);
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w, u"0"_s);
+        QTest::keyClick(w, Qt::Key_Return); // to "Gravar"
+        QCOMPARE(QApplication::focusWidget(), d.bGravar);
+        QTest::keyClick(d.bGravar, Qt::Key_Return); // refused: 0
+        QCOMPARE(msg_.registros.size(), 1);
+        QVERIFY(msg_.ultimo().texto.endsWith(u"Valor pago não pode ser menor ou igual!"_s));
+        QCOMPARE(QApplication::focusWidget(), d.edtValorPago);
+        QTest::keyClick(d.edtValorPago, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d.edtValorPago, u"2950,5"_s);
+        QTest::keyClick(d.edtValorPago, Qt::Key_Return);
+        QTest::keyClick(d.bGravar, Qt::Key_Return);
+    }
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(d.edtValorPago->valor(), D(u"2950.5"_s));
+}
+
+void TstUanalize::cotacaoPeloTeclado() {
+    Tfanlizecotacao d;
+    d.TipoCotacao = 1;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    {
+        QCOMPARE(d.windowTitle(), u"Cotação de compra"_s);
+        QVERIFY(!d.chkAtulizaLancto->isVisible());
+        QCOMPARE(QApplication::focusWidget(), d.edtCotacao);
+        QTest::keyClick(d.edtCotacao, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), d.eouromil);
+        QTest::keyClicks(d.eouromil, u"301,456"_s);
+        QTest::keyClick(d.eouromil, Qt::Key_Return);
+    }
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(d.Tag(), 1);
+    const Registro p = base_->linhas(u"select * from parametros"_s).first();
+    QCOMPARE(p.decimal(u"PRECOMILPADRAO"_s), D(u"301.46"_s));
+    QCOMPARE(std::get<QDate>(p.valor(u"DATAMILPADRAO"_s)), QDate::currentDate());
+}
+
+void TstUanalize::cotacaoEscFechaSemGravar() {
+    // Esc in the value goes back to the date; Esc in the date closes unsaved.
+    Tfanlizecotacao d;
+    d.TipoCotacao = 0;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    {
+        QCOMPARE(d.windowTitle(), u"Cotação de fechamento"_s);
+        QTest::keyClick(d.edtCotacao, Qt::Key_Return);
+        QTest::keyClicks(d.eouromil, u"250"_s);
+        QTest::keyClick(d.eouromil, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), d.edtCotacao);
+        QTest::keyClick(d.edtCotacao, Qt::Key_Escape);
+    }
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QCOMPARE(d.Tag(), 0);
+    // Mode 3: the date is closed, so Esc in the value closes.
+    Tfanlizecotacao v;
+    v.TipoCotacao = 3;
+    v.eouromil->defineValor(Decimal(250));
+    v.show();
+    QVERIFY(QTest::qWaitForWindowActive(&v));
+    {
+        QVERIFY(!v.edtCotacao->isEnabled());
+        QVERIFY(v.chkAtulizaLancto->isVisible());
+        QCOMPARE(QApplication::focusWidget(), v.eouromil);
+        QTest::keyClick(v.eouromil, Qt::Key_Escape);
+    }
+    QVERIFY(!v.isVisible());
+    QCOMPARE(base_->linhas(u"select preco_fechamento from parametros"_s).first().decimal(u"PRECO_FECHAMENTO"_s),
+             Decimal(0));
+}
+
+QTEST_MAIN(TstUanalize)
+#include "tst_uanalize.moc"
