@@ -5,6 +5,8 @@
 #include "accounts/ulanccasa.h"
 #include "accounts/upesqcaixaouro.h"
 #include "accounts/upesqconta.h"
+#include "accounts/ucontaclientes.h"
+#include "accounts/uapuracaocontas.h"
 #include "accounts/ulancclientes.h"
 #include "core/abretela.h"
 #include "core/configuracao.h"
@@ -149,6 +151,8 @@ int main(int argc, char** argv)
     TFprincipal::registraTela(QStringLiteral("actL005"), [](TFprincipal& p) { return CriaPesqOP(&p); });
     TFprincipal::registraTela(QStringLiteral("actL002"), [](TFprincipal& p) { return CriaLancamentoClientes(&p); });
     RegistraTelaPesqConta();
+    RegistraTelaContaClientes();
+    RegistraTelaApuracaoContas();
     RegistraTelaPesqCaixaOuro();
     RegistraLancamentosCasa();
     RegistraParametros();

@@ -1,0 +1,78 @@
+#pragma once
+// The client balances and the account reckoning without widgets.
+//
+// Client balances: every client (PESSOAS kind "C") of the company with its money and fine-gold
+// balance up to a date. The money balance and the debit/credit sums come from the client's own
+// postings of kind C; the gold balance shown (SALDOFINO) is the linked gold account's kind-G
+// balance when the client has one (FORNECEDOR_CODPESSOA), else the client's own (kept as
+// SALDOFINOCLIENTE). The "≠ 0" filter, the totals and the split read that same SALDOFINO.
+//
+// Account reckoning: the expense accounts (kind "D") with money postings in a period, their credits,
+// debits and balances in money and fine gold.
+//
+// Every value is bound; the excluded account lists arrive as validated codes (CodigosContaLista).
+
+#include "core/db/database.h"
+#include "core/decimal.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class MemDataSet;
+
+enum class TipoFechamento { Todos = 0, Real = 1, Ouro = 2 };
+
+struct FiltroSaldoClientes {
+    QString codEmpresa;               // required
+    QDate dataCaixa;                  // invalid: every posting counts
+    QStringList contasExcluidas;      // CONTA_CLIENTE_EXCLUIDA, as CodigosContaLista gives
+    QStringList contasRemessaOuro;    // CONTA_REMESSSA_OURO, likewise
+    TipoFechamento fechamento = TipoFechamento::Todos;
+    bool somenteDiferenteZero = false;
+};
+
+// The bottom panel of the client balances (money and fine gold).
+struct TotaisSaldoClientes {
+    Decimal debitoReal, creditoReal, saldoReal;
+    Decimal debitoFino, creditoFino, saldoFino;
+    // Positive balances summed, and the absolute values of the negative ones, rounded to 2 places
+    // by RoundABNT.
+    Decimal clienteCreditoReal, clienteCreditoFino;
+    Decimal clienteDebitoReal, clienteDebitoFino;
+};
+
+class SaldoClientes {
+public:
+    // The statement text with its parameter values appended to `params`.
+    static QString Sql(const FiltroSaldoClientes& f, QList<QPair<QString, db::Value>>& params);
+    // Runs the query on `t` (started when inactive) into `ds` (its structure from the query the
+    // first time) and answers the totals. Database errors are raised.
+    static TotaisSaldoClientes Busca(db::Transaction& t, MemDataSet& ds, const FiltroSaldoClientes& f);
+    // The totals over every stored row of `ds` (NULL counts 0).
+    static TotaisSaldoClientes Totais(const MemDataSet& ds);
+};
+
+struct FiltroApuracao {
+    QString codEmpresa; // required
+    QDate inicio;       // invalid: no lower bound
+    QDate fim;          // invalid: no upper bound
+    bool somenteDiferenteZero = false;
+};
+
+struct TotaisApuracao {
+    Decimal creditoReal, debitoReal, creditoFino, debitoFino, saldoReal, saldoFino;
+};
+
+class ApuracaoContas {
+public:
+    // The base text with the markers "/*WHERE*/" and "/*HAVING*/".
+    static QString SqlBase();
+    // The base text with both markers replaced; parameter values appended to `params`.
+    static QString Sql(const FiltroApuracao& f, QList<QPair<QString, db::Value>>& params);
+    // The rows into `ds` (structure from the query the first time, one index per field) and the
+    // totals by the summing query over the same text. Database errors are raised.
+    static TotaisApuracao Busca(db::Transaction& t, MemDataSet& ds, const FiltroApuracao& f);
+    // The first and last day of the month of `dia`.
+    static QPair<QDate, QDate> MesDe(const QDate& dia);
+};
