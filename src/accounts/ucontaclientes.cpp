@@ -38,13 +38,7 @@ QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
 }
 
 QLineEdit* total(const QString& nome, QWidget* pai) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    e->setReadOnly(true);
-    e->setAlignment(Qt::AlignRight);
-    e->setFocusPolicy(Qt::NoFocus);
-    e->setMinimumWidth(110);
-    return e;
+    return CampoTotal(nome, pai, 110);
 }
 
 } // namespace

@@ -31,13 +31,7 @@ const QString MascaraSaldo = QStringLiteral(" ,0.00;- ,0.00");
 const QString MascaraMedia = QStringLiteral("% ,0.00;-% ,0.00");
 
 QLineEdit* total(const QString& nome, QWidget* pai) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    e->setReadOnly(true);
-    e->setAlignment(Qt::AlignRight);
-    e->setFocusPolicy(Qt::NoFocus);
-    e->setMinimumWidth(100);
-    return e;
+    return CampoTotal(nome, pai, 100);
 }
 
 void abreLancamentoPadrao(TFMovimentoConta& tela, const TFMovimentoConta::AberturaLancamento& a) {

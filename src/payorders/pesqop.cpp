@@ -1,4 +1,5 @@
 #include "payorders/pesqop.h"
+#include "core/ui/campos.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
 #include "core/parametrosempresa.h"
@@ -46,12 +47,7 @@ QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
 }
 
 QLineEdit* total(const QString& nome, QWidget* pai) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    e->setReadOnly(true);
-    e->setAlignment(Qt::AlignRight);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
+    return CampoTotal(nome, pai, 0);
 }
 
 } // namespace

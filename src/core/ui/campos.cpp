@@ -239,3 +239,14 @@ void VinculoCampos::defineEditavel(bool sim) {
         if (!qobject_cast<QLabel*>(w))
             w->setEnabled(sim);
 }
+
+QLineEdit* CampoTotal(const QString& nome, QWidget* pai, int larguraMinima) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    e->setFocusPolicy(Qt::NoFocus);
+    if (larguraMinima > 0)
+        e->setMinimumWidth(larguraMinima);
+    return e;
+}

@@ -7,6 +7,7 @@
 //   GrupoOpcoes     radio group whose options stand for stored codes ("Fisica" -> "2")
 //   ComboCodigos    drop-down list whose items stand for stored codes
 //   CaixaCodigo     check box storing one code checked and another unchecked (STATUS "2"/"1")
+//   CampoTotal      read-only, right-aligned total of a search screen's footer, out of the Tab walk
 //   EditValor       Decimal amount in pt-BR ("1.234,56"), a fixed number of decimals shown and
 //                   optionally more kept (a value set with 4 places shows 2 and reads back with
 //                   its 4 until the user types over it); never a double
@@ -132,3 +133,7 @@ private:
     QStringList ordem_;
     bool carregando_ = false;
 };
+
+// A footer total of the search screens: read-only, right-aligned, never focused; `larguraMinima`
+// 0 leaves the layout's width.
+QLineEdit* CampoTotal(const QString& nome, QWidget* pai, int larguraMinima = 110);
