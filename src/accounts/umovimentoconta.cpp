@@ -1,7 +1,9 @@
 #include "accounts/umovimentoconta.h"
 
+#include "accounts/UFextratocliente.h"
 #include "accounts/ulancclientes.h"
 #include "core/formato.h"
+#include "core/relatorios.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
@@ -9,6 +11,7 @@
 #include "core/ui/imagensgrade.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
+#include "whatsapp/enviorelatoriowhatsapp.h"
 
 #include "core/ui/modelotabela.h"
 
@@ -84,6 +87,10 @@ TFMovimentoConta::TFMovimentoConta(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Conta corrente"));
     setAttribute(Qt::WA_DeleteOnClose);
     abreLancamento = abreLancamentoPadrao;
+    exibeDialogoExtrato = [](QDialog& d) { return d.exec(); };
+    enviaWhatsApp = [this](const QString& pdf, const QString& mensagem) {
+        EnviaRelatorioWhatsApp(pdf, mensagem, this);
+    };
     montaTela();
     CarregaColunasGrid(DBGrid1, ArquivoGrade);
     RestauraEstadoGrade(DBGrid1, Secao, QStringLiteral("DATA"), true);
@@ -147,6 +154,8 @@ void TFMovimentoConta::montaTela() {
     topo->addWidget(ckEstornos, 1, c++);
     bPesquisar = new QPushButton(QStringLiteral("Pesquisar"), this);
     bPesquisar->setObjectName(QStringLiteral("bPesquisar"));
+    bExtrato = new QPushButton(QStringLiteral("Extrato"), this);
+    bExtrato->setObjectName(QStringLiteral("bExtrato"));
     bSair = new QPushButton(QStringLiteral("Sair"), this);
     bSair->setObjectName(QStringLiteral("bSair"));
     bLancamento = new QPushButton(QStringLiteral("Lançamento"), this);
@@ -156,6 +165,7 @@ void TFMovimentoConta::montaTela() {
     bRemessa = new QPushButton(QStringLiteral("Remessa"), this);
     bRemessa->setObjectName(QStringLiteral("bRemessa"));
     topo->addWidget(bPesquisar, 1, c++);
+    topo->addWidget(bExtrato, 1, c++);
     topo->addWidget(bLancamento, 1, c++);
     topo->addWidget(bFechamento, 1, c++);
     topo->addWidget(bRemessa, 1, c++);
@@ -242,6 +252,7 @@ void TFMovimentoConta::montaTela() {
 
     connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(true); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(bExtrato, &QPushButton::clicked, this, Protege([this] { bextratoClick(); }));
     connect(bLancamento, &QPushButton::clicked, this, Protege([this] { Lancamento(); }));
     connect(bFechamento, &QPushButton::clicked, this, Protege([this] { Fechamento(); }));
     connect(bRemessa, &QPushButton::clicked, this, Protege([this] { Remessa(); }));
@@ -252,7 +263,7 @@ void TFMovimentoConta::montaTela() {
                 }
             }));
     for (QWidget* w : std::initializer_list<QWidget*>{ecodigo, dtinicio, dtfinal, bPesquisar, bSair, bLancamento,
-                                                                 bFechamento, bRemessa})
+                                                                 bFechamento, bRemessa, bExtrato})
         w->installEventFilter(this);
     setTabOrder(ecodigo, dtinicio);
     setTabOrder(dtinicio, dtfinal);
@@ -260,7 +271,8 @@ void TFMovimentoConta::montaTela() {
     setTabOrder(cbTipo, cbMoeda);
     setTabOrder(cbMoeda, ckEstornos);
     setTabOrder(ckEstornos, bPesquisar);
-    setTabOrder(bPesquisar, bLancamento);
+    setTabOrder(bPesquisar, bExtrato);
+    setTabOrder(bExtrato, bLancamento);
     setTabOrder(bLancamento, bFechamento);
     setTabOrder(bFechamento, bRemessa);
     setTabOrder(bRemessa, bSair);
@@ -334,6 +346,7 @@ void TFMovimentoConta::BuscaConta(bool coresTitulos) {
         throw std::runtime_error((QStringLiteral("Erro: ") + TextoExcecao(e)).toStdString());
     }
     busca_ = p;
+    contaBusca_ = conta_;
     mostraTotais();
     if (coresTitulos)
         DBGrid1->defineOrdem(DBGrid1->campoIndex(), DBGrid1->orderBy(), false);
@@ -390,6 +403,8 @@ bool TFMovimentoConta::eventFilter(QObject* o, QEvent* e) {
             Protegido([this] { BuscaConta(true); });
         } else if (o == bPesquisar) {
             Protegido([this] { BuscaConta(true); });
+        } else if (o == bExtrato) {
+            Protegido([this] { bextratoClick(); });
         } else if (o == bLancamento) {
             Protegido([this] { Lancamento(); });
         } else if (o == bSair) {
@@ -403,7 +418,7 @@ bool TFMovimentoConta::eventFilter(QObject* o, QEvent* e) {
         if (o == ecodigo)
             close();
         else if (o == dtinicio || o == bPesquisar || o == bSair || o == bLancamento || o == bFechamento ||
-                 o == bRemessa)
+                 o == bRemessa || o == bExtrato)
             ecodigo->setFocus();
         else if (o == dtfinal)
             dtinicio->setFocus();
@@ -471,4 +486,76 @@ void TFMovimentoConta::Remessa() {
     a.codCredito = conta_.CodPessoa;
     a.nomeCredito = conta_.Nome;
     abreLancamento(*this, a);
+}
+
+void TFMovimentoConta::bextratoClick() {
+    // The statement prints what the last search listed, whatever the boxes show now.
+    if (busca_.codigo.isEmpty() && ecodigo->text().trimmed().isEmpty()) {
+        MsgAtencao(QStringLiteral("Para emitir extrato e obrigatório escolher uma conta"), QStringLiteral("Atenção"));
+        ecodigo->setFocus();
+        return;
+    }
+    if (busca_.codigo.isEmpty() || sqlconta.count() == 0) {
+        MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
+        return;
+    }
+    const QString tipo = contaBusca_.Tipo;
+    if (tipo == u"C")
+        ExtratoCliente();
+    else if (tipo == u"F")
+        ExtratoFuncionario();
+    else if (tipo == u"D")
+        ExtratoDespesa();
+    else if (tipo == u"B")
+        ExtratoBanco();
+}
+
+void TFMovimentoConta::ExtratoCliente() {
+    TFextratocliente d(this);
+    while (exibeDialogoExtrato(d) == QDialog::Accepted) {
+        opcoesExtrato = d.opcoes(contaBusca_.CodPessoa, contaBusca_.Nome);
+        Protegido([this] { EnviaExtratoWhatsApp(); });
+    }
+}
+
+void TFMovimentoConta::ExtratoFuncionario() {
+    extratoConta(QStringLiteral("F"));
+}
+
+void TFMovimentoConta::ExtratoDespesa() {
+    extratoConta(QStringLiteral("D"));
+}
+
+void TFMovimentoConta::ExtratoBanco() {
+    extratoConta(QStringLiteral("B"));
+}
+
+void TFMovimentoConta::extratoConta(const QString& tipo) {
+    TFExtratoConta d(this);
+    while (exibeDialogoExtrato(d) == QDialog::Accepted) {
+        opcoesExtrato = OpcoesExtratoTipo(tipo, contaBusca_.CodPessoa, contaBusca_.Nome);
+        d.aplica(opcoesExtrato);
+        Protegido([this] { EnviaExtratoWhatsApp(); });
+    }
+}
+
+void TFMovimentoConta::EnviaExtratoWhatsApp() {
+    const OpcoesExtrato o = opcoesExtrato;
+    QString pdf;
+    bool somentePdf = o.pdf;
+    if (o.whatsApp) {
+        pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/") + o.prefixoPdf);
+        somentePdf = true;
+    }
+    DadosExtrato d;
+    d.tipo = contaBusca_.Tipo;
+    d.codigo = contaBusca_.CodPessoa;
+    d.nome = contaBusca_.Nome;
+    d.inicio = busca_.inicio;
+    d.fim = busca_.fim;
+    d.totais = resultado_.totais;
+    d.mediaFino = resultado_.mediaFino;
+    const bool rodou = ImprimeExtratoConta(sqlconta, d, o, pdf, somentePdf);
+    if (o.whatsApp && rodou && enviaWhatsApp)
+        enviaWhatsApp(pdf, o.mensagemWhatsApp);
 }

@@ -4,6 +4,7 @@
 // form holds the controls.
 
 #include "accounts/movimentoconta.h"
+#include "accounts/uextratoconta.h"
 #include "core/buscapessoa.h"
 #include "core/memdataset.h"
 
@@ -13,6 +14,7 @@
 class EditData;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +36,7 @@ public:
     QComboBox* cbMoeda = nullptr;
     QCheckBox* ckEstornos = nullptr;
     QPushButton* bPesquisar = nullptr;
+    QPushButton* bExtrato = nullptr;
     QPushButton* bLancamento = nullptr;
     QPushButton* bFechamento = nullptr;
     QPushButton* bRemessa = nullptr;
@@ -55,6 +58,22 @@ public:
     void Fechamento();
     void Remessa();
 
+    // "Extrato": the statement of the last search's account, by its kind; the kind's dialog comes
+    // back after each print until "&Sair".
+    void bextratoClick();
+    void ExtratoCliente();
+    void ExtratoFuncionario();
+    void ExtratoDespesa();
+    void ExtratoBanco();
+    // Prints the statement with opcoesExtrato and, with WhatsApp, sends its PDF.
+    virtual void EnviaExtratoWhatsApp();
+    OpcoesExtrato opcoesExtrato;
+    // Shows a statement dialog modally (tests script it); by default exec().
+    std::function<int(QDialog&)> exibeDialogoExtrato;
+    // Sends a statement's PDF with the initial message (tests script it); by default the program's
+    // WhatsApp send flow.
+    std::function<void(const QString& pdf, const QString& mensagem)> enviaWhatsApp;
+
     // The main window's "Conta Corrente" enabled state (the posting right); set by the opener.
     std::function<bool()> podeLancar;
     // Opens the posting dialog modally (tests replace it): group, then the presets.
@@ -67,6 +86,8 @@ public:
 
     const TRetPessoa& conta() const { return conta_; }
     const ParametrosMovimentoConta& ultimaBusca() const { return busca_; }
+    // The account of the last search (the code box may show another since).
+    const TRetPessoa& contaPesquisada() const { return contaBusca_; }
     const ResultadoMovimentoConta& resultado() const { return resultado_; }
 
 protected:
@@ -77,8 +98,10 @@ private:
     void montaTela();
     void mostraTotais();
     void FormClose();
+    void extratoConta(const QString& tipo);
     TRetPessoa conta_;
     ParametrosMovimentoConta busca_;
+    TRetPessoa contaBusca_;
     ResultadoMovimentoConta resultado_;
     bool mostrado_ = false;
     bool fechado_ = false;
