@@ -5,6 +5,8 @@
 #include "accounts/ulanccasa.h"
 #include "accounts/upesqcaixaouro.h"
 #include "accounts/upesqconta.h"
+#include "accounts/upesqcontaDespesas.h"
+#include "accounts/upesqcontafuncionarios.h"
 #include "accounts/ucontaclientes.h"
 #include "accounts/uapuracaocontas.h"
 #include "accounts/ulancclientes.h"
@@ -155,6 +157,8 @@ int main(int argc, char** argv)
     RegistraTelaApuracaoContas();
     RegistraTelaPesqCaixaOuro();
     RegistraLancamentosCasa();
+    RegistraTelaContaFuncionarios();
+    RegistraTelaContaDespesas();
     RegistraParametros();
     RegistraConfigurar();
     RegistraTelasUsuarios();
