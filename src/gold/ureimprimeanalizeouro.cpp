@@ -49,6 +49,7 @@ QString textoErro(const std::exception& e) {
 TFreimprimeanalizeouro::TFreimprimeanalizeouro(QWidget* parent) : TelaAnalises(parent) {
     setObjectName(u"Freimprimeanalizeouro"_s);
     setWindowTitle(u"Reimpressão de Ticket"_s);
+    linhaFiltros()->addStretch(1);
     BitBtn2 = botao("BitBtn2", u"Pesquisar - F2"_s);
     breimpresssao = botao("breimpresssao", u"Imprimir - F3"_s);
     BitBtn5 = botao("BitBtn5", u"Sair"_s);
@@ -129,6 +130,7 @@ bool TFreimprimeanalizeouro::tecla(int key) {
 TFdeletaticket::TFdeletaticket(QWidget* parent) : TelaAnalises(parent) {
     setObjectName(u"Fdeletaticket"_s);
     setWindowTitle(u"Deletar Analise"_s);
+    linhaFiltros()->addStretch(1);
     BitBtn2 = botao("BitBtn2", u"Pesquisar - F2"_s);
     breimpresssao = botao("breimpresssao", u"Apagar - F3"_s);
     BitBtn3 = botao("BitBtn3", u"&Sair - F4"_s);
