@@ -29,7 +29,11 @@
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
 #include "accounts/udespesa.h"
+#include "gold/UFanaliselacavulco.h"
+#include "gold/UFanalize_movimento.h"
 #include "gold/uanalize.h"
+#include "gold/uconferencia_analize.h"
+#include "gold/ureimprimeanalizeouro.h"
 #include "gold/ucotacaomedia.h"
 #include "gold/ufrentecaixa.h"
 #include "accounts/umovimentoconta.h"
@@ -167,6 +171,10 @@ int main(int argc, char** argv)
     RegistraAuditoria();
     RegistraDataLancamento();
     RegistraTelasAnalise();
+    RegistraTelasAnalisesGravadas();
+    RegistraTelaAnaliseAvulsa();
+    RegistraTelasMovimentoAnalise();
+    RegistraConferenciaAnalise();
     // The start-up's hooks: the company register for a company without CNPJ, the long-lived user
     // search and average-quotation windows, and the assay screen of the analysis-only mode.
     RegistraCadastroEmpresaInicio(
