@@ -30,6 +30,8 @@
 #include "gold/uanalize.h"
 #include "gold/ucotacaomedia.h"
 #include "gold/ufrentecaixa.h"
+#include "gold/upesquisaentradaouro.h"
+#include "gold/upesquisaentradaourosaldos.h"
 #include "accounts/umovimentoconta.h"
 #include "payorders/pesqop.h"
 #include "shell/uauditoria.h"
@@ -154,6 +156,8 @@ int main(int argc, char** argv)
     RegistraTelaContaClientes();
     RegistraTelaApuracaoContas();
     RegistraTelaPesqCaixaOuro();
+    RegistraTelaEntradaOuro();
+    RegistraTelaSaldosFornecedores();
     RegistraLancamentosCasa();
     RegistraParametros();
     RegistraConfigurar();
