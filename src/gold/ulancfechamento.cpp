@@ -308,6 +308,7 @@ bool TFlancFechamento::Gravar() {
     LimpaCampos();
     if (OnAtualiza)
         OnAtualiza();
+    activateWindow();
     return true;
 }
 

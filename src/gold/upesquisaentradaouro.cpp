@@ -22,6 +22,7 @@
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -523,7 +524,9 @@ void TFpesquisaentradaouro::BuscaConta() {
     mostraPaineis();
     if (!TMP_CC_CLIENTE.vazio()) {
         DBGrid1->defineLinhaAtual(0);
-        DBGrid1->setFocus();
+        // A refresh run by a dialog over the page leaves the keyboard in the dialog.
+        if (!QApplication::activeModalWidget())
+            DBGrid1->setFocus();
     }
 }
 
