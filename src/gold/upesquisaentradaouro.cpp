@@ -323,6 +323,8 @@ void TFpesquisaentradaouro::montaTela() {
     DBGrid1->modelo()->defineCorMarcadas(QColor(0x00, 0xE1, 0x05));
     DBGrid1->installEventFilter(this);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Tab leaves the grid for the buttons; the arrows walk the rows.
+    DBGrid1->setTabKeyNavigation(false);
 
     auto* rodape = new QHBoxLayout;
     raiz->addLayout(rodape);
