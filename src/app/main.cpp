@@ -36,6 +36,8 @@
 #include "gold/ureimprimeanalizeouro.h"
 #include "gold/ucotacaomedia.h"
 #include "gold/ufrentecaixa.h"
+#include "gold/upesquisaentradaouro.h"
+#include "gold/upesquisaentradaourosaldos.h"
 #include "accounts/umovimentoconta.h"
 #include "payorders/pesqop.h"
 #include "shell/uauditoria.h"
@@ -160,6 +162,8 @@ int main(int argc, char** argv)
     RegistraTelaContaClientes();
     RegistraTelaApuracaoContas();
     RegistraTelaPesqCaixaOuro();
+    RegistraTelaEntradaOuro();
+    RegistraTelaSaldosFornecedores();
     RegistraLancamentosCasa();
     RegistraTelaContaFuncionarios();
     RegistraTelaContaDespesas();
