@@ -6,6 +6,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/uwappapi.h"
+#include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
 #include "payorders/pesqop.h"
 #include "payorders/pesqopliquidacao.h"
@@ -266,6 +267,14 @@ void TstRelOps::liquidacaoPelaLista() {
     QTimer::singleShot(0, [&] {
         auto* f = qobject_cast<TFrmPesqOPLiquidacao*>(QApplication::activeModalWidget());
         QVERIFY(f);
+        // A failed check must not leave the form waiting.
+        struct Fecha {
+            TFrmPesqOPLiquidacao* f;
+            ~Fecha() {
+                if (f->isVisible())
+                    f->reject();
+            }
+        } fecha{f};
         viuForm = true;
         QCOMPARE(f->edTotal->text(), QString("1.760,75"));
         QCOMPARE(f->edData->text(), QString("05/03/2024"));
@@ -273,11 +282,11 @@ void TstRelOps::liquidacaoPelaLista() {
         f->edNome->lineEdit()->setFocus();
         QTest::keyClicks(f->edNome->lineEdit(), "joao da silva");
         QTest::keyClick(f->edNome->lineEdit(), Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), f->edCpfCnpj);
+        QCOMPARE(f->focusWidget(), f->edCpfCnpj);
         QTest::keyClicks(f->edCpfCnpj, "123.456.789-01");
         for (int i = 0; i < 3; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), f->bGravar);
+            QTest::keyClick(f->focusWidget(), Qt::Key_Return);
+        QCOMPARE(f->focusWidget(), f->bGravar);
         QTest::keyClick(f->bGravar, Qt::Key_Return);
     });
     msgs_.limpa();
