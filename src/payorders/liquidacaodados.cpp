@@ -22,11 +22,16 @@ const QString SqlBase = QStringLiteral(
 
 QString ColunaBuscaLiquidacaoOP(const QString& campo) {
     static const QHash<QString, QString> mapa{
-        {"CODOPLIQUIDACAO", "L.CODOPLIQUIDACAO"}, {"CODEMPRESA", "L.CODEMPRESA"},
-        {"CODUSUARIO", "L.CODUSUARIO"},           {"NOME", "L.NOME"},
-        {"CPFCNPJ", "L.CPFCNPJ"},                 {"RGIE", "L.RGIE"},
-        {"NOTAFISCAL", "L.NOTAFISCAL"},           {"REMETENTE", "L.REMETENTE"},
-        {"HORA", "cast(L.HORA as varchar(13))"},  {"SITUACAO", "cast(L.SITUACAO as varchar(11))"},
+        {"CODOPLIQUIDACAO", "L.CODOPLIQUIDACAO"},
+        {"CODEMPRESA", "L.CODEMPRESA"},
+        {"CODUSUARIO", "L.CODUSUARIO"},
+        {"NOME", "L.NOME"},
+        {"CPFCNPJ", "L.CPFCNPJ"},
+        {"RGIE", "L.RGIE"},
+        {"NOTAFISCAL", "L.NOTAFISCAL"},
+        {"REMETENTE", "L.REMETENTE"},
+        {"HORA", "cast(L.HORA as varchar(13))"},
+        {"SITUACAO", "cast(L.SITUACAO as varchar(11))"},
         {"TOTAL", "cast(L.TOTAL as varchar(20))"},
     };
     return mapa.value(campo.trimmed().toUpper());

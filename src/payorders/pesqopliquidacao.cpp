@@ -102,10 +102,17 @@ void TFrmPesqOPLiquidacao::bGravarClick() {
     l_.rgIe = edRgIe->text();
     l_.notaFiscal = edNotaFiscal->text();
     switch (srv_.VerificaLiquidacao(l_)) {
-    case ServicosOP::FaltaLiquidacao::Data: edData->setFocus(); return;
-    case ServicosOP::FaltaLiquidacao::Nome: edNome->setFocus(); return;
-    case ServicosOP::FaltaLiquidacao::CpfCnpj: edCpfCnpj->setFocus(); return;
-    case ServicosOP::FaltaLiquidacao::Nada: break;
+    case ServicosOP::FaltaLiquidacao::Data:
+        edData->setFocus();
+        return;
+    case ServicosOP::FaltaLiquidacao::Nome:
+        edNome->setFocus();
+        return;
+    case ServicosOP::FaltaLiquidacao::CpfCnpj:
+        edCpfCnpj->setFocus();
+        return;
+    case ServicosOP::FaltaLiquidacao::Nada:
+        break;
     }
     LiquidacaoOP gravar = l_;
     if (!srv_.GravaLiquidacao(gravar))

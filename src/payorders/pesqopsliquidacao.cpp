@@ -43,7 +43,9 @@ Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : QWidget(parent),
     setObjectName(QStringLiteral("frmpesqopsliquidacao"));
     setWindowTitle(QStringLiteral("Liquidação Financeira"));
     setAttribute(Qt::WA_DeleteOnClose);
-    imprimeRecibo = [](bool edita, const QString& cod) { ImprimeReciboLiquidacao(true, edita, true, cod, false); };
+    imprimeRecibo = [](bool edita, const QString& cod) {
+        ImprimeReciboLiquidacao(true, edita, true, cod, false);
+    };
 
     auto* raiz = new QVBoxLayout(this);
     auto* topo = new QGridLayout;
@@ -80,9 +82,8 @@ Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : QWidget(parent),
     Grid->setObjectName(QStringLiteral("Grid"));
     raiz->addWidget(Grid, 1);
     consulta_.preparaEstrutura(qrOpsLiquidacao);
-    const QHash<QString, QString> estados{{"0", ImagensGrade::OPAberta},
-                                          {"1", ImagensGrade::OPFechada},
-                                          {"2", ImagensGrade::OPCancelada}};
+    const QHash<QString, QString> estados{
+        {"0", ImagensGrade::OPAberta}, {"1", ImagensGrade::OPFechada}, {"2", ImagensGrade::OPCancelada}};
     Grid->defineDados(&qrOpsLiquidacao, {
                                             ColunaGrade::icone("SITUACAO", estados),
                                             {"CODOPLIQUIDACAO", "Código", 70},
@@ -155,7 +156,8 @@ void Tfrmpesqopsliquidacao::FormClose() {
     fechado_ = true;
     try {
         if (!sessao().ArquivoIniUsuario.isEmpty())
-            GravaEstadoGrade(Grid, Secao, {{"datainicial", datainicial->data()}, {"datafinal", datafinal->data()}});
+            GravaEstadoGrade(Grid, Secao,
+                             {{"datainicial", datainicial->data()}, {"datafinal", datafinal->data()}});
         SalvaColunasGrid(Grid, ArquivoGrade);
     } catch (...) {
         // The layout is a convenience: a read-only folder must not stop the page from closing.
@@ -215,8 +217,10 @@ void Tfrmpesqopsliquidacao::reabre(const QString& codigo, const QString& empresa
 
 void Tfrmpesqopsliquidacao::Confirmar() {
     const QString cod = codigoAtual();
-    const QString empresa = cod.isEmpty() ? QString() : db::textoDe(Grid->valorAtual(QStringLiteral("CODEMPRESA")));
-    const int situacao = cod.isEmpty() ? 0 : int(db::textoDe(Grid->valorAtual(QStringLiteral("SITUACAO"))).toInt());
+    const QString empresa =
+        cod.isEmpty() ? QString() : db::textoDe(Grid->valorAtual(QStringLiteral("CODEMPRESA")));
+    const int situacao =
+        cod.isEmpty() ? 0 : int(db::textoDe(Grid->valorAtual(QStringLiteral("SITUACAO"))).toInt());
     ServicosOP srv(DM(), mensagens(), sessao());
     if (srv.ConfirmaLiquidacao(cod, empresa, situacao) || !cod.isEmpty())
         reabre(cod, empresa);
@@ -224,8 +228,10 @@ void Tfrmpesqopsliquidacao::Confirmar() {
 
 void Tfrmpesqopsliquidacao::Cancelar() {
     const QString cod = codigoAtual();
-    const QString empresa = cod.isEmpty() ? QString() : db::textoDe(Grid->valorAtual(QStringLiteral("CODEMPRESA")));
-    const int situacao = cod.isEmpty() ? 0 : int(db::textoDe(Grid->valorAtual(QStringLiteral("SITUACAO"))).toInt());
+    const QString empresa =
+        cod.isEmpty() ? QString() : db::textoDe(Grid->valorAtual(QStringLiteral("CODEMPRESA")));
+    const int situacao =
+        cod.isEmpty() ? 0 : int(db::textoDe(Grid->valorAtual(QStringLiteral("SITUACAO"))).toInt());
     ServicosOP srv(DM(), mensagens(), sessao());
     if (srv.CancelaLiquidacao(cod, empresa, situacao) || !cod.isEmpty())
         reabre(cod, empresa);
@@ -255,6 +261,7 @@ void Tfrmpesqopsliquidacao::keyPressEvent(QKeyEvent* e) {
         else
             focusPreviousChild();
         return;
-    default: QWidget::keyPressEvent(e);
+    default:
+        QWidget::keyPressEvent(e);
     }
 }

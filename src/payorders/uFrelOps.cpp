@@ -20,8 +20,8 @@
 
 QString LayoutExtratoOps(int modelo, bool extendido) {
     const int n = modelo >= 0 && modelo <= 2 ? modelo + 1 : 1;
-    return QStringLiteral("rel") + QString::number(n) + (extendido ? QStringLiteral("_extendido.lrf")
-                                                                   : QStringLiteral(".lrf"));
+    return QStringLiteral("rel") + QString::number(n) +
+           (extendido ? QStringLiteral("_extendido.lrf") : QStringLiteral(".lrf"));
 }
 
 ValoresRelatorioOP CalculaValoresRelatorioOP(const Registro& op) {
@@ -120,7 +120,8 @@ TFrelOps::TFrelOps(TFrmPesqOP& lista, QWidget* parent) : QDialog(parent), lista_
     BREIMPRIMIR->setDefault(true);
     enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
     connect(BREIMPRIMIR, &QPushButton::clicked, this, Protege([this] { BREIMPRIMIRClick(Botao::Imprimir); }));
-    connect(bExportPDF, &QPushButton::clicked, this, Protege([this] { BREIMPRIMIRClick(Botao::ExportarPdf); }));
+    connect(bExportPDF, &QPushButton::clicked, this,
+            Protege([this] { BREIMPRIMIRClick(Botao::ExportarPdf); }));
     connect(beditar, &QPushButton::clicked, this, Protege([this] { BREIMPRIMIRClick(Botao::Editar); }));
     connect(BSAIR, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -136,8 +137,8 @@ void TFrelOps::BREIMPRIMIRClick(Botao botao) {
         return;
     const bool whatsApp = chkWhatsApp->isChecked() && !editar;
     const QString pdf = whatsApp ? NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/OPS")) : QString();
-    const bool rodou = ImprimeExtratoOps(lista_.TbOp_temp, layout, editar, pdf,
-                                         whatsApp || botao == Botao::ExportarPdf);
+    const bool rodou =
+        ImprimeExtratoOps(lista_.TbOp_temp, layout, editar, pdf, whatsApp || botao == Botao::ExportarPdf);
     if (rodou && whatsApp && enviaWhatsApp)
         enviaWhatsApp(pdf);
 }

@@ -23,9 +23,9 @@ QString LayoutExtratoOps(int modelo, bool extendido);
 
 // The four report values of one order (its columns as the list holds them).
 struct ValoresRelatorioOP {
-    QString vlrExtenso;       // ValorPorExtenso of VALOR ("Real"/"Reais", "Centavo"/"Centavos"); empty for NULL
-    QString dataExtenso;      // DataPorExtenso of EMISSAO; empty for NULL
-    QString referente;        // ReferenteOrdemPagamento (an empty TIPOPAGAMENTO reads as 0)
+    QString vlrExtenso;  // ValorPorExtenso of VALOR ("Real"/"Reais", "Centavo"/"Centavos"); empty for NULL
+    QString dataExtenso; // DataPorExtenso of EMISSAO; empty for NULL
+    QString referente;   // ReferenteOrdemPagamento (an empty TIPOPAGAMENTO reads as 0)
     QString enderecoCompleto; // ENDERECO, BAIRRO, CIDADE, those not blank, joined by ", "
 };
 ValoresRelatorioOP CalculaValoresRelatorioOP(const Registro& op);

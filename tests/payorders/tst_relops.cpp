@@ -5,9 +5,9 @@
 
 #include "core/udm.h"
 #include "core/ufuncoes.h"
-#include "core/uwappapi.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/uwappapi.h"
 #include "payorders/pesqop.h"
 #include "payorders/pesqopliquidacao.h"
 #include "payorders/pesqopsliquidacao.h"
@@ -98,16 +98,19 @@ void TstRelOps::initTestCase() {
     s.DataDigitacao = QDate(2024, 3, 5);
     // Three orders of the day in company 1 (one a long way from the others in the list's order),
     // one of company 2 with the same code.
-    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, taxa, situacao, tipopagamento, favorecido,"
-                    " remetente, conta, agencia, banco, endereco, bairro, cidade, cpfcnpjfavorecido, sel)"
-                    " values ('1', '1', '2024-03-05 10:00', 1500, 0, 0, 0, 'XYZ', '', '4455-6', '0123', 'ITAU',"
-                    " 'RUA A, 10', 'CENTRO', 'CUIABA', '123.456.789-01', '1')");
-    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, taxa, situacao, tipopagamento, favorecido,"
-                    " remetente, documento, banco, sel) values ('1', '2', '2024-03-05 11:00', 10, 2.5, 1, 1, 'XYZ',"
-                    " 'ABC', '123', 'BB', '1')");
-    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, taxa, situacao, tipopagamento, favorecido,"
-                    " remetente, pixtipo, pixchave, sel) values ('1', '3', '2024-03-05 12:00', 250.75, 1, 2, 3,"
-                    " 'MARIA', 'JOAO', 1, 'maria@exemplo.com', '1')");
+    dm_->ExecutaSQL(
+        "insert into ops (codempresa, codops, emissao, valor, taxa, situacao, tipopagamento, favorecido,"
+        " remetente, conta, agencia, banco, endereco, bairro, cidade, cpfcnpjfavorecido, sel)"
+        " values ('1', '1', '2024-03-05 10:00', 1500, 0, 0, 0, 'XYZ', '', '4455-6', '0123', 'ITAU',"
+        " 'RUA A, 10', 'CENTRO', 'CUIABA', '123.456.789-01', '1')");
+    dm_->ExecutaSQL(
+        "insert into ops (codempresa, codops, emissao, valor, taxa, situacao, tipopagamento, favorecido,"
+        " remetente, documento, banco, sel) values ('1', '2', '2024-03-05 11:00', 10, 2.5, 1, 1, 'XYZ',"
+        " 'ABC', '123', 'BB', '1')");
+    dm_->ExecutaSQL(
+        "insert into ops (codempresa, codops, emissao, valor, taxa, situacao, tipopagamento, favorecido,"
+        " remetente, pixtipo, pixchave, sel) values ('1', '3', '2024-03-05 12:00', 250.75, 1, 2, 3,"
+        " 'MARIA', 'JOAO', 1, 'maria@exemplo.com', '1')");
     dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, situacao, favorecido, remetente)"
                     " values ('2', '1', '2024-03-05 10:00', 777, 0, 'OUTRA EMPRESA', 'X')");
     dm_->trans().commit();
@@ -125,16 +128,24 @@ void TstRelOps::referente_data() {
     QTest::addColumn<QString>("remetente");
     QTest::addColumn<QString>("taxa");
     QTest::addColumn<QString>("esperado");
-    QTest::newRow("depósito sem remetente") << QVariant(0) << "" << "0" << "OP: XYZ Valor 1.500,00";
-    QTest::newRow("tipo nulo é depósito") << QVariant() << "" << "0" << "OP: XYZ Valor 1.500,00";
-    QTest::newRow("depósito com banco") << QVariant(0) << "Ana" << "3"
+    QTest::newRow("depósito sem remetente") << QVariant(0) << ""
+                                            << "0"
+                                            << "OP: XYZ Valor 1.500,00";
+    QTest::newRow("tipo nulo é depósito") << QVariant() << ""
+                                          << "0"
+                                          << "OP: XYZ Valor 1.500,00";
+    QTest::newRow("depósito com banco") << QVariant(0) << "Ana"
+                                        << "3"
                                         << "OP:  Rem. Ana / Fav. XYZ Bco: Itaú Ag: 12 C/C: 9-9 Valor 1.500,00"
                                            " + Taxa 3,00";
-    QTest::newRow("boleto") << QVariant(1) << "ABC" << "2.5"
+    QTest::newRow("boleto") << QVariant(1) << "ABC"
+                            << "2.5"
                             << "OP:  Rem.ABC / Fav.XYZ Boleto: 123 Valor 1.500,00 + Taxa 2,50";
-    QTest::newRow("em mãos") << QVariant(2) << "" << "0"
+    QTest::newRow("em mãos") << QVariant(2) << ""
+                             << "0"
                              << "OP: XYZ Entregue em mãos ao Favorecido  Valor 1.500,00";
-    QTest::newRow("pix") << QVariant(3) << "ABC" << "0"
+    QTest::newRow("pix") << QVariant(3) << "ABC"
+                         << "0"
                          << "OP:  Rem. ABC / Fav. XYZ Chave Pix E-Mail : xyz@Exemplo.com Valor 1.500,00";
 }
 
@@ -212,7 +223,8 @@ void TstRelOps::seisLayouts() {
     if (extendido) {
         QVERIFY(texto.contains("RUA A, 10, CENTRO, CUIABA"));
         QVERIFY(texto.contains("123.456.789-01"));
-        QVERIFY2(texto.contains("OP: Rem.ABC / Fav.XYZ Boleto: 123 Valor 10,00 + Taxa 2,50"), qPrintable(texto));
+        QVERIFY2(texto.contains("OP: Rem.ABC / Fav.XYZ Boleto: 123 Valor 10,00 + Taxa 2,50"),
+                 qPrintable(texto));
     } else {
         QVERIFY(!texto.contains("CENTRO"));
     }
@@ -224,7 +236,8 @@ void TstRelOps::seisLayouts() {
 }
 
 void TstRelOps::whatsApp() {
-    base_->executa("insert into wbotcontato (id, nome, nome_agenda, telefone) values (1, 'ANA', '', '5565999990001')");
+    base_->executa(
+        "insert into wbotcontato (id, nome, nome_agenda, telefone) values (1, 'ANA', '', '5565999990001')");
     uwappapi::LimpaEstadoApi();
     QVERIFY(GravaApiwSessao("tok", true));
     FakeBotService servico;
@@ -293,7 +306,8 @@ void TstRelOps::liquidacaoPelaLista() {
     QTest::mouseClick(lista.findChild<QPushButton*>("SpeedButton1"), Qt::LeftButton);
     QVERIFY(viuForm);
     QCOMPARE(recibos.size(), 1);
-    const auto liq = base_->linhas("select * from ops_liquidacao where codopliquidacao = :k", {{"k", recibos[0]}});
+    const auto liq =
+        base_->linhas("select * from ops_liquidacao where codopliquidacao = :k", {{"k", recibos[0]}});
     QCOMPARE(liq.size(), 1);
     QCOMPARE(liq[0].texto("NOME"), QString("JOAO DA SILVA"));
     QCOMPARE(liq[0].texto("REMETENTE"), QString("JOAO"));
@@ -302,7 +316,8 @@ void TstRelOps::liquidacaoPelaLista() {
     // Again: nothing left to settle.
     msgs_.limpa();
     QTest::mouseClick(lista.findChild<QPushButton*>("SpeedButton1"), Qt::LeftButton);
-    QCOMPARE(msgs_.textosMostrados(), QStringList{"Não existem OPS marcadas passiveis de serem confirmadas."});
+    QCOMPARE(msgs_.textosMostrados(),
+             QStringList{"Não existem OPS marcadas passiveis de serem confirmadas."});
 
     // The page lists it; confirming from the popup keeps the cursor on it.
     Tfrmpesqopsliquidacao pagina;
