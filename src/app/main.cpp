@@ -40,6 +40,7 @@
 #include "gold/upesquisaentradaourosaldos.h"
 #include "accounts/umovimentoconta.h"
 #include "payorders/pesqop.h"
+#include "payorders/pesqopsliquidacao.h"
 #include "shell/uauditoria.h"
 #include "shell/udatalanc.h"
 #include "shell/uempresa.h"
@@ -157,6 +158,7 @@ int main(int argc, char** argv)
     TFprincipal::registraTela(QStringLiteral("actK018"), [](TFprincipal& p) { return new TFAjustaLanc(&p); });
     TFprincipal::registraTela(QStringLiteral("actK013"), [](TFprincipal& p) { return CriaContasRestritas(&p); });
     TFprincipal::registraTela(QStringLiteral("actL005"), [](TFprincipal& p) { return CriaPesqOP(&p); });
+    TFprincipal::registraTela(QStringLiteral("actP010"), [](TFprincipal& p) { return CriaPesqOpsLiquidacao(&p); });
     TFprincipal::registraTela(QStringLiteral("actL002"), [](TFprincipal& p) { return CriaLancamentoClientes(&p); });
     RegistraTelaPesqConta();
     RegistraTelaContaClientes();
