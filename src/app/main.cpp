@@ -7,6 +7,9 @@
 #include "accounts/upesqconta.h"
 #include "accounts/ucontaclientes.h"
 #include "accounts/uapuracaocontas.h"
+#include "accounts/urelcontalancdata.h"
+#include "accounts/upesqcontaapagada.h"
+#include "accounts/ufestatiscacliente.h"
 #include "accounts/ulancclientes.h"
 #include "core/abretela.h"
 #include "core/configuracao.h"
@@ -153,6 +156,9 @@ int main(int argc, char** argv)
     RegistraTelaPesqConta();
     RegistraTelaContaClientes();
     RegistraTelaApuracaoContas();
+    RegistraTelaLancamentosData();
+    RegistraTelaContasApagadas();
+    RegistraTelaEstatisticaCliente();
     RegistraTelaPesqCaixaOuro();
     RegistraLancamentosCasa();
     RegistraParametros();
