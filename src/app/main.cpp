@@ -9,6 +9,9 @@
 #include "accounts/upesqcontafuncionarios.h"
 #include "accounts/ucontaclientes.h"
 #include "accounts/uapuracaocontas.h"
+#include "accounts/urelcontalancdata.h"
+#include "accounts/upesqcontaapagada.h"
+#include "accounts/ufestatiscacliente.h"
 #include "accounts/ulancclientes.h"
 #include "core/abretela.h"
 #include "core/configuracao.h"
@@ -163,6 +166,9 @@ int main(int argc, char** argv)
     RegistraTelaPesqConta();
     RegistraTelaContaClientes();
     RegistraTelaApuracaoContas();
+    RegistraTelaLancamentosData();
+    RegistraTelaContasApagadas();
+    RegistraTelaEstatisticaCliente();
     RegistraTelaPesqCaixaOuro();
     RegistraTelaEntradaOuro();
     RegistraTelaSaldosFornecedores();
