@@ -1,16 +1,19 @@
 #include "accounts/uextratoconta.h"
 
+#include "accounts/pesqcontacasa.h"
 #include "core/formato.h"
 #include "core/memdataset.h"
 #include "core/report/reportengine.h"
 #include "core/report/reportmemdataset.h"
 #include "core/ufuncoes.h"
+#include "core/udm.h"
 #include "core/ui/urelatorio.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -151,6 +154,18 @@ bool ImprimeExtratoConta(const MemDataSet& linhas, const DadosExtrato& d, const 
     const QString nomeRel = NomeRelExtrato(d.tipo);
     Report r;
     r.addDataset(dados);
+    // The employee layout prints its header (address, dates, user) from a TEMP_REL row.
+    MemDataSet cabecalho;
+    std::optional<RelatorioMemDataSet> temprel;
+    if (o.layout.compare(QStringLiteral("extratofuncionario.lrf"), Qt::CaseInsensitive) == 0) {
+        db::Transaction leitura(DM().Con, {.readOnly = true});
+        ContaFuncionario::CabecalhoExtrato(leitura, cabecalho, sessao().CodEmpresa, d.codigo, d.nome, d.inicio,
+                                           d.fim, sessao().NomeUsuario);
+        leitura.commit();
+        temprel.emplace(QStringLiteral("TEMP_REL"), cabecalho);
+        temprel->recarrega();
+        r.addDataset(*temprel);
+    }
     r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
         QVariant v;
         if (ValorVariavelRelatorio(n, v))
