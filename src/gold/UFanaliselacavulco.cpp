@@ -32,7 +32,8 @@ QString textoErro(const std::exception& e) {
 TFanaliselacavulco::TFanaliselacavulco(QWidget* parent) : QDialog(parent) {
     setObjectName(u"Fanaliselacavulco"_s);
     setWindowTitle(u"Lacamento avulço de ouro fundido"_s);
-    const auto valor = [this](const char* nome, int casas, int guardadas, const QString& mascara, bool leitura) {
+    const auto valor = [this](const char* nome, int casas, int guardadas, const QString& mascara,
+                              bool leitura) {
         auto* e = new EditValor(casas, guardadas, this);
         e->setObjectName(QString::fromLatin1(nome));
         if (!mascara.isEmpty())
@@ -87,8 +88,8 @@ TFanaliselacavulco::TFanaliselacavulco(QWidget* parent) : QDialog(parent) {
     raiz->addLayout(form);
     raiz->addLayout(botoes);
 
-    ordem_ = {emissao, egarimpo, enome, epesosolido, epesoliquido, pesobruto, precofino, precomil,
-              BGRAVAR, BCANCELAR, BSAIR};
+    ordem_ = {emissao,   egarimpo, enome,   epesosolido, epesoliquido, pesobruto,
+              precofino, precomil, BGRAVAR, BCANCELAR,   BSAIR};
     for (QWidget* w : ordem_)
         w->installEventFilter(this);
     for (int i = 0; i + 1 < ordem_.size(); ++i)
@@ -216,5 +217,6 @@ bool TFanaliselacavulco::eventFilter(QObject* o, QEvent* e) {
 }
 
 void RegistraTelaAnaliseAvulsa() {
-    TFprincipal::registraTela(u"actR006"_s, [](TFprincipal& p) -> QWidget* { return new TFanaliselacavulco(&p); });
+    TFprincipal::registraTela(u"actR006"_s,
+                              [](TFprincipal& p) -> QWidget* { return new TFanaliselacavulco(&p); });
 }

@@ -189,8 +189,8 @@ bool TFanalize_movimento::BitBtn2Click() {
         }
     }
     busca(f);
-    totais_ = CalculaTotaisMovimento(qrtickets, cotacao,
-                                     mostraRetencao() ? DM().qrParametros.decimal(u"PRECO_FECHAMENTO"_s) : Decimal(0));
+    totais_ = CalculaTotaisMovimento(
+        qrtickets, cotacao, mostraRetencao() ? DM().qrParametros.decimal(u"PRECO_FECHAMENTO"_s) : Decimal(0));
     mostraTotais();
     // The deleted assays of the period for the report's second page (everyone's).
     FiltroAnalises apagadas = f;
@@ -322,6 +322,8 @@ void TFanalize_movourinho::BitBtn2Click() {
 }
 
 void RegistraTelasMovimentoAnalise() {
-    TFprincipal::registraTela(u"actR007"_s, [](TFprincipal& p) -> QWidget* { return new TFanalize_movimento(&p); });
-    TFprincipal::registraTela(u"actR011"_s, [](TFprincipal& p) -> QWidget* { return new TFanalize_movourinho(&p); });
+    TFprincipal::registraTela(u"actR007"_s,
+                              [](TFprincipal& p) -> QWidget* { return new TFanalize_movimento(&p); });
+    TFprincipal::registraTela(u"actR011"_s,
+                              [](TFprincipal& p) -> QWidget* { return new TFanalize_movourinho(&p); });
 }

@@ -27,13 +27,13 @@ public:
     QComboBox* cbgarimpo;
     QComboBox* cbnome;
     QCheckBox* chWhatsApp;
-    QPushButton* BitBtn2;        // "Pesquisar"
-    QPushButton* breimpresssao;  // "Re-Imprimir"
-    QPushButton* brelatorio;     // "Relatório"
-    QPushButton* beditar;        // "Editar" (ADMIN)
-    QPushButton* bCotacao;       // "Cotação" (closing price of a date's assays)
-    QPushButton* bFechamento;    // the company's sale closing price
-    QPushButton* BitBtn3;        // "&Sair"
+    QPushButton* BitBtn2;       // "Pesquisar"
+    QPushButton* breimpresssao; // "Re-Imprimir"
+    QPushButton* brelatorio;    // "Relatório"
+    QPushButton* beditar;       // "Editar" (ADMIN)
+    QPushButton* bCotacao;      // "Cotação" (closing price of a date's assays)
+    QPushButton* bFechamento;   // the company's sale closing price
+    QPushButton* BitBtn3;       // "&Sair"
     QLineEdit* eFinoMedio;
     QLineEdit* eTeorMedio;
     QLineEdit* ePesoTotal;
@@ -77,9 +77,9 @@ class TFanalize_movourinho : public TelaAnalises {
 public:
     explicit TFanalize_movourinho(QWidget* parent = nullptr);
 
-    QPushButton* BitBtn2;         // "Pesquisar"
-    QPushButton* breimpresssao1;  // "Imprimir"
-    QPushButton* BitBtn3;         // "&Sair"
+    QPushButton* BitBtn2;        // "Pesquisar"
+    QPushButton* breimpresssao1; // "Imprimir"
+    QPushButton* BitBtn3;        // "&Sair"
     QLineEdit* eFinoMedio;
     QLineEdit* eTeorMedio;
     QLineEdit* ePesoTotal;

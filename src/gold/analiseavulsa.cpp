@@ -10,8 +10,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int CasasPeso = 2;
-constexpr int CasasTeorGravado = 2;  // TEOR NUMERIC(15,2)
-constexpr int CasasPesoFino = 4;     // PESOFINO NUMERIC(15,4)
+constexpr int CasasTeorGravado = 2; // TEOR NUMERIC(15,2)
+constexpr int CasasPesoFino = 4;    // PESOFINO NUMERIC(15,4)
 
 } // namespace
 

@@ -12,16 +12,19 @@ bool ApagadorAnalise::apaga(const QString& codEmpresa, const QString& idAnalize)
         if (!t.isActive())
             t.start();
         db::Query copia(
-            t, u"insert into analizeouro_apagados (codempresa, idanalize, data, horario, pesoreal, pesoseco,"
-               " pesomolhado, precograma, totalpago, totalinformado, precomil, cliente, garimpo, codusuario, teor,"
-               " pesofino, precofino, fundido, precofechamento, codusuarioapagou, dataapagou, horarioapagou)"
-               " select codempresa, idanalize, data, horario, pesoreal, pesoseco, pesomolhado, precograma,"
-               " totalpago, totalinformado, precomil, cliente, garimpo, codusuario, teor, pesofino, precofino,"
-               " fundido, precofechamento, :codusuarioapagou, :dataapagou, :horarioapagou"
-               " from analizeouro where codempresa = :codempresa and idanalize = :idanalize"_s);
+            t,
+            u"insert into analizeouro_apagados (codempresa, idanalize, data, horario, pesoreal, pesoseco,"
+            " pesomolhado, precograma, totalpago, totalinformado, precomil, cliente, garimpo, codusuario, "
+            "teor,"
+            " pesofino, precofino, fundido, precofechamento, codusuarioapagou, dataapagou, horarioapagou)"
+            " select codempresa, idanalize, data, horario, pesoreal, pesoseco, pesomolhado, precograma,"
+            " totalpago, totalinformado, precomil, cliente, garimpo, codusuario, teor, pesofino, precofino,"
+            " fundido, precofechamento, :codusuarioapagou, :dataapagou, :horarioapagou"
+            " from analizeouro where codempresa = :codempresa and idanalize = :idanalize"_s);
         copia.bind(u"codusuarioapagou"_s, s_.CodUsuario)
             .bind(u"dataapagou"_s, momento.date())
-            .bind(u"horarioapagou"_s, QTime(momento.time().hour(), momento.time().minute(), momento.time().second()))
+            .bind(u"horarioapagou"_s,
+                  QTime(momento.time().hour(), momento.time().minute(), momento.time().second()))
             .bind(u"codempresa"_s, codEmpresa)
             .bind(u"idanalize"_s, idAnalize);
         copia.execute();
@@ -29,7 +32,8 @@ bool ApagadorAnalise::apaga(const QString& codEmpresa, const QString& idAnalize)
         copia.close();
         if (aposArquivo)
             aposArquivo();
-        db::Query apaga(t, u"delete from analizeouro where codempresa = :codempresa and idanalize = :idanalize"_s);
+        db::Query apaga(
+            t, u"delete from analizeouro where codempresa = :codempresa and idanalize = :idanalize"_s);
         apaga.bind(u"codempresa"_s, codEmpresa).bind(u"idanalize"_s, idAnalize);
         apaga.execute();
         const int apagadas = apaga.rowsAffected();

@@ -14,7 +14,8 @@ struct Sessao;
 namespace textosanalise {
 inline const QString ConfirmaApagar = QStringLiteral("Confirma apagar ticket?");
 inline const QString Confirmacao = QStringLiteral("Confirmação");
-inline const QString JaApagada = QStringLiteral("Esta análise já foi apagada, ou está sendo apagada em outra estação.");
+inline const QString JaApagada =
+    QStringLiteral("Esta análise já foi apagada, ou está sendo apagada em outra estação.");
 inline const QString ErroExcluindo = QStringLiteral("Erro Excluindo");
 } // namespace textosanalise
 
@@ -28,8 +29,8 @@ public:
     std::function<void()> aposArquivo;
 
     // Archives and deletes assay `idAnalize` of company `codEmpresa`, committed. False (nothing
-    // written) when the assay is no longer there or another workstation is deleting it. Database errors are raised after the
-    // transaction was rolled back.
+    // written) when the assay is no longer there or another workstation is deleting it. Database errors are
+    // raised after the transaction was rolled back.
     bool apaga(const QString& codEmpresa, const QString& idAnalize);
 
 private:

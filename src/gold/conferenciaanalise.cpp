@@ -23,7 +23,8 @@ Decimal DiferencaConferencia(const Decimal& r, const Decimal& f) {
     return Decimal(0);
 }
 
-std::optional<LancamentoConferido> ConferenciaAnalise::carrega(const QString& codEmpresa, const QString& idConta) {
+std::optional<LancamentoConferido> ConferenciaAnalise::carrega(const QString& codEmpresa,
+                                                               const QString& idConta) {
     db::Transaction& t = dm_.trans();
     if (!t.isActive())
         t.start();
@@ -52,21 +53,23 @@ int ConferenciaAnalise::resultadosLancados(const LancamentoConferido& l) {
     db::Transaction& t = dm_.trans();
     if (!t.isActive())
         t.start();
-    db::Query q(t, u"select count(*) as qtd from conta where codempresa = :codempresa and historico = :historico"_s);
+    db::Query q(
+        t, u"select count(*) as qtd from conta where codempresa = :codempresa and historico = :historico"_s);
     q.bind(u"codempresa"_s, l.codEmpresa).bind(u"historico"_s, textosanalise::HistoricoResultado + l.idConta);
     q.execute();
     return q.next() ? int(q.asInt(u"QTD"_s)) : 0;
 }
 
-QList<ParametrosSQL> ConferenciaAnalise::linhas(const LancamentoConferido& l, const Decimal& r, const Decimal& d,
-                                                 const QString& contaAnalize, const QString& idResultado,
-                                                 const QString& idDiferenca) const {
+QList<ParametrosSQL> ConferenciaAnalise::linhas(const LancamentoConferido& l, const Decimal& r,
+                                                const Decimal& d, const QString& contaAnalize,
+                                                const QString& idResultado,
+                                                const QString& idDiferenca) const {
     const Decimal rr = ResultadoConferencia(r);
     const QString tipo1 = rr < l.fino ? u"D"_s : u"C"_s;
     const QDateTime agora = relogio();
     const QTime horario(agora.time().hour(), agora.time().minute(), agora.time().second());
-    const auto linha = [&](const QString& codigo, const Decimal& bruto, const Decimal& fino, const QString& historico,
-                           const QString& id) {
+    const auto linha = [&](const QString& codigo, const Decimal& bruto, const Decimal& fino,
+                           const QString& historico, const QString& id) {
         return ParametrosSQL{
             {u"TIPO1"_s, tipo1},
             {u"DATA"_s, s_.DataDigitacao},
@@ -92,8 +95,8 @@ QList<ParametrosSQL> ConferenciaAnalise::linhas(const LancamentoConferido& l, co
         };
     };
     return {linha(l.codigo, l.bruto, rr, textosanalise::HistoricoResultado, idResultado),
-            linha(contaAnalize.trimmed(), Decimal(0), RoundABNT(d, Casas::Fino), textosanalise::HistoricoDiferenca,
-                  idDiferenca)};
+            linha(contaAnalize.trimmed(), Decimal(0), RoundABNT(d, Casas::Fino),
+                  textosanalise::HistoricoDiferenca, idDiferenca)};
 }
 
 ConferenciaAnalise::Resultado ConferenciaAnalise::grava(const LancamentoConferido& l, const Decimal& r,

@@ -63,15 +63,16 @@ public:
     int resultadosLancados(const LancamentoConferido& l);
 
     enum class Resultado {
-        Gravado,    // both rows written and committed
-        NadaAGravar,// R equal to F: nothing written, the dialog closes
-        Recusado,   // a warning was shown; the dialog stays open (nothing written)
-        Desistiu,   // the operator declined booking the posting again (nothing written)
-        Falhou,     // the writer showed the error and rolled back (nothing written)
+        Gravado,     // both rows written and committed
+        NadaAGravar, // R equal to F: nothing written, the dialog closes
+        Recusado,    // a warning was shown; the dialog stays open (nothing written)
+        Desistiu,    // the operator declined booking the posting again (nothing written)
+        Falhou,      // the writer showed the error and rolled back (nothing written)
     };
     // The save: CONTA_ANALIZE `contaAnalize` empty or R negative refuses; R equal to F writes
     // nothing; otherwise, after the question when results were already booked, the two rows.
-    Resultado grava(const LancamentoConferido& l, const Decimal& r, const Decimal& d, const QString& contaAnalize);
+    Resultado grava(const LancamentoConferido& l, const Decimal& r, const Decimal& d,
+                    const QString& contaAnalize);
 
     // The two rows' parameters (SqlInsertConta) for keys `idResultado` and `idDiferenca`.
     QList<ParametrosSQL> linhas(const LancamentoConferido& l, const Decimal& r, const Decimal& d,

@@ -11,7 +11,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 bool escolhido(const QString& valor) {
-    return !valor.trimmed().isEmpty() && valor.trimmed().compare(textosanalise::Geral, Qt::CaseInsensitive) != 0;
+    return !valor.trimmed().isEmpty() &&
+           valor.trimmed().compare(textosanalise::Geral, Qt::CaseInsensitive) != 0;
 }
 
 // The filters shared by the list and the missing-quotation check (alias `a`).
@@ -92,12 +93,13 @@ FiltroAnalises FiltroAnalises::daSessao(const Sessao& s, EstadoAnalise estado) {
 QString ListaAnalises::Sql(const FiltroAnalises& f, ParametrosSQL& params) {
     if (f.codEmpresa.isEmpty())
         throw std::invalid_argument("Lista de análises sem empresa");
-    QString sql = u"select a.codempresa, a.idanalize, a.horario, a.data, a.pesoreal, a.pesoseco, a.pesomolhado,"
-                  " coalesce(a.precograma, iif(coalesce(a.pesoreal, 0) = 0, 0, a.totalpago / a.pesoreal))"
-                  " as precograma,"
-                  " a.totalpago, a.precomil, a.cliente, coalesce(a.totalinformado, a.totalpago) as totalinformado,"
-                  " a.garimpo, a.codusuario, a.teor, a.pesofino, a.precofino, coalesce(a.fundido, '0') as fundido,"
-                  " a.precofechamento, b.usuario"_s;
+    QString sql =
+        u"select a.codempresa, a.idanalize, a.horario, a.data, a.pesoreal, a.pesoseco, a.pesomolhado,"
+        " coalesce(a.precograma, iif(coalesce(a.pesoreal, 0) = 0, 0, a.totalpago / a.pesoreal))"
+        " as precograma,"
+        " a.totalpago, a.precomil, a.cliente, coalesce(a.totalinformado, a.totalpago) as totalinformado,"
+        " a.garimpo, a.codusuario, a.teor, a.pesofino, a.precofino, coalesce(a.fundido, '0') as fundido,"
+        " a.precofechamento, b.usuario"_s;
     if (f.apagadas)
         sql += u", c.usuario as usuarioapagou, a.codusuarioapagou, a.dataapagou, a.horarioapagou"
                " from analizeouro_apagados a"_s;
@@ -105,13 +107,15 @@ QString ListaAnalises::Sql(const FiltroAnalises& f, ParametrosSQL& params) {
         sql += u" from analizeouro a"_s;
     sql += u" left outer join usuario b on (b.codempresa = a.codempresa and b.codusuario = a.codusuario)"_s;
     if (f.apagadas)
-        sql += u" left outer join usuario c on (c.codempresa = a.codempresa and c.codusuario = a.codusuarioapagou)"_s;
+        sql +=
+            u" left outer join usuario c on (c.codempresa = a.codempresa and c.codusuario = a.codusuarioapagou)"_s;
     sql += filtros(f, params);
     sql += u" order by a.data, cast(a.idanalize as integer) asc"_s;
     return sql;
 }
 
-void ListaAnalises::Busca(db::Transaction& t, MemDataSet& ds, const FiltroAnalises& f, const QString& mascaraFino) {
+void ListaAnalises::Busca(db::Transaction& t, MemDataSet& ds, const FiltroAnalises& f,
+                          const QString& mascaraFino) {
     ParametrosSQL params;
     const QString sql = Sql(f, params);
     if (!t.isActive())
@@ -125,8 +129,8 @@ void ListaAnalises::Busca(db::Transaction& t, MemDataSet& ds, const FiltroAnalis
             ds.defineMascara(i, m);
     };
     mascara(u"PESOREAL"_s, f.apagadas ? u",#0.00"_s : u"#,##0.00"_s);
-    for (const QString& c : {u"PRECOGRAMA"_s, u"TOTALPAGO"_s, u"TOTALINFORMADO"_s, u"PRECOFINO"_s, u"TEOR"_s,
-                             u"PRECOMIL"_s})
+    for (const QString& c :
+         {u"PRECOGRAMA"_s, u"TOTALPAGO"_s, u"TOTALINFORMADO"_s, u"PRECOFINO"_s, u"TEOR"_s, u"PRECOMIL"_s})
         mascara(c, u",#0.00"_s);
     mascara(u"PESOFINO"_s, mascaraFino.isEmpty() ? u",0.00"_s : mascaraFino);
 }

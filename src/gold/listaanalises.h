@@ -43,11 +43,11 @@ bool RestritoAoUsuario(const Sessao& s);
 struct FiltroAnalises {
     QString codEmpresa; // required
     EstadoAnalise estado = EstadoAnalise::NaoConsulta;
-    QDate inicio;       // invalid: no lower bound
-    QDate fim;          // invalid: no upper bound
-    QString garimpo;    // empty or "GERAL": any
-    QString cliente;    // empty or "GERAL": any
-    QString codUsuario; // not empty: only the assays saved under this user
+    QDate inicio;             // invalid: no lower bound
+    QDate fim;                // invalid: no upper bound
+    QString garimpo;          // empty or "GERAL": any
+    QString cliente;          // empty or "GERAL": any
+    QString codUsuario;       // not empty: only the assays saved under this user
     bool apagadas = false;    // the archive of deleted assays
     QString codUsuarioApagou; // archive only; empty: whoever deleted it
 
@@ -69,7 +69,8 @@ public:
     // time) and gives the numeric fields their display formats: PESOREAL "#,##0.00" (",#0.00" for
     // the archive), PRECOGRAMA, TOTALPAGO, TOTALINFORMADO, PRECOFINO, TEOR, PRECOMIL ",#0.00",
     // PESOFINO `mascaraFino`. Database errors are raised.
-    static void Busca(db::Transaction& t, MemDataSet& ds, const FiltroAnalises& f, const QString& mascaraFino);
+    static void Busca(db::Transaction& t, MemDataSet& ds, const FiltroAnalises& f,
+                      const QString& mascaraFino);
 
     // The dates of the filter's assays without a closing price (PRECOFINO null or 0), ascending.
     static QList<QDate> DatasSemCotacao(db::Transaction& t, const FiltroAnalises& f);

@@ -16,7 +16,8 @@ Decimal numero(const db::Value& v) {
 
 } // namespace
 
-TotaisMovimento CalculaTotaisMovimento(const MemDataSet& ds, bool utilizaCotacao, const Decimal& precoFechamento) {
+TotaisMovimento CalculaTotaisMovimento(const MemDataSet& ds, bool utilizaCotacao,
+                                       const Decimal& precoFechamento) {
     TotaisMovimento t;
     t.linhas = ds.count();
     if (t.linhas == 0)
@@ -50,7 +51,8 @@ TotaisMovimento CalculaTotaisMovimento(const MemDataSet& ds, bool utilizaCotacao
     if (t.linhas == 1)
         t.teorMedio = t.somaTeor;
     else
-        t.teorMedio = t.pesoTotal.isZero() ? Decimal(0) : (t.fino * Decimal(100)).divide(t.pesoTotal, Casas::Trabalho);
+        t.teorMedio =
+            t.pesoTotal.isZero() ? Decimal(0) : (t.fino * Decimal(100)).divide(t.pesoTotal, Casas::Trabalho);
     t.totalDeFino = t.fino;
     if (utilizaCotacao && t.linhas > 1 && t.mediaFechamento.sign() > 0)
         t.totalDeFino = t.totalPago.divide(t.mediaFechamento, Casas::Trabalho);

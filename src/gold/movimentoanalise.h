@@ -24,7 +24,7 @@ struct TotaisMovimento {
     int linhas = 0;
     Decimal pesoTotal;
     Decimal totalPago;
-    Decimal fino;     // sum of PESOFINO
+    Decimal fino; // sum of PESOFINO
     Decimal somaTeor;
     Decimal totalInformado;
     Decimal mediaFechamento;
@@ -38,4 +38,5 @@ struct TotaisMovimento {
 // `utilizaCotacao`: UtilizaCotacaoAnalize "S"; `precoFechamento`: the company's PRECO_FECHAMENTO
 // (the retention is 0 when it is not above 0). Values are exact; Total de Fino and the average
 // carry Casas::Trabalho places, the retention is rounded to money.
-TotaisMovimento CalculaTotaisMovimento(const MemDataSet& ds, bool utilizaCotacao, const Decimal& precoFechamento);
+TotaisMovimento CalculaTotaisMovimento(const MemDataSet& ds, bool utilizaCotacao,
+                                       const Decimal& precoFechamento);

@@ -42,7 +42,10 @@ protected:
     // Runs the list query with `f` on the main transaction (committed retaining).
     void busca(const FiltroAnalises& f);
     // F3 and further keys of a screen; true when handled.
-    virtual bool tecla(int key) { Q_UNUSED(key); return false; }
+    virtual bool tecla(int key) {
+        Q_UNUSED(key);
+        return false;
+    }
     virtual void pesquisa() = 0;
 
     void keyPressEvent(QKeyEvent* e) override;

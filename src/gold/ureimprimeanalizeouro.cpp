@@ -15,8 +15,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -76,7 +76,9 @@ TFreimprimeanalizeouro::TFreimprimeanalizeouro(QWidget* parent) : TelaAnalises(p
                 PopupMenu1->exec(w->mapToGlobal(p));
         });
     }
-    imprimeTicket = [](bool edita, const QString& id) { ImprimeTicketAnalise(true, edita, false, id, false); };
+    imprimeTicket = [](bool edita, const QString& id) {
+        ImprimeTicketAnalise(true, edita, false, id, false);
+    };
 
     connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { buscatickets(); }));
     connect(breimpresssao, &QPushButton::clicked, this, Protege([this] { breimpresssaoClick(); }));
@@ -292,7 +294,8 @@ void TFanalizedeletado::showEvent(QShowEvent* e) {
         db::Transaction& t = DM().trans();
         if (!t.isActive())
             t.start();
-        db::Query q(t, u"select codusuario, usuario from usuario where codempresa = :codempresa order by usuario"_s);
+        db::Query q(
+            t, u"select codusuario, usuario from usuario where codempresa = :codempresa order by usuario"_s);
         q.bind(u"codempresa"_s, sessao().CodEmpresa);
         q.execute();
         while (q.next())
@@ -353,7 +356,10 @@ void TFanalizedeletado::beditarClick() {
 }
 
 void RegistraTelasAnalisesGravadas() {
-    TFprincipal::registraTela(u"actR004"_s, [](TFprincipal& p) -> QWidget* { return new TFreimprimeanalizeouro(&p); });
-    TFprincipal::registraTela(u"actR005"_s, [](TFprincipal& p) -> QWidget* { return new TFdeletaticket(&p); });
-    TFprincipal::registraTela(u"actR008"_s, [](TFprincipal& p) -> QWidget* { return new TFanalizedeletado(&p); });
+    TFprincipal::registraTela(u"actR004"_s,
+                              [](TFprincipal& p) -> QWidget* { return new TFreimprimeanalizeouro(&p); });
+    TFprincipal::registraTela(u"actR005"_s,
+                              [](TFprincipal& p) -> QWidget* { return new TFdeletaticket(&p); });
+    TFprincipal::registraTela(u"actR008"_s,
+                              [](TFprincipal& p) -> QWidget* { return new TFanalizedeletado(&p); });
 }

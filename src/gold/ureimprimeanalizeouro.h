@@ -25,11 +25,11 @@ class TFreimprimeanalizeouro : public TelaAnalises {
 public:
     explicit TFreimprimeanalizeouro(QWidget* parent = nullptr);
 
-    QPushButton* BitBtn2;         // "Pesquisar - F2"
-    QPushButton* breimpresssao;   // "Imprimir - F3"
-    QPushButton* BitBtn5;         // "Sair"
+    QPushButton* BitBtn2;       // "Pesquisar - F2"
+    QPushButton* breimpresssao; // "Imprimir - F3"
+    QPushButton* BitBtn5;       // "Sair"
     QMenu* PopupMenu1;
-    QAction* editarlayout;        // "Editar Layout" (ADMIN)
+    QAction* editarlayout; // "Editar Layout" (ADMIN)
 
     // The ticket printer (ImprimeTicketAnalise with print on, ask-first and PDF off); tests
     // replace it.
@@ -70,12 +70,12 @@ class TFanalizedeletado : public TelaAnalises {
 public:
     explicit TFanalizedeletado(QWidget* parent = nullptr);
 
-    QComboBox* cbusuario;      // "Usuário Apagou" ("Nenhum": all)
-    QCheckBox* chWhatsApp;     // "Enviar WhatsApp?"
-    QPushButton* BitBtn2;      // "Pesquisar - F2"
-    QPushButton* brelatorio;   // "Relatório"
-    QPushButton* beditar;      // "Editar" (ADMIN)
-    QPushButton* BitBtn3;      // "&Sair - F4"
+    QComboBox* cbusuario;    // "Usuário Apagou" ("Nenhum": all)
+    QCheckBox* chWhatsApp;   // "Enviar WhatsApp?"
+    QPushButton* BitBtn2;    // "Pesquisar - F2"
+    QPushButton* brelatorio; // "Relatório"
+    QPushButton* beditar;    // "Editar" (ADMIN)
+    QPushButton* BitBtn3;    // "&Sair - F4"
     QLabel* lUsuarioApagou;
     QLabel* lDataApagou;
     QLabel* lHorarioApagou;

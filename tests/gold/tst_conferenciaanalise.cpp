@@ -3,9 +3,9 @@
 // missing assay-difference account, a negative result, a failure on the second row leaving
 // neither, and the question before booking a posting's result again.
 
-#include "gold/conferenciaanalise.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "gold/conferenciaanalise.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -44,7 +44,8 @@ private slots:
 
 private:
     QList<Registro> novas() {
-        return base_->linhas(u"select * from conta where idconta <> '100' order by cast(idconta as integer)"_s);
+        return base_->linhas(
+            u"select * from conta where idconta <> '100' order by cast(idconta as integer)"_s);
     }
     std::unique_ptr<ConferenciaAnalise> conferencia() {
         auto c = std::make_unique<ConferenciaAnalise>(*dm_, msg_, sessao());
@@ -60,8 +61,10 @@ private:
 void TstConferenciaAnalise::initTestCase() {
     base_ = std::make_unique<TestDatabase>();
     base_->executa(u"insert into parametros (codempresa, conta_analize) values ('1', '900')"_s);
-    base_->executa(u"insert into pessoas (codempresa, codpessoa, tipo, nome) values ('1', '50', 'A', 'FORNECEDOR X')"_s);
-    base_->executa(u"insert into pessoas (codempresa, codpessoa, tipo, nome) values ('1', '900', 'G', 'DIF. ANALISE')"_s);
+    base_->executa(
+        u"insert into pessoas (codempresa, codpessoa, tipo, nome) values ('1', '50', 'A', 'FORNECEDOR X')"_s);
+    base_->executa(
+        u"insert into pessoas (codempresa, codpessoa, tipo, nome) values ('1', '900', 'G', 'DIF. ANALISE')"_s);
 }
 
 void TstConferenciaAnalise::cleanupTestCase() {
@@ -71,9 +74,10 @@ void TstConferenciaAnalise::cleanupTestCase() {
 void TstConferenciaAnalise::init() {
     base_->executa(u"delete from conta"_s);
     base_->executa(u"delete from sequencias"_s);
-    base_->executa(u"insert into conta (codempresa, idconta, codigo, tipo1, tipo2, tipo3, data, valor, bruto, mil, teor,"
-                   " fino, historico) values ('1', '100', '50', 'C', 'O', 'C', '2024-03-01', 0, 12, 300, 83.3333, 10,"
-                   " 'REMESSA PARA ANALISE')"_s);
+    base_->executa(
+        u"insert into conta (codempresa, idconta, codigo, tipo1, tipo2, tipo3, data, valor, bruto, mil, teor,"
+        " fino, historico) values ('1', '100', '50', 'C', 'O', 'C', '2024-03-01', 0, 12, 300, 83.3333, 10,"
+        " 'REMESSA PARA ANALISE')"_s);
     dm_ = std::make_unique<TDM>();
     dm_->AbreConexoes(base_->params());
     Sessao& s = sessao();
@@ -93,15 +97,24 @@ void TstConferenciaAnalise::cleanup() {
 void TstConferenciaAnalise::diferenca_data() {
     QTest::addColumn<QString>("r");
     QTest::addColumn<QString>("d");
-    QTest::newRow("zero") << "0" << "0";
-    QTest::newRow("negativo") << "-1" << "0";
-    QTest::newRow("abaixo") << "9" << "1";
-    QTest::newRow("digitando 1 de 12") << "1" << "9";
-    QTest::newRow("acima") << "12" << "2";
-    QTest::newRow("igual") << "10" << "0";
-    QTest::newRow("arredonda para igual") << "9.996" << "0";
-    QTest::newRow("meio para o par, igual") << "9.995" << "0";
-    QTest::newRow("arredonda abaixo") << "9.994" << "0.01";
+    QTest::newRow("zero") << "0"
+                          << "0";
+    QTest::newRow("negativo") << "-1"
+                              << "0";
+    QTest::newRow("abaixo") << "9"
+                            << "1";
+    QTest::newRow("digitando 1 de 12") << "1"
+                                       << "9";
+    QTest::newRow("acima") << "12"
+                           << "2";
+    QTest::newRow("igual") << "10"
+                           << "0";
+    QTest::newRow("arredonda para igual") << "9.996"
+                                          << "0";
+    QTest::newRow("meio para o par, igual") << "9.995"
+                                            << "0";
+    QTest::newRow("arredonda abaixo") << "9.994"
+                                      << "0.01";
 }
 
 void TstConferenciaAnalise::diferenca() {
@@ -127,14 +140,38 @@ void TstConferenciaAnalise::grava_data() {
     QTest::addColumn<QString>("tipo1"); // empty: nothing written
     QTest::addColumn<QString>("finoResultado");
     QTest::addColumn<QString>("finoDiferenca");
-    QTest::newRow("abaixo") << "9.25" << "0.75" << "D" << "9.25" << "0.75";
-    QTest::newRow("acima") << "12" << "2" << "C" << "12" << "2";
+    QTest::newRow("abaixo") << "9.25"
+                            << "0.75"
+                            << "D"
+                            << "9.25"
+                            << "0.75";
+    QTest::newRow("acima") << "12"
+                           << "2"
+                           << "C"
+                           << "12"
+                           << "2";
     // Above, with the difference typed over: whatever the field holds.
-    QTest::newRow("acima, diferença digitada") << "12" << "1.5" << "C" << "12" << "1.5";
+    QTest::newRow("acima, diferença digitada") << "12"
+                                               << "1.5"
+                                               << "C"
+                                               << "12"
+                                               << "1.5";
     // Typed with four places: stored at FINO's two, as the comparison took it.
-    QTest::newRow("quatro casas") << "9.2549" << "0.7451" << "D" << "9.25" << "0.75";
-    QTest::newRow("igual") << "10" << "0" << "" << "" << "";
-    QTest::newRow("igual após arredondar") << "10.004" << "0" << "" << "" << "";
+    QTest::newRow("quatro casas") << "9.2549"
+                                  << "0.7451"
+                                  << "D"
+                                  << "9.25"
+                                  << "0.75";
+    QTest::newRow("igual") << "10"
+                           << "0"
+                           << ""
+                           << ""
+                           << "";
+    QTest::newRow("igual após arredondar") << "10.004"
+                                           << "0"
+                                           << ""
+                                           << ""
+                                           << "";
 }
 
 void TstConferenciaAnalise::grava() {
@@ -193,7 +230,8 @@ void TstConferenciaAnalise::grava() {
 void TstConferenciaAnalise::semContaAnalize() {
     auto c = conferencia();
     const auto l = c->carrega(u"1"_s, u"100"_s);
-    QCOMPARE(int(c->grava(*l, Decimal(9), Decimal(1), u"  "_s)), int(ConferenciaAnalise::Resultado::Recusado));
+    QCOMPARE(int(c->grava(*l, Decimal(9), Decimal(1), u"  "_s)),
+             int(ConferenciaAnalise::Resultado::Recusado));
     QCOMPARE(msg_.registros.size(), 1);
     QVERIFY(msg_.ultimo().texto.endsWith(u"Conta para diferença de analize não configurada"_s));
     QCOMPARE(msg_.ultimo().titulo, u"Atenção"_s);
@@ -203,8 +241,10 @@ void TstConferenciaAnalise::semContaAnalize() {
 void TstConferenciaAnalise::resultadoNegativo() {
     auto c = conferencia();
     const auto l = c->carrega(u"1"_s, u"100"_s);
-    QCOMPARE(int(c->grava(*l, Decimal(-1), Decimal(0), u"900"_s)), int(ConferenciaAnalise::Resultado::Recusado));
-    QCOMPARE(int(c->grava(*l, Decimal(12), Decimal(-2), u"900"_s)), int(ConferenciaAnalise::Resultado::Recusado));
+    QCOMPARE(int(c->grava(*l, Decimal(-1), Decimal(0), u"900"_s)),
+             int(ConferenciaAnalise::Resultado::Recusado));
+    QCOMPARE(int(c->grava(*l, Decimal(12), Decimal(-2), u"900"_s)),
+             int(ConferenciaAnalise::Resultado::Recusado));
     QVERIFY(novas().isEmpty());
 }
 
@@ -225,15 +265,18 @@ void TstConferenciaAnalise::falhaNaSegundaLinha() {
 void TstConferenciaAnalise::perguntaAntesDeRepetir() {
     auto c = conferencia();
     const auto l = c->carrega(u"1"_s, u"100"_s);
-    QCOMPARE(int(c->grava(*l, Decimal(9), Decimal(1), u"900"_s)), int(ConferenciaAnalise::Resultado::Gravado));
+    QCOMPARE(int(c->grava(*l, Decimal(9), Decimal(1), u"900"_s)),
+             int(ConferenciaAnalise::Resultado::Gravado));
     QVERIFY(msg_.registros.isEmpty());
     QCOMPARE(c->resultadosLancados(*l), 1);
     msg_.respostas.enqueue(false);
-    QCOMPARE(int(c->grava(*l, Decimal(9), Decimal(1), u"900"_s)), int(ConferenciaAnalise::Resultado::Desistiu));
+    QCOMPARE(int(c->grava(*l, Decimal(9), Decimal(1), u"900"_s)),
+             int(ConferenciaAnalise::Resultado::Desistiu));
     QCOMPARE(msg_.ultimo().icone, Mensagens::Icone::Pergunta);
     QCOMPARE(novas().size(), 2);
     msg_.respostas.enqueue(true);
-    QCOMPARE(int(c->grava(*l, Decimal(9), Decimal(1), u"900"_s)), int(ConferenciaAnalise::Resultado::Gravado));
+    QCOMPARE(int(c->grava(*l, Decimal(9), Decimal(1), u"900"_s)),
+             int(ConferenciaAnalise::Resultado::Gravado));
     QCOMPARE(novas().size(), 4);
 }
 

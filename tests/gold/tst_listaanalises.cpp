@@ -4,14 +4,14 @@
 // who and when, keyed by company, atomic, once from two connections), the manual entry of melted
 // gold and its keys, and the movement totals.
 
+#include "core/memdataset.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
 #include "gold/analiseavulsa.h"
 #include "gold/apagaanalise.h"
 #include "gold/gravaanalise.h"
 #include "gold/listaanalises.h"
 #include "gold/movimentoanalise.h"
-#include "core/memdataset.h"
-#include "core/udm.h"
-#include "core/ufuncoes.h"
 #include "support/testdatabase.h"
 
 #include <QTest>
@@ -71,8 +71,9 @@ private slots:
 
 private:
     Registro linha(const QString& tabela, const QString& emp, const QString& id) {
-        const auto l = base_->linhas(u"select * from %1 where codempresa = :e and idanalize = :id"_s.arg(tabela),
-                                     {{u"e"_s, emp}, {u"id"_s, id}});
+        const auto l =
+            base_->linhas(u"select * from %1 where codempresa = :e and idanalize = :id"_s.arg(tabela),
+                          {{u"e"_s, emp}, {u"id"_s, id}});
         return l.isEmpty() ? Registro() : l.first();
     }
     int conta(const QString& sql) { return int(base_->linhas(sql).first().inteiro(u"N"_s)); }
@@ -111,8 +112,9 @@ void TstListaAnalises::init() {
         "'1','10','2024-03-05','6','2','G1','C1',310,1,300,0.95,95",
     };
     for (const char* l : linhas)
-        base_->executa(u"insert into analizeouro (codempresa, idanalize, data, codusuario, fundido, garimpo, cliente,"
-                       " precofino, pesoreal, totalpago, pesofino, teor) values (%1)"_s.arg(QString::fromLatin1(l)));
+        base_->executa(
+            u"insert into analizeouro (codempresa, idanalize, data, codusuario, fundido, garimpo, cliente,"
+            " precofino, pesoreal, totalpago, pesofino, teor) values (%1)"_s.arg(QString::fromLatin1(l)));
     base_->executa(u"alter sequence gen_analizeouro_id restart with 10"_s);
     dm_ = std::make_unique<TDM>();
     dm_->AbreConexoes(base_->params());
@@ -130,10 +132,10 @@ void TstListaAnalises::cleanup() {
 }
 
 void TstListaAnalises::lista_data() {
-    QTest::addColumn<int>("estado");        // EstadoAnalise
+    QTest::addColumn<int>("estado");         // EstadoAnalise
     QTest::addColumn<QString>("porUsuario"); // AnlzPorUsuario
-    QTest::addColumn<bool>("direito");      // Visualiza análise usuários
-    QTest::addColumn<QString>("usuario");   // NomeUsuario
+    QTest::addColumn<bool>("direito");       // Visualiza análise usuários
+    QTest::addColumn<QString>("usuario");    // NomeUsuario
     QTest::addColumn<QString>("garimpo");
     QTest::addColumn<QString>("cliente");
     QTest::addColumn<QDate>("inicio");
@@ -144,31 +146,70 @@ void TstListaAnalises::lista_data() {
     const int fundidas = int(EstadoAnalise::Fundida);
     const int naoFundidas = int(EstadoAnalise::NaoFundida);
     const QDate sem;
-    QTest::newRow("todas, sem datas") << todas << "N" << false << "ANA" << "" << "" << sem << sem << "1"
+    QTest::newRow("todas, sem datas") << todas << "N" << false << "ANA"
+                                      << ""
+                                      << "" << sem << sem << "1"
                                       << "1 2 4 5 6 10";
-    QTest::newRow("dia 1") << todas << "N" << false << "ANA" << "" << "" << Dia1 << Dia1 << "1" << "1 2";
-    QTest::newRow("só início") << todas << "N" << false << "ANA" << "" << "" << Dia2 << sem << "1" << "4 5 6 10";
-    QTest::newRow("só fim") << todas << "N" << false << "ANA" << "" << "" << sem << Dia1 << "1" << "1 2";
-    QTest::newRow("fundidas") << fundidas << "N" << false << "ANA" << "" << "" << Dia1 << Dia2 << "1" << "1 4 5 10";
-    QTest::newRow("não fundidas") << naoFundidas << "N" << false << "ANA" << "" << "" << Dia1 << Dia2 << "1"
+    QTest::newRow("dia 1") << todas << "N" << false << "ANA"
+                           << ""
+                           << "" << Dia1 << Dia1 << "1"
+                           << "1 2";
+    QTest::newRow("só início") << todas << "N" << false << "ANA"
+                               << ""
+                               << "" << Dia2 << sem << "1"
+                               << "4 5 6 10";
+    QTest::newRow("só fim") << todas << "N" << false << "ANA"
+                            << ""
+                            << "" << sem << Dia1 << "1"
+                            << "1 2";
+    QTest::newRow("fundidas") << fundidas << "N" << false << "ANA"
+                              << ""
+                              << "" << Dia1 << Dia2 << "1"
+                              << "1 4 5 10";
+    QTest::newRow("não fundidas") << naoFundidas << "N" << false << "ANA"
+                                  << ""
+                                  << "" << Dia1 << Dia2 << "1"
                                   << "2 6";
-    QTest::newRow("por usuário, sem direito") << todas << "S" << false << "ANA" << "" << "" << sem << sem << "1"
+    QTest::newRow("por usuário, sem direito") << todas << "S" << false << "ANA"
+                                              << ""
+                                              << "" << sem << sem << "1"
                                               << "1 5 6";
-    QTest::newRow("por usuário, fundidas") << fundidas << "S" << false << "ANA" << "" << "" << sem << sem << "1"
+    QTest::newRow("por usuário, fundidas") << fundidas << "S" << false << "ANA"
+                                           << ""
+                                           << "" << sem << sem << "1"
                                            << "1 5";
-    QTest::newRow("por usuário, com direito") << todas << "S" << true << "ANA" << "" << "" << sem << sem << "1"
+    QTest::newRow("por usuário, com direito") << todas << "S" << true << "ANA"
+                                              << ""
+                                              << "" << sem << sem << "1"
                                               << "1 2 4 5 6 10";
-    QTest::newRow("por usuário, ADMIN") << todas << "S" << false << "ADMIN" << "" << "" << sem << sem << "1"
+    QTest::newRow("por usuário, ADMIN") << todas << "S" << false << "ADMIN"
+                                        << ""
+                                        << "" << sem << sem << "1"
                                         << "1 2 4 5 6 10";
-    QTest::newRow("garimpo") << todas << "N" << false << "ANA" << "G1" << "" << sem << sem << "1" << "1 4 6 10";
-    QTest::newRow("cliente") << todas << "N" << false << "ANA" << "" << "C2" << sem << sem << "1" << "4 5";
-    QTest::newRow("GERAL") << todas << "N" << false << "ANA" << "GERAL" << "GERAL" << sem << sem << "1"
+    QTest::newRow("garimpo") << todas << "N" << false << "ANA"
+                             << "G1"
+                             << "" << sem << sem << "1"
+                             << "1 4 6 10";
+    QTest::newRow("cliente") << todas << "N" << false << "ANA"
+                             << ""
+                             << "C2" << sem << sem << "1"
+                             << "4 5";
+    QTest::newRow("GERAL") << todas << "N" << false << "ANA"
+                           << "GERAL"
+                           << "GERAL" << sem << sem << "1"
                            << "1 2 4 5 6 10";
-    QTest::newRow("garimpo, cliente, fundidas") << fundidas << "N" << false << "ANA" << "G1" << "C1" << sem << sem
-                                                << "1" << "1 10";
-    QTest::newRow("outra empresa") << todas << "N" << false << "ANA" << "" << "" << sem << sem << "2" << "1";
-    QTest::newRow("nome com aspas") << todas << "N" << false << "ANA" << "G1' or '1'='1" << "" << sem << sem
-                                    << "1" << "";
+    QTest::newRow("garimpo, cliente, fundidas") << fundidas << "N" << false << "ANA"
+                                                << "G1"
+                                                << "C1" << sem << sem << "1"
+                                                << "1 10";
+    QTest::newRow("outra empresa") << todas << "N" << false << "ANA"
+                                   << ""
+                                   << "" << sem << sem << "2"
+                                   << "1";
+    QTest::newRow("nome com aspas") << todas << "N" << false << "ANA"
+                                    << "G1' or '1'='1"
+                                    << "" << sem << sem << "1"
+                                    << "";
 }
 
 void TstListaAnalises::lista() {
@@ -198,10 +239,12 @@ void TstListaAnalises::lista() {
 }
 
 void TstListaAnalises::colunas() {
-    base_->executa(u"insert into analizeouro (codempresa, idanalize, data, codusuario, fundido, pesoreal, totalpago,"
-                   " precograma, totalinformado) values ('1', '20', '2024-03-06', '9', '2', 4, 1000, null, null)"_s);
-    base_->executa(u"insert into analizeouro (codempresa, idanalize, data, fundido, pesoreal, totalpago, precograma,"
-                   " totalinformado) values ('1', '21', '2024-03-06', '1', 0, 50, null, 40)"_s);
+    base_->executa(
+        u"insert into analizeouro (codempresa, idanalize, data, codusuario, fundido, pesoreal, totalpago,"
+        " precograma, totalinformado) values ('1', '20', '2024-03-06', '9', '2', 4, 1000, null, null)"_s);
+    base_->executa(
+        u"insert into analizeouro (codempresa, idanalize, data, fundido, pesoreal, totalpago, precograma,"
+        " totalinformado) values ('1', '21', '2024-03-06', '1', 0, 50, null, 40)"_s);
     base_->executa(u"insert into analizeouro (codempresa, idanalize, data, fundido, precograma)"
                    " values ('1', '22', '2024-03-06', null, 7)"_s);
     FiltroAnalises f = FiltroAnalises::daSessao(sessao(), EstadoAnalise::NaoConsulta);
@@ -232,11 +275,15 @@ void TstListaAnalises::semCotacao_data() {
     QTest::addColumn<bool>("direito");
     QTest::addColumn<QString>("garimpo");
     QTest::addColumn<QString>("esperado");
-    QTest::newRow("geral") << "N" << false << "GERAL" << "Lançamentos sem cotação\rData: 05/03/2024";
+    QTest::newRow("geral") << "N" << false << "GERAL"
+                           << "Lançamentos sem cotação\rData: 05/03/2024";
     // The unpriced assay is user 6's: user 5, limited to the own assays, is not held up by it.
-    QTest::newRow("por usuário") << "S" << false << "GERAL" << "";
-    QTest::newRow("por usuário com direito") << "S" << true << "GERAL" << "Lançamentos sem cotação\rData: 05/03/2024";
-    QTest::newRow("outro garimpo") << "N" << false << "G2" << "";
+    QTest::newRow("por usuário") << "S" << false << "GERAL"
+                                 << "";
+    QTest::newRow("por usuário com direito") << "S" << true << "GERAL"
+                                             << "Lançamentos sem cotação\rData: 05/03/2024";
+    QTest::newRow("outro garimpo") << "N" << false << "G2"
+                                   << "";
 }
 
 void TstListaAnalises::semCotacao() {
@@ -257,8 +304,9 @@ void TstListaAnalises::semCotacao() {
     base_->executa(u"update analizeouro set precofino = null where idanalize = '1' and codempresa = '1'"_s);
     if (!esperado.isEmpty() || garimpo == u"GERAL")
         QCOMPARE(ListaAnalises::MensagemSemCotacao(ListaAnalises::DatasSemCotacao(dm_->trans(), f)),
-                 porUsuario == u"S" && !direito ? u"Lançamentos sem cotação\rData: 04/03/2024"_s
-                                                : u"Lançamentos sem cotação\rData: 04/03/2024\rData: 05/03/2024"_s);
+                 porUsuario == u"S" && !direito
+                     ? u"Lançamentos sem cotação\rData: 04/03/2024"_s
+                     : u"Lançamentos sem cotação\rData: 04/03/2024\rData: 05/03/2024"_s);
 }
 
 void TstListaAnalises::listasDeFiltro() {
@@ -346,13 +394,33 @@ void TstListaAnalises::avulsoCalculo_data() {
     QTest::addColumn<QString>("real");
     QTest::addColumn<QString>("precoFino");
     QTest::addColumn<QString>("precoMil");
-    QTest::addColumn<QString>("pago");      // exact
+    QTest::addColumn<QString>("pago"); // exact
     QTest::addColumn<QString>("pagoGravado");
     QTest::addColumn<QString>("finoGravado"); // empty: keeps the previous 1.5
-    QTest::newRow("10 a 280, mil 300") << "10" << "280" << "300" << "2800" << "2800.00" << "9.3333";
-    QTest::newRow("meio para o par") << "10.01" << "280.5" << "300" << "2807.805" << "2807.80" << "9.3594";
-    QTest::newRow("mil 0 mantém") << "10" << "280" << "0" << "2800" << "2800.00" << "";
-    QTest::newRow("preço 0") << "10" << "0" << "300" << "0" << "0.00" << "";
+    QTest::newRow("10 a 280, mil 300") << "10"
+                                       << "280"
+                                       << "300"
+                                       << "2800"
+                                       << "2800.00"
+                                       << "9.3333";
+    QTest::newRow("meio para o par") << "10.01"
+                                     << "280.5"
+                                     << "300"
+                                     << "2807.805"
+                                     << "2807.80"
+                                     << "9.3594";
+    QTest::newRow("mil 0 mantém") << "10"
+                                  << "280"
+                                  << "0"
+                                  << "2800"
+                                  << "2800.00"
+                                  << "";
+    QTest::newRow("preço 0") << "10"
+                             << "0"
+                             << "300"
+                             << "0"
+                             << "0.00"
+                             << "";
 }
 
 void TstListaAnalises::avulsoCalculo() {
@@ -472,14 +540,18 @@ void TstListaAnalises::totais_data() {
     QTest::addColumn<QString>("fechamento"); // PRECO_FECHAMENTO
     // linhas peso pago fino finoMedio teorMedio totalDeFino informado retencao
     QTest::addColumn<QString>("esperado");
-    QTest::newRow("nenhuma") << "" << true << "320" << "0 0 0 0 0 0 0 0 0";
-    QTest::newRow("uma") << "5" << true << "320" << "1 4 1200 3.8 315.7894736842 95 3.8 1200 16.00";
+    QTest::newRow("nenhuma") << "" << true << "320"
+                             << "0 0 0 0 0 0 0 0 0";
+    QTest::newRow("uma") << "5" << true << "320"
+                         << "1 4 1200 3.8 315.7894736842 95 3.8 1200 16.00";
     QTest::newRow("três, sem cotação") << "1 5 10" << false << "0"
                                        << "3 15 4300 14.0833 305.3261664525 93.8886666667 14.0833 4300 0";
     // Mean closing price weighted by fine gold: (300 x 9.3333 + 310 x 3.8 + 310 x 0.95) / 14.0833.
-    QTest::newRow("três, com cotação") << "1 5 10" << true << "320"
-                                       << "3 15 4300 14.0833 305.3261664525 93.8886666667 14.1739805125 4300 206.66";
-    QTest::newRow("fechamento negativo") << "1" << false << "-1" << "1 10 2800 9.3333 300.0010714324 93.33 9.3333 2800 0";
+    QTest::newRow("três, com cotação")
+        << "1 5 10" << true << "320"
+        << "3 15 4300 14.0833 305.3261664525 93.8886666667 14.1739805125 4300 206.66";
+    QTest::newRow("fechamento negativo") << "1" << false << "-1"
+                                         << "1 10 2800 9.3333 300.0010714324 93.33 9.3333 2800 0";
 }
 
 void TstListaAnalises::totais() {

@@ -85,12 +85,14 @@ private slots:
     void conferenciaPeloTeclado();
 
 private:
-    void analise(const QString& id, const QDate& dia, const char* fundido, const char* preco, const char* usuario = "5") {
-        base_->executa(u"insert into analizeouro (codempresa, idanalize, data, horario, codusuario, fundido, garimpo,"
-                       " cliente, precofino, precomil, pesoreal, totalpago, pesofino, teor) values ('1', '%1', '%2',"
-                       " '10:20:30', '%3', '%4', 'ALTA', 'JOAO', %5, 290, 10, 2800, 9.3333, 93.33)"_s
-                           .arg(id, dia.toString(u"yyyy-MM-dd"_s), QString::fromLatin1(usuario),
-                                QString::fromLatin1(fundido), QString::fromLatin1(preco)));
+    void analise(const QString& id, const QDate& dia, const char* fundido, const char* preco,
+                 const char* usuario = "5") {
+        base_->executa(
+            u"insert into analizeouro (codempresa, idanalize, data, horario, codusuario, fundido, garimpo,"
+            " cliente, precofino, precomil, pesoreal, totalpago, pesofino, teor) values ('1', '%1', '%2',"
+            " '10:20:30', '%3', '%4', 'ALTA', 'JOAO', %5, 290, 10, 2800, 9.3333, 93.33)"_s.arg(
+                id, dia.toString(u"yyyy-MM-dd"_s), QString::fromLatin1(usuario), QString::fromLatin1(fundido),
+                QString::fromLatin1(preco)));
     }
     int conta(const QString& sql) { return int(base_->linhas(sql).first().inteiro(u"N"_s)); }
     void parametro(const QString& coluna, const QString& valor) {
@@ -108,7 +110,8 @@ private:
 void TstTelasAnalises::init() {
     base_ = std::make_unique<TestDatabase>();
     base_->executa(u"insert into parametros (codempresa, conta_analize) values ('1', '900')"_s);
-    base_->executa(u"insert into empresa (codempresa, fantasia, razao) values ('1', 'OURO FINO', 'OURO FINO LTDA')"_s);
+    base_->executa(
+        u"insert into empresa (codempresa, fantasia, razao) values ('1', 'OURO FINO', 'OURO FINO LTDA')"_s);
     base_->executa(u"insert into usuario (codempresa, codusuario, usuario) values ('1', '5', 'CAIXA')"_s);
     base_->executa(u"insert into usuario (codempresa, codusuario, usuario) values ('1', '6', 'GERENTE')"_s);
     base_->executa(u"insert into analizeouro_garimpos (garimpo) values ('ALTA')"_s);
@@ -192,8 +195,10 @@ void TstTelasAnalises::delecao() {
     tecla(Qt::Key_F3);
     QVERIFY(t.breimpresssao->isEnabled());
     QCOMPARE(conta(u"select count(*) as n from analizeouro"_s), 1);
-    QCOMPARE(conta(u"select count(*) as n from analizeouro_apagados where idanalize = '1' and codusuarioapagou = '5'"_s),
-             1);
+    QCOMPARE(
+        conta(
+            u"select count(*) as n from analizeouro_apagados where idanalize = '1' and codusuarioapagou = '5'"_s),
+        1);
     QCOMPARE(t.qrtickets.count(), 1);
     // Gone meanwhile (another workstation): told so, nothing archived twice.
     base_->executa(u"delete from analizeouro"_s);
@@ -208,18 +213,21 @@ void TstTelasAnalises::delecao() {
 void TstTelasAnalises::apagadasERelatorio_data() {
     QTest::addColumn<QString>("cotacao");
     QTest::addColumn<QString>("titulo");
-    QTest::newRow("preço mil") << "N" << "Preço Mil";
-    QTest::newRow("preço fino") << "S" << "Preço Fino";
+    QTest::newRow("preço mil") << "N"
+                               << "Preço Mil";
+    QTest::newRow("preço fino") << "S"
+                                << "Preço Fino";
 }
 
 void TstTelasAnalises::apagadasERelatorio() {
     QFETCH(QString, cotacao);
     QFETCH(QString, titulo);
     parametro(u"UTILIZACOTACAOANALIZE"_s, cotacao);
-    base_->executa(u"insert into analizeouro_apagados (codempresa, idanalize, data, horario, codusuario, fundido,"
-                   " cliente, garimpo, precofino, precomil, pesoreal, totalpago, pesofino, teor, codusuarioapagou,"
-                   " dataapagou, horarioapagou) values ('1', '7', '%1', '08:00:00', '5', '2', 'MARIA', 'ALTA', 312.5,"
-                   " 287.25, 10, 1234.5, 3.95, 90, '6', '%1', '11:12:13')"_s.arg(Hoje.toString(u"yyyy-MM-dd"_s)));
+    base_->executa(
+        u"insert into analizeouro_apagados (codempresa, idanalize, data, horario, codusuario, fundido,"
+        " cliente, garimpo, precofino, precomil, pesoreal, totalpago, pesofino, teor, codusuarioapagou,"
+        " dataapagou, horarioapagou) values ('1', '7', '%1', '08:00:00', '5', '2', 'MARIA', 'ALTA', 312.5,"
+        " 287.25, 10, 1234.5, 3.95, 90, '6', '%1', '11:12:13')"_s.arg(Hoje.toString(u"yyyy-MM-dd"_s)));
     TFanalizedeletado t;
     t.show();
     QVERIFY(QTest::qWaitForWindowExposed(&t));
@@ -279,7 +287,8 @@ void TstTelasAnalises::movimentoSemCotacao() {
     QVERIFY(t.bCotacao->isVisible());
     t.edtInicial->defineData(Ontem);
     QVERIFY(!t.BitBtn2Click());
-    QVERIFY(msg_.ultimo().texto.endsWith(u"Lançamentos sem cotação\rData: "_s + Hoje.toString(u"dd/MM/yyyy"_s)));
+    QVERIFY(
+        msg_.ultimo().texto.endsWith(u"Lançamentos sem cotação\rData: "_s + Hoje.toString(u"dd/MM/yyyy"_s)));
     QCOMPARE(t.qrtickets.count(), 0);
     // A user limited to the own assays, who can only price those.
     Sessao& s = sessao();
@@ -345,9 +354,10 @@ void TstTelasAnalises::movimentoRelatorio() {
     analise(u"1"_s, Hoje, "2", "300");
     analise(u"2"_s, Hoje, "2", "300");
     if (comApagadas)
-        base_->executa(u"insert into analizeouro_apagados (codempresa, idanalize, data, fundido, cliente, precomil,"
-                       " totalpago, codusuarioapagou) values ('1', '9', '%1', '2', 'APAGADO SILVA', 111, 999, '6')"_s
-                           .arg(Hoje.toString(u"yyyy-MM-dd"_s)));
+        base_->executa(
+            u"insert into analizeouro_apagados (codempresa, idanalize, data, fundido, cliente, precomil,"
+            " totalpago, codusuarioapagou) values ('1', '9', '%1', '2', 'APAGADO SILVA', 111, 999, '6')"_s
+                .arg(Hoje.toString(u"yyyy-MM-dd"_s)));
     TFanalize_movimento t;
     t.show();
     QVERIFY(QTest::qWaitForWindowExposed(&t));
@@ -427,10 +437,12 @@ void TstTelasAnalises::avulsoPeloTeclado() {
 }
 
 void TstTelasAnalises::conferenciaPeloTeclado() {
-    base_->executa(u"insert into pessoas (codempresa, codpessoa, tipo, nome) values ('1', '50', 'A', 'FORNECEDOR X')"_s);
-    base_->executa(u"insert into conta (codempresa, idconta, codigo, tipo1, tipo2, tipo3, data, valor, bruto, mil, teor,"
-                   " fino, historico) values ('1', '100', '50', 'C', 'O', 'C', '2024-03-01', 0, 12, 300, 83.33, 10,"
-                   " 'REMESSA')"_s);
+    base_->executa(
+        u"insert into pessoas (codempresa, codpessoa, tipo, nome) values ('1', '50', 'A', 'FORNECEDOR X')"_s);
+    base_->executa(
+        u"insert into conta (codempresa, idconta, codigo, tipo1, tipo2, tipo3, data, valor, bruto, mil, teor,"
+        " fino, historico) values ('1', '100', '50', 'C', 'O', 'C', '2024-03-01', 0, 12, 300, 83.33, 10,"
+        " 'REMESSA')"_s);
     RegistraConferenciaAnalise();
     QVERIFY(TelaRegistrada(u"TFconferencia_analize"_s));
     TFconferencia_analize t;
