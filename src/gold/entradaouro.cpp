@@ -114,7 +114,7 @@ QString SqlFicha(bool soDinheiro) {
                " and a.data >= :DATAINI and a.data <= :DATAFIM%4"
                " order by a.data, cast(a.idconta as integer)")
         .arg(sinal.arg(u"valor"), sinal.arg(u"fino"), sinal.arg(u"bruto"),
-             soDinheiro ? QStringLiteral(" and a.tipo2 = 'R'") : QString());
+             soDinheiro ? QStringLiteral(" and a.tipo2 || '' = 'R'") : QString());
 }
 
 PaineisEntradaOuro CalculaFicha(MemDataSet& ficha, const SaldoExtrato& anterior, bool mediaFino) {
