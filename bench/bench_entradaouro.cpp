@@ -10,6 +10,7 @@
 #include "accounts/extrato.h"
 #include "core/db/database.h"
 #include "core/db/script.h"
+#include "core/estatisticasindices.h"
 #include "core/memdataset.h"
 #include "core/schema/esquema.h"
 #include "core/ui/modelotabela.h"
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
         QElapsedTimer geracao;
         geracao.start();
         razao::GeraRazao(con, opcoes);
+        // As the program does at start-up once a day: the optimizer needs the ledger's selectivities.
+        RecalculaEstatisticasIndices(con);
         mede(QStringLiteral("geracao"), double(geracao.elapsed()) / 1000.0, "s");
 
         ParametrosEntradaOuro p;

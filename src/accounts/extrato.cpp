@@ -72,14 +72,17 @@ QString ClausulaFiltroExtrato(const FiltroExtrato& f, ParametrosSQL& params, con
     QString sql = igual(a + QStringLiteral("codempresa"), f.codEmpresa, params);
     if (f.semIdZero)
         sql += QStringLiteral(" and %1idconta <> '0'").arg(a);
+    // The one-letter code columns hold a handful of values: their indexes would only add a bitmap
+    // over most of the ledger to the account's or the date's index, so the conditions are written
+    // as expressions the engine evaluates row by row.
     if (!f.tipo1.isEmpty())
-        sql += QStringLiteral(" and %1tipo1 in (%2)").arg(a, lista(f.tipo1, params));
+        sql += QStringLiteral(" and %1tipo1 || '' in (%2)").arg(a, lista(f.tipo1, params));
     if (!f.tipo2.isEmpty())
-        sql += QStringLiteral(" and %1tipo2 in (%2)").arg(a, lista(f.tipo2, params));
+        sql += QStringLiteral(" and %1tipo2 || '' in (%2)").arg(a, lista(f.tipo2, params));
     if (!f.tipo3.isEmpty())
-        sql += QStringLiteral(" and %1tipo3 in (%2)").arg(a, lista(f.tipo3, params));
+        sql += QStringLiteral(" and %1tipo3 || '' in (%2)").arg(a, lista(f.tipo3, params));
     if (!f.tipo4.isEmpty())
-        sql += QStringLiteral(" and %1tipo4 in (%2)").arg(a, lista(f.tipo4, params));
+        sql += QStringLiteral(" and %1tipo4 || '' in (%2)").arg(a, lista(f.tipo4, params));
     if (!f.codigo.isEmpty())
         sql += igual(a + QStringLiteral("codigo"), f.codigo, params);
     if (!f.contasExcluidas.isEmpty())

@@ -114,7 +114,7 @@ QString SqlFicha(bool soDinheiro) {
                " and a.data >= :DATAINI and a.data <= :DATAFIM%4"
                " order by a.data, cast(a.idconta as integer)")
         .arg(sinal.arg(u"valor"), sinal.arg(u"fino"), sinal.arg(u"bruto"),
-             soDinheiro ? QStringLiteral(" and a.tipo2 = 'R'") : QString());
+             soDinheiro ? QStringLiteral(" and a.tipo2 || '' = 'R'") : QString());
 }
 
 PaineisEntradaOuro CalculaFicha(MemDataSet& ficha, const SaldoExtrato& anterior, bool mediaFino) {
@@ -127,6 +127,7 @@ PaineisEntradaOuro CalculaFicha(MemDataSet& ficha, const SaldoExtrato& anterior,
     const int cDeb = ficha.campoObrigatorio(QStringLiteral("DEBITO"));
     const int cMilLanc = ficha.campoObrigatorio(QStringLiteral("MILLANC"));
     const int cSubR = ficha.campoObrigatorio(QStringLiteral("SUBTOTALGERALR"));
+    const int cId = ficha.campoObrigatorio(QStringLiteral("IDCONTA"));
 
     PaineisEntradaOuro p;
     p.saldoAnteriorFino = anterior.fino;
@@ -136,7 +137,7 @@ PaineisEntradaOuro CalculaFicha(MemDataSet& ficha, const SaldoExtrato& anterior,
     try {
         for (int r = 0; r < ficha.totalRegistros(); ++r) {
             ficha.defineCelula(r, cSel, QStringLiteral("N"));
-            if (LinhaSintetica(ficha, r))
+            if (textoCelula(ficha.celula(r, cId)) == IdContaSintetica)
                 continue;
             const QString t1 = textoCelula(ficha.celula(r, cT1));
             const Decimal fino = decimalCelula(ficha.celula(r, cFino));

@@ -67,13 +67,16 @@ QString Sql(const QString& codEmpresa, const QStringList& contasRemessaOuro, Par
         }
         clientes = QStringLiteral(" or (p.tipo = 'C' and p.codpessoa in (%1))").arg(nomes.join(QStringLiteral(", ")));
     }
+    // Each holder's postings are reached through the (company, account, kind) index; the type and
+    // key conditions are written so that the engine does not combine the near-useless indexes of
+    // TIPO1 and IDCONTA with it (a bitmap over the whole ledger for every holder).
     const QString soma = QStringLiteral(
         "coalesce(sum(case when coalesce(c.tipo2, '') %1 'R' then"
         " (case c.tipo1 when 'D' then -coalesce(c.%2, 0) else coalesce(c.%2, 0) end) else 0 end), 0) as %3");
     return QStringLiteral("select p.codpessoa, p.nome, %1, %2, %3, %4, %5"
                           " from pessoas p"
                           " left join conta c on c.codempresa = p.codempresa and c.codigo = p.codpessoa"
-                          " and c.tipo3 = 'O' and c.idconta <> '0' and c.tipo1 in ('C', 'D')"
+                          " and c.tipo3 = 'O' and c.idconta || '' <> '0' and c.tipo1 || '' in ('C', 'D')"
                           " where p.codempresa = :CODEMPRESA and ((p.tipo = 'O')%6)"
                           " group by p.codpessoa, p.nome"
                           " order by p.nome, p.codpessoa")

@@ -3,6 +3,9 @@
 #include "accounts/acoeslancamento.h"
 #include "accounts/extrato.h"
 #include "accounts/ulancclientes.h"
+#include "accounts/ulanczerarconta.h"
+#include "accounts/ulistafechvenda.h"
+#include "accounts/umovimentoprecovenda.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
 #include "core/relatorios.h"
@@ -108,12 +111,6 @@ void abreManutencaoPadrao(TFpesquisaentradaouro& tela, const QString& idConta) {
     d.exec();
 }
 
-// The sale-price, closings-list and zeroing dialogs belong to the current-account screens still
-// being finished: until they plug in, the items say so.
-void indisponivel(const QString& nome) {
-    MsgAtencao(QStringLiteral("Função ainda não disponível: ") + nome, Atencao);
-}
-
 } // namespace
 
 QString TituloExtratoEntradaOuro(bool saldoEntregue, const QString& codigo, const QString& nome) {
@@ -211,16 +208,32 @@ TFpesquisaentradaouro::TFpesquisaentradaouro(QWidget* parent) : QWidget(parent) 
     abreLancamento = abreLancamentoPadrao;
     abreFechamento = abreFechamentoPadrao;
     abreManutencao = abreManutencaoPadrao;
-    zeraConta = [](TFpesquisaentradaouro&, const QString&, const QString&, const Decimal&, const Decimal&,
-                   const QDate&) {
-        indisponivel(QStringLiteral("Zerar Conta"));
-        return false;
+    zeraConta = [](TFpesquisaentradaouro& t, const QString& codigo, const QString& tipo, const Decimal& fino,
+                   const Decimal& valor, const QDate& data) {
+        TFLancZerarConta d(&t);
+        d.CodigoConta = codigo;
+        d.TipoPessoa = tipo;
+        d.SaldoFino = fino;
+        d.SaldoValor = valor;
+        d.DataZeramento = data;
+        return d.exec() == QDialog::Accepted;
     };
-    pedePreco = [](TFpesquisaentradaouro&, const Decimal&, bool venda) -> std::optional<EscolhaPrecoVenda> {
-        indisponivel(venda ? QStringLiteral("Cotação de venda") : QStringLiteral("Cotação de compra"));
-        return std::nullopt;
+    pedePreco = [](TFpesquisaentradaouro& t, const Decimal& preco, bool venda) -> std::optional<EscolhaPrecoVenda> {
+        TFMovimentoPrecoVenda d(&t);
+        if (!venda)
+            d.setWindowTitle(QStringLiteral("Cotação de compra"));
+        d.definePreco(preco);
+        if (d.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const std::optional<Decimal> p = d.preco();
+        if (!p)
+            return std::nullopt;
+        return EscolhaPrecoVenda{*p, EntradaOuro::Replicar(int(d.replicar()))};
     };
-    mostraFechamentosVenda = [](TFpesquisaentradaouro&) { indisponivel(QStringLiteral("Fechamentos")); };
+    mostraFechamentosVenda = [](TFpesquisaentradaouro& t) {
+        TFListaFechVenda d(&t);
+        d.exec();
+    };
     opcoesExtrato = [](TFpesquisaentradaouro& t) {
         TFpesquisaentradaouroselext d(&t);
         d.exec();

@@ -359,7 +359,7 @@ void TstEntradaOuro::buscaBanco() {
     const QString log = QString::fromUtf8(f.readAll());
     QVERIFY(log.contains(QStringLiteral(":CODIGO = 30")));
     QVERIFY(log.contains(QStringLiteral(":DATAINI = 2024-02-01")));
-    QVERIFY(log.contains(QStringLiteral("a.tipo2 = 'R'")));
+    QVERIFY(log.contains(QStringLiteral("a.tipo2 || '' = 'R'")));
 
     // Postings only after the end: the opening row alone, with what came before the start.
     p.codigo = QStringLiteral("40");

@@ -68,6 +68,7 @@ private slots:
     void acoes_data();
     void acoes();
     void zerarPegaTotaisFinais();
+    void cotacaoVendaMarcadosSemMarca();
     void apagaPousaNaVizinha();
     void extratosEmPdf();
     void saldosEmPdf();
@@ -317,6 +318,27 @@ void TstUpesquisaentradaouro::zerarPegaTotaisFinais() {
     t->BitBtn1Click();
     // Opening 10 / 3000; then +2 / +600, -3 / -900, +1 / +300, -0,5 / 0: whatever "Ouro" hides.
     QCOMPARE(recebido, (QStringList{"20", "O", "9.5", "3000", "2024-02-04"}));
+}
+
+void TstUpesquisaentradaouro::cotacaoVendaMarcadosSemMarca() {
+    sessao().LibEditaCotacaoVenda = true;
+    auto t = abre();
+    pesquisa(*t);
+    t->DBGrid1->defineLinhaAtual(2); // posting 3
+    Decimal proposto;
+    t->pedePreco = [&](TFpesquisaentradaouro&, const Decimal& p, bool) -> std::optional<EscolhaPrecoVenda> {
+        proposto = p;
+        return EscolhaPrecoVenda{dec("355.50"), EntradaOuro::Replicar::Marcados};
+    };
+    t->CotacaoVenda();
+    QVERIFY2(msg_->registros.isEmpty(), qPrintable(msg_->textosMostrados().join(" | ")));
+    QCOMPARE(proposto, Decimal());
+    const auto linhas = base_->linhas("select idconta, precofechamento from conta where codempresa = '1'"
+                                      " and precofechamento = 355.50");
+    QCOMPARE(linhas.size(), 1);
+    QCOMPARE(linhas.first().texto(QStringLiteral("IDCONTA")), QStringLiteral("3"));
+    // The file was searched again and shows the new closing price.
+    QCOMPARE(celula(t->TMP_CC_CLIENTE, 2, "PRECOFECHAMENTO"), QStringLiteral("355.5"));
 }
 
 void TstUpesquisaentradaouro::apagaPousaNaVizinha() {
