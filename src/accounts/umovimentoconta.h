@@ -12,12 +12,16 @@
 #include <functional>
 
 class EditData;
+class EditMaiusculo;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
+class QStackedWidget;
 class TGradeDados;
 
 class TFMovimentoConta : public QWidget {
@@ -35,6 +39,10 @@ public:
     QComboBox* cbTipo = nullptr;
     QComboBox* cbMoeda = nullptr;
     QCheckBox* ckEstornos = nullptr;
+    QStackedWidget* caixaLocaliza = nullptr; // "Localizar:": text, or date for a date sort column
+    EditMaiusculo* elocTexto = nullptr;
+    QLineEdit* elocData = nullptr;
+    QMenu* PopupMenu1 = nullptr;
     QPushButton* bPesquisar = nullptr;
     QPushButton* bExtrato = nullptr;
     QPushButton* bLancamento = nullptr;
@@ -58,6 +66,25 @@ public:
     void Fechamento();
     void Remessa();
 
+    // ---- The grid's popup menu. Every action works on the account, period and filters of the
+    // last search, never on what the boxes show since.
+    void MarcaRegistro(); // toggles "N"/"S" on the current row (never the opening row)
+    void MarcaRegistro(bool marca);
+    void MarcaTodos(bool marca);
+    void ImprimeRecibo(bool whatsApp, bool editaLayout);
+    void EditaConta();
+    void DeletaConta();
+    void EstornaConta();
+    void TransfereConta();
+    void ExportarPlanilha();
+    void CotacaoVenda();
+    void CotacaoCompra();
+    void VisualizaCotacoesVenda();
+    void LimparFicha();
+    void ZerarFicha();
+    void ConfigurarColunas();
+    // IDCONTA of the current row; empty when none (the opening row answers "0").
+    QString idAtual() const;
     // "Extrato": the statement of the last search's account, by its kind; the kind's dialog comes
     // back after each print until "&Sair".
     void bextratoClick();
@@ -79,10 +106,14 @@ public:
     // Opens the posting dialog modally (tests replace it): group, then the presets.
     struct AberturaLancamento {
         int tipoConta = 0;
+        QString idContaEdicao; // a stored posting to edit; empty: a new one
         QString codigoConta, codCliente, nomeCliente, codCredito, nomeCredito, titulo;
         bool operacaoFixa = false, limpaHistorico = false, focoTipo = false;
     };
     std::function<void(TFMovimentoConta&, const AberturaLancamento&)> abreLancamento;
+    // Runs a modal dialog of the popup actions (price, zeroing, closings list, spreadsheet export)
+    // and returns its result; tests replace it to answer without a window.
+    std::function<int(QDialog&)> executa;
 
     const TRetPessoa& conta() const { return conta_; }
     const ParametrosMovimentoConta& ultimaBusca() const { return busca_; }
@@ -99,9 +130,14 @@ private:
     void mostraTotais();
     void FormClose();
     void extratoConta(const QString& tipo);
+    void posicionaId(const QString& idConta);
+    void ordena();
+    void localiza();
+    void atualizaCaixaLocaliza();
+    void aplicaCotacao(bool venda);
     TRetPessoa conta_;
     ParametrosMovimentoConta busca_;
-    TRetPessoa contaBusca_;
+    TRetPessoa contaBusca_; // the account of the last search
     ResultadoMovimentoConta resultado_;
     bool mostrado_ = false;
     bool fechado_ = false;
