@@ -1,9 +1,11 @@
 #include "accounts/uextratoconta.h"
 
+#include "accounts/pesqcontacasa.h"
 #include "core/formato.h"
 #include "core/memdataset.h"
 #include "core/report/reportengine.h"
 #include "core/report/reportmemdataset.h"
+#include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/urelatorio.h"
 
@@ -149,8 +151,19 @@ bool ImprimeExtratoConta(const MemDataSet& linhas, const DadosExtrato& d, const 
     }
     const SaldoExtrato atual = d.totais.atual();
     const QString nomeRel = NomeRelExtrato(d.tipo);
+    // The employee layout, shared with the employee account screen, heads the page with the
+    // employee's address from its TEMP_REL row.
+    MemDataSet cabecalho;
+    RelatorioMemDataSet temprel(QStringLiteral("TEMP_REL"), cabecalho);
+    if (d.tipo == u"F") {
+        ContaFuncionario::CabecalhoExtrato(DM().trans(), cabecalho, sessao().CodEmpresa, d.codigo, d.nome, d.inicio,
+                                           d.fim, sessao().NomeUsuario);
+        temprel.recarrega();
+    }
     Report r;
     r.addDataset(dados);
+    if (d.tipo == u"F")
+        r.addDataset(temprel);
     r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
         QVariant v;
         if (ValorVariavelRelatorio(n, v))
