@@ -5,8 +5,8 @@
 #include "core/memdataset.h"
 #include "core/report/reportengine.h"
 #include "core/report/reportmemdataset.h"
-#include "core/ufuncoes.h"
 #include "core/udm.h"
+#include "core/ufuncoes.h"
 #include "core/ui/urelatorio.h"
 
 #include <QCheckBox>

@@ -134,10 +134,14 @@ void TstExtratoConta::init() {
                            const char* valor, const char* fino, const char* extras = "", const char* valores = "") {
         base_->executa(QStringLiteral("insert into conta (codempresa, idconta, data, codigo, tipo1, tipo2, tipo3,"
                                       " tipo4, valor, fino, historico%1) values ('1', '%2', '%3', '%4', '%5', '%6',"
-                                      " 'C', 'C', %7, %8, 'LANC %2'%9)")
+                                      " 'C', 'C', %7, %8, 'LANC %2%10'%9)")
                            .arg(QLatin1String(extras), QLatin1String(id), QLatin1String(data),
                                 QLatin1String(codigo), QLatin1String(t1), QLatin1String(t2), QLatin1String(valor),
-                                QLatin1String(fino), QLatin1String(valores)));
+                                QLatin1String(fino), QLatin1String(valores),
+                                // A history longer than its column: the row grows, nothing is cut.
+                                QLatin1String(qstrcmp(id, "3") == 0
+                                                  ? " ENTRADA DE OURO EM BARRAS ENTREGUES NO BALCAO PELO CLIENTE A TARDE"
+                                                  : "")));
     };
     // Client 10: opening 100,00 / 1,00 before February.
     lanca("1", "2024-01-05", "10", "C", "R", "100.00", "1.00");
@@ -447,6 +451,8 @@ void TstExtratoConta::precoDoMil() {
     e.milNao = milNao;
     const QString texto = imprime(*t, e);
     QVERIFY2(texto.contains("LANC 2"), qPrintable(texto));
+    // The long history of row 3 wraps whole, whatever the column's width.
+    QVERIFY2(texto.contains("A TARDE"), qPrintable(texto));
     QCOMPARE(texto.contains("280,00"), mostra);
     QCOMPARE(texto.contains(QRegularExpression("\\bMil\\b")), mostra);
 }
