@@ -294,7 +294,7 @@ void TstRelOps::liquidacaoPelaLista() {
         QVERIFY(!f->edData->isEnabled());
         f->edNome->lineEdit()->setFocus();
         QTest::keyClicks(f->edNome->lineEdit(), "joao da silva");
-        QTest::keyClick(f->edNome->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(f->edNome, Qt::Key_Return); // the combo takes the key on a real display
         QCOMPARE(f->focusWidget(), f->edCpfCnpj);
         QTest::keyClicks(f->edCpfCnpj, "123.456.789-01");
         for (int i = 0; i < 3; ++i)
