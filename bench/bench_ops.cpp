@@ -274,96 +274,124 @@ void medeEstados(const db::ConnectionParams& params, db::Connection& con, int or
 
     // Closing: per order the guarded update returning the stored order, then its four postings
     // (payment debit, fee debit, fee credit, payment credit), each with a key from the counter.
+    // Cancelling: the guarded update, then the delete of the order's postings. Five rounds of a
+    // hundred orders each, the program and the engine taking turns at going first (the first to
+    // touch the accounts' pages pays for reading them).
     QElapsedTimer r;
     r.start();
-    if (!srv.Fechar(programa))
-        throw std::runtime_error("Fechar falhou");
-    const double fecharP = ms(r);
-    r.restart();
-    {
-        db::Transaction t(con);
-        db::Query tipo(t, "select TIPO from PESSOAS where CODEMPRESA = :e and CODPESSOA = :c");
-        tipo.bind("e", Empresa).bind("c", QStringLiteral("3"));
-        tipo.execute();
-        tipo.next();
-        const QString tipo3 = tipo.asString("TIPO");
-        tipo.close();
-        db::Query ins(t, SqlInsertContaOP());
-        for (const MarcadaOP& m : motor) {
-            db::Query u(
-                t,
-                "update OPS set SITUACAO = 2 where CODEMPRESA = :e and CODOPS = :c and COALESCE(SITUACAO, 0)"
-                " in (0, 1) RETURNING CODOPS, VALOR, TAXA, FINO, MIL, REMETENTE, FAVORECIDO, DEBITO_CODIGO,"
-                " CREDITO_CODIGO, OLD.SITUACAO AS SITUACAOANTERIOR");
-            u.bind("e", Empresa).bind("c", m.codOps);
-            u.execute();
-            const Decimal valor = u.asDecimal("VALOR"), taxa = u.asDecimal("TAXA"),
-                          fino = u.asDecimal("FINO"), mil = u.asDecimal("MIL");
-            const QString deb = u.asString("DEBITO_CODIGO"), cred = u.asString("CREDITO_CODIGO");
-            const QString hist =
-                HistoricoOP("Pag. OP: ", u.asString("REMETENTE"), u.asString("FAVORECIDO"), m.codOps);
-            u.close();
-            const auto posta = [&](const char* t1, const QString& cod, const Decimal& v, const Decimal& f,
-                                   const QString& t3) {
-                ins.bind("TIPO1", QString::fromLatin1(t1))
-                    .bind("DATA", s.DataLancamento)
-                    .bind("TIPO2", QStringLiteral("R"))
-                    .bind("TIPO3", t3)
-                    .bind("TIPO4", QStringLiteral("C"))
-                    .bind("VALOR", v)
-                    .bind("BRUTO", Decimal())
-                    .bind("MIL", mil)
-                    .bind("TEOR", Decimal())
-                    .bind("FINO", f)
-                    .bind("HISTORICO", hist)
-                    .bind("CODIGO", cod)
-                    .bind("CODUSUARIO", s.CodUsuario)
-                    .bind("CODEMPRESA", Empresa)
-                    .bind("IDCONTA", chaves.proxima(QStringLiteral("CONTA")))
-                    .bind("DATADIGITACAO", s.DataDigitacao)
-                    .bind("HORARIO", agora)
-                    .bind("DEBITO_IDCONTA", db::Value{})
-                    .bind("CODOPS", m.codOps)
-                    .bind("CREDITO_IDCONTA", db::Value{})
-                    .bind("OPERACAO", QStringLiteral("O"));
-                ins.execute();
+    const auto fechaMotor = [&](const QList<MarcadaOP>& lote) {
+        {
+            db::Transaction t(con);
+            db::Query tipo(t, "select TIPO from PESSOAS where CODEMPRESA = :e and CODPESSOA = :c");
+            tipo.bind("e", Empresa).bind("c", QStringLiteral("3"));
+            tipo.execute();
+            tipo.next();
+            const QString tipo3 = tipo.asString("TIPO");
+            tipo.close();
+            db::Query ins(t, SqlInsertContaOP());
+            for (const MarcadaOP& m : lote) {
+                db::Query u(t, "update OPS set SITUACAO = 2 where CODEMPRESA = :e and CODOPS = :c and "
+                               "COALESCE(SITUACAO, 0)"
+                               " in (0, 1) RETURNING CODOPS, VALOR, TAXA, FINO, MIL, REMETENTE, FAVORECIDO, "
+                               "DEBITO_CODIGO,"
+                               " CREDITO_CODIGO, OLD.SITUACAO AS SITUACAOANTERIOR");
+                u.bind("e", Empresa).bind("c", m.codOps);
+                u.execute();
+                const Decimal valor = u.asDecimal("VALOR"), taxa = u.asDecimal("TAXA"),
+                              fino = u.asDecimal("FINO"), mil = u.asDecimal("MIL");
+                const QString deb = u.asString("DEBITO_CODIGO"), cred = u.asString("CREDITO_CODIGO");
+                const QString hist =
+                    HistoricoOP("Pag. OP: ", u.asString("REMETENTE"), u.asString("FAVORECIDO"), m.codOps);
+                u.close();
+                const auto posta = [&](const char* t1, const QString& cod, const Decimal& v, const Decimal& f,
+                                       const QString& t3) {
+                    ins.bind("TIPO1", QString::fromLatin1(t1))
+                        .bind("DATA", s.DataLancamento)
+                        .bind("TIPO2", QStringLiteral("R"))
+                        .bind("TIPO3", t3)
+                        .bind("TIPO4", QStringLiteral("C"))
+                        .bind("VALOR", v)
+                        .bind("BRUTO", Decimal())
+                        .bind("MIL", mil)
+                        .bind("TEOR", Decimal())
+                        .bind("FINO", f)
+                        .bind("HISTORICO", hist)
+                        .bind("CODIGO", cod)
+                        .bind("CODUSUARIO", s.CodUsuario)
+                        .bind("CODEMPRESA", Empresa)
+                        .bind("IDCONTA", chaves.proxima(QStringLiteral("CONTA")))
+                        .bind("DATADIGITACAO", s.DataDigitacao)
+                        .bind("HORARIO", agora)
+                        .bind("DEBITO_IDCONTA", db::Value{})
+                        .bind("CODOPS", m.codOps)
+                        .bind("CREDITO_IDCONTA", db::Value{})
+                        .bind("OPERACAO", QStringLiteral("O"));
+                    ins.execute();
+                };
+                posta("D", deb, valor, fino, QStringLiteral("C"));
+                posta("D", deb, taxa, FinoTaxaOP(taxa, mil), QStringLiteral("C"));
+                posta("C", QStringLiteral("3"), taxa, FinoTaxaOP(taxa, mil), tipo3);
+                posta("C", cred, valor, fino, QStringLiteral("C"));
+            }
+            t.commit();
+        }
+    };
+    const auto cancelaMotor = [&](const QList<MarcadaOP>& lote) {
+        {
+            db::Transaction t(con);
+            for (const MarcadaOP& m : lote) {
+                db::Query u(t,
+                            "update OPS set SITUACAO = 3 where CODEMPRESA = :e and CODOPS = :c and "
+                            "COALESCE(SITUACAO, 0)"
+                            " in (0, 1, 2) RETURNING CODOPS, VALOR, TAXA, FINO, MIL, REMETENTE, FAVORECIDO,"
+                            " DEBITO_CODIGO, CREDITO_CODIGO, OLD.SITUACAO AS SITUACAOANTERIOR");
+                u.bind("e", Empresa).bind("c", m.codOps);
+                u.execute();
+                u.close();
+                db::Query d(t, "delete from CONTA where CODOPS = :c and CODEMPRESA = :e");
+                d.bind("c", m.codOps).bind("e", Empresa);
+                d.execute();
+            }
+            t.commit();
+        }
+    };
+    constexpr int Rodadas = 5;
+    const int porRodada = Lote / Rodadas;
+    double fecharP = 0, fecharM = 0, cancelarP = 0, cancelarM = 0;
+    const auto rodadas = [&](const std::function<void(const QList<MarcadaOP>&)>& fazPrograma,
+                             const std::function<void(const QList<MarcadaOP>&)>& fazMotor, double& tp,
+                             double& tm, int situacao) {
+        for (int k = 0; k < Rodadas; ++k) {
+            QList<MarcadaOP> lp = programa.mid(k * porRodada, porRodada);
+            for (MarcadaOP& m : lp)
+                m.situacao = situacao;
+            const QList<MarcadaOP> lm = motor.mid(k * porRodada, porRodada);
+            const auto vez = [&](bool doPrograma) {
+                r.restart();
+                if (doPrograma)
+                    fazPrograma(lp);
+                else
+                    fazMotor(lm);
+                (doPrograma ? tp : tm) += ms(r);
             };
-            posta("D", deb, valor, fino, QStringLiteral("C"));
-            posta("D", deb, taxa, FinoTaxaOP(taxa, mil), QStringLiteral("C"));
-            posta("C", QStringLiteral("3"), taxa, FinoTaxaOP(taxa, mil), tipo3);
-            posta("C", cred, valor, fino, QStringLiteral("C"));
+            vez(k % 2 == 0);
+            vez(k % 2 != 0);
         }
-        t.commit();
-    }
-    ratio("fechar 500 OPS", fecharP, ms(r));
-
-    // Cancelling the closed orders: the guarded update, then the delete of the order's postings.
-    QList<MarcadaOP> fechadas = programa;
-    for (MarcadaOP& m : fechadas)
-        m.situacao = 2;
-    r.restart();
-    if (!srv.Cancelar(fechadas))
-        throw std::runtime_error("Cancelar falhou");
-    const double cancelarP = ms(r);
-    r.restart();
-    {
-        db::Transaction t(con);
-        for (const MarcadaOP& m : motor) {
-            db::Query u(
-                t,
-                "update OPS set SITUACAO = 3 where CODEMPRESA = :e and CODOPS = :c and COALESCE(SITUACAO, 0)"
-                " in (0, 1, 2) RETURNING CODOPS, VALOR, TAXA, FINO, MIL, REMETENTE, FAVORECIDO,"
-                " DEBITO_CODIGO, CREDITO_CODIGO, OLD.SITUACAO AS SITUACAOANTERIOR");
-            u.bind("e", Empresa).bind("c", m.codOps);
-            u.execute();
-            u.close();
-            db::Query d(t, "delete from CONTA where CODOPS = :c and CODEMPRESA = :e");
-            d.bind("c", m.codOps).bind("e", Empresa);
-            d.execute();
-        }
-        t.commit();
-    }
-    ratio("cancelar 500 OPS", cancelarP, ms(r));
+    };
+    rodadas(
+        [&](const QList<MarcadaOP>& l) {
+            if (!srv.Fechar(l))
+                throw std::runtime_error("Fechar falhou");
+        },
+        fechaMotor, fecharP, fecharM, 0);
+    ratio("fechar 500 OPS", fecharP, fecharM);
+    rodadas(
+        [&](const QList<MarcadaOP>& l) {
+            if (!srv.Cancelar(l))
+                throw std::runtime_error("Cancelar falhou");
+        },
+        cancelaMotor, cancelarP, cancelarM, 2);
+    ratio("cancelar 500 OPS", cancelarP, cancelarM);
 
     // Deleting one closed order (of the generated ones, with postings): the liquidation guard, the
     // delete returning the row, the audit row, the copy, the postings. Median of eleven orders

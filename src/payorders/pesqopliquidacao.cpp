@@ -58,9 +58,11 @@ TFrmPesqOPLiquidacao::TFrmPesqOPLiquidacao(ServicosOP& servicos, LiquidacaoOP li
     connect(bGravar, &QPushButton::clicked, this, Protege([this] { bGravarClick(); }));
     connect(Bsair, &QPushButton::clicked, this, &QDialog::reject);
     connect(edNome, qOverload<int>(&QComboBox::activated), this, [this](int i) { edNomeSelect(i); });
-    for (QWidget* w : {static_cast<QWidget*>(edNome->lineEdit()), static_cast<QWidget*>(edCpfCnpj),
-                       static_cast<QWidget*>(edRgIe), static_cast<QWidget*>(edNotaFiscal),
-                       static_cast<QWidget*>(bGravar), static_cast<QWidget*>(Bsair)})
+    // The combo itself takes the keys on a real display and hands them to its line edit.
+    for (QWidget* w :
+         {static_cast<QWidget*>(edNome), static_cast<QWidget*>(edNome->lineEdit()),
+          static_cast<QWidget*>(edCpfCnpj), static_cast<QWidget*>(edRgIe),
+          static_cast<QWidget*>(edNotaFiscal), static_cast<QWidget*>(bGravar), static_cast<QWidget*>(Bsair)})
         w->installEventFilter(this);
     mostraValores();
 }
@@ -130,14 +132,14 @@ bool TFrmPesqOPLiquidacao::eventFilter(QObject* o, QEvent* e) {
             bGravar->click();
         else if (o == Bsair)
             Bsair->click();
-        else if (!(o == edNome->lineEdit() && edNome->view()->isVisible()))
+        else if (!((o == edNome || o == edNome->lineEdit()) && edNome->view()->isVisible()))
             focusNextChild();
         else
             return false;
         return true;
     }
     if (k->key() == Qt::Key_Escape) {
-        if (o == edNome->lineEdit() || o == Bsair)
+        if (o == edNome || o == edNome->lineEdit() || o == Bsair)
             reject();
         else
             focusPreviousChild();

@@ -544,11 +544,10 @@ bool ServicosOP::GravaLiquidacao(LiquidacaoOP& l) {
     if (VerificaLiquidacao(l) != FaltaLiquidacao::Nada)
         return false;
     db::Transaction& t = dm_.trans();
-    const bool novo = l.codigo.isEmpty();
     QString codigo;
     Decimal total;
     const bool ok = unidade([&](UnidadeLancamentos& u) -> QString {
-        codigo = novo ? u.proximoCodigo(QStringLiteral("OPS_LIQUIDACAO")) : l.codigo;
+        codigo = u.proximoCodigo(QStringLiteral("OPS_LIQUIDACAO"));
         total = Decimal();
         db::Query claim(t, QStringLiteral("update OPS set GEROULIQUIDACAO = 'S' where CODEMPRESA = :e and CODOPS = :c"
                                           " and COALESCE(GEROULIQUIDACAO, '') <> 'S' and COALESCE(SITUACAO, 0) <> 3"
@@ -575,34 +574,24 @@ bool ServicosOP::GravaLiquidacao(LiquidacaoOP& l) {
             .define(QStringLiteral("NOTAFISCAL"), l.notaFiscal.trimmed())
             .define(QStringLiteral("DATA"), l.data)
             .define(QStringLiteral("HORA"), l.hora)
-            .define(QStringLiteral("REMETENTE"), l.remetente)
+            .define(QStringLiteral("REMETENTE"), l.remetente.isNull() ? QStringLiteral("") : l.remetente)
             .define(QStringLiteral("SITUACAO"), qint64(0))
             .define(QStringLiteral("TOTAL"), RoundABNT(total, 2));
         QStringList cols;
         for (const CampoRegistro& c : r.campos())
             cols << c.nome;
-        const QString sql =
-            novo ? QStringLiteral("insert into OPS_LIQUIDACAO (%1) values (:%2)")
-                       .arg(cols.join(QStringLiteral(", ")), cols.join(QStringLiteral(", :")))
-                 : QStringLiteral("update OPS_LIQUIDACAO set NOME = :NOME, CPFCNPJ = :CPFCNPJ, RGIE = :RGIE,"
-                                  " NOTAFISCAL = :NOTAFISCAL, DATA = :DATA, HORA = :HORA, REMETENTE = :REMETENTE,"
-                                  " TOTAL = :TOTAL, CODUSUARIO = :CODUSUARIO, SITUACAO = :SITUACAO"
-                                  " where CODOPLIQUIDACAO = :CODOPLIQUIDACAO and CODEMPRESA = :CODEMPRESA"
-                                  " and COALESCE(SITUACAO, 0) = 0");
-        db::Query ins(t, sql);
+        db::Query ins(t, QStringLiteral("insert into OPS_LIQUIDACAO (%1) values (:%2)")
+                             .arg(cols.join(QStringLiteral(", ")), cols.join(QStringLiteral(", :"))));
         for (const CampoRegistro& c : r.campos())
             ins.bind(c.nome, c.valor);
         ins.execute();
-        if (!novo && ins.rowsAffected() != 1)
-            return QStringLiteral("Liquidação ") + codigo + QStringLiteral(" foi alterada em outra estação.");
         db::Query membro(t, QStringLiteral("insert into OPS_LIQUIDACAO_OPS (CODOPLIQUIDACAO, CODOPS, CODEMPRESA)"
                                            " values (:k, :c, :e)"));
         for (const QString& cod : l.membros) {
             membro.bind("k", codigo).bind("c", cod).bind("e", s_.CodEmpresa);
             membro.execute();
         }
-        u.auditaRegistro(r, QStringLiteral("OPS_LIQUIDACAO"),
-                         novo ? QStringLiteral("INCLUSAO") : QStringLiteral("ALTERACAO"), codigo);
+        u.auditaRegistro(r, QStringLiteral("OPS_LIQUIDACAO"), QStringLiteral("INCLUSAO"), codigo);
         return {};
     });
     if (ok) {

@@ -97,10 +97,11 @@ public:
     // The checks of "Gravar", in order (each a warning naming the field).
     enum class FaltaLiquidacao { Nada, Data, Nome, CpfCnpj };
     FaltaLiquidacao VerificaLiquidacao(const LiquidacaoOP& l);
-    // Checks, then stores `l` as one unit: each member claimed by a guarded update (not cancelled,
-    // not settled; another workstation's claim refuses the whole liquidation), the total summed
-    // from the claimed rows, the liquidation row (state 0, a new key), its members and its audit
-    // row ("INCLUSAO"), committed together. True when stored (`l.codigo` and `l.total` set).
+    // Checks, then stores `l` as a new liquidation in one unit: each member claimed by a guarded
+    // update (not cancelled, not settled; another workstation's claim refuses the whole
+    // liquidation), the total summed from the claimed rows, the liquidation row (state 0, a new
+    // key), its members and its audit row ("INCLUSAO"), committed together. True when stored
+    // (`l.codigo` and `l.total` set).
     bool GravaLiquidacao(LiquidacaoOP& l);
     // The search screen's popup on liquidation `codigo` of company `empresa`, whose state the
     // screen read as `situacao` (`codigo` empty: the list is empty). Each is a guarded update of

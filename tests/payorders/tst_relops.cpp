@@ -126,39 +126,34 @@ void TstRelOps::cleanupTestCase() {
 void TstRelOps::referente_data() {
     QTest::addColumn<QVariant>("tipo");
     QTest::addColumn<QString>("remetente");
+    QTest::addColumn<QString>("valor");
     QTest::addColumn<QString>("taxa");
     QTest::addColumn<QString>("esperado");
-    QTest::newRow("depósito sem remetente") << QVariant(0) << ""
-                                            << "0"
-                                            << "OP: XYZ Valor 1.500,00";
-    QTest::newRow("tipo nulo é depósito") << QVariant() << ""
-                                          << "0"
-                                          << "OP: XYZ Valor 1.500,00";
-    QTest::newRow("depósito com banco") << QVariant(0) << "Ana"
-                                        << "3"
-                                        << "OP:  Rem. Ana / Fav. XYZ Bco: Itaú Ag: 12 C/C: 9-9 Valor 1.500,00"
-                                           " + Taxa 3,00";
-    QTest::newRow("boleto") << QVariant(1) << "ABC"
-                            << "2.5"
-                            << "OP:  Rem.ABC / Fav.XYZ Boleto: 123 Valor 1.500,00 + Taxa 2,50";
-    QTest::newRow("em mãos") << QVariant(2) << ""
-                             << "0"
+    // The first and the boleto rows are the worked examples, word for word.
+    QTest::newRow("depósito sem remetente") << QVariant(0) << "" << "1500" << "0" << "OP: XYZ Valor 1.500,00";
+    QTest::newRow("tipo nulo é depósito") << QVariant() << "" << "1500" << "0" << "OP: XYZ Valor 1.500,00";
+    QTest::newRow("depósito com banco")
+        << QVariant(0) << "Ana" << "1500" << "3"
+        << "OP:  Rem. Ana / Fav. XYZ Bco: Itaú Ag: 12 C/C: 9-9 Valor 1.500,00 + Taxa 3,00";
+    QTest::newRow("boleto") << QVariant(1) << "ABC" << "10" << "2.5"
+                            << "OP:  Rem.ABC / Fav.XYZ Boleto: 123 Valor 10,00 + Taxa 2,50";
+    QTest::newRow("em mãos") << QVariant(2) << "" << "1500" << "0"
                              << "OP: XYZ Entregue em mãos ao Favorecido  Valor 1.500,00";
-    QTest::newRow("pix") << QVariant(3) << "ABC"
-                         << "0"
+    QTest::newRow("pix") << QVariant(3) << "ABC" << "1500" << "0"
                          << "OP:  Rem. ABC / Fav. XYZ Chave Pix E-Mail : xyz@Exemplo.com Valor 1.500,00";
 }
 
 void TstRelOps::referente() {
     QFETCH(QVariant, tipo);
     QFETCH(QString, remetente);
+    QFETCH(QString, valor);
     QFETCH(QString, taxa);
     QFETCH(QString, esperado);
     Registro op;
     op.define("TIPOPAGAMENTO", tipo.isValid() ? db::Value(qint64(tipo.toInt())) : db::Value{})
         .define("REMETENTE", remetente)
         .define("FAVORECIDO", QString("XYZ"))
-        .define("VALOR", D("1500"))
+        .define("VALOR", Decimal::fromString(valor))
         .define("TAXA", Decimal::fromString(taxa));
     if (tipo.toInt() == 0 && !remetente.isEmpty())
         op.define("BANCO", QString("Itaú")).define("AGENCIA", QString("12")).define("CONTA", QString("9-9"));
@@ -294,7 +289,7 @@ void TstRelOps::liquidacaoPelaLista() {
         QVERIFY(!f->edData->isEnabled());
         f->edNome->lineEdit()->setFocus();
         QTest::keyClicks(f->edNome->lineEdit(), "joao da silva");
-        QTest::keyClick(f->edNome->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(f->edNome, Qt::Key_Return); // the combo takes the key on a real display
         QCOMPARE(f->focusWidget(), f->edCpfCnpj);
         QTest::keyClicks(f->edCpfCnpj, "123.456.789-01");
         for (int i = 0; i < 3; ++i)

@@ -514,6 +514,12 @@ void TstServicosOP::liquidacaoVerificacoes() {
     }
     QCOMPARE(conta(*base_, "select count(*) as n from ops_liquidacao"), 0);
     QCOMPARE(conta(*base_, "select count(*) as n from ops where GEROULIQUIDACAO = 'S'"), 0);
+    // An order without a remitter: the liquidation stores an empty remitter (the column takes no NULL).
+    l->remetente = QString();
+    l->nome = "ANA";
+    l->cpfCnpj = "1";
+    QVERIFY(e_->srv->GravaLiquidacao(*l));
+    QCOMPARE(conta(*base_, "select count(*) as n from ops_liquidacao where remetente = ''"), 1);
 }
 
 void TstServicosOP::liquidacaoDuasEstacoes() {
