@@ -77,6 +77,13 @@ ConsultaAuditoria SqlAuditoria(const FiltroAuditoria& f) {
     return c;
 }
 
+void AbreAuditoria(db::Transaction& t, const FiltroAuditoria& f, MemDataSet& ds) {
+    const ConsultaAuditoria c = SqlAuditoria(f);
+    db::Query q(t, c.sql);
+    ligaParametros(q, c.parametros);
+    CopiaRegistros(ds, q, ds.campoCount() == 0);
+}
+
 QString SqlContaApagada() {
     return u"select a.IDCONTA, a.CODEMPRESA, a.DATA,"
            " case when coalesce(a.historico, '') = '' then 'Histórico padrão' else a.historico end as HISTORICO,"
@@ -226,14 +233,11 @@ FiltroAuditoria TFauditoria::filtro() const {
 }
 
 void TFauditoria::Button1Click() {
-    const ConsultaAuditoria c = SqlAuditoria(filtro());
     db::Transaction& t = DM().trans();
     if (!t.isActive())
         t.start();
-    db::Query q(t, c.sql);
-    ligaParametros(q, c.parametros);
     const bool estrutura = tauditoria.campoCount() == 0;
-    CopiaRegistros(tauditoria, q, estrutura);
+    AbreAuditoria(t, filtro(), tauditoria);
     if (estrutura)
         grade->defineDados(&tauditoria, {ColunaGrade(u"USUARIO"_s, u"Usuário"_s, 120), ColunaGrade(u"DATA"_s, u"Data"_s, 80),
                                          ColunaGrade(u"HORARIO"_s, u"Horário"_s, 70), ColunaGrade(u"TABELA"_s, u"Tabela"_s, 130),

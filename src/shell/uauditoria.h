@@ -40,6 +40,9 @@ struct ConsultaAuditoria {
 
 // Columns: the AUDITORIA row and USUARIO (the user's name).
 ConsultaAuditoria SqlAuditoria(const FiltroAuditoria& f);
+// Reads the rows of the filter into `ds` (its structure made from the query when it has none),
+// as "Filtrar" does.
+void AbreAuditoria(db::Transaction& t, const FiltroAuditoria& f, MemDataSet& ds);
 // The archived posting (parameters :idconta, :codempresa): IDCONTA, CODEMPRESA, DATA, HISTORICO,
 // CODIGO, TIPO1..TIPO4, VALOR, DEBITO (negative), CREDITO, FINO (signed), TEOR, BRUTO, MIL, NOME,
 // USUARIO, USUARIO_APAGOU, DATAAPAGOU, HORARIOAPAGOU.
