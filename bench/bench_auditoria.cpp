@@ -92,7 +92,7 @@ void geraAuditoria(db::Connection& con, int n) {
             " insert into auditoria (codauditoria, codusuario, data, horario, terminal, tabela, conteudo,"
             " operacao, codempresa, idconta, codops) values (cast(:i + 1 as varchar(12)),"
             " cast(mod(:i, 8) + 1 as varchar(12)), dateadd(-(999 - (:i * 1000) / :n) day to current_date),"
-            " dateadd(mod(:i * 37, 36000) second to time '08:00:00', 'TERMINAL-' || mod(:i, 12), :t,"
+            " dateadd(mod(:i * 37, 36000) second to time '08:00:00'), 'TERMINAL-' || mod(:i, 12), :t,"
             " 'NOME = CLIENTE ' || mod(:i * 7919, 50021) || ' , VALOR = ' || mod(:i * 31, 100000) || ',00'"
             " || ' , HISTORICO = PAGAMENTO REFERENTE A COMPRA DE OURO NO BALCAO , USUARIO = USUARIO '"
             " || (mod(:i, 8) + 1),"
