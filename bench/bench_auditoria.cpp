@@ -3,8 +3,9 @@
 // on every row. Then times, each the median of several runs:
 // - the default filter (today, as the viewer opens) through the program (AbreAuditoria: the rows
 //   read into the memory dataset) against the engine alone running the same SQL (every output
-//   column aggregated over it as a derived table: every row, sub-select and content read, no row
-//   sent to the program), and the same rows read through the database layer only;
+//   column aggregated over it as a derived table: every row and sub-select evaluated, no row sent
+//   to the program), and the same rows read through the database layer only (the list leaves the
+//   content out: the viewer reads it for the row shown);
 // - a "Conteúdo" search on today's rows and one over the whole table (no dates), likewise.
 // One line per measure ("name: value unit"); nothing is checked.
 #include "core/auditoria.h"
@@ -102,12 +103,11 @@ void geraAuditoria(db::Connection& con, int n) {
             .arg(n));
 }
 
-// The engine alone on `sql`: every output column aggregated over it as a derived table (the
-// content by its length, which reads it whole).
+// The engine alone on `sql`: every output column aggregated over it as a derived table.
 double noMotor(db::Connection& con, const ConsultaAuditoria& c, int& linhas) {
     const QString agregado = QStringLiteral(
                                  "select count(*) as N, max(CODAUDITORIA), max(CODUSUARIO), max(DATA), max(HORARIO),"
-                                 " max(TERMINAL), max(TABELA), max(OPERACAO), max(char_length(CONTEUDO)),"
+                                 " max(TERMINAL), max(TABELA), max(OPERACAO),"
                                  " max(IDCONTA), max(CODOPS), max(CODEMPRESA), max(USUARIO) from (") +
                              c.sql + QStringLiteral(") X");
     QElapsedTimer r;
