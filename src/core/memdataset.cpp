@@ -131,6 +131,7 @@ void MemDataSet::limpaEstrutura() {
         campoFiltro_ = -1;
         textoFiltro_.clear();
         campoMarca_ = campoChave_ = -1;
+        calculo_ = {};
     });
 }
 
@@ -143,6 +144,7 @@ int MemDataSet::adicionaCampo(const Campo& c) {
         if (novo.rotulo.isEmpty())
             novo.rotulo = novo.nome;
         campos_.push_back(novo);
+        calculo_ = {};
         descartaLinhas();
         visiveis_.clear();
     });
@@ -221,6 +223,20 @@ void MemDataSet::defineValor(int linha, int campo, const db::Value& v) {
     defineCelula(real(linha), campo, v);
     if (carga_ == 0)
         emit valorAlterado(linha, campo);
+}
+
+void MemDataSet::recalcula() {
+    if (!calculo_)
+        return;
+    inicioCarga();
+    try {
+        for (int r = 0; r < linhas_; ++r)
+            calculo_(*this, r);
+    } catch (...) {
+        fimCarga();
+        throw;
+    }
+    fimCarga();
 }
 
 int MemDataSet::visivel(int linhaReal) const {
@@ -708,6 +724,8 @@ void CopiaRegistros(MemDataSet& destino, db::Query& origem, bool copiaEstrutura,
                 total += comoDecimal(origem.value(sValor));
                 linha[dTotal] = MemDataSet::converte(total, destino.campos_[size_t(dTotal)].tipo);
             }
+            if (destino.calculo_)
+                destino.calculo_(destino, destino.linhas_ - 1);
         }
         destino.restauraMarcas(marcas);
     } catch (...) {
@@ -748,6 +766,8 @@ void CopiaRegistros(MemDataSet& destino, const MemDataSet& origem, bool copiaEst
                 total += comoDecimal(origem.valor(i, sValor));
                 linha[dTotal] = MemDataSet::converte(total, destino.campos_[size_t(dTotal)].tipo);
             }
+            if (destino.calculo_)
+                destino.calculo_(destino, destino.linhas_ - 1);
         }
         destino.restauraMarcas(marcas);
     } catch (...) {

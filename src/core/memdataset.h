@@ -120,6 +120,15 @@ public:
     // Orders two raw values of one field: NULL first, then by value.
     static int compara(const db::Value& a, const db::Value& b);
 
+    // ---- Calculated fields: a routine that fills the calculated fields of one stored row from its
+    // other fields (through defineCelula). The copy routines run it on each row as they load it,
+    // inside the load (no change signal per cell, and the order in force sees the results);
+    // recalcula() runs it on every stored row. Changing the structure removes it.
+    using RotinaCalculo = std::function<void(MemDataSet&, int linhaReal)>;
+    void defineCalculo(RotinaCalculo rotina) { calculo_ = std::move(rotina); }
+    bool temCalculo() const { return bool(calculo_); }
+    void recalcula();
+
     // ---- Bulk changes: notify the views once, at the end.
     void inicioCarga();
     void fimCarga();
@@ -187,6 +196,7 @@ private:
     int campoFiltro_ = -1;
     QString textoFiltro_;
     int carga_ = 0;
+    RotinaCalculo calculo_;
     int campoMarca_ = -1;
     int campoChave_ = -1;
     QString marcado_;

@@ -122,9 +122,10 @@ struct ColunasCalculoOP {
     }
 };
 
-CamposCalculadosOP CalculaCamposOP(const MemDataSet& ds, int linha, const ColunasCalculoOP& c) {
-    auto texto = [&](int i) { return i < 0 ? QString() : db::textoDe(ds.valor(linha, i)); };
-    auto valor = [&](int i) { return i < 0 ? db::Value{} : ds.valor(linha, i); };
+// The calculated columns of the stored row `real`.
+CamposCalculadosOP CalculaCamposOP(const MemDataSet& ds, int real, const ColunasCalculoOP& c) {
+    auto texto = [&](int i) { return i < 0 ? QString() : db::textoDe(ds.celula(real, i)); };
+    auto valor = [&](int i) { return i < 0 ? db::Value{} : ds.celula(real, i); };
     PagamentoOP p;
     p.tipoPagamento = valor(c.tipo);
     p.pixTipo = valor(c.pixTipo);
@@ -137,10 +138,30 @@ CamposCalculadosOP CalculaCamposOP(const MemDataSet& ds, int linha, const Coluna
     return CalculaCamposOP(p);
 }
 
+// The list's calculated fields as the dataset's calculation routine (columns looked up once).
+MemDataSet::RotinaCalculo RotinaCalculoOP(const MemDataSet& ds) {
+    struct Destinos {
+        int tipo, img, doc, pix, rel;
+    };
+    const Destinos d{ds.campoObrigatorio(QStringLiteral("CALCTIPOPAGAMENTO")),
+                     ds.campoObrigatorio(QStringLiteral("IMGSITUACAO")),
+                     ds.campoObrigatorio(QStringLiteral("CALCDOCPAGAMENTO")),
+                     ds.campoObrigatorio(QStringLiteral("CALCPIXTIPO")),
+                     ds.campoObrigatorio(QStringLiteral("CALCDOCPAGAMENTOREL"))};
+    return [d, colunas = ColunasCalculoOP(ds)](MemDataSet& m, int real) {
+        CamposCalculadosOP c = CalculaCamposOP(m, real, colunas);
+        m.defineCelula(real, d.tipo, std::move(c.calctipopagamento));
+        m.defineCelula(real, d.img, std::move(c.imgsituacao));
+        m.defineCelula(real, d.doc, std::move(c.calcdocpagamento));
+        m.defineCelula(real, d.pix, std::move(c.calcpixtipo));
+        m.defineCelula(real, d.rel, std::move(c.calcdocpagamentorel));
+    };
+}
+
 } // namespace
 
 CamposCalculadosOP CalculaCamposOP(const MemDataSet& ds, int linha) {
-    return CalculaCamposOP(ds, linha, ColunasCalculoOP(ds));
+    return CalculaCamposOP(ds, ds.real(linha), ColunasCalculoOP(ds));
 }
 
 QString ColunaBuscaOP(const QString& campo) {
@@ -209,6 +230,7 @@ void ConsultaOP::preparaEstrutura(MemDataSet& ds) {
     CriaIndices(ds);
     FormataCamposValor(ds);
     ds.defineMarca(QStringLiteral("SEL"), {}, QStringLiteral("1"), QStringLiteral("0"));
+    ds.defineCalculo(RotinaCalculoOP(ds)); // filled as each row is read
 }
 
 void ConsultaOP::abre(MemDataSet& ds, const QString& condicoes, const ParametrosSQL& params) {
@@ -220,7 +242,8 @@ void ConsultaOP::abre(MemDataSet& ds, const QString& condicoes, const Parametros
     ligaParametros(q, params);
     ds.removeFiltro();
     CopiaRegistros(ds, q);
-    calculaCampos(ds);
+    if (!ds.temCalculo())
+        calculaCampos(ds);
 }
 
 void ConsultaOP::filtra(MemDataSet& ds, const FiltroOP& f) {
@@ -366,22 +389,11 @@ void ConsultaOP::marcaTodas(MemDataSet& ds, bool marcar, const std::function<voi
 }
 
 void ConsultaOP::calculaCampos(MemDataSet& ds) {
-    const int fTipo = ds.indiceCampo(QStringLiteral("CALCTIPOPAGAMENTO"));
-    if (fTipo < 0)
+    if (ds.indiceCampo(QStringLiteral("CALCTIPOPAGAMENTO")) < 0)
         return;
-    const int fImg = ds.campoObrigatorio(QStringLiteral("IMGSITUACAO"));
-    const int fDoc = ds.campoObrigatorio(QStringLiteral("CALCDOCPAGAMENTO"));
-    const int fPix = ds.campoObrigatorio(QStringLiteral("CALCPIXTIPO"));
-    const int fRel = ds.campoObrigatorio(QStringLiteral("CALCDOCPAGAMENTOREL"));
-    const ColunasCalculoOP colunas(ds); // looked up once, not once a row
-    for (int i = 0; i < ds.count(); ++i) {
-        const CamposCalculadosOP c = CalculaCamposOP(ds, i, colunas);
-        ds.defineValor(i, fTipo, c.calctipopagamento);
-        ds.defineValor(i, fImg, c.imgsituacao);
-        ds.defineValor(i, fDoc, c.calcdocpagamento);
-        ds.defineValor(i, fPix, c.calcpixtipo);
-        ds.defineValor(i, fRel, c.calcdocpagamentorel);
-    }
+    if (!ds.temCalculo())
+        ds.defineCalculo(RotinaCalculoOP(ds));
+    ds.recalcula();
 }
 
 QStringList ValoresDistintosOP(db::Transaction& t, const QString& tabela) {

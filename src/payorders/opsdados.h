@@ -90,7 +90,8 @@ public:
     static QString SqlOps();
 
     // Gives `ds` the structure of the list (the query's columns plus the five calculated fields,
-    // one index per data field, the mark on SEL keyed by CODOPS). Rows emptied.
+    // one index per data field, the mark on SEL keyed by CODOPS, the calculated fields filled as each
+    // row is read). Rows emptied.
     void preparaEstrutura(MemDataSet& ds);
     // "Filtrar": re-reads the list with every filter of `f`.
     void filtra(MemDataSet& ds, const FiltroOP& f);
@@ -108,7 +109,8 @@ public:
     // Marks ("1") or unmarks ("0") every visible row in one transaction; `progresso(i, n)` after
     // each row.
     void marcaTodas(MemDataSet& ds, bool marcar, const std::function<void(int, int)>& progresso = {});
-    // Fills the calculated fields of every row.
+    // Fills the calculated fields of every row, and makes their routine the dataset's calculation
+    // routine (see MemDataSet::defineCalculo) when it has none.
     static void calculaCampos(MemDataSet& ds);
 
 private:

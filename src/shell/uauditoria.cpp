@@ -36,7 +36,7 @@ ConsultaAuditoria SqlAuditoria(const FiltroAuditoria& f) {
     // The user's name: the user of that code in the row's company first (codes repeat across
     // companies, and a plain join would list the row once per company).
     c.sql = u"select a.CODAUDITORIA, a.CODUSUARIO, a.DATA, a.HORARIO, a.TERMINAL, a.TABELA, a.OPERACAO,"
-            " a.CONTEUDO, a.IDCONTA, a.CODOPS, a.CODEMPRESA,"
+            " a.IDCONTA, a.CODOPS, a.CODEMPRESA,"
             " (select first 1 b.usuario from usuario b where b.codusuario = a.codusuario"
             " order by case when b.codempresa = a.codempresa then 0 else 1 end) as USUARIO"
             " from auditoria a where 1 = 1"_s;
@@ -75,6 +75,20 @@ ConsultaAuditoria SqlAuditoria(const FiltroAuditoria& f) {
     // Newest first by the number, not the text ("99" sorts above "100" as text).
     c.sql += u" order by "_s + ExpressaoCodigoNumerico(u"a.CODAUDITORIA"_s) + u" desc nulls last, a.codauditoria desc"_s;
     return c;
+}
+
+void AbreAuditoria(db::Transaction& t, const FiltroAuditoria& f, MemDataSet& ds) {
+    const ConsultaAuditoria c = SqlAuditoria(f);
+    db::Query q(t, c.sql);
+    ligaParametros(q, c.parametros);
+    CopiaRegistros(ds, q, ds.campoCount() == 0);
+}
+
+QString ConteudoAuditoria(db::Transaction& t, const QString& codEmpresa, const QString& codAuditoria) {
+    db::Query q(t, u"select conteudo from auditoria where codempresa = :codempresa and codauditoria = :codauditoria"_s);
+    q.bind(u"codempresa"_s, codEmpresa).bind(u"codauditoria"_s, codAuditoria);
+    q.execute();
+    return q.next() ? db::textoDe(q.value(0)) : QString();
 }
 
 QString SqlContaApagada() {
@@ -226,14 +240,11 @@ FiltroAuditoria TFauditoria::filtro() const {
 }
 
 void TFauditoria::Button1Click() {
-    const ConsultaAuditoria c = SqlAuditoria(filtro());
     db::Transaction& t = DM().trans();
     if (!t.isActive())
         t.start();
-    db::Query q(t, c.sql);
-    ligaParametros(q, c.parametros);
     const bool estrutura = tauditoria.campoCount() == 0;
-    CopiaRegistros(tauditoria, q, estrutura);
+    AbreAuditoria(t, filtro(), tauditoria);
     if (estrutura)
         grade->defineDados(&tauditoria, {ColunaGrade(u"USUARIO"_s, u"Usuário"_s, 120), ColunaGrade(u"DATA"_s, u"Data"_s, 80),
                                          ColunaGrade(u"HORARIO"_s, u"Horário"_s, 70), ColunaGrade(u"TABELA"_s, u"Tabela"_s, 130),
@@ -254,18 +265,18 @@ void TFauditoria::tauditoriaAfterScroll() {
         pgdeletados->hide();
         return;
     }
-    memo->setPlainText(db::textoDe(tauditoria.valor(l, u"CONTEUDO"_s)));
+    db::Transaction& t = DM().trans();
+    if (!t.isActive())
+        t.start();
+    const QString empresa = db::textoDe(tauditoria.valor(l, u"CODEMPRESA"_s)).trimmed();
+    memo->setPlainText(ConteudoAuditoria(t, empresa, db::textoDe(tauditoria.valor(l, u"CODAUDITORIA"_s))));
     const QString operacao = db::textoDe(tauditoria.valor(l, u"OPERACAO"_s)).trimmed();
     const QString idConta = db::textoDe(tauditoria.valor(l, u"IDCONTA"_s)).trimmed();
     const QString codOps = db::textoDe(tauditoria.valor(l, u"CODOPS"_s)).trimmed();
-    const QString empresa = db::textoDe(tauditoria.valor(l, u"CODEMPRESA"_s)).trimmed();
     if (operacao != u"EXCLUSAO" || (idConta.isEmpty() && codOps.isEmpty())) {
         pgdeletados->hide();
         return;
     }
-    db::Transaction& t = DM().trans();
-    if (!t.isActive())
-        t.start();
     const auto abre = [&](MemDataSet& ds, TGradeDados* g, const QString& sql, const char* chave, const QString& valor,
                           const QList<ColunaGrade>& colunas) {
         db::Query q(t, sql);

@@ -1,7 +1,7 @@
 #pragma once
 // TFauditoria ("Auditoria do sistema"): reads the AUDITORIA rows of every company through a
 // filter (dates, time window, user, table, operation, a text in the content), newest first; the
-// memo "Conteúdo alterado" shows the row's content and, for the deletion of a posting or a payment
+// memo "Conteúdo alterado" shows the row's content (read when the row is shown) and, for the deletion of a posting or a payment
 // order, the panel pgdeletados shows the archived row ("Conta Apagada" / "OP Apagada"), read with
 // the audit row's own company. Action actK004.
 //
@@ -38,8 +38,14 @@ struct ConsultaAuditoria {
     ParametrosSQL parametros;
 };
 
-// Columns: the AUDITORIA row and USUARIO (the user's name).
+// Columns: the AUDITORIA row but its content, and USUARIO (the user's name). The content (a text
+// blob of any size, read one by one) is read only for the row shown: ConteudoAuditoria.
 ConsultaAuditoria SqlAuditoria(const FiltroAuditoria& f);
+// The content of one audit row; empty when there is none.
+QString ConteudoAuditoria(db::Transaction& t, const QString& codEmpresa, const QString& codAuditoria);
+// Reads the rows of the filter into `ds` (its structure made from the query when it has none),
+// as "Filtrar" does.
+void AbreAuditoria(db::Transaction& t, const FiltroAuditoria& f, MemDataSet& ds);
 // The archived posting (parameters :idconta, :codempresa): IDCONTA, CODEMPRESA, DATA, HISTORICO,
 // CODIGO, TIPO1..TIPO4, VALOR, DEBITO (negative), CREDITO, FINO (signed), TEOR, BRUTO, MIL, NOME,
 // USUARIO, USUARIO_APAGOU, DATAAPAGOU, HORARIOAPAGOU.

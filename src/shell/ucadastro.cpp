@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -147,6 +148,25 @@ void TFCadastro::monta(const QString& titulo) {
     connect(bnovo, &QPushButton::clicked, this, Protege([this] { BNovoClick(); }));
     connect(bexcluir, &QPushButton::clicked, this, Protege([this] { bexcluirClick(); }));
     connect(bsair, &QPushButton::clicked, this, Protege([this] { bsairClick(); }));
+    // The pages' popups.
+    Popup_pesq = new QMenu(tab_pesq);
+    Popup_pesq->setObjectName(u"Popup_pesq"_s);
+    itemPopup(Popup_pesq, u"Incluir"_s, u"F3"_s, BINCLUIR2);
+    itemPopup(Popup_pesq, u"Alterar"_s, u"F4"_s, balterar2);
+    itemPopup(Popup_pesq, u"Sair"_s, u"F7"_s, bsair2);
+    popup_cad = new QMenu(tab_cadastro);
+    popup_cad->setObjectName(u"popup_cad"_s);
+    itemPopup(popup_cad, u"Incluir"_s, u"F3"_s, bnovo);
+    itemPopup(popup_cad, u"Gravar"_s, u"F4"_s, bgravar);
+    itemPopup(popup_cad, u"Cancelar"_s, u"F5"_s, bcancelar);
+    itemPopup(popup_cad, u"Excluir"_s, u"F6"_s, bexcluir);
+    itemPopup(popup_cad, u"Sair"_s, u"F7"_s, bsair);
+    for (auto [pagina, menu] : {std::pair{tab_pesq, Popup_pesq}, std::pair{tab_cadastro, popup_cad}}) {
+        pagina->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(pagina, &QWidget::customContextMenuRequested, this,
+                [pagina, menu](const QPoint& p) { menu->popup(pagina->mapToGlobal(p)); });
+    }
+
     criaAcao(tab_pesq, BINCLUIR2, Qt::Key_F3);
     criaAcao(tab_pesq, balterar2, Qt::Key_F4);
     criaAcao(tab_pesq, bsair2, Qt::Key_F7);
@@ -193,6 +213,26 @@ void TFCadastro::criaAcao(QWidget* pagina, QPushButton* b, const QKeySequence& t
         if (b->isEnabled() && b->isVisible())
             b->click();
     });
+}
+
+QAction* TFCadastro::itemPopup(QMenu* menu, const QString& texto, const QString& tecla, std::function<void()> executa,
+                              std::function<bool()> habilitado) {
+    QAction* a = menu->addAction(tecla.isEmpty() ? texto : texto + u'\t' + tecla);
+    connect(a, &QAction::triggered, this, Protege([executa = std::move(executa)] { executa(); }));
+    if (habilitado)
+        connect(menu, &QMenu::aboutToShow, a, [a, habilitado = std::move(habilitado)] { a->setEnabled(habilitado()); });
+    return a;
+}
+
+QAction* TFCadastro::itemPopup(QMenu* menu, const QString& texto, const QString& tecla, QPushButton* botao) {
+    const auto pode = [botao] { return botao->isEnabled() && !botao->isHidden(); };
+    return itemPopup(
+        menu, texto, tecla,
+        [botao, pode] {
+            if (pode())
+                botao->click();
+        },
+        pode);
 }
 
 void TFCadastro::defineColunas(const QList<ColunaGrade>& colunas) {

@@ -12,6 +12,10 @@
 // "F5 | &Cancelar", bnovo "F3 | &Incluir", bexcluir "F6 | Excluir", bsair "F7 | &Sair"; save and
 // cancel disabled at first; the record navigator, disabled while editing; the code field DBEdit1).
 //
+// Popups: each page has its own (Popup_pesq, popup_cad), holding its buttons captioned without
+// the key ("Incluir", with "F3" at the side); an item runs its button and is greyed while the
+// button is disabled. A register adds its own items with itemPopup.
+//
 // Keys: F3 to F7 are actions of the page shown, each running its button only while that button is
 // enabled; the five record buttons switch through TFprincipal::AlternaBotoes. Enter in epesquisa
 // runs enterPesquisa() (the grid, or a re-query); Enter or a double click on the grid opens the row;
@@ -30,10 +34,12 @@
 #include "shell/cadastro.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QAction;
 class QFormLayout;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -76,6 +82,8 @@ public:
     QToolButton* bultimo;
     QLabel* lblCodigo;
     QLineEdit* DBEdit1; // the code: digits only, at most 12; editable only while including
+    QMenu* Popup_pesq; // the popup of the page "Pesquisa"
+    QMenu* popup_cad;  // the popup of the page "Cadastro"
     QFormLayout* formulario;     // the record page's fields, the code first
     QVBoxLayout* corpoCadastro;  // below `formulario`: room for pages of fields
     VinculoCampos* vinculo;
@@ -125,6 +133,14 @@ protected:
 
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+
+    // Appends to a page's popup an item captioned `texto` (the key `tecla` shown at its side, for
+    // show only: the page's key is its own) that runs `executa`, enabled while `habilitado` says so
+    // (asked each time the popup opens).
+    QAction* itemPopup(QMenu* menu, const QString& texto, const QString& tecla, std::function<void()> executa,
+                       std::function<bool()> habilitado = {});
+    // The same for a button: runs it while it is enabled and shown.
+    QAction* itemPopup(QMenu* menu, const QString& texto, const QString& tecla, QPushButton* botao);
 
     // Shows a message box with the caption "Atenção".
     static void atencao(const QString& texto);

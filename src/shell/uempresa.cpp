@@ -9,7 +9,9 @@
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
 #include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -105,8 +107,29 @@ TFempresa::TFempresa(QWidget* parent)
             fechaSeCodigoPassado(0);
     });
 
+    // The search page's popup names its keys in the caption, and F5 moves to the list.
+    Popup_pesq->clear();
+    itemPopup(Popup_pesq, u"F3 - Incluir"_s, {}, BINCLUIR2);
+    itemPopup(Popup_pesq, u"F4 - Alterar"_s, {}, balterar2);
+    itemPopup(Popup_pesq, u"F5 - Foco nos itens"_s, {}, [this] { focoNosItens(); }, [this] { return Tlista.count() > 0; });
+    itemPopup(Popup_pesq, u"F7 - Sair"_s, {}, bsair2);
+    auto* foco = new QAction(u"F5 - Foco nos itens"_s, tab_pesq);
+    foco->setObjectName(u"actFocoItens"_s);
+    foco->setShortcut(Qt::Key_F5);
+    foco->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    tab_pesq->addAction(foco);
+    connect(foco, &QAction::triggered, this, [this] { focoNosItens(); });
+
     defineColunas({ColunaGrade(u"CODEMPRESA"_s, u"Código"_s, 88, {}, Qt::AlignRight | Qt::AlignVCenter),
                    ColunaGrade(u"FANTASIA"_s, u"Fantasia"_s, 375), ColunaGrade(u"RAZAO"_s, u"Razão"_s, 375)});
+}
+
+void TFempresa::focoNosItens() {
+    if (Tlista.count() == 0)
+        return;
+    if (Grid->linhaAtual() < 0)
+        Grid->defineLinhaAtual(0);
+    Grid->setFocus();
 }
 
 ServicoEmpresas& TFempresa::empresas() {

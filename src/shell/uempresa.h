@@ -31,6 +31,8 @@ public:
 
     void BitBtn2Click();
     void BitBtn3Click();
+    // "F5 - Foco nos itens": the list takes the focus when it has rows.
+    void focoNosItens();
     // The logo as the save will store it (nullopt: none).
     const std::optional<QByteArray>& logo() const { return logo_; }
 

@@ -80,6 +80,7 @@ private slots:
     void ordemFiltroEMarcasSobrevivemARecarga();
     void filtroSemDistinguirCaixa();
     void localiza();
+    void camposCalculadosNaCarga();
 
 private:
     TestDatabase* base_ = nullptr;
@@ -348,6 +349,47 @@ void TstMemDataSet::localiza() {
     QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "AN"), 1);
     QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "an"), 0);
     QCOMPARE(ds->localizaInicio(ds->indiceCampo("NOME"), "X"), -1);
+}
+
+void TstMemDataSet::camposCalculadosNaCarga() {
+    // A calculated field filled by the dataset's routine as each row is loaded: no change signal
+    // per cell, one reset for the whole load, and an order on the calculated field sees its values.
+    db::Transaction t(base_->conexao());
+    db::Query q(t, "select id, nome, valor from movimento order by id");
+    MemDataSet ds;
+    CopiaDataSet(ds, q, {"DOBRO"}, {20}, {TipoCampo::Decimal});
+    ds.defineClasse(ds.campoObrigatorio("DOBRO"), ClasseCampo::Calculado);
+    const int valor = ds.campoObrigatorio("VALOR"), dobro = ds.campoObrigatorio("DOBRO");
+    int chamadas = 0;
+    ds.defineCalculo([&](MemDataSet& m, int real) {
+        ++chamadas;
+        const db::Value& v = m.celula(real, valor);
+        m.defineCelula(real, dobro, db::isNull(v) ? db::Value{} : db::Value(std::get<Decimal>(v) * Decimal(2LL)));
+    });
+    ds.ordena("DOBRO", false);
+    QSignalSpy alterados(&ds, &MemDataSet::valorAlterado);
+    QSignalSpy reinicios(&ds, &MemDataSet::reiniciado);
+    CopiaRegistros(ds, q);
+    QCOMPARE(chamadas, 5);
+    QCOMPARE(alterados.count(), 0);
+    QCOMPARE(reinicios.count(), 1);
+    QCOMPARE(coluna(ds, "ID"), QStringList({"1", "5", "2", "4", "3"})); // 20.20, 0.40, 0.20, -40.50, NULL
+    QCOMPARE(coluna(ds, "DOBRO"), QStringList({"20.20", "0.40", "0.20", "-40.50", ""}));
+    // A copy from another dataset runs it too; recalcula runs it on every row, notifying once.
+    MemDataSet copia;
+    CopiaDataSet(copia, ds);
+    copia.defineCalculo([&](MemDataSet& m, int real) { m.defineCelula(real, dobro, QStringLiteral("1")); });
+    CopiaRegistros(copia, ds);
+    QCOMPARE(coluna(copia, "DOBRO"), QStringList({"1", "1", "1", "1", "1"}));
+    chamadas = 0;
+    reinicios.clear();
+    ds.recalcula();
+    QCOMPARE(chamadas, 5);
+    QCOMPARE(reinicios.count(), 1);
+    QCOMPARE(alterados.count(), 0);
+    // A new structure drops the routine.
+    CopiaDataSet(ds, q);
+    QVERIFY(!ds.temCalculo());
 }
 
 QTEST_GUILESS_MAIN(TstMemDataSet)

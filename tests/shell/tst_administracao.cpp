@@ -2,6 +2,7 @@
 // independent of the main transaction; the audit filters as a case table over seeded rows, and
 // the archived posting or order shown for a deletion.
 
+#include "core/schema/atualizacaobd.h"
 #include "core/sequencias.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -20,6 +21,7 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -39,6 +41,7 @@ private slots:
     void filtrosDaAuditoria_data();
     void filtrosDaAuditoria();
     void exclusaoMostraArquivo();
+    void indiceDataAuditoria();
 
 private:
     QString umValor(const QString& sql, const ParametrosSQL& p = {});
@@ -322,6 +325,23 @@ void TstAdministracao::exclusaoMostraArquivo() {
     QVERIFY(f.pgdeletados->isVisible());
     f.grade->defineLinhaAtual(linha("99"));
     QVERIFY(!f.pgdeletados->isVisible());
+}
+
+void TstAdministracao::indiceDataAuditoria() {
+    // The viewer opens on today's rows: the day is looked up by index on a new database, and the
+    // upgrade's catalogue repairs give it to one made before it (a second run changes nothing).
+    QCOMPARE(umValor("select count(*) from rdb$index_segments s join rdb$indices i"
+                     " on i.rdb$index_name = s.rdb$index_name where i.rdb$relation_name = 'AUDITORIA'"
+                     " and s.rdb$field_name = 'DATA' and s.rdb$field_position = 0"),
+             QString("1"));
+    TestDatabase banco(true);
+    banco.executa("DROP INDEX AUDITORIA_IDX1");
+    QTemporaryDir pasta;
+    AtualizadorBD a(banco.conexao(), pasta.path());
+    QVERIFY(!a.ExisteIndice("AUDITORIA_IDX1"));
+    QVERIFY(a.AtualizaBancoDados());
+    QVERIFY(a.ExisteIndice("AUDITORIA_IDX1"));
+    QVERIFY(!a.AtualizaBancoDados());
 }
 
 QTEST_MAIN(TstAdministracao)

@@ -5,13 +5,17 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
+#include "core/ui/gradedados.h"
 #include "shell/uempresa.h"
 #include "shell/udatalanc.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +40,7 @@ private slots:
     void pesquisaEmQualquerNome_data();
     void pesquisaEmQualquerNome();
     void logoIdaEVolta();
+    void popupDaPesquisaEFocoNosItens();
     void dataLancamento();
 
 private:
@@ -218,6 +223,40 @@ void TstEmpresa::pesquisaEmQualquerNome() {
     for (int i = 0; i < f->Tlista.count(); ++i)
         achados << db::textoDe(f->Tlista.valor(i, "CODEMPRESA"));
     QCOMPARE(achados, codigos);
+}
+
+void TstEmpresa::popupDaPesquisaEFocoNosItens() {
+    auto f = abre();
+    QVERIFY(f->Tlista.count() > 0);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), f->Grid->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(f->Grid->viewport(), &e);
+    QTRY_VERIFY(f->Popup_pesq->isVisible());
+    QStringList textos;
+    for (QAction* a : f->Popup_pesq->actions())
+        textos << a->text();
+    QCOMPARE(textos, (QStringList{"F3 - Incluir", "F4 - Alterar", "F5 - Foco nos itens", "F7 - Sair"}));
+    f->Popup_pesq->hide();
+    // F5 moves from the search box to the list; its popup item does the same.
+    f->epesquisa->setFocus();
+    QTest::keyClick(f->epesquisa, Qt::Key_F5);
+    QCOMPARE(QApplication::focusWidget(), f->Grid);
+    f->epesquisa->setFocus();
+    f->Popup_pesq->actions().at(2)->trigger();
+    QCOMPARE(QApplication::focusWidget(), f->Grid);
+    // With no rows the focus stays in the search box and the item is off.
+    f->epesquisa->setFocus();
+    QTest::keyClicks(f->epesquisa, "xyz");
+    QCOMPARE(f->Tlista.count(), 0);
+    QTest::keyClick(f->epesquisa, Qt::Key_F5);
+    QCOMPARE(QApplication::focusWidget(), f->epesquisa);
+    QApplication::sendEvent(f->tab_pesq, &e);
+    QVERIFY(!f->Popup_pesq->actions().at(2)->isEnabled());
+    f->Popup_pesq->hide();
+    f->Popup_pesq->actions().at(1)->trigger(); // "Alterar" with no row: stays on the search page
+    QCOMPARE(f->paginas->currentWidget(), f->tab_pesq);
+    f->epesquisa->clear();
+    f->Popup_pesq->actions().at(1)->trigger();
+    QCOMPARE(f->paginas->currentWidget(), f->tab_cadastro);
 }
 
 void TstEmpresa::logoIdaEVolta() {

@@ -6,6 +6,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
+#include "core/ui/gradedados.h"
 #include "shell/acoes.h"
 #include "shell/operadores.h"
 #include "shell/uoperador.h"
@@ -14,8 +15,11 @@
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,6 +69,7 @@ private slots:
     void falhaNaGravacaoNaoDeixaNada();
     void exclusaoMarcaE();
     void modosDosBotoesPorTeclas();
+    void popupsDasPaginas();
     void pesquisaDeUsuarios();
     void pesquisaEscapaCuringas();
     void trocaSenha_data();
@@ -467,6 +472,53 @@ void TstOperador::modosDosBotoesPorTeclas() {
     QTest::keyClick(f->eusuario, Qt::Key_F7);
     QCOMPARE(f->paginas->currentWidget(), f->tab_pesq);
     QCOMPARE(QApplication::focusWidget(), f->epesquisa);
+}
+
+namespace {
+// Opens the popup of the page holding `w` as a right click on `w` would; the items' texts.
+QStringList abrePopup(QWidget* w, QMenu* menu) {
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w, &e);
+    QStringList textos;
+    for (QAction* a : menu->actions())
+        textos << a->text() + (a->isEnabled() ? "" : " (off)");
+    return textos;
+}
+
+QAction* item(QMenu* menu, const QString& inicio) {
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(inicio))
+            return a;
+    return nullptr;
+}
+} // namespace
+
+void TstOperador::popupsDasPaginas() {
+    auto f = abre();
+    // A right click on the list (not handled there) opens the search page's popup.
+    QCOMPARE(abrePopup(f->Grid->viewport(), f->Popup_pesq), (QStringList{"Incluir\tF3", "Alterar\tF4", "Sair\tF7"}));
+    QTRY_VERIFY(f->Popup_pesq->isVisible());
+    f->Popup_pesq->hide();
+    item(f->Popup_pesq, "Incluir")->trigger();
+    QCOMPARE(f->paginas->currentWidget(), f->tab_cadastro);
+    QCOMPARE(f->estado(), TFCadastro::Estado::Incluindo);
+    // The record page's popup follows the buttons' modes; the tree keeps its own popup.
+    QCOMPARE(abrePopup(f->tab_cadastro, f->popup_cad),
+             (QStringList{"Incluir\tF3 (off)", "Gravar\tF4", "Cancelar\tF5", "Excluir\tF6 (off)", "Sair\tF7 (off)"}));
+    f->popup_cad->hide();
+    abrePopup(f->trvacessos->viewport(), f->MenuTr);
+    QTRY_VERIFY(f->MenuTr->isVisible());
+    QVERIFY(!f->popup_cad->isVisible());
+    f->MenuTr->hide();
+    item(f->popup_cad, "Sair")->trigger(); // off while including: nothing happens
+    QCOMPARE(f->estado(), TFCadastro::Estado::Incluindo);
+    item(f->popup_cad, "Cancelar")->trigger();
+    QCOMPARE(f->estado(), TFCadastro::Estado::Navegando);
+    QCOMPARE(abrePopup(f->tab_cadastro, f->popup_cad),
+             (QStringList{"Incluir\tF3", "Gravar\tF4 (off)", "Cancelar\tF5 (off)", "Excluir\tF6", "Sair\tF7"}));
+    f->popup_cad->hide();
+    item(f->popup_cad, "Sair")->trigger();
+    QCOMPARE(f->paginas->currentWidget(), f->tab_pesq);
 }
 
 void TstOperador::pesquisaDeUsuarios() {
