@@ -1,6 +1,7 @@
 #include "accounts/umovimentoconta.h"
 
 #include "accounts/acoeslancamento.h"
+#include "accounts/UFextratocliente.h"
 #include "accounts/ulancclientes.h"
 #include "accounts/ulanczerarconta.h"
 #include "accounts/ulistafechvenda.h"
@@ -12,6 +13,7 @@
 #include "core/ui/uticketimp.h"
 #include "shell/upesqcli.h"
 #include "core/formato.h"
+#include "core/relatorios.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
@@ -19,6 +21,7 @@
 #include "core/ui/imagensgrade.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
+#include "whatsapp/enviorelatoriowhatsapp.h"
 
 #include "core/ui/modelotabela.h"
 
@@ -99,6 +102,10 @@ TFMovimentoConta::TFMovimentoConta(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     abreLancamento = abreLancamentoPadrao;
     executa = [](QDialog& d) { return d.exec(); };
+    exibeDialogoExtrato = [](QDialog& d) { return d.exec(); };
+    enviaWhatsApp = [this](const QString& pdf, const QString& mensagem) {
+        EnviaRelatorioWhatsApp(pdf, mensagem, this);
+    };
     montaTela();
     CarregaColunasGrid(DBGrid1, ArquivoGrade);
     RestauraEstadoGrade(DBGrid1, Secao, QStringLiteral("DATA"), true);
@@ -173,6 +180,8 @@ void TFMovimentoConta::montaTela() {
     rotulo(QStringLiteral("Localizar:"), caixaLocaliza);
     bPesquisar = new QPushButton(QStringLiteral("Pesquisar"), this);
     bPesquisar->setObjectName(QStringLiteral("bPesquisar"));
+    bExtrato = new QPushButton(QStringLiteral("Extrato"), this);
+    bExtrato->setObjectName(QStringLiteral("bExtrato"));
     bSair = new QPushButton(QStringLiteral("Sair"), this);
     bSair->setObjectName(QStringLiteral("bSair"));
     bLancamento = new QPushButton(QStringLiteral("Lançamento"), this);
@@ -182,6 +191,7 @@ void TFMovimentoConta::montaTela() {
     bRemessa = new QPushButton(QStringLiteral("Remessa"), this);
     bRemessa->setObjectName(QStringLiteral("bRemessa"));
     topo->addWidget(bPesquisar, 1, c++);
+    topo->addWidget(bExtrato, 1, c++);
     topo->addWidget(bLancamento, 1, c++);
     topo->addWidget(bFechamento, 1, c++);
     topo->addWidget(bRemessa, 1, c++);
@@ -316,6 +326,7 @@ void TFMovimentoConta::montaTela() {
 
     connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(true); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(bExtrato, &QPushButton::clicked, this, Protege([this] { bextratoClick(); }));
     connect(bLancamento, &QPushButton::clicked, this, Protege([this] { Lancamento(); }));
     connect(bFechamento, &QPushButton::clicked, this, Protege([this] { Fechamento(); }));
     connect(bRemessa, &QPushButton::clicked, this, Protege([this] { Remessa(); }));
@@ -328,7 +339,7 @@ void TFMovimentoConta::montaTela() {
     connect(elocTexto, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
     connect(elocData, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
     for (QWidget* w : std::initializer_list<QWidget*>{ecodigo, dtinicio, dtfinal, bPesquisar, bSair, bLancamento,
-                                                      bFechamento, bRemessa, elocTexto, elocData})
+                                                      bFechamento, bRemessa, elocTexto, elocData, bExtrato})
         w->installEventFilter(this);
     setTabOrder(ecodigo, dtinicio);
     setTabOrder(dtinicio, dtfinal);
@@ -338,7 +349,8 @@ void TFMovimentoConta::montaTela() {
     setTabOrder(ckEstornos, elocTexto);
     setTabOrder(elocTexto, elocData);
     setTabOrder(elocData, bPesquisar);
-    setTabOrder(bPesquisar, bLancamento);
+    setTabOrder(bPesquisar, bExtrato);
+    setTabOrder(bExtrato, bLancamento);
     setTabOrder(bLancamento, bFechamento);
     setTabOrder(bFechamento, bRemessa);
     setTabOrder(bRemessa, bSair);
@@ -576,6 +588,8 @@ bool TFMovimentoConta::eventFilter(QObject* o, QEvent* e) {
             Protegido([this] { BuscaConta(true); });
         } else if (o == bPesquisar) {
             Protegido([this] { BuscaConta(true); });
+        } else if (o == bExtrato) {
+            Protegido([this] { bextratoClick(); });
         } else if (o == bLancamento) {
             Protegido([this] { Lancamento(); });
         } else if (o == bSair) {
@@ -589,7 +603,7 @@ bool TFMovimentoConta::eventFilter(QObject* o, QEvent* e) {
         if (o == ecodigo)
             close();
         else if (o == dtinicio || o == bPesquisar || o == bSair || o == bLancamento || o == bFechamento ||
-                 o == bRemessa)
+                 o == bRemessa || o == bExtrato)
             ecodigo->setFocus();
         else if (o == dtfinal)
             dtinicio->setFocus();
@@ -893,4 +907,76 @@ void TFMovimentoConta::ZerarFicha() {
 
 void TFMovimentoConta::ConfigurarColunas() {
     ConfiguraColunasGrid(DBGrid1, QStringLiteral("GridPesqContaCliente.ini"), this);
+}
+
+void TFMovimentoConta::bextratoClick() {
+    // The statement prints what the last search listed, whatever the boxes show now.
+    if (busca_.codigo.isEmpty() && ecodigo->text().trimmed().isEmpty()) {
+        MsgAtencao(QStringLiteral("Para emitir extrato e obrigatório escolher uma conta"), QStringLiteral("Atenção"));
+        ecodigo->setFocus();
+        return;
+    }
+    if (busca_.codigo.isEmpty() || sqlconta.count() == 0) {
+        MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
+        return;
+    }
+    const QString tipo = contaBusca_.Tipo;
+    if (tipo == u"C")
+        ExtratoCliente();
+    else if (tipo == u"F")
+        ExtratoFuncionario();
+    else if (tipo == u"D")
+        ExtratoDespesa();
+    else if (tipo == u"B")
+        ExtratoBanco();
+}
+
+void TFMovimentoConta::ExtratoCliente() {
+    TFextratocliente d(this);
+    while (exibeDialogoExtrato(d) == QDialog::Accepted) {
+        opcoesExtrato = d.opcoes(contaBusca_.CodPessoa, contaBusca_.Nome);
+        Protegido([this] { EnviaExtratoWhatsApp(); });
+    }
+}
+
+void TFMovimentoConta::ExtratoFuncionario() {
+    extratoConta(QStringLiteral("F"));
+}
+
+void TFMovimentoConta::ExtratoDespesa() {
+    extratoConta(QStringLiteral("D"));
+}
+
+void TFMovimentoConta::ExtratoBanco() {
+    extratoConta(QStringLiteral("B"));
+}
+
+void TFMovimentoConta::extratoConta(const QString& tipo) {
+    TFExtratoConta d(this);
+    while (exibeDialogoExtrato(d) == QDialog::Accepted) {
+        opcoesExtrato = OpcoesExtratoTipo(tipo, contaBusca_.CodPessoa, contaBusca_.Nome);
+        d.aplica(opcoesExtrato);
+        Protegido([this] { EnviaExtratoWhatsApp(); });
+    }
+}
+
+void TFMovimentoConta::EnviaExtratoWhatsApp() {
+    const OpcoesExtrato o = opcoesExtrato;
+    QString pdf;
+    bool somentePdf = o.pdf;
+    if (o.whatsApp) {
+        pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/") + o.prefixoPdf);
+        somentePdf = true;
+    }
+    DadosExtrato d;
+    d.tipo = contaBusca_.Tipo;
+    d.codigo = contaBusca_.CodPessoa;
+    d.nome = contaBusca_.Nome;
+    d.inicio = busca_.inicio;
+    d.fim = busca_.fim;
+    d.totais = resultado_.totais;
+    d.mediaFino = resultado_.mediaFino;
+    const bool rodou = ImprimeExtratoConta(sqlconta, d, o, pdf, somentePdf);
+    if (o.whatsApp && rodou && enviaWhatsApp)
+        enviaWhatsApp(pdf, o.mensagemWhatsApp);
 }

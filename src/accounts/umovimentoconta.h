@@ -4,6 +4,7 @@
 // form holds the controls.
 
 #include "accounts/movimentoconta.h"
+#include "accounts/uextratoconta.h"
 #include "core/buscapessoa.h"
 #include "core/memdataset.h"
 
@@ -43,6 +44,7 @@ public:
     QLineEdit* elocData = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QPushButton* bPesquisar = nullptr;
+    QPushButton* bExtrato = nullptr;
     QPushButton* bLancamento = nullptr;
     QPushButton* bFechamento = nullptr;
     QPushButton* bRemessa = nullptr;
@@ -83,6 +85,21 @@ public:
     void ConfigurarColunas();
     // IDCONTA of the current row; empty when none (the opening row answers "0").
     QString idAtual() const;
+    // "Extrato": the statement of the last search's account, by its kind; the kind's dialog comes
+    // back after each print until "&Sair".
+    void bextratoClick();
+    void ExtratoCliente();
+    void ExtratoFuncionario();
+    void ExtratoDespesa();
+    void ExtratoBanco();
+    // Prints the statement with opcoesExtrato and, with WhatsApp, sends its PDF.
+    virtual void EnviaExtratoWhatsApp();
+    OpcoesExtrato opcoesExtrato;
+    // Shows a statement dialog modally (tests script it); by default exec().
+    std::function<int(QDialog&)> exibeDialogoExtrato;
+    // Sends a statement's PDF with the initial message (tests script it); by default the program's
+    // WhatsApp send flow.
+    std::function<void(const QString& pdf, const QString& mensagem)> enviaWhatsApp;
 
     // The main window's "Conta Corrente" enabled state (the posting right); set by the opener.
     std::function<bool()> podeLancar;
@@ -100,6 +117,8 @@ public:
 
     const TRetPessoa& conta() const { return conta_; }
     const ParametrosMovimentoConta& ultimaBusca() const { return busca_; }
+    // The account of the last search (the code box may show another since).
+    const TRetPessoa& contaPesquisada() const { return contaBusca_; }
     const ResultadoMovimentoConta& resultado() const { return resultado_; }
 
 protected:
@@ -110,6 +129,7 @@ private:
     void montaTela();
     void mostraTotais();
     void FormClose();
+    void extratoConta(const QString& tipo);
     void posicionaId(const QString& idConta);
     void ordena();
     void localiza();

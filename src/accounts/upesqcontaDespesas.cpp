@@ -1,0 +1,119 @@
+#include "accounts/upesqcontaDespesas.h"
+
+#include "accounts/ulanccasa.h"
+#include "core/mensagens.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/campos.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/imagensgrade.h"
+#include "shell/trataexcecao.h"
+#include "shell/uprincipal.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace {
+
+void abreLancamentoPadrao(TelaContaCasa& tela, const QString& codigo, const QString& nome) {
+    std::unique_ptr<TFlancDespesas> d(CriaLancamentoDespesas(&tela));
+    if (!codigo.isEmpty()) {
+        d->ecod->setText(codigo);
+        d->Edit1->setText(nome);
+        QMetaObject::invokeMethod(d->cbtipo, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    }
+    d->exec();
+}
+
+} // namespace
+
+void RegistraTelaContaDespesas() {
+    TFprincipal::registraTela(QStringLiteral("actP005"), [](TFprincipal& p) -> QWidget* {
+        auto* t = new TFpesqcontaDespesas(&p);
+        QPointer<TFprincipal> principal(&p);
+        t->podeLancar = [principal] {
+            QAction* a = principal ? principal->acao(QStringLiteral("actL004")) : nullptr;
+            return a && a->isEnabled();
+        };
+        return t;
+    });
+}
+
+TFpesqcontaDespesas::TFpesqcontaDespesas(QWidget* parent)
+    : TelaContaCasa({QStringLiteral("PesqContaDespesas"), QStringLiteral("D"), QStringLiteral("Conta:"),
+                     QStringLiteral("Conta não localizada !"), QStringLiteral("Cliente não selecionado para a pesquisa !"),
+                     QStringLiteral("Para emitir extrato e obrigatório escolher um cliente"),
+                     QStringLiteral("Lançamento")},
+                    parent) {
+    setObjectName(QStringLiteral("FpesqcontaDespesas"));
+    setWindowTitle(QStringLiteral("Pesquisa Lancamentos de Plano de Contas"));
+    abreLancamento = abreLancamentoPadrao;
+    montaTela();
+    restauraEstado();
+}
+
+TFpesqcontaDespesas::~TFpesqcontaDespesas() {
+    FormClose();
+}
+
+void TFpesqcontaDespesas::defineColunas() {
+    using namespace ImagensGrade;
+    auto t1 = tipo1();
+    auto t2 = tipo2();
+    const QList<ColunaGrade> colunas{
+        ColunaGrade::icone("TIPO1", t1),
+        {"DATA", "Data", 80},
+        {"HISTORICO", "Histórico", 260},
+        ColunaGrade::icone("TIPO2", t2),
+        {"VALOR", "Valor", 90, "#,##0.00"},
+        {"FINO", "Fino", 80, "#,##0.00"},
+        {"TEOR", "Teor", 60, ",0.000"},
+        {"BRUTO", "Bruto", 80, "#,##0.00"},
+        {"MIL", "Mil", 70, "#,##0.00"},
+        {"USUARIO", "Usuário", 90},
+    };
+    Grid->defineDados(&sqlconta, colunas);
+    // In memory; the third step of the cycle returns to the id order by searching again.
+    Grid->defineOrdenador([this](const QString& campo, const QString& direcao) {
+        Protegido([&] {
+            Grid->defineOrdem(campo, direcao, true);
+            if (direcao.isEmpty())
+                BuscaConta(false);
+        });
+    });
+}
+
+bool TFpesqcontaDespesas::validaBusca() {
+    if (dtinicio->data().isNull()) {
+        MsgAtencao(QStringLiteral("Data inicial para a pesquisa não selecionada !"), QStringLiteral("Atenção"));
+        dtinicio->setFocus();
+        return false;
+    }
+    if (dtfinal->data().isNull()) {
+        MsgAtencao(QStringLiteral("Data final para a pesquisa não selecionada !"), QStringLiteral("Atenção"));
+        dtfinal->setFocus();
+        return false;
+    }
+    return true;
+}
+
+TotaisExtrato TFpesqcontaDespesas::busca(db::Transaction& t, const ParametrosContaCasa& p) {
+    return ContaDespesa::Busca(t, sqlconta, p);
+}
+
+void TFpesqcontaDespesas::depoisDaBusca() {
+    // A sort chosen before stays on the new rows.
+    if (!Grid->orderBy().isEmpty())
+        Grid->defineOrdem(Grid->campoIndex(), Grid->orderBy(), true);
+}
+
+bool TFpesqcontaDespesas::imprime(bool editar, const QString& pdf) {
+    return ImprimeExtratoDespesa({sqlconta, totais_, busca_.codigo, nomeBusca_, busca_.inicio, busca_.fim}, editar,
+                                 pdf);
+}
+
+QString TFpesqcontaDespesas::prefixoPdf() const {
+    return QStringLiteral("CONTA_DESPESA_") + busca_.codigo;
+}

@@ -1,0 +1,179 @@
+#include "accounts/upesqcontafuncionarios.h"
+
+#include "accounts/acoeslancamento.h"
+#include "accounts/ulanccasa.h"
+#include "core/mensagens.h"
+#include "core/servicosconta.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/imagensgrade.h"
+#include "shell/trataexcecao.h"
+#include "shell/uprincipal.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+
+const QString ArquivoGrade = QStringLiteral("GridPesqContaFuncionario.ini");
+
+void abreLancamentoPadrao(TelaContaCasa& tela, const QString& codigo, const QString& nome) {
+    std::unique_ptr<TFlancfuncionarios> d(CriaLancamentoFuncionarios(&tela));
+    if (!codigo.isEmpty()) {
+        d->ecod->setText(codigo);
+        d->Edit1->setText(nome);
+        QMetaObject::invokeMethod(d->cbtipo, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    }
+    d->exec();
+}
+
+} // namespace
+
+void RegistraTelaContaFuncionarios() {
+    TFprincipal::registraTela(QStringLiteral("actP004"), [](TFprincipal& p) -> QWidget* {
+        auto* t = new TFpesqcontafuncionarios(&p);
+        QPointer<TFprincipal> principal(&p);
+        t->podeLancar = [principal] {
+            QAction* a = principal ? principal->acao(QStringLiteral("actL003")) : nullptr;
+            return a && a->isEnabled();
+        };
+        return t;
+    });
+}
+
+TFpesqcontafuncionarios::TFpesqcontafuncionarios(QWidget* parent)
+    : TelaContaCasa({QStringLiteral("PesqContaFuncionarios"), QStringLiteral("F"), QStringLiteral("Funcionário"),
+                     QStringLiteral("Cliente não localizado !"), QStringLiteral("Funcionário não selecionado !"),
+                     QStringLiteral("Para emitir extrato e obrigatório escolher um Funcionário."),
+                     QStringLiteral("Laçamento")},
+                    parent) {
+    setObjectName(QStringLiteral("Fpesqcontafuncionarios"));
+    setWindowTitle(QStringLiteral("Conta Corrente Funcionário"));
+    usaSubtotal_ = DM().qrParametros.texto(QStringLiteral("USASUBTOTALPESQUISA")) != u"N";
+    abreLancamento = abreLancamentoPadrao;
+    montaTela();
+    CarregaColunasGrid(Grid, ArquivoGrade);
+    if (!usaSubtotal_)
+        for (const QString& c : ContaFuncionario::CamposSemOrdenacao())
+            Grid->setColumnHidden(Grid->colunaDoCampo(c), true);
+    restauraEstado();
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
+        QAction* a = PopupMenu1->addAction(texto);
+        a->setObjectName(nome);
+        connect(a, &QAction::triggered, this, Protege(std::move(f)));
+    };
+    item(QStringLiteral("Apagar"), QStringLiteral("Apagar"), [this] { DeletaConta(); });
+    item(QStringLiteral("Estornar"), QStringLiteral("Estornar"), [this] { EstonaConta(); });
+    item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"), [this] { ConfigurarColunas(); });
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(Grid->viewport()->mapToGlobal(p)); });
+}
+
+TFpesqcontafuncionarios::~TFpesqcontafuncionarios() {
+    FormClose();
+}
+
+void TFpesqcontafuncionarios::defineColunas() {
+    using namespace ImagensGrade;
+    const QList<ColunaGrade> colunas{
+        ColunaGrade::icone("TIPO1", tipo1()),
+        {"DATA", "Data", 80},
+        {"HISTORICO", "Histórico", 240},
+        ColunaGrade::icone("TIPO2", tipo2()),
+        {"VALOR", "Valor", 90, "#,##0.00"},
+        {"FINO", "Fino", 80, "#,##0.00"},
+        {"SUBTOTALR", "Subtotal Real", 100, "#,##0.00"},
+        {"SUBTOTALO", "Subtotal Ouro", 100, "#,##0.00"},
+        {"TEOR", "Teor", 60, ",0.000"},
+        {"BRUTO", "Bruto", 80, "#,##0.00"},
+        {"MIL", "Mil", 70, "#,##0.00"},
+        {"USUARIO", "Usuário", 90},
+        {"IDCONTA", "ID.Conta", 70},
+        {"DATADIGITACAO", "Data Dig.", 80},
+        ColunaGrade::icone("ESTORNADO", estornado(), "?"),
+    };
+    Grid->defineDados(&sqlconta, colunas);
+    Grid->ignoraOrdenacao(ContaFuncionario::CamposSemOrdenacao());
+    Grid->defineOrdenador([this](const QString& campo, const QString& direcao) {
+        Protegido([&] { ordena(campo, direcao); });
+    });
+}
+
+void TFpesqcontafuncionarios::ordena(const QString& campo, const QString& direcao) {
+    if (usaSubtotal_) {
+        // The subtotals follow the order shown: search again in the new order.
+        BuscaConta(false);
+        return;
+    }
+    Grid->defineOrdem(campo, direcao, true);
+    if (direcao.isEmpty())
+        BuscaConta(false);
+}
+
+TotaisExtrato TFpesqcontafuncionarios::busca(db::Transaction& t, const ParametrosContaCasa& p) {
+    ParametrosContaCasa q = p;
+    q.ordemSql = usaSubtotal_;
+    // The walk follows the rows as listed by the query, whatever the order in memory.
+    if (!usaSubtotal_)
+        Grid->defineOrdem(Grid->campoIndex(), QString(), true);
+    const TotaisExtrato r = ContaFuncionario::Busca(t, sqlconta, q);
+    if (!usaSubtotal_ && !p.orderBy.isEmpty())
+        Grid->defineOrdem(p.campoIndex, p.orderBy, true);
+    return r;
+}
+
+bool TFpesqcontafuncionarios::imprime(bool editar, const QString& pdf) {
+    return ImprimeExtratoFuncionario({sqlconta, totais_, busca_.codigo, nomeBusca_, busca_.inicio, busca_.fim},
+                                     editar, pdf);
+}
+
+QString TFpesqcontafuncionarios::prefixoPdf() const {
+    return QStringLiteral("CONTA_FUNCIONARIO_");
+}
+
+void TFpesqcontafuncionarios::DeletaConta() {
+    const LinhaLancamento l = LinhaLancamento::de(sqlconta, Grid->linhaAtual());
+    ServicosConta servicos(DM(), mensagens());
+    if (AcoesLancamento(mensagens(), sessao()).apaga(servicos, l))
+        BuscaConta(true);
+    if (!sqlconta.vazio())
+        Grid->setFocus();
+}
+
+void TFpesqcontafuncionarios::EstonaConta() {
+    const LinhaLancamento l = LinhaLancamento::de(sqlconta, Grid->linhaAtual());
+    ServicosConta servicos(DM(), mensagens());
+    if (AcoesLancamento(mensagens(), sessao()).estorna(servicos, l))
+        BuscaConta(true);
+    if (!sqlconta.vazio())
+        Grid->setFocus();
+}
+
+void TFpesqcontafuncionarios::ConfigurarColunas() {
+    QMenu m(this);
+    for (int i = 0; i < Grid->colunas(); ++i) {
+        const QString titulo = Grid->model()->headerData(i, Qt::Horizontal).toString().trimmed();
+        QAction* a = m.addAction(titulo.isEmpty() ? Grid->campoDaColuna(i) : titulo);
+        a->setCheckable(true);
+        a->setChecked(!Grid->isColumnHidden(i));
+        connect(a, &QAction::toggled, this, [this, i](bool v) { Grid->setColumnHidden(i, !v); });
+    }
+    m.exec(QCursor::pos());
+    SalvaColunasGrid(Grid, ArquivoGrade);
+}
+
+void TFpesqcontafuncionarios::FormClose() {
+    if (fechado_)
+        return;
+    TelaContaCasa::FormClose();
+    Protegido([this] { SalvaColunasGrid(Grid, ArquivoGrade); });
+}
