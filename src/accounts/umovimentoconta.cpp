@@ -562,6 +562,13 @@ bool TFMovimentoConta::eventFilter(QObject* o, QEvent* e) {
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     const bool esc = k->key() == Qt::Key_Escape;
+    if (o == DBGrid1 && (k->key() == Qt::Key_Menu || (k->key() == Qt::Key_F10 && k->modifiers() == Qt::ShiftModifier))) {
+        // The popup from the keyboard, at the current cell.
+        const QRect r = DBGrid1->visualRect(DBGrid1->currentIndex());
+        const QPoint p = r.isValid() ? r.center() : QPoint(0, 0);
+        PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p));
+        return true;
+    }
     if (o == DBGrid1 && k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
         Protegido([this] { MarcaRegistro(); });
         return true;
@@ -890,8 +897,12 @@ void TFMovimentoConta::ZerarFicha() {
     d.SaldoValor = saldo.valor;
     d.SaldoFino = saldo.fino;
     d.DataZeramento = saldo.ultimaData.isValid() ? saldo.ultimaData : busca_.fim;
-    if (executa(d) == QDialog::Accepted)
-        AtualizaPesquisa();
+    if (executa(d) != QDialog::Accepted)
+        return;
+    // The cursor goes to the zeroing posting of the account.
+    if (!d.IdsGravados.isEmpty())
+        sessao().UltimoIdConta = d.IdsGravados.first();
+    AtualizaPesquisa();
 }
 
 void TFMovimentoConta::ConfigurarColunas() {

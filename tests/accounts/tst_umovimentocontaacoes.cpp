@@ -11,6 +11,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
+#include "core/ui/gerarplanilha.h"
 #include "core/ui/gradedados.h"
 #include "shell/upesqcli.h"
 #include "support/scriptedmensagens.h"
@@ -64,6 +65,7 @@ private slots:
     void atualizaPesquisaMarcasEPosicao();
     void localizarEPicker();
     void buscaComFalhaDeixaSqlLog();
+    void exportaPlanilha();
 
 private:
     void lanca(const char* emp, const char* id, const char* data, const char* codigo, const char* t1, const char* t2,
@@ -415,6 +417,8 @@ void TstUMovimentoContaAcoes::zerarFichaEntregaSaldoTodo() {
     QCOMPARE(txt(z[0].valor("VALOR")), QString("630.00"));
     QCOMPARE(txt(z[0].valor("FINO")), QString("4.00"));
     QCOMPARE(txt(z[1].valor("CODIGO")), QString("36"));
+    // The screen reloaded on the account's zeroing posting.
+    QCOMPARE(t->idAtual(), txt(z[0].valor("IDCONTA")));
     const MovimentoConta::SaldoZeramento depois =
         MovimentoConta::SaldoAte(DM().trans(), "1", "10", QDate(2024, 2, 28));
     QCOMPARE(depois.valor, D("0"));
@@ -531,6 +535,36 @@ void TstUMovimentoContaAcoes::buscaComFalhaDeixaSqlLog() {
     QFile f(pasta_.path() + "/SqlLog/" + logs.first());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(f.readAll()).contains("where a.idconta <> 0"));
+}
+
+void TstUMovimentoContaAcoes::exportaPlanilha() {
+    auto t = tela();
+    // The boxes change after the search; the export still describes the search.
+    t->ecodigo->setText("30");
+    QString origem, titulo, mensagem, tipo, prefixo;
+    QStringList resumo;
+    int linhas = -1;
+    t->executa = [&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmGerarPlanilha&>(d);
+        origem = f.Origem;
+        titulo = f.Titulo;
+        mensagem = f.MensagemWhatsApp;
+        tipo = f.TipoConta;
+        linhas = f.Dados ? f.Dados->count() : -1;
+        for (int i = 0; f.ResumoData && i < f.ResumoData->count(); ++i)
+            resumo << txt(f.ResumoData->valor(i, "TIPO")) + ":" + txt(f.ResumoData->valor(i, "VALOR"));
+        prefixo = f.PrefixoArquivo;
+        return int(QDialog::Rejected);
+    };
+    t->ExportarPlanilha();
+    QCOMPARE(origem, QString("CCR"));
+    QCOMPARE(titulo, QString("10 - CLIENTE DEZ"));
+    QCOMPARE(mensagem, QString("Ficha Vrb \r\nCliente 10 - CLIENTE DEZ"));
+    QCOMPARE(tipo, QString("C"));
+    QVERIFY(prefixo.startsWith("10_CLIENTE DEZ_"));
+    QCOMPARE(linhas, t->sqlconta.count());
+    // The linked account 20 has no postings: its opening row and the money paid out per date.
+    QCOMPARE(resumo, (QStringList{"A:0.00", "P:-700.00", "P:-50.00"}));
 }
 
 QTEST_MAIN(TstUMovimentoContaAcoes)
