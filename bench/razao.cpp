@@ -23,8 +23,11 @@ struct Aleatorio {
     int ate(int n) { return int(proximo() % quint64(n)); }
 };
 
-QString tipoDaConta(const QString& codigo) {
-    return QString(QLatin1Char(Tipos[codigo.toInt() % 8]));
+QString tipoDaConta(const QString& codigo, const Opcoes& o, const QString& empresa = Empresa) {
+    if (empresa == Empresa && codigo == ContaMovimentada && !o.tipoMovimentada.isEmpty())
+        return o.tipoMovimentada;
+    const QString tipos = o.tipos.size() == 8 ? o.tipos : QString::fromLatin1(Tipos);
+    return QString(tipos.at(codigo.toInt() % 8));
 }
 
 void criaPessoas(db::Connection& con, const Opcoes& o) {
@@ -41,7 +44,7 @@ void criaPessoas(db::Connection& con, const Opcoes& o) {
             const QString c = QString::number(i);
             q.bind("e", empresa)
                 .bind("c", c)
-                .bind("t", tipoDaConta(c))
+                .bind("t", tipoDaConta(c, o, empresa))
                 .bind("n", QStringLiteral("CONTA %1").arg(i))
                 .bind("t2", i % 3 == 0 ? QStringLiteral("1") : QStringLiteral("2"));
             q.execute();
@@ -49,6 +52,11 @@ void criaPessoas(db::Connection& con, const Opcoes& o) {
     };
     cria(Empresa, o.contas);
     cria(Empresa2, std::max(2, o.contas / 10));
+    if (!o.vinculadaMovimentada.isEmpty()) {
+        db::Query v(t, "update pessoas set fornecedor_codpessoa = :v where codempresa = :e and codpessoa = :c");
+        v.bind("v", o.vinculadaMovimentada).bind("e", Empresa).bind("c", ContaMovimentada);
+        v.execute();
+    }
     t.commit();
 }
 
@@ -98,7 +106,7 @@ Resultado GeraRazao(db::Connection& con, const Opcoes& o) {
         q.bind("TIPO1", credito ? QStringLiteral("C") : QStringLiteral("D"))
             .bind("DATA", data)
             .bind("TIPO2", ouro ? QStringLiteral("O") : QStringLiteral("R"))
-            .bind("TIPO3", tipoDaConta(codigo))
+            .bind("TIPO3", tipoDaConta(codigo, o, empresa))
             .bind("TIPO4", g.ate(10) == 0 ? QStringLiteral("N") : QStringLiteral("C"))
             .bind("VALOR", valor)
             .bind("BRUTO", fino)

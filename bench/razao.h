@@ -30,6 +30,12 @@ struct Opcoes {
     // the rows the database already holds.
     bool primeiraVersao = false;
     QString prefixoId;
+    // The kind of each account by its code modulo 8 (TIPO of PESSOAS and TIPO3 of its postings).
+    QString tipos = QStringLiteral("ABCDEFGH");
+    // The busy account's kind (empty: by the table above) and its linked account
+    // (FORNECEDOR_CODPESSOA; empty: none).
+    QString tipoMovimentada;
+    QString vinculadaMovimentada;
 };
 
 struct Resultado {

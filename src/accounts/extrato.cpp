@@ -134,13 +134,17 @@ bool LinhaSintetica(const MemDataSet& ds, int linhaReal) {
 }
 
 TotaisExtrato PercorreExtrato(const MemDataSet& ds, const std::vector<int>& linhasReais, const PoliticaExtrato& p,
-                              const SaldoExtrato& anterior, const EscreveSubtotalExtrato& escreve) {
+                              const SaldoExtrato& anterior, const EscreveSubtotalExtrato& escreve,
+                              const EscrevePrecoMedioExtrato& escrevePreco) {
     const int cTipo1 = ds.campoObrigatorio(QStringLiteral("TIPO1"));
     const int cTipo4 = p.contaSoTipo4C ? ds.campoObrigatorio(QStringLiteral("TIPO4")) : -1;
     const int cValor = ds.indiceCampo(QStringLiteral("VALOR"));
     const int cFino = ds.indiceCampo(QStringLiteral("FINO"));
     const int cBruto = p.comBruto ? ds.campoObrigatorio(QStringLiteral("BRUTO")) : -1;
     const int cId = ds.indiceCampo(QStringLiteral("IDCONTA"));
+    const bool media = p.valorOuroPeloPrecoMedio && p.valoresComSinal;
+    const int cTipo2 = media ? ds.campoObrigatorio(QStringLiteral("TIPO2")) : -1;
+    const int cMil = media ? ds.campoObrigatorio(QStringLiteral("MIL")) : -1;
 
     TotaisExtrato t;
     t.anterior = anterior;
@@ -157,7 +161,15 @@ TotaisExtrato PercorreExtrato(const MemDataSet& ds, const std::vector<int>& linh
         const bool debito = tipo1 == u"D";
         if (p.contaSoTipo1CD && !credito && !debito)
             continue;
-        const SaldoExtrato v{le(r, cValor), le(r, cFino), le(r, cBruto)};
+        SaldoExtrato v{le(r, cValor), le(r, cFino), le(r, cBruto)};
+        if (media && textoCelula(ds.celula(r, cTipo2)) == u"O") {
+            const Decimal preco = !corrente.valor.isZero() && !corrente.fino.isZero()
+                                      ? corrente.valor.divide(corrente.fino, Casas::Trabalho)
+                                      : le(r, cMil);
+            v.valor = RoundABNT(v.fino * preco, Casas::Dinheiro);
+            if (escrevePreco)
+                escrevePreco(int(i), preco);
+        }
         if (p.valoresComSinal) {
             corrente.valor += v.valor;
             corrente.fino += v.fino;
@@ -193,13 +205,17 @@ TotaisExtrato PercorreExtrato(const MemDataSet& ds, const std::vector<int>& linh
 }
 
 TotaisExtrato PercorreExtrato(MemDataSet& ds, const PoliticaExtrato& p, const SaldoExtrato& anterior,
-                              bool todasLinhas) {
+                              bool todasLinhas, const QString& campoPrecoMedio) {
     std::vector<int> linhas(size_t(todasLinhas ? ds.totalRegistros() : ds.count()));
     for (size_t i = 0; i < linhas.size(); ++i)
         linhas[i] = todasLinhas ? int(i) : ds.real(int(i));
     const int cR = p.subtotalValor.isEmpty() ? -1 : ds.campoObrigatorio(p.subtotalValor);
     const int cF = p.subtotalFino.isEmpty() ? -1 : ds.campoObrigatorio(p.subtotalFino);
     const int cB = p.subtotalBruto.isEmpty() ? -1 : ds.campoObrigatorio(p.subtotalBruto);
+    const int cP = campoPrecoMedio.isEmpty() ? -1 : ds.campoObrigatorio(campoPrecoMedio);
+    EscrevePrecoMedioExtrato escrevePreco;
+    if (cP >= 0)
+        escrevePreco = [&](int i, const Decimal& preco) { ds.defineCelula(linhas[size_t(i)], cP, preco); };
     ds.inicioCarga();
     try {
         const TotaisExtrato t = PercorreExtrato(ds, linhas, p, anterior, [&](int i, const SaldoExtrato& s) {
@@ -210,7 +226,7 @@ TotaisExtrato PercorreExtrato(MemDataSet& ds, const PoliticaExtrato& p, const Sa
                 ds.defineCelula(r, cF, s.fino);
             if (cB >= 0)
                 ds.defineCelula(r, cB, s.bruto);
-        });
+        }, escrevePreco);
         ds.fimCarga();
         return t;
     } catch (...) {

@@ -81,6 +81,13 @@ struct PoliticaExtrato {
     bool valoresComSinal = false;
     // Whether the walk reads BRUTO (gold); VALOR and FINO are always read.
     bool comBruto = false;
+    // Money of gold rows at the average price (the gold file's "Media Fino?"; needs valoresComSinal):
+    // a row whose TIPO2 reads "O" adds to the running money, in place of its VALOR, its signed fine
+    // gold x the average price, rounded by RoundABNT to money places. The average price is the
+    // running money / the running fine gold before the row when both are non-zero, else the row's
+    // own MIL (taken exactly, at Casas::Trabalho places). The price used is handed to the walk's
+    // price writer (the stored VALOR of the row is never changed).
+    bool valorOuroPeloPrecoMedio = false;
     // Columns that take the running value of each counted row; empty: not written.
     QString subtotalValor;
     QString subtotalFino;
@@ -95,13 +102,17 @@ bool LinhaSintetica(const MemDataSet& ds, int linhaReal);
 // never counted. For each counted row `escreve` receives its position in `linhasReais` and the
 // running values after it. Returns the totals (anterior = `anterior`).
 using EscreveSubtotalExtrato = std::function<void(int posicao, const SaldoExtrato& corrente)>;
+// With valorOuroPeloPrecoMedio: the average price of each gold row, before `escreve` of that row.
+using EscrevePrecoMedioExtrato = std::function<void(int posicao, const Decimal& preco)>;
 TotaisExtrato PercorreExtrato(const MemDataSet& ds, const std::vector<int>& linhasReais, const PoliticaExtrato& p,
-                              const SaldoExtrato& anterior, const EscreveSubtotalExtrato& escreve = {});
+                              const SaldoExtrato& anterior, const EscreveSubtotalExtrato& escreve = {},
+                              const EscrevePrecoMedioExtrato& escrevePreco = {});
 // The walk over the visible rows of `ds` in the order shown (with `todasLinhas`, over every stored
 // row in the default order, also those a filter hides), writing the policy's subtotal columns into
-// the rows (one reset of the views at the end).
+// the rows (one reset of the views at the end). With valorOuroPeloPrecoMedio and `campoPrecoMedio`
+// named, each gold row's average price is written into that column.
 TotaisExtrato PercorreExtrato(MemDataSet& ds, const PoliticaExtrato& p, const SaldoExtrato& anterior,
-                              bool todasLinhas = false);
+                              bool todasLinhas = false, const QString& campoPrecoMedio = {});
 
 // The opening row as the first stored row of `ds`: CODIGO "0", IDCONTA "0", CODEMPRESA "SA",
 // TIPO1 "C" when the opening money is 0 or more, else "D", TIPO2 "R", TIPO3 and TIPO4 "A", the

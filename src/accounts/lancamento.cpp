@@ -66,7 +66,11 @@ ResultadoCalculo CalculoLancamento::calculaModo(int modo, const ValoresLancament
     switch (modo) {
     case 0:
         v.fino = finoDoValor(v.valor, v.mil);
-        if (ouro && v.fino > zero) {
+        if (p_.fechamento) {
+            v.bruto = ouro ? v.fino : zero;
+            if (!ouro)
+                v.teor = zero;
+        } else if (ouro && v.fino > zero) {
             v.bruto = v.fino;
             v.teor = cem;
         } else {
@@ -82,7 +86,7 @@ ResultadoCalculo CalculoLancamento::calculaModo(int modo, const ValoresLancament
         w.fino = w.valor = true;
         break;
     case 2:
-        if (ouro && v.bruto > zero && v.fino > zero && v.teor == zero)
+        if (!p_.fechamento && ouro && v.bruto > zero && v.fino > zero && v.teor == zero)
             v.teor = teor(v.fino, v.bruto);
         v.valor = valor(v.mil, v.fino);
         v.bruto = ouro ? v.fino : zero;
@@ -101,6 +105,8 @@ ResultadoCalculo CalculoLancamento::calculaModo(int modo, const ValoresLancament
         w.mil = w.teor = true;
         break;
     case 4:
+        if (p_.fechamento)
+            break;
         v.fino = finoDoValor(v.valor, v.mil);
         v.bruto = v.fino;
         w.fino = w.bruto = true;
@@ -151,6 +157,33 @@ SaidaCampo GatilhoSaida(CampoLancamento campo, bool mudou, bool paraTras, bool p
             s.modo = 1;
         else
             s.modo = 2;
+        return s;
+    }
+    return s;
+}
+
+SaidaCampo GatilhoSaida(const PoliticaCalculo& p, CampoLancamento campo, bool mudou, bool paraTras, bool paraData,
+                        bool ouro, const ValoresLancamento& v) {
+    if (!p.fechamento)
+        return GatilhoSaida(campo, mudou, paraTras, paraData, ouro, v);
+    SaidaCampo s;
+    switch (campo) {
+    case CampoLancamento::Valor:
+        if (!paraData && !paraTras)
+            s.modo = 0;
+        return s;
+    case CampoLancamento::Bruto:
+    case CampoLancamento::Teor:
+        if (mudou)
+            s.modo = 1;
+        return s;
+    case CampoLancamento::Fino:
+        if (mudou)
+            s.modo = positivo(v.mil) > Decimal(0) ? 2 : 3;
+        return s;
+    case CampoLancamento::Mil:
+        if (mudou)
+            s.modo = ouro ? 1 : 0;
         return s;
     }
     return s;

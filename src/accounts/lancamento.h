@@ -50,9 +50,21 @@ struct PoliticaCalculo {
     int casasFino = Casas::Fino;
     int casasPreco = Casas::Preco;
     int casasTeor = Casas::Teor;
+    // The closing dialog's variant of the modes (TFlancFechamento): mode 0 gives gold B = F
+    // whatever F is and leaves the purity as it stands (never 100); mode 2 never works the purity
+    // out; there is no mode 4. Its triggers (GatilhoSaida below): leaving the value forwards always
+    // runs mode 0; gross weight and purity run mode 1 when changed, in either direction; the price
+    // runs mode 0 for money and mode 1 for gold.
+    bool fechamento = false;
 
     // The posting dialog's: value, fine gold and price to 2 places, purity to 3.
     static PoliticaCalculo ABNT() { return {}; }
+    // The closing dialog's: rounded as the posting dialog, with the closing variant.
+    static PoliticaCalculo Fechamento() {
+        PoliticaCalculo p;
+        p.fechamento = true;
+        return p;
+    }
     // Products and quotients kept as computed.
     static PoliticaCalculo SemArredondamento() {
         PoliticaCalculo p;
@@ -131,6 +143,9 @@ struct SaidaCampo {
 // fine gold yet (B > 0, F = 0, M > 0), else mode 2. `v` are the values shown when leaving.
 SaidaCampo GatilhoSaida(CampoLancamento campo, bool mudou, bool paraTras, bool paraData, bool ouro,
                         const ValoresLancamento& v);
+// The trigger rule of a dialog under policy `p` (the closing variant when p.fechamento).
+SaidaCampo GatilhoSaida(const PoliticaCalculo& p, CampoLancamento campo, bool mudou, bool paraTras, bool paraData,
+                        bool ouro, const ValoresLancamento& v);
 
 // True when focus going from `de` to `para` goes backwards in the tab order `ordem` (object
 // names). A control outside the list is never backwards.

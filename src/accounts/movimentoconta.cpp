@@ -1,7 +1,11 @@
 #include "accounts/movimentoconta.h"
 
 #include "core/memdataset.h"
+#include "core/servicosconta.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 
 namespace {
@@ -147,9 +151,7 @@ Decimal MediaFino(db::Transaction& t, const QString& codEmpresa, const QString& 
     try {
         if (!t.isActive())
             t.start();
-        db::Query q(t, QStringLiteral("select %1 as totalfino, %2 as totalbruto from conta"
-                                      " where codigo = :codigo and codempresa = :codempresa and tipo2 = 'O'")
-                           .arg(sinal(QStringLiteral("fino")), sinal(QStringLiteral("bruto"))));
+        db::Query q(t, SqlMediaFino());
         q.bind("codigo", codigo).bind("codempresa", codEmpresa);
         q.execute();
         if (!q.next())
@@ -174,9 +176,13 @@ bool Retencao(const QString& operacao, const QString& tipo1, const QString& tipo
     return true;
 }
 
-void ResumoPagEnt(db::Transaction& t, const ParametrosMovimentoConta& p, MemDataSet& ds) {
-    if (!t.isActive())
-        t.start();
+QString SqlMediaFino() {
+    return QStringLiteral("select %1 as totalfino, %2 as totalbruto from conta"
+                          " where codigo = :codigo and codempresa = :codempresa and tipo2 = 'O'")
+        .arg(sinal(QStringLiteral("fino")), sinal(QStringLiteral("bruto")));
+}
+
+QString SqlResumoPagEnt(const ParametrosMovimentoConta& p, ParametrosSQL& params) {
     QString periodo;
     if (p.inicio.isValid())
         periodo += QStringLiteral(" and data >= :dataini");
@@ -199,15 +205,43 @@ void ResumoPagEnt(db::Transaction& t, const ParametrosMovimentoConta& p, MemData
                                  " where codigo = :vinculada and codempresa = :codempresa and tipo1 = 'C'"
                                  " and tipo2 = 'O' and coalesce(estornado, 'N') = 'N'%2 group by data, mil")
                       .arg(colunas, periodo);
-    db::Query q(t, partes.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 2, 1"));
-    q.bind("codigo", p.codigo).bind("codempresa", p.codEmpresa);
+    params.append({QStringLiteral("codigo"), p.codigo});
+    params.append({QStringLiteral("codempresa"), p.codEmpresa});
     if (vinculada)
-        q.bind("vinculada", p.contaVinculada.trimmed());
+        params.append({QStringLiteral("vinculada"), p.contaVinculada.trimmed()});
     if (p.inicio.isValid())
-        q.bind("dataini", p.inicio);
+        params.append({QStringLiteral("dataini"), p.inicio});
     if (p.fim.isValid())
-        q.bind("datafim", p.fim);
+        params.append({QStringLiteral("datafim"), p.fim});
+    return partes.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 2, 1");
+}
+
+void ResumoPagEnt(db::Transaction& t, const ParametrosMovimentoConta& p, MemDataSet& ds) {
+    if (!t.isActive())
+        t.start();
+    ParametrosSQL params;
+    db::Query q(t, SqlResumoPagEnt(p, params));
+    for (const auto& par : params)
+        q.bind(par.first, par.second);
     CopiaRegistros(ds, q, ds.campoCount() == 0);
+}
+
+QString SqlLinhas(const ParametrosMovimentoConta& p, ParametrosSQL& params) {
+    QString sql = SqlBase() + ClausulaFiltroExtrato(Filtro(p), params) + ClausulaPeriodoExtrato(p.inicio, p.fim, params);
+    if (!p.mostraEstornos)
+        sql += QStringLiteral(" and coalesce(a.estornado, 'N') = 'N'");
+    return sql + ClausulaOrdem(p.campoIndex, p.orderBy);
+}
+
+QString GravaSqlLog(const QString& pasta, const QString& sql, const QDateTime& momento) {
+    QDir().mkpath(pasta);
+    const QString nome = QDir(pasta).filePath(QStringLiteral("_") + momento.toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
+                                              QStringLiteral("_sqlconta.txt"));
+    QFile f(nome);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    f.write(sql.toUtf8());
+    return nome;
 }
 
 ResultadoMovimentoConta Busca(db::Transaction& t, MemDataSet& ds, const ParametrosMovimentoConta& p) {
@@ -215,10 +249,7 @@ ResultadoMovimentoConta Busca(db::Transaction& t, MemDataSet& ds, const Parametr
         t.start();
     const FiltroExtrato f = Filtro(p);
     ParametrosSQL params;
-    QString sql = SqlBase() + ClausulaFiltroExtrato(f, params) + ClausulaPeriodoExtrato(p.inicio, p.fim, params);
-    if (!p.mostraEstornos)
-        sql += QStringLiteral(" and coalesce(a.estornado, 'N') = 'N'");
-    sql += ClausulaOrdem(p.campoIndex, p.orderBy);
+    const QString sql = SqlLinhas(p, params);
     {
         db::Query q(t, sql);
         for (const auto& par : params)
@@ -289,6 +320,95 @@ QString RecusaFechamento(const QString& codigo, const QString& tipo, const QStri
 
 QString RecusaRemessa(const QString& tipo) {
     return tipo == u"A" ? QString() : QStringLiteral("Cliente não permite remessa !");
+}
+
+SaldoZeramento SaldoAte(db::Transaction& t, const QString& codEmpresa, const QString& codigo, const QDate& fim) {
+    if (!t.isActive())
+        t.start();
+    db::Query q(t, QStringLiteral("select %1 as valor, %2 as fino, max(data) as ultima from conta"
+                                  " where codigo = :codigo and codempresa = :codempresa and idconta <> '0'"
+                                  " and data <= :fim")
+                       .arg(sinal(QStringLiteral("valor")), sinal(QStringLiteral("fino"))));
+    q.bind("codigo", codigo.trimmed()).bind("codempresa", codEmpresa).bind("fim", fim);
+    q.execute();
+    SaldoZeramento r;
+    if (q.next()) {
+        r.valor = dec(q.value(QStringLiteral("VALOR")));
+        r.fino = dec(q.value(QStringLiteral("FINO")));
+        if (const auto* d = std::get_if<QDate>(&q.value(QStringLiteral("ULTIMA"))))
+            r.ultimaData = *d;
+    }
+    q.close();
+    return r;
+}
+
+bool AplicaCotacao(ServicosConta& srv, const MemDataSet& ds, int linha, ReplicaCotacao replica,
+                   const Decimal& preco, const Decimal& precoFechamento) {
+    const auto linhaReal = [&](int i) { return i >= 0 && i < ds.count() && !LinhaSintetica(ds, ds.real(i)); };
+    return srv.GravaLancamentos([&](UnidadeLancamentos&) -> QString {
+        switch (replica) {
+        case ReplicaCotacao::Selecionado:
+            if (linhaReal(linha))
+                srv.RecalculaFechamento(ds, linha, preco, precoFechamento);
+            break;
+        case ReplicaCotacao::Marcados: {
+            TListaMovContaSel marcas;
+            GuardaSelecao(ds, marcas);
+            if (ContaSelecionados(marcas) == 0) {
+                if (linhaReal(linha))
+                    srv.RecalculaFechamento(ds, linha, preco, precoFechamento);
+            } else {
+                srv.AtualizaFechamentosSelecionados(ds, preco, precoFechamento);
+            }
+            break;
+        }
+        case ReplicaCotacao::Todos:
+            for (int i = 0; i < ds.count(); ++i)
+                if (linhaReal(i))
+                    srv.RecalculaFechamento(ds, i, preco, precoFechamento);
+            break;
+        }
+        return {};
+    });
+}
+
+int LimpaFicha(ServicosConta& srv, db::Transaction& t, const QString& codEmpresa, const QString& codigo,
+               bool* completo) {
+    if (completo)
+        *completo = false;
+    if (!t.isActive())
+        t.start();
+    QStringList ids;
+    {
+        db::Query q(t, QStringLiteral("select idconta from conta where codigo = :codigo and codempresa = :codempresa"
+                                      " order by char_length(idconta), idconta"));
+        q.bind("codigo", codigo.trimmed()).bind("codempresa", codEmpresa);
+        q.execute();
+        while (q.next())
+            ids << texto(q.value(QStringLiteral("IDCONTA")));
+        q.close();
+    }
+    int apagados = 0;
+    for (const QString& id : ids) {
+        bool existe = false;
+        {
+            if (!t.isActive())
+                t.start();
+            db::Query q(t, QStringLiteral("select 1 from conta where idconta = :id and codempresa = :codempresa"));
+            q.bind("id", id).bind("codempresa", codEmpresa);
+            q.execute();
+            existe = q.next();
+            q.close();
+        }
+        if (!existe)
+            continue; // deleted with its transfer leg
+        if (!srv.ApagaConta(id))
+            return apagados;
+        ++apagados;
+    }
+    if (completo)
+        *completo = true;
+    return apagados;
 }
 
 } // namespace MovimentoConta

@@ -6,14 +6,17 @@
 // of payments and gold entries the spreadsheet export reads. Every value is bound.
 
 #include "accounts/extrato.h"
+#include "core/auditoria.h"
 #include "core/db/database.h"
 #include "core/decimal.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 class MemDataSet;
+class ServicosConta;
 
 struct ParametrosMovimentoConta {
     QString codEmpresa;
@@ -56,6 +59,8 @@ PoliticaExtrato Politica();
 // Average purity: signed fine / signed gross over the account's gold postings of the company (no
 // date); 0 unless both sums are above 0 or when the query fails.
 Decimal MediaFino(db::Transaction& t, const QString& codEmpresa, const QString& codigo);
+// Its statement (parameters :codigo, :codempresa).
+QString SqlMediaFino();
 // The retention of one row: for OPERACAO "L" or "R" on a money debit, VALORVENDA is
 // PRECOFECHAMENTO x FINO rounded to cents and RETENCAO = VALORVENDA - VALOR; false otherwise.
 bool Retencao(const QString& operacao, const QString& tipo1, const QString& tipo2, const Decimal& precoFechamento,
@@ -65,6 +70,14 @@ bool Retencao(const QString& operacao, const QString& tipo1, const QString& tipo
 // period, 'E' the linked account's gold credits per date and MIL; reversed and reversing rows left
 // out of 'P' and 'E'. Columns TIPO, DATA, VALOR, FINO, MIL ordered by DATA.
 void ResumoPagEnt(db::Transaction& t, const ParametrosMovimentoConta& p, MemDataSet& ds);
+// Its statement and parameters.
+QString SqlResumoPagEnt(const ParametrosMovimentoConta& p, ParametrosSQL& params);
+// The row query of a search and its parameters (the account, period, "Tipo", "Moeda" and reversal
+// filters and the order clause).
+QString SqlLinhas(const ParametrosMovimentoConta& p, ParametrosSQL& params);
+// Writes `sql` to "_" + the digits of `momento` + "_sqlconta.txt" in folder `pasta` (made when
+// missing): the trace a failed search leaves. Returns the file written, empty when it could not be.
+QString GravaSqlLog(const QString& pasta, const QString& sql, const QDateTime& momento);
 // The search: rows into `ds` (its structure taken from the query when it has none), the opening
 // row, retention and subtotals. Runs on `t` (started when inactive); database errors are raised.
 ResultadoMovimentoConta Busca(db::Transaction& t, MemDataSet& ds, const ParametrosMovimentoConta& p);
@@ -76,5 +89,34 @@ QString RecusaFechamento(const QString& codigo, const QString& tipo, const QStri
                          const QString& tipoVinculada);
 // Why "Remessa" is refused for an account of kind `tipo`; empty when it may open.
 QString RecusaRemessa(const QString& tipo);
+
+// What "Zerar Fichar" hands the zeroing: the account's money and fine balance over all its
+// postings of the company dated up to `fim` (whatever the screen's "Tipo", "Moeda", reversal or
+// "Localizar" filters show), and the latest of those postings' dates (null when none). Read when
+// the action runs, so postings of other workstations count. Errors reach the caller.
+struct SaldoZeramento {
+    Decimal valor;
+    Decimal fino;
+    QDate ultimaData;
+};
+SaldoZeramento SaldoAte(db::Transaction& t, const QString& codEmpresa, const QString& codigo, const QDate& fim);
+
+// How far a quotation action applies its price.
+enum class ReplicaCotacao { Selecionado, Marcados, Todos };
+// The quotation actions on the rows of `ds` as one unit of the posting services, committed, all
+// or nothing: "Selecionado" recalculates visible row `linha` (nothing for the opening row or no
+// row), "Marcados" the marked rows (row `linha` alone when none is marked), "Todos" every visible
+// row; `preco` is the price per gram (purchase quotation) and `precoFechamento` the closing price
+// (sale quotation), 0 for the one not given. A failure is rolled back and shown by `srv`. True
+// when stored.
+bool AplicaCotacao(ServicosConta& srv, const MemDataSet& ds, int linha, ReplicaCotacao replica,
+                   const Decimal& preco, const Decimal& precoFechamento);
+
+// "Limpar Ficha": deletes, one by one through ApagaConta (archive copy, transfer leg, audit row),
+// every posting of account `codigo` that belongs to company `codEmpresa`, oldest key first; a leg
+// already deleted with its pair is passed over. The first refusal or failure (shown by the
+// service) stops it. Returns the number of postings deleted.
+int LimpaFicha(ServicosConta& srv, db::Transaction& t, const QString& codEmpresa, const QString& codigo,
+               bool* completo = nullptr);
 
 } // namespace MovimentoConta

@@ -1,7 +1,19 @@
 #include "accounts/umovimentoconta.h"
 
+#include "accounts/acoeslancamento.h"
+#include "accounts/UFextratocliente.h"
 #include "accounts/ulancclientes.h"
+#include "accounts/ulanczerarconta.h"
+#include "accounts/ulistafechvenda.h"
+#include "accounts/umovimentoprecovenda.h"
+#include "core/mensagens.h"
+#include "core/servicosconta.h"
+#include "core/ui/configuracolunas.h"
+#include "core/ui/gerarplanilha.h"
+#include "core/ui/uticketimp.h"
+#include "shell/upesqcli.h"
 #include "core/formato.h"
+#include "core/relatorios.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
@@ -9,6 +21,7 @@
 #include "core/ui/imagensgrade.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
+#include "whatsapp/enviorelatoriowhatsapp.h"
 
 #include "core/ui/modelotabela.h"
 
@@ -20,7 +33,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,6 +55,7 @@ void abreLancamentoPadrao(TFMovimentoConta& tela, const TFMovimentoConta::Abertu
     TFlancClientes d(&tela);
     d.TipoConta = a.tipoConta;
     d.CodigoConta = a.codigoConta;
+    d.IdContaEdicao = a.idContaEdicao;
     d.DonoTarefa = &tela;
     d.OnAtualiza = [alvo] {
         if (alvo)
@@ -84,6 +101,11 @@ TFMovimentoConta::TFMovimentoConta(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Conta corrente"));
     setAttribute(Qt::WA_DeleteOnClose);
     abreLancamento = abreLancamentoPadrao;
+    executa = [](QDialog& d) { return d.exec(); };
+    exibeDialogoExtrato = [](QDialog& d) { return d.exec(); };
+    enviaWhatsApp = [this](const QString& pdf, const QString& mensagem) {
+        EnviaRelatorioWhatsApp(pdf, mensagem, this);
+    };
     montaTela();
     CarregaColunasGrid(DBGrid1, ArquivoGrade);
     RestauraEstadoGrade(DBGrid1, Secao, QStringLiteral("DATA"), true);
@@ -145,8 +167,21 @@ void TFMovimentoConta::montaTela() {
     ckEstornos->setObjectName(QStringLiteral("ckEstornos"));
     ckEstornos->setChecked(true);
     topo->addWidget(ckEstornos, 1, c++);
+    caixaLocaliza = new QStackedWidget(this);
+    elocTexto = new EditMaiusculo(this);
+    elocTexto->setObjectName(QStringLiteral("elocTexto"));
+    elocData = new QLineEdit(this);
+    elocData->setObjectName(QStringLiteral("elocData"));
+    elocData->setInputMask(QStringLiteral("99/99/9999"));
+    caixaLocaliza->addWidget(elocTexto);
+    caixaLocaliza->addWidget(elocData);
+    caixaLocaliza->setMinimumWidth(140);
+    caixaLocaliza->setMaximumHeight(elocTexto->sizeHint().height());
+    rotulo(QStringLiteral("Localizar:"), caixaLocaliza);
     bPesquisar = new QPushButton(QStringLiteral("Pesquisar"), this);
     bPesquisar->setObjectName(QStringLiteral("bPesquisar"));
+    bExtrato = new QPushButton(QStringLiteral("Extrato"), this);
+    bExtrato->setObjectName(QStringLiteral("bExtrato"));
     bSair = new QPushButton(QStringLiteral("Sair"), this);
     bSair->setObjectName(QStringLiteral("bSair"));
     bLancamento = new QPushButton(QStringLiteral("Lançamento"), this);
@@ -156,6 +191,7 @@ void TFMovimentoConta::montaTela() {
     bRemessa = new QPushButton(QStringLiteral("Remessa"), this);
     bRemessa->setObjectName(QStringLiteral("bRemessa"));
     topo->addWidget(bPesquisar, 1, c++);
+    topo->addWidget(bExtrato, 1, c++);
     topo->addWidget(bLancamento, 1, c++);
     topo->addWidget(bFechamento, 1, c++);
     topo->addWidget(bRemessa, 1, c++);
@@ -196,13 +232,61 @@ void TFMovimentoConta::montaTela() {
     DBGrid1->defineDados(&sqlconta, colunas);
     DBGrid1->defineRodape(QStringLiteral("CREDITO"), TGradeDados::Rodape::Soma);
     QStringList ignorados;
-    for (const QString& c2 : {"SUBTOTALR", "SUBTOTALO", "TRANSFERENCIA", "LOOKTIPO4", "ORIGEM_CONTA", "LOOKOPERACAO",
+    for (const char* c2 : {"SUBTOTALR", "SUBTOTALO", "TRANSFERENCIA", "LOOKTIPO4", "ORIGEM_CONTA", "LOOKOPERACAO",
                               "CODORIGEMCONTA", "NOMEORIGEMCONTA"})
-        if (MovimentoConta::TituloIgnorado(c2))
-            ignorados << c2;
+        if (MovimentoConta::TituloIgnorado(QString::fromLatin1(c2)))
+            ignorados << QString::fromLatin1(c2);
     DBGrid1->ignoraOrdenacao(ignorados);
-    DBGrid1->defineOrdenador([this](const QString&, const QString&) { Protegido([&] { BuscaConta(false); }); });
+    DBGrid1->defineOrdenador([this](const QString&, const QString&) { Protegido([&] { ordena(); }); });
     DBGrid1->installEventFilter(this);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
+        QAction* a = PopupMenu1->addAction(texto);
+        a->setObjectName(nome);
+        connect(a, &QAction::triggered, this, Protege(std::move(f)));
+        return a;
+    };
+    const auto semDireito = [](QAction* a, bool direito, const QString& motivo) {
+        a->setEnabled(direito);
+        if (!direito)
+            a->setToolTip(motivo);
+    };
+    const Sessao& s = sessao();
+    item(QStringLiteral("Marcar"), QStringLiteral("Marcar"), [this] { MarcaRegistro(true); });
+    item(QStringLiteral("Desmarcar"), QStringLiteral("Desmarcar"), [this] { MarcaRegistro(false); });
+    item(QStringLiteral("MarcarTodos"), QStringLiteral("Marcar todos"), [this] { MarcaTodos(true); });
+    item(QStringLiteral("DesmarcarTodos"), QStringLiteral("Desmarcar todos"), [this] { MarcaTodos(false); });
+    PopupMenu1->addSeparator();
+    item(QStringLiteral("ImprimirRecibo"), QStringLiteral("Imprimir Recibo"), [this] { ImprimeRecibo(false, false); });
+    item(QStringLiteral("EnviarWhatsAppRecibo"), QStringLiteral("Enviar WhatsApp Recibo"),
+         [this] { ImprimeRecibo(true, false); });
+    PopupMenu1->addSeparator();
+    item(QStringLiteral("Editar"), QStringLiteral("Editar"), [this] { EditaConta(); });
+    item(QStringLiteral("Apagar"), QStringLiteral("Apagar"), [this] { DeletaConta(); });
+    item(QStringLiteral("Estornar"), QStringLiteral("Estornar"), [this] { EstornaConta(); });
+    item(QStringLiteral("Transferir"), QStringLiteral("Transferir"), [this] { TransfereConta(); });
+    PopupMenu1->addSeparator();
+    item(QStringLiteral("ExportarPlanilha"), QStringLiteral("Exportar Planilha"), [this] { ExportarPlanilha(); });
+    PopupMenu1->addSeparator();
+    item(QStringLiteral("CotacaoVenda"), QStringLiteral("Cotação de venda"), [this] { CotacaoVenda(); });
+    item(QStringLiteral("CotacaoCompra"), QStringLiteral("Cotação de compra"), [this] { CotacaoCompra(); });
+    item(QStringLiteral("VisualizaCotacoesVenda"), QStringLiteral("Visualiza cotações de venda"),
+         [this] { VisualizaCotacoesVenda(); });
+    PopupMenu1->addSeparator();
+    semDireito(item(QStringLiteral("LimparFicha"), QStringLiteral("Limpar Ficha"), [this] { LimparFicha(); }),
+               s.LibLimpaMovimento, QStringLiteral("Requer o direito \"Limpar Movimento de Conta\"."));
+    semDireito(item(QStringLiteral("ZerarFicha"), QStringLiteral("Zerar Fichar"), [this] { ZerarFicha(); }),
+               s.LibZerarConta, QStringLiteral("Requer o direito \"Zerar Conta\"."));
+    PopupMenu1->addSeparator();
+    QAction* layout = item(QStringLiteral("EditarLayoutRecibo"), QStringLiteral("Editar Layout Recibo"),
+                           [this] { ImprimeRecibo(false, true); });
+    layout->setVisible(s.NomeUsuario == u"ADMIN");
+    item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"), [this] { ConfigurarColunas(); });
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 
     auto* rodape = new QGridLayout;
     raiz->addLayout(rodape);
@@ -242,6 +326,7 @@ void TFMovimentoConta::montaTela() {
 
     connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(true); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(bExtrato, &QPushButton::clicked, this, Protege([this] { bextratoClick(); }));
     connect(bLancamento, &QPushButton::clicked, this, Protege([this] { Lancamento(); }));
     connect(bFechamento, &QPushButton::clicked, this, Protege([this] { Fechamento(); }));
     connect(bRemessa, &QPushButton::clicked, this, Protege([this] { Remessa(); }));
@@ -251,16 +336,21 @@ void TFMovimentoConta::montaTela() {
                     LocalizaConta();
                 }
             }));
+    connect(elocTexto, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
+    connect(elocData, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
     for (QWidget* w : std::initializer_list<QWidget*>{ecodigo, dtinicio, dtfinal, bPesquisar, bSair, bLancamento,
-                                                                 bFechamento, bRemessa})
+                                                      bFechamento, bRemessa, elocTexto, elocData, bExtrato})
         w->installEventFilter(this);
     setTabOrder(ecodigo, dtinicio);
     setTabOrder(dtinicio, dtfinal);
     setTabOrder(dtfinal, cbTipo);
     setTabOrder(cbTipo, cbMoeda);
     setTabOrder(cbMoeda, ckEstornos);
-    setTabOrder(ckEstornos, bPesquisar);
-    setTabOrder(bPesquisar, bLancamento);
+    setTabOrder(ckEstornos, elocTexto);
+    setTabOrder(elocTexto, elocData);
+    setTabOrder(elocData, bPesquisar);
+    setTabOrder(bPesquisar, bExtrato);
+    setTabOrder(bExtrato, bLancamento);
     setTabOrder(bLancamento, bFechamento);
     setTabOrder(bFechamento, bRemessa);
     setTabOrder(bRemessa, bSair);
@@ -273,6 +363,7 @@ void TFMovimentoConta::showEvent(QShowEvent* e) {
         return;
     mostrado_ = true;
     pResultado->setVisible(sessao().LibVisualizaLucro);
+    atualizaCaixaLocaliza();
     ecodigo->setFocus();
 }
 
@@ -280,31 +371,61 @@ void TFMovimentoConta::LocalizaConta() {
     const QString codigo = ecodigo->text().trimmed();
     conta_ = TRetPessoa{};
     enome->clear();
-    if (codigo.isEmpty())
-        return;
-    BuscaPessoa(DM(), codigo, FiltroPessoa::Todos, conta_);
-    if (conta_.CodPessoa.isEmpty() || conta_.Tipo == u"O") {
+    if (!codigo.isEmpty()) {
+        BuscaPessoa(DM(), codigo, FiltroPessoa::Todos, conta_);
+        if (!conta_.CodPessoa.isEmpty() && conta_.Tipo != u"O") {
+            Sessao& s = sessao();
+            s.PesqCodPessoa = conta_.CodPessoa;
+            s.PesqNome = conta_.Nome;
+            const QString vinculada = conta_.FornecedorCodPessoa;
+            if (!vinculada.isEmpty())
+                BuscaContaVinculada(DM().trans(), s.CodEmpresa, vinculada, conta_);
+            enome->setText(conta_.Nome);
+            dtinicio->setFocus();
+            return;
+        }
         conta_ = TRetPessoa{};
         MsgAtencao(QStringLiteral("Conta não localizada !"), QStringLiteral("Atenção"));
-        return;
     }
-    const QString vinculada = conta_.FornecedorCodPessoa;
-    if (!vinculada.isEmpty())
-        BuscaContaVinculada(DM().trans(), sessao().CodEmpresa, vinculada, conta_);
-    enome->setText(conta_.Nome);
+    // No code, or none found: the account picker, money accounts.
+    if (PesquisaPessoa(QStringLiteral("L"))) {
+        const Sessao& s = sessao();
+        ecodigo->setText(s.PesqCodPessoa);
+        ecodigo->setModified(false);
+        BuscaPessoa(DM(), s.PesqCodPessoa, FiltroPessoa::Todos, conta_);
+        if (conta_.CodPessoa.isEmpty()) {
+            // The picker's own results, when the holder cannot be read again.
+            conta_.CodPessoa = s.PesqCodPessoa;
+            conta_.Nome = s.PesqNome;
+            conta_.Tipo = s.PesqTipo;
+            conta_.FornecedorCodPessoa = s.PesqFornecedor;
+        }
+        // A copy: the lookup clears the record's linked fields before reading.
+        const QString vinculada = conta_.FornecedorCodPessoa;
+        if (!vinculada.isEmpty())
+            BuscaContaVinculada(DM().trans(), s.CodEmpresa, vinculada, conta_);
+        enome->setText(conta_.Nome);
+    } else {
+        conta_ = TRetPessoa{};
+        ecodigo->clear();
+        enome->clear();
+    }
     dtinicio->setFocus();
 }
 
 void TFMovimentoConta::BuscaConta(bool coresTitulos) {
-    const QString codigo = ecodigo->text().trimmed();
+    QString codigo = ecodigo->text().trimmed();
     if (codigo.isEmpty()) {
         MsgAtencao(QStringLiteral("Cliente não selecionado para a pesquisa !"), QStringLiteral("Atenção"));
         ecodigo->setFocus();
         return;
     }
-    if (conta_.CodPessoa != codigo)
+    if (conta_.CodPessoa != codigo) {
         LocalizaConta();
-    if (conta_.CodPessoa.isEmpty())
+        // The picker may have chosen another account.
+        codigo = ecodigo->text().trimmed();
+    }
+    if (conta_.CodPessoa.isEmpty() || conta_.CodPessoa != codigo)
         return;
     if (PessoaBloqueadaUsuario(DM(), codigo)) {
         MsgAtencao(QStringLiteral("Conta restrita para esse usuário !"), QStringLiteral("Atenção"));
@@ -331,9 +452,14 @@ void TFMovimentoConta::BuscaConta(bool coresTitulos) {
         }
         t.commitRetaining();
     } catch (const std::exception& e) {
+        ParametrosSQL params;
+        MovimentoConta::GravaSqlLog(CaminhoIni(sessao().PastaSqlLog.isEmpty() ? QStringLiteral("SqlLog")
+                                                                              : sessao().PastaSqlLog),
+                                    MovimentoConta::SqlLinhas(p, params), QDateTime::currentDateTime());
         throw std::runtime_error((QStringLiteral("Erro: ") + TextoExcecao(e)).toStdString());
     }
     busca_ = p;
+    contaBusca_ = conta_;
     mostraTotais();
     if (coresTitulos)
         DBGrid1->defineOrdem(DBGrid1->campoIndex(), DBGrid1->orderBy(), false);
@@ -344,12 +470,69 @@ void TFMovimentoConta::BuscaConta(bool coresTitulos) {
 }
 
 void TFMovimentoConta::AtualizaPesquisa() {
-    const QSet<QString> marcas = sqlconta.chavesMarcadas();
-    const int linha = DBGrid1->linhaAtual();
+    TListaMovContaSel marcas;
+    if (sqlconta.campoCount() > 0)
+        GuardaSelecao(sqlconta, marcas);
     BuscaConta(true);
-    sqlconta.restauraMarcas(marcas);
-    if (linha >= 0 && linha < sqlconta.count())
-        DBGrid1->defineLinhaAtual(linha);
+    if (sqlconta.campoCount() == 0)
+        return;
+    RestauraSelecao(sqlconta, marcas);
+    const QString id = sessao().UltimoIdConta;
+    if (!id.isEmpty())
+        posicionaId(id);
+    else if (!sqlconta.vazio())
+        DBGrid1->defineLinhaAtual(sqlconta.count() - 1);
+}
+
+void TFMovimentoConta::posicionaId(const QString& idConta) {
+    const int c = sqlconta.indiceCampo(QStringLiteral("IDCONTA"));
+    if (c < 0 || idConta.isEmpty())
+        return;
+    for (int i = 0; i < sqlconta.count(); ++i) {
+        const db::Value& v = sqlconta.valor(i, c);
+        if (!db::isNull(v) && db::textoDe(v).trimmed() == idConta.trimmed()) {
+            DBGrid1->defineLinhaAtual(i);
+            return;
+        }
+    }
+    if (!sqlconta.vazio())
+        DBGrid1->defineLinhaAtual(sqlconta.count() - 1);
+}
+
+void TFMovimentoConta::ordena() {
+    const QString id = idAtual();
+    BuscaConta(false);
+    posicionaId(id);
+    atualizaCaixaLocaliza();
+}
+
+void TFMovimentoConta::atualizaCaixaLocaliza() {
+    const int c = sqlconta.indiceCampo(DBGrid1->campoIndex());
+    const bool data = c >= 0 && (sqlconta.campo(c).tipo == TipoCampo::Data ||
+                                 sqlconta.campo(c).tipo == TipoCampo::DataHora);
+    caixaLocaliza->setCurrentWidget(data ? static_cast<QWidget*>(elocData) : elocTexto);
+}
+
+void TFMovimentoConta::localiza() {
+    sqlconta.removeFiltro();
+    const int c = sqlconta.indiceCampo(DBGrid1->campoIndex());
+    if (c < 0 || sqlconta.totalRegistros() == 0)
+        return;
+    QString texto;
+    if (caixaLocaliza->currentWidget() == elocData) {
+        const QString digitos = QString(elocData->text()).remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        if (digitos.size() != 8)
+            return;
+        const QDate d = QDate::fromString(digitos, QStringLiteral("ddMMyyyy"));
+        if (!d.isValid())
+            return;
+        texto = d.toString(QStringLiteral("yyyy-MM-dd"));
+    } else {
+        texto = elocTexto->text();
+        if (texto.isEmpty())
+            return;
+    }
+    sqlconta.filtra(c, texto);
 }
 
 void TFMovimentoConta::mostraTotais() {
@@ -379,6 +562,14 @@ bool TFMovimentoConta::eventFilter(QObject* o, QEvent* e) {
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     const bool esc = k->key() == Qt::Key_Escape;
+    if (o == DBGrid1 && k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
+        Protegido([this] { MarcaRegistro(); });
+        return true;
+    }
+    if (esc && (o == elocTexto || o == elocData)) {
+        dtfinal->setFocus();
+        return true;
+    }
     if (enter) {
         if (o == ecodigo) {
             ecodigo->setModified(false);
@@ -390,6 +581,8 @@ bool TFMovimentoConta::eventFilter(QObject* o, QEvent* e) {
             Protegido([this] { BuscaConta(true); });
         } else if (o == bPesquisar) {
             Protegido([this] { BuscaConta(true); });
+        } else if (o == bExtrato) {
+            Protegido([this] { bextratoClick(); });
         } else if (o == bLancamento) {
             Protegido([this] { Lancamento(); });
         } else if (o == bSair) {
@@ -403,7 +596,7 @@ bool TFMovimentoConta::eventFilter(QObject* o, QEvent* e) {
         if (o == ecodigo)
             close();
         else if (o == dtinicio || o == bPesquisar || o == bSair || o == bLancamento || o == bFechamento ||
-                 o == bRemessa)
+                 o == bRemessa || o == bExtrato)
             ecodigo->setFocus();
         else if (o == dtfinal)
             dtinicio->setFocus();
@@ -471,4 +664,308 @@ void TFMovimentoConta::Remessa() {
     a.codCredito = conta_.CodPessoa;
     a.nomeCredito = conta_.Nome;
     abreLancamento(*this, a);
+}
+
+// ---- Popup menu
+
+QString TFMovimentoConta::idAtual() const {
+    return LinhaLancamento::de(sqlconta, DBGrid1->linhaAtual()).idConta;
+}
+
+void TFMovimentoConta::MarcaRegistro() {
+    const int l = DBGrid1->linhaAtual();
+    if (l < 0 || l >= sqlconta.count() || sqlconta.campoMarca() < 0)
+        return;
+    MarcaRegistro(!sqlconta.marcada(l));
+}
+
+void TFMovimentoConta::MarcaRegistro(bool marca) {
+    const int l = DBGrid1->linhaAtual();
+    if (l < 0 || l >= sqlconta.count() || sqlconta.campoMarca() < 0 || LinhaSintetica(sqlconta, sqlconta.real(l)))
+        return;
+    sqlconta.marca(l, marca);
+}
+
+void TFMovimentoConta::MarcaTodos(bool marca) {
+    if (sqlconta.campoMarca() < 0)
+        return;
+    const int atual = DBGrid1->linhaAtual();
+    for (int i = 0; i < sqlconta.count(); ++i)
+        if (!LinhaSintetica(sqlconta, sqlconta.real(i)))
+            sqlconta.marca(i, marca);
+    if (atual >= 0 && atual < sqlconta.count())
+        DBGrid1->defineLinhaAtual(atual);
+}
+
+void TFMovimentoConta::ImprimeRecibo(bool whatsApp, bool editaLayout) {
+    const QString id = idAtual();
+    if (id.isEmpty() || id == IdContaSintetica)
+        return;
+    if (editaLayout && sessao().NomeUsuario != u"ADMIN")
+        return;
+    if (whatsApp) {
+        const int l = DBGrid1->linhaAtual();
+        const QString historico = db::textoDe(sqlconta.valor(l, QStringLiteral("HISTORICO")));
+        const QString msg = QStringLiteral("Recibo \r\nCliente ") + busca_.codigo + QStringLiteral(" - ") +
+                            contaBusca_.Nome + QStringLiteral("\r\nHistórico ") + historico;
+        ImprimeReciboConta(true, false, false, id, true, msg);
+        return;
+    }
+    ImprimeReciboConta(true, editaLayout, false, id, false);
+}
+
+void TFMovimentoConta::EditaConta() {
+    const LinhaLancamento l = LinhaLancamento::de(sqlconta, DBGrid1->linhaAtual());
+    if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Editar, l))
+        return;
+    AberturaLancamento a;
+    a.codigoConta = busca_.codigo;
+    a.idContaEdicao = l.idConta;
+    abreLancamento(*this, a);
+}
+
+void TFMovimentoConta::DeletaConta() {
+    const int linha = DBGrid1->linhaAtual();
+    const LinhaLancamento l = LinhaLancamento::de(sqlconta, linha);
+    if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Apagar, l))
+        return;
+    if (!Confirma(QStringLiteral("Confirma apagar lançamento?"), QStringLiteral("Confirmação")))
+        return;
+    // The cursor goes to the posting after the deleted one (before it at the end of the list).
+    QString seguinte;
+    if (sqlconta.count() > 1)
+        seguinte = LinhaLancamento::de(sqlconta, linha + 1 < sqlconta.count() ? linha + 1 : linha - 1).idConta;
+    ServicosConta servicos(DM(), mensagens());
+    if (servicos.ApagaConta(l.idConta)) {
+        sessao().UltimoIdConta = seguinte;
+        AtualizaPesquisa();
+    }
+    if (!sqlconta.vazio())
+        DBGrid1->setFocus();
+}
+
+void TFMovimentoConta::EstornaConta() {
+    const LinhaLancamento l = LinhaLancamento::de(sqlconta, DBGrid1->linhaAtual());
+    if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Estornar, l))
+        return;
+    if (!Confirma(QStringLiteral("Confirma estornar o lançamento?"), QStringLiteral("Confirmação")))
+        return;
+    ServicosConta servicos(DM(), mensagens());
+    sessao().UltimoIdConta = l.idConta;
+    if (servicos.EstornaConta(l.idConta))
+        AtualizaPesquisa();
+    if (!sqlconta.vazio())
+        DBGrid1->setFocus();
+}
+
+void TFMovimentoConta::TransfereConta() {
+    const int linha = DBGrid1->linhaAtual();
+    const LinhaLancamento l = LinhaLancamento::de(sqlconta, linha);
+    // Moving a posting to another holder changes it as an edit does: the same right.
+    if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Editar, l))
+        return;
+    const auto campo = [&](const char* nome) {
+        const db::Value& v = sqlconta.valor(linha, QString::fromLatin1(nome));
+        return db::isNull(v) ? QString() : db::textoDe(v).trimmed();
+    };
+    if (!campo("DEBITO_IDCONTA").isEmpty() || !campo("CREDITO_IDCONTA").isEmpty()) {
+        MsgAtencao(QStringLiteral("Lançamento é uma transferência"), QStringLiteral("Impossível continuar."));
+        return;
+    }
+    if (PesquisaPessoa(QStringLiteral("C"))) {
+        const QString destino = sessao().PesqCodPessoa.trimmed();
+        if (destino == busca_.codigo.trimmed()) {
+            MsgErro(QStringLiteral("Destino não pode ser igual a origem"), QStringLiteral("Impossível continuar"));
+        } else {
+            ServicosConta servicos(DM(), mensagens());
+            servicos.TransfereConta(l.idConta, destino);
+        }
+    }
+    DBGrid1->setFocus();
+}
+
+void TFMovimentoConta::ExportarPlanilha() {
+    if (busca_.codigo.isEmpty() || sqlconta.campoCount() == 0)
+        return;
+    MemDataSet resumo;
+    MovimentoConta::ResumoPagEnt(DM().trans(), busca_, resumo);
+    DM().trans().commitRetaining();
+    const QString nome = contaBusca_.Nome.trimmed();
+    TfrmGerarPlanilha f(this);
+    f.Origem = QStringLiteral("CCR");
+    f.Titulo = busca_.codigo + QStringLiteral(" - ") + nome;
+    f.TipoConta = contaBusca_.Tipo;
+    f.PrefixoArquivo = busca_.codigo + QStringLiteral("_") + nome + QStringLiteral("_") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss")) + QStringLiteral("_");
+    f.MensagemWhatsApp = QStringLiteral("Ficha Vrb \r\nCliente ") + busca_.codigo + QStringLiteral(" - ") + nome;
+    f.Grade = DBGrid1;
+    f.Dados = &sqlconta;
+    f.ResumoData = &resumo;
+    f.editModelo->setEnabled(true);
+    executa(f);
+}
+
+void TFMovimentoConta::aplicaCotacao(bool venda) {
+    const int linha = DBGrid1->linhaAtual();
+    const QString id = idAtual();
+    if (id.isEmpty() || id == IdContaSintetica)
+        return;
+    sessao().UltimoIdConta = id;
+    const db::Value& atual = sqlconta.valor(linha, venda ? QStringLiteral("PRECOFECHAMENTO") : QStringLiteral("MIL"));
+    TFMovimentoPrecoVenda d(this);
+    if (const auto* p = std::get_if<Decimal>(&atual))
+        d.definePreco(*p);
+    else
+        d.definePreco(Decimal(0));
+    if (executa(d) != QDialog::Accepted)
+        return;
+    const Decimal preco = d.preco().value_or(Decimal(0));
+    MovimentoConta::ReplicaCotacao r = MovimentoConta::ReplicaCotacao::Selecionado;
+    if (d.replicar() == TFMovimentoPrecoVenda::Marcados)
+        r = MovimentoConta::ReplicaCotacao::Marcados;
+    else if (d.replicar() == TFMovimentoPrecoVenda::Todos)
+        r = MovimentoConta::ReplicaCotacao::Todos;
+    ServicosConta servicos(DM(), mensagens());
+    const bool ok = venda ? MovimentoConta::AplicaCotacao(servicos, sqlconta, linha, r, Decimal(0), preco)
+                          : MovimentoConta::AplicaCotacao(servicos, sqlconta, linha, r, preco, Decimal(0));
+    if (ok)
+        AtualizaPesquisa();
+}
+
+void TFMovimentoConta::CotacaoVenda() {
+    if (!sessao().LibEditaCotacaoVenda) {
+        MsgAtencao(QStringLiteral("Usuário sem permissão para editar cotação de venda"), TituloAcessoNegado);
+        return;
+    }
+    aplicaCotacao(true);
+}
+
+void TFMovimentoConta::CotacaoCompra() {
+    aplicaCotacao(false);
+}
+
+void TFMovimentoConta::VisualizaCotacoesVenda() {
+    if (!sessao().LibVisualizaCotacaoVenda) {
+        MsgAtencao(QStringLiteral("Usuário sem permissão para visualizar de venda"), TituloAcessoNegado);
+        return;
+    }
+    TFListaFechVenda d(this);
+    executa(d);
+}
+
+void TFMovimentoConta::LimparFicha() {
+    const QString codigo = busca_.codigo.trimmed();
+    if (codigo.isEmpty() || !sessao().LibLimpaMovimento)
+        return;
+    if (!Confirma(QStringLiteral("Confirma limpar movimento da ficha?"), QStringLiteral("Confirmação")))
+        return;
+    ServicosConta servicos(DM(), mensagens());
+    MovimentoConta::LimpaFicha(servicos, DM().trans(), sessao().CodEmpresa, codigo);
+    BuscaConta(true);
+}
+
+void TFMovimentoConta::ZerarFicha() {
+    if (!sessao().LibZerarConta)
+        return;
+    const QString id = idAtual();
+    if (sqlconta.campoCount() == 0 || id.isEmpty()) {
+        MsgErro(QStringLiteral("Falta de dados"), QStringLiteral("Atenção"));
+        return;
+    }
+    if (busca_.codigo.trimmed().isEmpty()) {
+        MsgErro(QStringLiteral("Cliente não selecionado para a pesquisa !"));
+        return;
+    }
+    if (!busca_.fim.isValid()) {
+        MsgErro(QStringLiteral("Data Inválida"));
+        return;
+    }
+    DBGrid1->defineLinhaAtual(sqlconta.count() - 1);
+    const MovimentoConta::SaldoZeramento saldo =
+        MovimentoConta::SaldoAte(DM().trans(), busca_.codEmpresa, busca_.codigo, busca_.fim);
+    DM().trans().commitRetaining();
+    TFLancZerarConta d(this);
+    d.CodigoConta = busca_.codigo;
+    d.TipoPessoa = contaBusca_.Tipo;
+    d.SaldoValor = saldo.valor;
+    d.SaldoFino = saldo.fino;
+    d.DataZeramento = saldo.ultimaData.isValid() ? saldo.ultimaData : busca_.fim;
+    if (executa(d) == QDialog::Accepted)
+        AtualizaPesquisa();
+}
+
+void TFMovimentoConta::ConfigurarColunas() {
+    ConfiguraColunasGrid(DBGrid1, QStringLiteral("GridPesqContaCliente.ini"), this);
+}
+
+void TFMovimentoConta::bextratoClick() {
+    // The statement prints what the last search listed, whatever the boxes show now.
+    if (busca_.codigo.isEmpty() && ecodigo->text().trimmed().isEmpty()) {
+        MsgAtencao(QStringLiteral("Para emitir extrato e obrigatório escolher uma conta"), QStringLiteral("Atenção"));
+        ecodigo->setFocus();
+        return;
+    }
+    if (busca_.codigo.isEmpty() || sqlconta.count() == 0) {
+        MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
+        return;
+    }
+    const QString tipo = contaBusca_.Tipo;
+    if (tipo == u"C")
+        ExtratoCliente();
+    else if (tipo == u"F")
+        ExtratoFuncionario();
+    else if (tipo == u"D")
+        ExtratoDespesa();
+    else if (tipo == u"B")
+        ExtratoBanco();
+}
+
+void TFMovimentoConta::ExtratoCliente() {
+    TFextratocliente d(this);
+    while (exibeDialogoExtrato(d) == QDialog::Accepted) {
+        opcoesExtrato = d.opcoes(contaBusca_.CodPessoa, contaBusca_.Nome);
+        Protegido([this] { EnviaExtratoWhatsApp(); });
+    }
+}
+
+void TFMovimentoConta::ExtratoFuncionario() {
+    extratoConta(QStringLiteral("F"));
+}
+
+void TFMovimentoConta::ExtratoDespesa() {
+    extratoConta(QStringLiteral("D"));
+}
+
+void TFMovimentoConta::ExtratoBanco() {
+    extratoConta(QStringLiteral("B"));
+}
+
+void TFMovimentoConta::extratoConta(const QString& tipo) {
+    TFExtratoConta d(this);
+    while (exibeDialogoExtrato(d) == QDialog::Accepted) {
+        opcoesExtrato = OpcoesExtratoTipo(tipo, contaBusca_.CodPessoa, contaBusca_.Nome);
+        d.aplica(opcoesExtrato);
+        Protegido([this] { EnviaExtratoWhatsApp(); });
+    }
+}
+
+void TFMovimentoConta::EnviaExtratoWhatsApp() {
+    const OpcoesExtrato o = opcoesExtrato;
+    QString pdf;
+    bool somentePdf = o.pdf;
+    if (o.whatsApp) {
+        pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/") + o.prefixoPdf);
+        somentePdf = true;
+    }
+    DadosExtrato d;
+    d.tipo = contaBusca_.Tipo;
+    d.codigo = contaBusca_.CodPessoa;
+    d.nome = contaBusca_.Nome;
+    d.inicio = busca_.inicio;
+    d.fim = busca_.fim;
+    d.totais = resultado_.totais;
+    d.mediaFino = resultado_.mediaFino;
+    const bool rodou = ImprimeExtratoConta(sqlconta, d, o, pdf, somentePdf);
+    if (o.whatsApp && rodou && enviaWhatsApp)
+        enviaWhatsApp(pdf, o.mensagemWhatsApp);
 }

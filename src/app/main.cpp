@@ -9,6 +9,9 @@
 #include "accounts/upesqcontafuncionarios.h"
 #include "accounts/ucontaclientes.h"
 #include "accounts/uapuracaocontas.h"
+#include "accounts/urelcontalancdata.h"
+#include "accounts/upesqcontaapagada.h"
+#include "accounts/ufestatiscacliente.h"
 #include "accounts/ulancclientes.h"
 #include "core/abretela.h"
 #include "core/configuracao.h"
@@ -29,11 +32,18 @@
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
 #include "accounts/udespesa.h"
+#include "gold/UFanaliselacavulco.h"
+#include "gold/UFanalize_movimento.h"
 #include "gold/uanalize.h"
+#include "gold/uconferencia_analize.h"
+#include "gold/ureimprimeanalizeouro.h"
 #include "gold/ucotacaomedia.h"
 #include "gold/ufrentecaixa.h"
+#include "gold/upesquisaentradaouro.h"
+#include "gold/upesquisaentradaourosaldos.h"
 #include "accounts/umovimentoconta.h"
 #include "payorders/pesqop.h"
+#include "payorders/pesqopsliquidacao.h"
 #include "shell/uauditoria.h"
 #include "shell/udatalanc.h"
 #include "shell/uempresa.h"
@@ -151,11 +161,17 @@ int main(int argc, char** argv)
     TFprincipal::registraTela(QStringLiteral("actK018"), [](TFprincipal& p) { return new TFAjustaLanc(&p); });
     TFprincipal::registraTela(QStringLiteral("actK013"), [](TFprincipal& p) { return CriaContasRestritas(&p); });
     TFprincipal::registraTela(QStringLiteral("actL005"), [](TFprincipal& p) { return CriaPesqOP(&p); });
+    TFprincipal::registraTela(QStringLiteral("actP010"), [](TFprincipal& p) { return CriaPesqOpsLiquidacao(&p); });
     TFprincipal::registraTela(QStringLiteral("actL002"), [](TFprincipal& p) { return CriaLancamentoClientes(&p); });
     RegistraTelaPesqConta();
     RegistraTelaContaClientes();
     RegistraTelaApuracaoContas();
+    RegistraTelaLancamentosData();
+    RegistraTelaContasApagadas();
+    RegistraTelaEstatisticaCliente();
     RegistraTelaPesqCaixaOuro();
+    RegistraTelaEntradaOuro();
+    RegistraTelaSaldosFornecedores();
     RegistraLancamentosCasa();
     RegistraTelaContaFuncionarios();
     RegistraTelaContaDespesas();
@@ -167,6 +183,10 @@ int main(int argc, char** argv)
     RegistraAuditoria();
     RegistraDataLancamento();
     RegistraTelasAnalise();
+    RegistraTelasAnalisesGravadas();
+    RegistraTelaAnaliseAvulsa();
+    RegistraTelasMovimentoAnalise();
+    RegistraConferenciaAnalise();
     // The start-up's hooks: the company register for a company without CNPJ, the long-lived user
     // search and average-quotation windows, and the assay screen of the analysis-only mode.
     RegistraCadastroEmpresaInicio(

@@ -15,6 +15,8 @@
 #include "payorders/comprovantesop.h"
 #include "payorders/gravacaoop.h"
 #include "payorders/pesqopficha.h"
+#include "payorders/pesqopliquidacao.h"
+#include "payorders/uFrelOps.h"
 #include "payorders/servicosop.h"
 #include "shell/upesqcli.h"
 
@@ -66,6 +68,7 @@ TFrmPesqOP::TFrmPesqOP(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("ORDENS DE PAGAMENTO"));
     setAttribute(Qt::WA_DeleteOnClose);
     consulta_ = std::make_unique<ConsultaOP>(DM().trans(), sessao().CodEmpresa);
+    imprimeReciboLiquidacao = [](const QString& cod) { ImprimeReciboLiquidacao(true, false, true, cod, false); };
     montaTela();
     FormShow();
 }
@@ -490,6 +493,10 @@ QList<MarcadaOP> TFrmPesqOP::ordensMarcadas() const {
         m.debitoCodigo = db::textoDe(TbOp_temp.valor(i, QStringLiteral("DEBITO_CODIGO")));
         const QString fino = MemDataSet::textoBruto(TbOp_temp.valor(i, QStringLiteral("FINO")));
         m.fino = fino.isEmpty() ? Decimal() : Decimal::fromString(fino);
+        m.geroLiquidacao = db::textoDe(TbOp_temp.valor(i, QStringLiteral("GEROULIQUIDACAO")));
+        const QString valor = MemDataSet::textoBruto(TbOp_temp.valor(i, QStringLiteral("VALOR")));
+        m.valor = valor.isEmpty() ? Decimal() : Decimal::fromString(valor);
+        m.remetente = db::textoDe(TbOp_temp.valor(i, QStringLiteral("REMETENTE")));
         l << m;
     }
     return l;
@@ -549,11 +556,35 @@ void TFrmPesqOP::executaAcao(const QString& nome) {
         return;
     }
     const auto a = Acoes().constFind(nome);
-    if (a == Acoes().constEnd()) {
-        MsgAtencao(QStringLiteral("Função ainda não disponível: ") + nome, QStringLiteral("Atenção"));
+    if (a != Acoes().constEnd()) {
+        (*a)(*this);
         return;
     }
-    (*a)(*this);
+    if (nome == QLatin1String("Liq.Financeira"))
+        LiquidacaoFinanceira();
+    else if (nome == QLatin1String("Extrato OPS"))
+        ExtratoOps();
+}
+
+// "Liq.Financeira": the entry form over the marked orders that may be settled; after a save the
+// list reads itself again and the receipt is offered.
+void TFrmPesqOP::LiquidacaoFinanceira() {
+    ServicosOP srv(DM(), mensagens(), sessao());
+    const std::optional<LiquidacaoOP> l = srv.PreparaLiquidacao(ordensMarcadas());
+    if (!l)
+        return;
+    TFrmPesqOPLiquidacao form(srv, *l, this);
+    form.CarregaOpsLiquidacao();
+    const bool gravou = form.exec() == QDialog::Accepted;
+    // Read again also after a refusal: another workstation settled or changed an order.
+    AbreDataSet();
+    if (gravou && !form.liquidacao().codigo.isEmpty() && imprimeReciboLiquidacao)
+        imprimeReciboLiquidacao(form.liquidacao().codigo);
+}
+
+void TFrmPesqOP::ExtratoOps() {
+    TFrelOps f(*this, this);
+    f.exec();
 }
 
 void TFrmPesqOP::AdicionaItemCombo(QStringList& lista, const QString& valor) {

@@ -1,8 +1,8 @@
 #pragma once
 // TFrmPesqOP ("ORDENS DE PAGAMENTO"): the payment-order list, a page of the main window. The
 // queries, totals and marks are ConsultaOP's (opsdados.h); this form holds the controls.
-// The state changes, liquidation and order statement hang on the hooks below (Acoes), which the
-// module building them fills in; until then their buttons say so.
+// The state changes, the liquidation and the order statement run from its buttons; a command
+// registered in Acoes() by name runs in place of the built one.
 #include "core/memdataset.h"
 #include "payorders/opsdados.h"
 #include <QHash>
@@ -76,6 +76,10 @@ public:
     void MarcaTodas(bool marcar);
     void ImprimeRecibo(bool pergunta, bool edita, bool whatsApp);
     void GerarPlanilha();
+    void LiquidacaoFinanceira(); // "Liq.Financeira"
+    void ExtratoOps();           // "Extrato OPS"
+    // The receipt offered after a liquidation is saved (tests replace it).
+    std::function<void(const QString& codLiquidacao)> imprimeReciboLiquidacao;
     void GravaComprovante();
     void ApagaComprovante();
     void AbreComprovante();

@@ -457,3 +457,206 @@ bool ServicosOP::Apagar(const QString& codOps) {
     t.commit();
     return true;
 }
+
+// ---- Financial liquidation.
+
+QList<NomeLiquidacaoOP> NomesLiquidacaoOP(db::Transaction& t) {
+    if (!t.isActive())
+        t.start();
+    db::Query q(t, QStringLiteral("select REMETENTE, NOME, CPFCNPJ, RGIE from OPS_LIQUIDACAO"
+                                  " group by REMETENTE, NOME, CPFCNPJ, RGIE"));
+    q.execute();
+    QList<NomeLiquidacaoOP> l;
+    while (q.next())
+        l << NomeLiquidacaoOP{q.asString("REMETENTE"), q.asString("NOME"), q.asString("CPFCNPJ"),
+                              q.asString("RGIE")};
+    return l;
+}
+
+void PreencheDoRemetente(LiquidacaoOP& l, const QList<NomeLiquidacaoOP>& nomes) {
+    for (const NomeLiquidacaoOP& n : nomes) {
+        if (n.remetente == l.remetente) {
+            l.nome = n.nome;
+            l.cpfCnpj = n.cpfCnpj;
+            l.rgIe = n.rgIe;
+            return;
+        }
+    }
+}
+
+bool ServicosOP::unidade(const std::function<QString(UnidadeLancamentos&)>& unidade) {
+    db::Transaction& t = dm_.trans();
+    ServicosConta sc(dm_, msg_, s_);
+    QString motivo;
+    try {
+        motivo = sc.ExecutaUnidade(unidade);
+        if (motivo.isEmpty())
+            t.commit();
+    } catch (const std::exception& e) {
+        if (t.isActive())
+            t.rollback();
+        const auto* d = dynamic_cast<const db::Error*>(&e);
+        msg_.mostra(Mensagens::Icone::Erro, d ? d->message() : QString::fromUtf8(e.what()),
+                    QStringLiteral("Erro salvando dados"));
+        return false;
+    }
+    if (!motivo.isEmpty()) {
+        msg_.mostra(Mensagens::Icone::Atencao, motivo, Atencao);
+        return false;
+    }
+    return true;
+}
+
+std::optional<LiquidacaoOP> ServicosOP::PreparaLiquidacao(const QList<MarcadaOP>& marcadas) {
+    LiquidacaoOP l;
+    for (const MarcadaOP& m : marcadas) {
+        if (m.situacao == 3 || m.geroLiquidacao.trimmed() == QLatin1String("S"))
+            continue;
+        l.membros << m.codOps;
+        l.total = l.total + m.valor;
+        l.remetente = m.remetente;
+    }
+    if (l.membros.isEmpty()) {
+        msg_.mostra(Mensagens::Icone::Atencao,
+                    QStringLiteral("Não existem OPS marcadas passiveis de serem confirmadas."), Atencao);
+        return std::nullopt;
+    }
+    l.data = s_.DataLancamento;
+    l.hora = relogio().time();
+    return l;
+}
+
+ServicosOP::FaltaLiquidacao ServicosOP::VerificaLiquidacao(const LiquidacaoOP& l) {
+    const auto falta = [&](const char* texto, FaltaLiquidacao f) {
+        msg_.mostra(Mensagens::Icone::Atencao, QString::fromUtf8(texto), Atencao);
+        return f;
+    };
+    if (!l.data.isValid())
+        return falta("Data não informada.", FaltaLiquidacao::Data);
+    if (l.nome.trimmed().isEmpty())
+        return falta("Nome/Razão não informado.", FaltaLiquidacao::Nome);
+    if (l.cpfCnpj.trimmed().isEmpty())
+        return falta("CPF/CNPJ não informado.", FaltaLiquidacao::CpfCnpj);
+    return FaltaLiquidacao::Nada;
+}
+
+bool ServicosOP::GravaLiquidacao(LiquidacaoOP& l) {
+    if (VerificaLiquidacao(l) != FaltaLiquidacao::Nada)
+        return false;
+    db::Transaction& t = dm_.trans();
+    const bool novo = l.codigo.isEmpty();
+    QString codigo;
+    Decimal total;
+    const bool ok = unidade([&](UnidadeLancamentos& u) -> QString {
+        codigo = novo ? u.proximoCodigo(QStringLiteral("OPS_LIQUIDACAO")) : l.codigo;
+        total = Decimal();
+        db::Query claim(t, QStringLiteral("update OPS set GEROULIQUIDACAO = 'S' where CODEMPRESA = :e and CODOPS = :c"
+                                          " and COALESCE(GEROULIQUIDACAO, '') <> 'S' and COALESCE(SITUACAO, 0) <> 3"
+                                          " returning VALOR"));
+        for (const QString& cod : l.membros) {
+            claim.bind("e", s_.CodEmpresa).bind("c", cod);
+            claim.execute();
+            if (claim.rowsAffected() != 1)
+                return TextoOPAlterada(cod);
+            total = total + claim.asDecimal("VALOR");
+            claim.close();
+        }
+        db::Query del(t, QStringLiteral("delete from OPS_LIQUIDACAO_OPS where CODOPLIQUIDACAO = :k"
+                                        " and CODEMPRESA = :e"));
+        del.bind("k", codigo).bind("e", s_.CodEmpresa);
+        del.execute();
+        Registro r;
+        r.define(QStringLiteral("CODOPLIQUIDACAO"), codigo)
+            .define(QStringLiteral("CODEMPRESA"), s_.CodEmpresa)
+            .define(QStringLiteral("CODUSUARIO"), s_.CodUsuario)
+            .define(QStringLiteral("NOME"), l.nome.trimmed())
+            .define(QStringLiteral("CPFCNPJ"), l.cpfCnpj.trimmed())
+            .define(QStringLiteral("RGIE"), l.rgIe.trimmed())
+            .define(QStringLiteral("NOTAFISCAL"), l.notaFiscal.trimmed())
+            .define(QStringLiteral("DATA"), l.data)
+            .define(QStringLiteral("HORA"), l.hora)
+            .define(QStringLiteral("REMETENTE"), l.remetente)
+            .define(QStringLiteral("SITUACAO"), qint64(0))
+            .define(QStringLiteral("TOTAL"), RoundABNT(total, 2));
+        QStringList cols;
+        for (const CampoRegistro& c : r.campos())
+            cols << c.nome;
+        const QString sql =
+            novo ? QStringLiteral("insert into OPS_LIQUIDACAO (%1) values (:%2)")
+                       .arg(cols.join(QStringLiteral(", ")), cols.join(QStringLiteral(", :")))
+                 : QStringLiteral("update OPS_LIQUIDACAO set NOME = :NOME, CPFCNPJ = :CPFCNPJ, RGIE = :RGIE,"
+                                  " NOTAFISCAL = :NOTAFISCAL, DATA = :DATA, HORA = :HORA, REMETENTE = :REMETENTE,"
+                                  " TOTAL = :TOTAL, CODUSUARIO = :CODUSUARIO, SITUACAO = :SITUACAO"
+                                  " where CODOPLIQUIDACAO = :CODOPLIQUIDACAO and CODEMPRESA = :CODEMPRESA"
+                                  " and COALESCE(SITUACAO, 0) = 0");
+        db::Query ins(t, sql);
+        for (const CampoRegistro& c : r.campos())
+            ins.bind(c.nome, c.valor);
+        ins.execute();
+        if (!novo && ins.rowsAffected() != 1)
+            return QStringLiteral("Liquidação ") + codigo + QStringLiteral(" foi alterada em outra estação.");
+        db::Query membro(t, QStringLiteral("insert into OPS_LIQUIDACAO_OPS (CODOPLIQUIDACAO, CODOPS, CODEMPRESA)"
+                                           " values (:k, :c, :e)"));
+        for (const QString& cod : l.membros) {
+            membro.bind("k", codigo).bind("c", cod).bind("e", s_.CodEmpresa);
+            membro.execute();
+        }
+        u.auditaRegistro(r, QStringLiteral("OPS_LIQUIDACAO"),
+                         novo ? QStringLiteral("INCLUSAO") : QStringLiteral("ALTERACAO"), codigo);
+        return {};
+    });
+    if (ok) {
+        l.codigo = codigo;
+        l.total = RoundABNT(total, 2);
+    }
+    return ok;
+}
+
+bool ServicosOP::ConfirmaLiquidacao(const QString& codigo, const QString& empresa, int situacao) {
+    const QString naoPode = QStringLiteral("Liquidação não pode ser confirmada");
+    if (codigo.isEmpty()) {
+        msg_.mostra(Mensagens::Icone::Atencao, QStringLiteral("Não existem Liquidações a serem confirmadas"),
+                    Atencao);
+        return false;
+    }
+    if (situacao != 0) {
+        msg_.mostra(Mensagens::Icone::Atencao, naoPode, Atencao);
+        return false;
+    }
+    db::Transaction& t = dm_.trans();
+    return unidade([&](UnidadeLancamentos&) -> QString {
+        db::Query u(t, QStringLiteral("update OPS_LIQUIDACAO set SITUACAO = 1 where CODOPLIQUIDACAO = :k"
+                                      " and CODEMPRESA = :e and COALESCE(SITUACAO, 0) = 0"));
+        u.bind("k", codigo).bind("e", empresa);
+        u.execute();
+        return u.rowsAffected() == 1 ? QString() : naoPode;
+    });
+}
+
+bool ServicosOP::CancelaLiquidacao(const QString& codigo, const QString& empresa, int situacao) {
+    const QString naoPode = QStringLiteral("Liquidação não pode ser Cancelada");
+    if (codigo.isEmpty()) {
+        msg_.mostra(Mensagens::Icone::Atencao, QStringLiteral("Não existem Liquidações a serem confirmadas"),
+                    Atencao);
+        return false;
+    }
+    if (situacao == 2) {
+        msg_.mostra(Mensagens::Icone::Atencao, naoPode, Atencao);
+        return false;
+    }
+    db::Transaction& t = dm_.trans();
+    return unidade([&](UnidadeLancamentos&) -> QString {
+        db::Query u(t, QStringLiteral("update OPS_LIQUIDACAO set SITUACAO = 2 where CODOPLIQUIDACAO = :k"
+                                      " and CODEMPRESA = :e and COALESCE(SITUACAO, 0) in (0, 1)"));
+        u.bind("k", codigo).bind("e", empresa);
+        u.execute();
+        if (u.rowsAffected() != 1)
+            return naoPode;
+        db::Query m(t, QStringLiteral("update OPS set GEROULIQUIDACAO = 'N' where CODEMPRESA = :e and CODOPS in"
+                                      " (select L.CODOPS from OPS_LIQUIDACAO_OPS L where L.CODOPLIQUIDACAO = :k"
+                                      " and L.CODEMPRESA = :e2)"));
+        m.bind("e", empresa).bind("k", codigo).bind("e2", empresa);
+        m.execute();
+        return {};
+    });
+}

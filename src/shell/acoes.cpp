@@ -84,6 +84,8 @@ QList<DefAcao> montaAcoes() {
       << modal("actR005", u"Apagar Analise"_s, "Rentabilidade", 2)
       << modal("actR007", u"Movimento Analise"_s, "Rentabilidade", 2)
       << modal("actR008", u"Analises Apagadas"_s, "Rentabilidade", 2)
+      << modal("actR006", u"Lançamento Avulso"_s, "Rentabilidade", 2)
+      << modal("actR011", u"Movimento não Queimado"_s, "Rentabilidade", 2)
       << pagina("actR009", u"Ouro comprado"_s, "Rentabilidade", 2)
       << pagina("actR010", u"Saldo Fornecedores"_s, "Rentabilidade", 2);
 
@@ -182,7 +184,8 @@ QList<AbaRibbon> montaRibbon() {
          2,
          {{u"Análise"_s,
            0,
-           {b("actR002"), b("actR003"), b("actR004"), b("actR005"), b("actR007"), b("actR008")}},
+           {b("actR002"), b("actR003"), b("actR004"), b("actR005"), b("actR007"), b("actR008"), b("actR006"),
+            b("actR011")}},
           {u"Fechamento"_s, 0, {b("actC005"), b("actR009"), b("actR010")}}}},
         {u"Utilitários"_s,
          2,
@@ -213,7 +216,8 @@ QList<MenuTopo> montaMainMenu1() {
 
     MenuTopo rendimento{u"Rendimento"_s, {}};
     for (const char* a :
-         {"actR002", "actR003", "actR004", "actR005", "actR008", "actR007", "actR009", "actR010"})
+         {"actR002", "actR003", "actR004", "actR005", "actR008", "actR007", "actR006", "actR011", "actR009",
+          "actR010"})
         rendimento.itens << m(a);
 
     // "WhatsApp Qr-Code" sits beside the contacts, so it is reachable without the ribbon too.

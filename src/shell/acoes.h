@@ -50,7 +50,7 @@ struct DefAcao {
     QString menu() const { return nome.mid(3); }
 };
 
-// Every action, in list order (66 of them).
+// Every action, in list order (68 of them).
 const QList<DefAcao>& Acoes();
 // The action named `nome`, or nullptr.
 const DefAcao* Acao(QStringView nome);

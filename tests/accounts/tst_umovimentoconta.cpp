@@ -5,6 +5,7 @@
 #include "core/udm.h"
 #include "core/ui/campos.h"
 #include "core/ufuncoes.h"
+#include "shell/upesqcli.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -29,6 +30,8 @@ private:
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<ScriptedMensagens> msg_;
     std::unique_ptr<MensagensInstaladas> inst_;
+    std::unique_ptr<PesquisaPessoasRoteirizada> picker_;
+    std::unique_ptr<PesquisaPessoasInstalada> pickerInst_;
     QTemporaryDir pasta_;
 };
 
@@ -56,9 +59,13 @@ void TstUMovimentoConta::init() {
     s.ArquivoIniUsuario = pasta_.filePath("u.ini");
     msg_ = std::make_unique<ScriptedMensagens>();
     inst_ = std::make_unique<MensagensInstaladas>(*msg_);
+    picker_ = std::make_unique<PesquisaPessoasRoteirizada>();
+    pickerInst_ = std::make_unique<PesquisaPessoasInstalada>(*picker_);
 }
 
 void TstUMovimentoConta::cleanup() {
+    pickerInst_.reset();
+    picker_.reset();
     inst_.reset();
     msg_.reset();
     dm_.reset();
@@ -75,6 +82,8 @@ void TstUMovimentoConta::buscaSemConta() {
     t.ecodigo->setText("77");
     t.BuscaConta(true);
     QCOMPARE(msg_->registros.last().texto, QStringLiteral("Conta não localizada !"));
+    // The picker follows; cancelled, nothing is searched.
+    QCOMPARE(picker_->tiposPedidos, QStringList{"L"});
     QCOMPARE(t.sqlconta.count(), 0);
 }
 

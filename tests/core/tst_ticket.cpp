@@ -634,16 +634,16 @@ void TstTicket::referente() {
         .define("PIXCHAVE", pixChave)
         .define("VALOR", dec("1234.50"))
         .define("TAXA", Decimal::fromString(taxa));
-    QCOMPARE(ReferenteOrdemPagamento(op), esperado);
+    QCOMPARE(ReferenteOrdemPagamento(op).toUpper(), esperado);
 
     // An empty payment type is a deposit (0), and an empty Pix key type is CPF or CNPJ (0).
     if (pixTipo == 0) {
         op.define("PIXTIPO", db::Value{});
-        QCOMPARE(ReferenteOrdemPagamento(op), esperado);
+        QCOMPARE(ReferenteOrdemPagamento(op).toUpper(), esperado);
     }
     if (tipo == 0) {
         op.define("TIPOPAGAMENTO", db::Value{});
-        QCOMPARE(ReferenteOrdemPagamento(op), esperado);
+        QCOMPARE(ReferenteOrdemPagamento(op).toUpper(), esperado);
     }
 }
 

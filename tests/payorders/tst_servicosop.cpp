@@ -4,6 +4,7 @@
 
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "payorders/liquidacaodados.h"
 #include "payorders/servicosop.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
@@ -50,8 +51,8 @@ void insereOrdem(TestDatabase& b, const Ordem& o) {
     t.commit();
 }
 
-MarcadaOP marcada(const Ordem& o) {
-    return {o.cod, o.situacao, o.debito, D(o.fino)};
+MarcadaOP marcada(const Ordem& o, const QString& geroLiquidacao = {}) {
+    return {o.cod, o.situacao, o.debito, D(o.fino), geroLiquidacao, D(o.valor), o.remetente};
 }
 
 // A workstation: its connections, session and scripted messages.
@@ -117,6 +118,10 @@ private slots:
     void duasEstacoes();
     void falhaNoMeioNaoGravaNada();
     void historico();
+    void liquidacao();
+    void liquidacaoVerificacoes();
+    void liquidacaoDuasEstacoes();
+    void consultaLiquidacao();
 
 private:
     std::unique_ptr<TestDatabase> base_;
@@ -395,6 +400,198 @@ void TstServicosOP::historico() {
     QCOMPARE(HistoricoOP("Pag. OP: ", longo, "B", "1").size(), 100);
     QCOMPARE(FinoTaxaOP(D("1.25"), D("50")), D("0.02"));
     QCOMPARE(FinoTaxaOP(D("1.25"), D("0")), Decimal());
+}
+
+void TstServicosOP::liquidacao() {
+    // Open, confirmed, closed, cancelled and already settled orders marked; company 2 holds the
+    // same codes.
+    Ordem a{.cod = "1", .valor = "100.00", .remetente = "ANA"};
+    Ordem b{.cod = "2", .situacao = 1, .valor = "250.50", .remetente = "BIA"};
+    Ordem f{.cod = "3", .situacao = 2, .valor = "49.50", .remetente = "CAIO"};
+    Ordem x{.cod = "4", .situacao = 3, .valor = "999.00", .remetente = "DORA"};
+    Ordem s{.cod = "5", .valor = "77.00", .remetente = "EVA"};
+    for (const auto& o : {a, b, f, x, s}) {
+        insereOrdem(*base_, o);
+        Ordem outra = o;
+        outra.empresa = "2";
+        insereOrdem(*base_, outra);
+    }
+    base_->executa("update ops set GEROULIQUIDACAO = 'S' where codops = '5' and codempresa = '1'");
+    // An earlier liquidation of the remitter CAIO gives the name and documents.
+    base_->executa("insert into ops_liquidacao (codopliquidacao, codempresa, nome, cpfcnpj, rgie, remetente,"
+                   " codusuario, situacao) values ('900', '2', 'CAIO LTDA', '12.345.678/0001-95', 'ISENTO', 'CAIO',"
+                   " '5', 0)");
+    const QList<MarcadaOP> marcadas{marcada(a), marcada(b), marcada(f), marcada(x), marcada(s, "S")};
+    auto l = e_->srv->PreparaLiquidacao(marcadas);
+    QVERIFY(l);
+    QCOMPARE(l->membros, (QStringList{"1", "2", "3"}));
+    QCOMPARE(l->total, D("400.00"));
+    QCOMPARE(l->remetente, QString("CAIO"));
+    QCOMPARE(l->data, DataLancamento);
+    PreencheDoRemetente(*l, NomesLiquidacaoOP(e_->dm.trans()));
+    QCOMPARE(l->nome, QString("CAIO LTDA"));
+    QCOMPARE(l->cpfCnpj, QString("12.345.678/0001-95"));
+    QCOMPARE(l->rgIe, QString("ISENTO"));
+    l->notaFiscal = "NF 12";
+    // The stored VALOR counts, not the list's copy.
+    base_->executa("update ops set valor = 110 where codops = '1' and codempresa = '1'");
+    QVERIFY(e_->srv->GravaLiquidacao(*l));
+    QVERIFY(!l->codigo.isEmpty());
+    QCOMPARE(l->total, D("410.00"));
+    const auto liq = base_->linhas("select * from ops_liquidacao where codopliquidacao = :k and codempresa = '1'",
+                                   {{"k", l->codigo}});
+    QCOMPARE(liq.size(), 1);
+    QCOMPARE(liq[0].texto("SITUACAO"), QString("0"));
+    QCOMPARE(db::textoDe(liq[0].valor("TOTAL")), QString("410.00"));
+    QCOMPARE(liq[0].texto("REMETENTE"), QString("CAIO"));
+    QCOMPARE(liq[0].texto("NOME"), QString("CAIO LTDA"));
+    QCOMPARE(liq[0].texto("NOTAFISCAL"), QString("NF 12"));
+    QCOMPARE(liq[0].texto("CODUSUARIO"), QString("5"));
+    QCOMPARE(std::get<QDate>(liq[0].valor("DATA")), DataLancamento);
+    QCOMPARE(std::get<QTime>(liq[0].valor("HORA")), Agora.time());
+    QCOMPARE(base_->linhas("select codops from ops_liquidacao_ops where codopliquidacao = :k and codempresa = '1'"
+                           " order by codops",
+                           {{"k", l->codigo}})
+                 .size(),
+             3);
+    QCOMPARE(conta(*base_, "select count(*) as n from ops where codempresa = '1' and GEROULIQUIDACAO = 'S'"), 4);
+    QCOMPARE(conta(*base_, "select count(*) as n from ops where codempresa = '2' and GEROULIQUIDACAO = 'S'"), 0);
+    const auto aud = base_->linhas("select * from auditoria where tabela = 'OPS_LIQUIDACAO'");
+    QCOMPARE(aud.size(), 1);
+    QCOMPARE(aud[0].texto("OPERACAO"), QString("INCLUSAO"));
+    QCOMPARE(aud[0].texto("CODOPS"), l->codigo);
+
+    // Settled now: the same marks find nothing.
+    e_->msg.limpa();
+    QVERIFY(!e_->srv->PreparaLiquidacao({marcada(a, "S"), marcada(x)}));
+    QCOMPARE(e_->msg.textosMostrados(), QStringList{"Não existem OPS marcadas passiveis de serem confirmadas."});
+
+    // Confirm, then cancel: the members are free again ("N") and settle once more.
+    e_->msg.limpa();
+    QVERIFY(!e_->srv->ConfirmaLiquidacao(l->codigo, "1", 1));
+    QCOMPARE(e_->msg.ultimo().texto, QString("Liquidação não pode ser confirmada"));
+    QVERIFY(e_->srv->ConfirmaLiquidacao(l->codigo, "1", 0));
+    QVERIFY(!e_->srv->ConfirmaLiquidacao(l->codigo, "1", 0)); // stored state 1 now
+    QVERIFY(e_->srv->CancelaLiquidacao(l->codigo, "1", 1));
+    QVERIFY(!e_->srv->CancelaLiquidacao(l->codigo, "1", 2));
+    QCOMPARE(e_->msg.ultimo().texto, QString("Liquidação não pode ser Cancelada"));
+    QCOMPARE(base_->linhas("select situacao from ops_liquidacao where codopliquidacao = :k", {{"k", l->codigo}})
+                 .value(0)
+                 .texto("SITUACAO"),
+             QString("2"));
+    QCOMPARE(conta(*base_, "select count(*) as n from ops where codempresa = '1' and GEROULIQUIDACAO = 'N'"), 3);
+    QCOMPARE(conta(*base_, "select count(*) as n from ops where codempresa = '1' and GEROULIQUIDACAO = 'S'"), 1);
+    QCOMPARE(conta(*base_, "select count(*) as n from ops_liquidacao_ops"), 3);
+    auto de_novo = e_->srv->PreparaLiquidacao({marcada(a, "N"), marcada(b, "N")});
+    QVERIFY(de_novo);
+    de_novo->nome = "ANA";
+    de_novo->cpfCnpj = "123";
+    QVERIFY(e_->srv->GravaLiquidacao(*de_novo));
+    QVERIFY(de_novo->codigo != l->codigo);
+    QCOMPARE(de_novo->total, D("360.50"));
+    // A member of a liquidation is not deleted, not even after that liquidation was cancelled.
+    e_->msg.limpa();
+    QVERIFY(!e_->srv->Apagar("3"));
+    QCOMPARE(e_->msg.ultimo().texto, QString("OP vinculada a movimento de Líquidação financeira"));
+}
+
+void TstServicosOP::liquidacaoVerificacoes() {
+    Ordem a{.cod = "1"};
+    insereOrdem(*base_, a);
+    auto l = e_->srv->PreparaLiquidacao({marcada(a)});
+    QVERIFY(l);
+    for (const auto& [campo, texto] : {std::pair{0, "Data não informada."}, std::pair{1, "Nome/Razão não informado."},
+                                       std::pair{2, "CPF/CNPJ não informado."}}) {
+        LiquidacaoOP v = *l;
+        v.data = campo == 0 ? QDate() : v.data;
+        v.nome = campo <= 1 ? "  " : "ANA";
+        v.cpfCnpj = "";
+        if (campo == 0)
+            v.nome = "ANA";
+        e_->msg.limpa();
+        QVERIFY(!e_->srv->GravaLiquidacao(v));
+        QCOMPARE(e_->msg.textosMostrados(), QStringList{QString::fromUtf8(texto)});
+    }
+    QCOMPARE(conta(*base_, "select count(*) as n from ops_liquidacao"), 0);
+    QCOMPARE(conta(*base_, "select count(*) as n from ops where GEROULIQUIDACAO = 'S'"), 0);
+}
+
+void TstServicosOP::liquidacaoDuasEstacoes() {
+    Ordem a{.cod = "1"};
+    Ordem b{.cod = "2"};
+    insereOrdem(*base_, a);
+    insereOrdem(*base_, b);
+    Estacao outra(*base_);
+    auto l1 = e_->srv->PreparaLiquidacao({marcada(a), marcada(b)});
+    auto l2 = outra.srv->PreparaLiquidacao({marcada(b)});
+    l1->nome = l2->nome = "ANA";
+    l1->cpfCnpj = l2->cpfCnpj = "1";
+    // The second settles order 2 and keeps its transaction pending: the first meets its claim and
+    // stores nothing, not even order 1.
+    {
+        db::Transaction& t = outra.dm.trans();
+        if (!t.isActive())
+            t.start();
+        db::Query q(t, "update ops set GEROULIQUIDACAO = 'S' where codops = '2' and codempresa = '1'");
+        q.execute();
+        QVERIFY(!e_->srv->GravaLiquidacao(*l1));
+        t.rollback();
+    }
+    QCOMPARE(conta(*base_, "select count(*) as n from ops_liquidacao"), 0);
+    QCOMPARE(conta(*base_, "select count(*) as n from ops where GEROULIQUIDACAO = 'S'"), 0);
+    // Committed first by the other workstation: refused as changed elsewhere, nothing stored.
+    QVERIFY(outra.srv->GravaLiquidacao(*l2));
+    e_->msg.limpa();
+    QVERIFY(!e_->srv->GravaLiquidacao(*l1));
+    QCOMPARE(e_->msg.ultimo().texto, TextoOPAlterada("2"));
+    QCOMPARE(conta(*base_, "select count(*) as n from ops_liquidacao"), 1);
+    QCOMPARE(conta(*base_, "select count(*) as n from ops_liquidacao_ops"), 1);
+    QCOMPARE(conta(*base_, "select count(*) as n from ops where GEROULIQUIDACAO = 'S'"), 1);
+    // Both cancel it: one wins.
+    QVERIFY(outra.srv->CancelaLiquidacao(l2->codigo, "1", 0));
+    QVERIFY(!e_->srv->CancelaLiquidacao(l2->codigo, "1", 0));
+    QCOMPARE(e_->msg.ultimo().texto, QString("Liquidação não pode ser Cancelada"));
+}
+
+void TstServicosOP::consultaLiquidacao() {
+    base_->executa("insert into ops_liquidacao (codopliquidacao, codempresa, nome, remetente, codusuario, situacao,"
+                   " total, data) values ('1', '1', 'ANA', '', '5', 0, 10, '2024-03-05')");
+    base_->executa("insert into ops_liquidacao (codopliquidacao, codempresa, nome, remetente, codusuario, situacao,"
+                   " total, data) values ('1', '2', 'BRUNO', '', '5', 1, 20, '2024-03-05')");
+    base_->executa("insert into ops_liquidacao (codopliquidacao, codempresa, nome, remetente, codusuario, situacao,"
+                   " total, data) values ('2', '1', 'CARLA', '', '5', 2, 40, '2024-03-06')");
+    base_->executa("insert into ops_liquidacao (codopliquidacao, codempresa, nome, remetente, codusuario, situacao,"
+                   " total, data) values ('3', '1', 'DIVA', '', '5', 0, 80, '2024-02-01')");
+    base_->executa("insert into usuario (codusuario, codempresa, usuario) values ('5', '2', 'BETO')");
+    db::Transaction& t = e_->dm.trans();
+    ConsultaLiquidacaoOP c(t);
+    MemDataSet ds;
+    FiltroLiquidacaoOP f;
+    f.dataInicial = QDate(2024, 3, 1);
+    f.dataFinal = QDate(2024, 3, 31);
+    c.filtra(ds, f);
+    QCOMPARE(ds.count(), 3);
+    const TotaisLiquidacaoOP tot = c.totais(f.dataInicial, f.dataFinal);
+    QCOMPARE(tot.aberto, D("10"));
+    QCOMPARE(tot.confirmado, D("20"));
+    QCOMPARE(tot.fechado, D("40"));
+    f.situacao = 2; // "Confirmado"
+    c.filtra(ds, f);
+    QCOMPARE(ds.count(), 1);
+    QCOMPARE(db::textoDe(ds.valor(0, "NOME")), QString("BRUNO"));
+    QCOMPARE(db::textoDe(ds.valor(0, "USUARIO")), QString("BETO"));
+    f.situacao = 0;
+    f.campoBusca = "NOME";
+    f.textoBusca = "AR' or 1=1 --";
+    c.filtra(ds, f);
+    QCOMPARE(ds.count(), 0);
+    f.textoBusca = "AR";
+    c.filtra(ds, f);
+    QCOMPARE(ds.count(), 1);
+    f.campoBusca = "DATA"; // the date column is not searched by text
+    c.filtra(ds, f);
+    QCOMPARE(ds.count(), 3);
+    QCOMPARE(c.nomes().size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TstServicosOP)

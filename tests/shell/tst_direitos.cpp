@@ -63,7 +63,7 @@ void TstDireitos::acaoHabilitada() {
 
 void TstDireitos::listaDeAcoes() {
     const auto& lista = acoes::Acoes();
-    QCOMPARE(lista.size(), 66);
+    QCOMPARE(lista.size(), 68);
     QSet<QString> nomes;
     QSet<bool Sessao::*> flags;
     for (const acoes::DefAcao& a : lista) {

@@ -453,7 +453,17 @@ QString ReferenteOrdemPagamento(const Registro& op) {
     r += QStringLiteral(" Valor ") + TextoValorTicket(op.valor(QStringLiteral("VALOR")));
     if (op.decimal(QStringLiteral("TAXA")) > Decimal(0))
         r += QStringLiteral(" + Taxa ") + TextoValorTicket(op.valor(QStringLiteral("TAXA")));
-    return r.toUpper();
+    return r;
+}
+
+QString EnderecoCompletoOrdemPagamento(const Registro& op) {
+    QStringList partes;
+    for (const char* c : {"ENDERECO", "BAIRRO", "CIDADE"}) {
+        const QString v = op.texto(QString::fromLatin1(c));
+        if (!estaEmBranco(v))
+            partes << v;
+    }
+    return partes.join(QStringLiteral(", "));
 }
 
 std::optional<ValorTag> ValoresTicket::valorColuna(const QString& coluna) const {
@@ -525,17 +535,10 @@ ValorTag ValoresTicket::TagValor(const QString& nomeTag) const {
                 return {};
             return texto(ValorPorExtenso(registro.decimal(QStringLiteral("VALOR"))).toUpper());
         }
-        if (op && nome == u"ENDERECOCOMPLETO") {
-            QStringList partes;
-            for (const char* c : {"ENDERECO", "BAIRRO", "CIDADE"}) {
-                const QString v = registro.texto(QString::fromLatin1(c));
-                if (!estaEmBranco(v))
-                    partes << v;
-            }
-            return texto(partes.join(QStringLiteral(", ")));
-        }
+        if (op && nome == u"ENDERECOCOMPLETO")
+            return texto(EnderecoCompletoOrdemPagamento(registro));
         if (op && nome == u"REFERENTE")
-            return texto(ReferenteOrdemPagamento(registro));
+            return texto(ReferenteOrdemPagamento(registro).toUpper());
         return valorColuna(nome).value_or(ValorTag{});
     }
     case TipoDocumentoTicket::Nenhum:

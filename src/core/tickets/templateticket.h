@@ -63,9 +63,12 @@ struct ValorTag {
 QString TextoValorTicket(const db::Value& v);
 TipoValorTag TipoValorColuna(const db::Value& v);
 
-// The payment-order description ("OP: ..." by TIPOPAGAMENTO), in upper case; empty for a payment
-// type outside 0..3. `op` is the payment order's record.
+// The payment-order description ("OP: ..." by TIPOPAGAMENTO) as typed (the ticket tag upper-cases
+// it, the order statement prints it as is); empty for a payment type outside 0..3; an empty type
+// reads as 0. `op` is the payment order's record.
 QString ReferenteOrdemPagamento(const Registro& op);
+// The order's address: ENDERECO, BAIRRO and CIDADE, those not blank, joined by ", ".
+QString EnderecoCompletoOrdemPagamento(const Registro& op);
 
 // The values a ticket reads: the record, the company row, the user and the copy number.
 class ValoresTicket {

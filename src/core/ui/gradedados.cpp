@@ -29,13 +29,14 @@ protected:
         QFont f = font();
         f.setBold(true);
         p.setFont(f);
-        p.setPen(palette().color(QPalette::WindowText));
         for (int c = 0; c < g_->modelo_->columnCount(); ++c) {
             if (g_->isColumnHidden(c))
                 continue;
             const QString texto = g_->valoresRodape_.value(g_->campoDaColuna(c).toUpper());
             if (texto.isEmpty())
                 continue;
+            const QColor cor = g_->corRodape(g_->campoDaColuna(c));
+            p.setPen(cor.isValid() ? cor : palette().color(QPalette::WindowText));
             const QRect r(g_->columnViewportPosition(c) + 3, 0, g_->columnWidth(c) - 6, height());
             // Totals and counts right-aligned, texts as the column.
             const bool direita =
@@ -316,6 +317,24 @@ void TGradeDados::defineTextoRodape(const QString& campo, const QString& texto) 
     atualizaRodape();
 }
 
+void TGradeDados::defineValorRodape(const QString& campo, const db::Value& valor) {
+    if (!rodape_)
+        defineRodape(campo, Rodape::Nenhum);
+    if (db::isNull(valor))
+        brutosDefinidosRodape_.remove(campo.toUpper());
+    else
+        brutosDefinidosRodape_.insert(campo.toUpper(), valor);
+    atualizaRodape();
+}
+
+QColor TGradeDados::corRodape(const QString& campo) const {
+    const int coluna = modelo_ ? modelo_->colunaDoCampo(campo) : -1;
+    const auto it = brutosRodape_.constFind(campo.toUpper());
+    if (coluna < 0 || it == brutosRodape_.constEnd() || !modelo_->coluna(coluna).corTexto)
+        return {};
+    return modelo_->coluna(coluna).corTexto(it.value());
+}
+
 QString TGradeDados::textoRodape(const QString& campo) const {
     return valoresRodape_.value(campo.toUpper());
 }
@@ -329,18 +348,26 @@ Decimal TGradeDados::totalRodape(const QString& campo) const {
 
 void TGradeDados::atualizaRodape() {
     valoresRodape_.clear();
+    brutosRodape_.clear();
     if (!modelo_ || !dados_)
         return;
     for (auto it = textosRodape_.cbegin(); it != textosRodape_.cend(); ++it)
         valoresRodape_.insert(it.key(), it.value());
+    for (auto it = brutosDefinidosRodape_.cbegin(); it != brutosDefinidosRodape_.cend(); ++it) {
+        const int coluna = colunaDoCampo(it.key());
+        valoresRodape_.insert(it.key(), coluna >= 0 ? modelo_->formata(coluna, it.value()) : db::textoDe(it.value()));
+        brutosRodape_.insert(it.key(), it.value());
+    }
     for (auto it = rodapes_.cbegin(); it != rodapes_.cend(); ++it) {
         const int coluna = colunaDoCampo(it.key());
         const int campo = dados_->indiceCampo(it.key());
         if (campo < 0)
             continue;
-        if (it.value() == Rodape::Soma)
-            valoresRodape_.insert(it.key(), coluna >= 0 ? modelo_->formata(coluna, dados_->soma(campo))
-                                                        : dados_->soma(campo).toString());
+        if (it.value() == Rodape::Soma) {
+            const Decimal soma = dados_->soma(campo);
+            valoresRodape_.insert(it.key(), coluna >= 0 ? modelo_->formata(coluna, soma) : soma.toString());
+            brutosRodape_.insert(it.key(), soma);
+        }
         else if (it.value() == Rodape::Contagem)
             valoresRodape_.insert(it.key(), QString::number(dados_->count()));
     }

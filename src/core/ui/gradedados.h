@@ -71,6 +71,11 @@ public:
     enum class Rodape { Nenhum, Soma, Contagem };
     void defineRodape(const QString& campo, Rodape tipo);
     void defineTextoRodape(const QString& campo, const QString& texto);
+    // The footer cell of `campo` shows `valor` formatted as the column, in the column's colour for
+    // that value (ColunaGrade::corTexto). A null value clears it.
+    void defineValorRodape(const QString& campo, const db::Value& valor);
+    // The colour the footer cell of `campo` is drawn in (invalid: the grid's text colour).
+    QColor corRodape(const QString& campo) const;
     QString textoRodape(const QString& campo) const;
     Decimal totalRodape(const QString& campo) const;
 
@@ -102,6 +107,8 @@ private:
     QHash<QString, Rodape> rodapes_;
     QHash<QString, QString> textosRodape_;
     QHash<QString, QString> valoresRodape_;
+    QHash<QString, db::Value> brutosDefinidosRodape_;
+    QHash<QString, db::Value> brutosRodape_;
     RodapeGrade* rodape_ = nullptr;
     friend class RodapeGrade;
 };

@@ -145,6 +145,13 @@ QVariant ModeloTabela::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(Qt::AlignVCenter |
                                    (numerica(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
     }
+    case Qt::ForegroundRole: {
+        const ColunaGrade& col = colunas_[index.column()];
+        if (c < 0 || !col.corTexto)
+            return {};
+        const QColor cor = col.corTexto(dados_.valor(index.row(), c));
+        return cor.isValid() ? QVariant(cor) : QVariant();
+    }
     case Qt::BackgroundRole:
         if (corMarcadas_.isValid() && dados_.campoMarca() >= 0 && dados_.marcada(index.row()))
             return corMarcadas_;

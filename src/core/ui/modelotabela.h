@@ -6,7 +6,8 @@
 // shows as a check box in its column and can be toggled. Titles carry the sort state colours.
 // Icon columns (ColunaGrade::icones) show a picture of the shared image list for their value.
 // A title "Origem|Cod." is drawn by the grid in two levels: "Origem" over the neighbouring columns
-// of that group, "Cod." below.
+// of that group, "Cod." below. A column may colour its cells by value (ColunaGrade::corTexto: a
+// negative balance in red).
 
 #include "core/memdataset.h"
 
@@ -14,6 +15,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <functional>
 
 struct ColunaGrade {
     ColunaGrade() = default;
@@ -31,6 +33,9 @@ struct ColunaGrade {
     // An icon column: the field's value (trimmed) -> a picture name of ImagensGrade, shown in
     // place of the text (DecorationRole); a value not in the map shows nothing.
     QHash<QString, QString> icones{};
+    // The text colour of a cell (and of the column's footer value) from its raw value; an invalid
+    // colour, or no function, keeps the grid's own. Evaluated when the cell is drawn.
+    std::function<QColor(const db::Value&)> corTexto{};
 
     static ColunaGrade icone(QString campo_, QHash<QString, QString> icones_, QString titulo_ = {},
                              int largura_ = 22) {

@@ -1,0 +1,148 @@
+// The account movement screen at size: a fresh embedded database filled by the shared ledger
+// generator (razao.h; default 1,000,000 postings over 5,000 accounts, the first argument changes
+// the postings, the second the accounts), then a year of the busiest account as the screen runs
+// it (row query, opening balance, average purity, copy into the memory dataset, opening row, walk
+// with retention and subtotals, model reset, and the payments and gold entries summary) against
+// the engine alone running and fetching the same statements. One line per measure ("name: value
+// unit"); nothing is checked.
+#include "razao.h"
+
+#include "accounts/movimentoconta.h"
+#include "core/db/database.h"
+#include "core/db/script.h"
+#include "core/memdataset.h"
+#include "core/schema/esquema.h"
+#include "core/ui/modelotabela.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QTextStream& saida() {
+    static QTextStream out(stdout);
+    return out;
+}
+
+void mede(const char* nome, double valor, const char* unidade) {
+    saida() << nome << ": " << QString::number(valor, 'f', 2) << ' ' << unidade << Qt::endl;
+}
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Runs `sql` with `params` and reads every column of every row; returns the rows.
+int leTudo(db::Transaction& t, const QString& sql, const ParametrosSQL& params) {
+    db::Query q(t, sql);
+    for (const auto& p : params)
+        q.bind(p.first, p.second);
+    q.execute();
+    int n = 0;
+    while (q.next()) {
+        for (int c = 0; c < q.columnCount(); ++c)
+            (void)q.value(c);
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    razao::Opcoes opcoes;
+    opcoes.total = 1000000;
+    opcoes.contas = 5000;
+    if (argc > 1)
+        opcoes.total = QString::fromLocal8Bit(argv[1]).toInt();
+    if (argc > 2)
+        opcoes.contas = QString::fromLocal8Bit(argv[2]).toInt();
+    if (opcoes.total < 1 || opcoes.contas < 1) {
+        std::fprintf(stderr, "uso: bench_movimentoconta [lancamentos [contas]]\n");
+        return 2;
+    }
+    constexpr int Repeticoes = 7;
+    QTemporaryDir pasta;
+    try {
+        db::ConnectionParams params;
+        params.database = pasta.filePath(QStringLiteral("movimento.fdb"));
+        db::CreateParams criacao;
+        criacao.forcedWrites = false;
+        db::Connection con;
+        con.create(params, criacao);
+        db::executaScript(con, esquema::baselineSql());
+        QElapsedTimer geracao;
+        geracao.start();
+        razao::GeraRazao(con, opcoes);
+        mede("geracao", double(geracao.elapsed()) / 1000.0, "s");
+
+        ParametrosMovimentoConta p;
+        p.codEmpresa = razao::Empresa;
+        p.codigo = razao::ContaMovimentada;
+        p.inicio = QDate(2024, 1, 1);
+        p.fim = QDate(2024, 12, 31);
+        p.campoIndex = QStringLiteral("DATA");
+        p.orderBy = QStringLiteral("ASC");
+
+        // The statements the screen sends, for the engine alone.
+        ParametrosSQL pl, pa, pm, pr;
+        const QString sqlLinhas = MovimentoConta::SqlLinhas(p, pl);
+        const QString soma =
+            QStringLiteral("coalesce(sum(case a.tipo1 when 'C' then a.%1 when 'D' then -a.%1 else 0 end), 0)");
+        const QString sqlAnterior =
+            QStringLiteral("select %1 as valor, %2 as fino, %3 as bruto from conta a where a.data < :DATAANT")
+                .arg(soma.arg(u"valor"), soma.arg(u"fino"), soma.arg(u"bruto")) +
+            ClausulaFiltroExtrato(MovimentoConta::Filtro(p), pa);
+        pa.append({QStringLiteral("DATAANT"), p.inicio});
+        const QString sqlMedia = MovimentoConta::SqlMediaFino();
+        pm = {{QStringLiteral("codigo"), p.codigo}, {QStringLiteral("codempresa"), p.codEmpresa}};
+        const QString sqlResumo = MovimentoConta::SqlResumoPagEnt(p, pr);
+
+        std::vector<double> nosso, motor;
+        int linhas = 0, linhasPrograma = 0;
+        for (int i = 0; i < Repeticoes; ++i) {
+            {
+                db::Transaction t(con, {.readOnly = true});
+                QElapsedTimer r;
+                r.start();
+                linhas = leTudo(t, sqlLinhas, pl);
+                leTudo(t, sqlAnterior, pa);
+                leTudo(t, sqlMedia, pm);
+                leTudo(t, sqlResumo, pr);
+                motor.push_back(double(r.nsecsElapsed()) / 1e6);
+                t.commit();
+            }
+            {
+                db::Transaction t(con, {.readOnly = true});
+                MemDataSet ds;
+                MemDataSet resumo;
+                ModeloTabela modelo(ds, {ColunaGrade(QStringLiteral("DATA")), ColunaGrade(QStringLiteral("CREDITO")),
+                                         ColunaGrade(QStringLiteral("SUBTOTALR"))});
+                QElapsedTimer r;
+                r.start();
+                const ResultadoMovimentoConta res = MovimentoConta::Busca(t, ds, p);
+                MovimentoConta::ResumoPagEnt(t, p, resumo);
+                nosso.push_back(double(r.nsecsElapsed()) / 1e6);
+                linhasPrograma = res.registros;
+                t.commit();
+            }
+        }
+        const double a = mediana(nosso), b = mediana(motor);
+        saida() << "movimento conta linhas: " << linhas << " (tela " << linhasPrograma << ")" << Qt::endl;
+        mede("movimento conta programa", a, "ms");
+        mede("movimento conta motor", b, "ms");
+        mede("movimento conta razao", a / b, "x");
+        con.drop();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_movimentoconta: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

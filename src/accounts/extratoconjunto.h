@@ -1,0 +1,33 @@
+#pragma once
+// The joint statement without widgets: a client's money debits and the gold credits of the account
+// linked to it (FORNECEDOR_CODPESSOA) in one running money balance, opened, when the period has a
+// start, by the linked account's signed balance before it (a row "A" dated the day before the
+// start). Reversed rows ('S') are left out on both legs; a null ESTORNADO counts as not reversed.
+// Every value is bound.
+
+#include "core/auditoria.h"
+#include "core/db/database.h"
+#include "core/decimal.h"
+
+#include <QDate>
+#include <QString>
+
+class MemDataSet;
+
+struct FiltroFichaConjunta {
+    QString codEmpresa; // required
+    QString cliente;    // required
+    QString vinculada;  // the linked account; required
+    QDate inicio, fim;  // invalid: no bound (no start: no opening row)
+};
+
+class ExtratoConjunto {
+public:
+    static QString Sql(const FiltroFichaConjunta& f, ParametrosSQL& params);
+    // The rows into `bfdDados` (structure from the query the first time, plus DEBITO and CREDITO),
+    // with DEBITO or CREDITO and SUBTOTAL, the running balance from 0 (rows other than "D" add
+    // VALOR, "D" rows subtract it). Answers the last balance. Database errors are raised.
+    static Decimal PesquisaFichaConjunta(db::Transaction& t, const FiltroFichaConjunta& f, MemDataSet& bfdDados);
+    // The running balance over the rows of `bfdDados` in their stored order; answers the last one.
+    static Decimal CalculaSaldos(MemDataSet& bfdDados);
+};

@@ -1,0 +1,412 @@
+#include "accounts/ufestatiscacliente.h"
+
+#include "core/buscapessoa.h"
+#include "core/formato.h"
+#include "core/mensagens.h"
+#include "core/relatorios.h"
+#include "core/report/reportengine.h"
+#include "core/report/reportmemdataset.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/campos.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/imagensgrade.h"
+#include "core/ui/urelatorio.h"
+#include "shell/trataexcecao.h"
+#include "shell/upesqcli.h"
+#include "shell/uprincipal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Secao = QStringLiteral("Estatistica1");
+const QString MascaraReal = QStringLiteral(" ,0.00");
+const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
+
+} // namespace
+
+bool ImprimeEstatisticaCliente(const MemDataSet& tmp_cc_cliente, const MemDataSet& totais, const MemDataSet& rodape,
+                               const MemDataSet& temp_rel, bool sintetico, bool editar, const QString& arquivoPdf) {
+    RelatorioMemDataSet lancamentos(QStringLiteral("tmp_cc_cliente"), tmp_cc_cliente);
+    RelatorioMemDataSet dias(QStringLiteral("totais"), totais);
+    RelatorioMemDataSet pe(QStringLiteral("rodape"), rodape);
+    RelatorioMemDataSet cabecalho(QStringLiteral("TEMP_REL"), temp_rel);
+    for (RelatorioMemDataSet* d : {&lancamentos, &dias, &pe, &cabecalho})
+        d->recarrega();
+    Report r;
+    for (RelatorioMemDataSet* d : {&lancamentos, &dias, &pe, &cabecalho})
+        r.addDataset(*d);
+    r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
+        QVariant v;
+        if (ValorVariavelRelatorio(n, v))
+            return v;
+        if (n.compare(u"NomeRel", Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Estatistica de cliente");
+        return std::nullopt;
+    });
+    const QString layout = sintetico ? QStringLiteral("estatisticacliente2.lrf") : QStringLiteral("estatisticacliente1.lrf");
+    if (!arquivoPdf.isEmpty())
+        return ImprimeRelatorio(r, layout, false, arquivoPdf, true);
+    return ImprimeRelatorio(r, layout, editar);
+}
+
+void RegistraTelaEstatisticaCliente() {
+    TFprincipal::registraTela(QStringLiteral("actP009"), [](TFprincipal& p) -> QWidget* {
+        return new TFESTATISCACLIENTE(&p);
+    });
+}
+
+TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FESTATISCACLIENTE"));
+    setWindowTitle(QStringLiteral("Estatistica de cliente"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    EstatisticaCliente::EstruturaLancamentos(tmp_cc_cliente);
+    EstatisticaCliente::EstruturaTotais(totais);
+    EstatisticaCliente::EstruturaRodape(rodape);
+
+    auto* raiz = new QVBoxLayout(this);
+    auto* topo = new QGridLayout;
+    raiz->addLayout(topo);
+    int c = 0;
+    const auto rotulo = [&](const QString& t, QWidget* w) {
+        auto* l = new QLabel(t, this);
+        l->setBuddy(w);
+        topo->addWidget(l, 0, c);
+        topo->addWidget(w, 1, c++);
+    };
+    ecod = new QLineEdit(this);
+    ecod->setObjectName(QStringLiteral("ecod"));
+    ecod->setMaximumWidth(80);
+    rotulo(QStringLiteral("Cliente"), ecod);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setEnabled(false);
+    Edit1->setMinimumWidth(200);
+    topo->addWidget(Edit1, 1, c++);
+    dtinicio = new EditData(this);
+    dtinicio->setObjectName(QStringLiteral("dtinicio"));
+    rotulo(QStringLiteral("Data inicial:"), dtinicio);
+    dtfinal = new EditData(this);
+    dtfinal->setObjectName(QStringLiteral("dtfinal"));
+    rotulo(QStringLiteral("Data final"), dtfinal);
+    diasperiodo = CampoTotal(QStringLiteral("diasperiodo"), this, 70);
+    rotulo(QStringLiteral("Dias corridos:"), diasperiodo);
+    taxamenssal = new EditValor(2, 4, this);
+    taxamenssal->setObjectName(QStringLiteral("taxamenssal"));
+    taxamenssal->setMaximumWidth(90);
+    rotulo(QStringLiteral("Taxa menssal:"), taxamenssal);
+    auto* modelo = new QGroupBox(QStringLiteral("Modelo relatorio:"), this);
+    modelo->setObjectName(QStringLiteral("rdmodelo"));
+    auto* lm = new QHBoxLayout(modelo);
+    rdAnalitico = new QRadioButton(QStringLiteral("Analitico"), modelo);
+    rdSintetico = new QRadioButton(QStringLiteral("Sintetico"), modelo);
+    lm->addWidget(rdAnalitico);
+    lm->addWidget(rdSintetico);
+    rdAnalitico->setChecked(true);
+    topo->addWidget(modelo, 0, c++, 2, 1);
+    const auto botao = [this](const char* nome, const QString& texto) {
+        auto* b = new QPushButton(texto, this);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setAutoDefault(false);
+        return b;
+    };
+    bPesquisar = botao("bPesquisar", QStringLiteral("Pesquisar"));
+    bExtrato = botao("bExtrato", QStringLiteral("Extrato"));
+    beditar = botao("beditar", QStringLiteral("Editar Layout"));
+    beditar->setVisible(sessao().NomeUsuario == u"ADMIN");
+    for (QPushButton* b : {bPesquisar, bExtrato, beditar})
+        topo->addWidget(b, 1, c++);
+    topo->setColumnStretch(c, 1);
+
+    auto* divisor = new QSplitter(Qt::Vertical, this);
+    raiz->addWidget(divisor, 1);
+    using namespace ImagensGrade;
+    DBGrid1 = new TGradeDados(divisor);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->defineDados(&tmp_cc_cliente, {ColunaGrade::icone("TIPO1", tipo1()),
+                                           {"DATA", "Data", 80},
+                                           {"CODIGO", "Código", 60},
+                                           {"NOME", "Cliente", 180},
+                                           {"HISTORICO", "Histórico", 220},
+                                           ColunaGrade::icone("TIPO2", tipo2()),
+                                           {"VALOR", "Valor", 90, "#,##0.00"},
+                                           {"FINO", "Fino", 80, "#,##0.00"},
+                                           {"SUBTOTAL", "Sub-Total Real", 100, "#,##0.00"},
+                                           {"SUBTOTALF", "Sub-Total Fino", 100, "#,##0.00"},
+                                           {"TEOR", "Teor", 60, "#,##0.00"},
+                                           {"BRUTO", "BRUTO", 80, "#,##0.00"},
+                                           {"MIL", "Mil", 70, "#,##0.00"},
+                                           {"USUARIO", "Usuário", 90}});
+    DBGrid2 = new TGradeDados(divisor);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    QHash<QString, QString> dc = tipo1();
+    DBGrid2->defineDados(&totais, {ColunaGrade::icone("DC", dc),
+                                   {"DIA", "Dia", 50},
+                                   {"DATA", "Data", 80},
+                                   {"REAL", "Real", 100, "#,##0.00"},
+                                   {"FINO", "Fino", 90, "#,##0.00"},
+                                   {"SUBREAL", "Sub-Total Real", 110, "#,##0.00"},
+                                   {"SUBFINO", "Sub-Total Fino", 110, "#,##0.00"}});
+    // The running balances follow the days' order: the titles do not re-sort the rows.
+    DBGrid1->ignoraOrdenacao({"TIPO1", "DATA", "CODIGO", "NOME", "HISTORICO", "TIPO2", "VALOR", "FINO", "SUBTOTAL",
+                              "SUBTOTALF", "TEOR", "BRUTO", "MIL", "USUARIO"});
+    DBGrid2->ignoraOrdenacao({"DC", "DIA", "DATA", "REAL", "FINO", "SUBREAL", "SUBFINO"});
+
+    auto* rodapeTela = new QGridLayout;
+    raiz->addLayout(rodapeTela);
+    const QStringList titulos{QStringLiteral("Saldo anterior:"), QStringLiteral("Acumulado negativo:"),
+                              QStringLiteral("Média negativa:"), QStringLiteral("Total Juros:")};
+    for (int i = 0; i < titulos.size(); ++i)
+        rodapeTela->addWidget(new QLabel(titulos.at(i), this), 0, i + 1);
+    rodapeTela->addWidget(new QLabel(QStringLiteral("Real:"), this), 1, 0);
+    rodapeTela->addWidget(new QLabel(QStringLiteral("Fino:"), this), 2, 0);
+    QLineEdit** reais[] = {&esaldoantreal, &subtotalantr, &medianegativar, &jurosr};
+    QLineEdit** finos[] = {&esaldoantfino, &subtotalantf, &medianegativaf, &jurosf};
+    const char* nr[] = {"esaldoantreal", "subtotalantr", "medianegativar", "jurosr"};
+    const char* nf[] = {"esaldoantfino", "subtotalantf", "medianegativaf", "jurosf"};
+    for (int i = 0; i < 4; ++i) {
+        *reais[i] = CampoTotal(QString::fromLatin1(nr[i]), this, 120);
+        *finos[i] = CampoTotal(QString::fromLatin1(nf[i]), this, 120);
+        rodapeTela->addWidget(*reais[i], 1, i + 1);
+        rodapeTela->addWidget(*finos[i], 2, i + 1);
+    }
+    rodapeTela->addWidget(new QLabel(QStringLiteral("Dias calc:"), this), 0, 5);
+    diasdevedor = CampoTotal(QStringLiteral("diasdevedor"), this, 80);
+    rodapeTela->addWidget(diasdevedor, 1, 5);
+    const auto painel = [&](const char* p, const char* b, const char* l, QWidget*& pn, QProgressBar*& pb, QLabel*& lb) {
+        pn = new QWidget(this);
+        pn->setObjectName(QString::fromLatin1(p));
+        auto* h = new QHBoxLayout(pn);
+        h->setContentsMargins(0, 0, 0, 0);
+        lb = new QLabel(pn);
+        lb->setObjectName(QString::fromLatin1(l));
+        pb = new QProgressBar(pn);
+        pb->setObjectName(QString::fromLatin1(b));
+        h->addWidget(lb);
+        h->addWidget(pb, 1);
+        pn->hide();
+        raiz->addWidget(pn);
+    };
+    painel("pn1", "pb1", "lpb1", pn1, pb1, lpb1);
+    painel("pn2", "pb2", "lpb2", pn2, pb2, lpb2);
+    rodapeTela->setColumnStretch(6, 1);
+
+    const QString ini = sessao().ArquivoIniUsuario;
+    dtinicio->defineData(LeIniData(Secao, ini, QStringLiteral("dtinicio")));
+    dtfinal->defineData(LeIniData(Secao, ini, QStringLiteral("dtfinal")));
+    taxamenssal->defineValor(LeIniReal(Secao, ini, QStringLiteral("taxamenssal")));
+    calculaDiasPeriodo();
+    mostraResultado();
+
+    connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { buscaconta(); }));
+    connect(bExtrato, &QPushButton::clicked, this, Protege([this] { Extrato(false); }));
+    connect(beditar, &QPushButton::clicked, this, Protege([this] { Extrato(true); }));
+    for (QWidget* w : std::initializer_list<QWidget*>{ecod, dtinicio, dtfinal, taxamenssal, rdAnalitico, rdSintetico,
+                                                     bPesquisar, bExtrato, beditar})
+        w->installEventFilter(this);
+    setTabOrder(ecod, dtinicio);
+    setTabOrder(dtinicio, dtfinal);
+    setTabOrder(dtfinal, taxamenssal);
+    setTabOrder(taxamenssal, rdAnalitico);
+    setTabOrder(rdAnalitico, bPesquisar);
+    setTabOrder(bPesquisar, bExtrato);
+    setTabOrder(bExtrato, beditar);
+}
+
+TFESTATISCACLIENTE::~TFESTATISCACLIENTE() {
+    FormClose();
+}
+
+void TFESTATISCACLIENTE::closeEvent(QCloseEvent* e) {
+    FormClose();
+    QWidget::closeEvent(e);
+}
+
+void TFESTATISCACLIENTE::FormClose() {
+    if (fechado_)
+        return;
+    fechado_ = true;
+    const QString ini = sessao().ArquivoIniUsuario;
+    GravaIniData(Secao, ini, QStringLiteral("dtinicio"), dtinicio->data());
+    GravaIniData(Secao, ini, QStringLiteral("dtfinal"), dtfinal->data());
+    GravaIniReal(Secao, ini, QStringLiteral("taxamenssal"), taxamenssal->valor());
+}
+
+void TFESTATISCACLIENTE::calculaDiasPeriodo() {
+    const QDate a = dtinicio->data(), b = dtfinal->data();
+    if (a.isValid() && b.isValid() && b >= a)
+        diasperiodo->setText(QStringLiteral("Dias ") + QString::number(a.daysTo(b) + 1));
+    else
+        diasperiodo->clear();
+}
+
+void TFESTATISCACLIENTE::mostraResultado() {
+    const auto m = [](QLineEdit* e, const Decimal& v, const QString& mascara) {
+        e->setText(ptbr::formataMascara(v, mascara));
+    };
+    m(esaldoantreal, resultado_.saldoAnteriorReal, MascaraReal);
+    m(esaldoantfino, resultado_.saldoAnteriorFino, MascaraFino);
+    m(subtotalantr, resultado_.acumuladoReal, MascaraReal);
+    m(subtotalantf, resultado_.acumuladoFino, MascaraFino);
+    m(medianegativar, resultado_.mediaReal, MascaraReal);
+    m(medianegativaf, resultado_.mediaFino, MascaraFino);
+    m(jurosr, resultado_.jurosReal, MascaraReal);
+    m(jurosf, resultado_.jurosFino, MascaraFino);
+    diasdevedor->setText(QStringLiteral("Dias ") + QString::number(resultado_.diasDevedor));
+}
+
+void TFESTATISCACLIENTE::LocalizaCliente() {
+    clienteEntrou_ = false;
+    const QString codigo = ecod->text().trimmed();
+    if (codigo.isEmpty()) {
+        Edit1->clear();
+        return;
+    }
+    TRetPessoa p;
+    BuscaPessoa(DM(), codigo, QStringLiteral("C"), p);
+    if (p.CodPessoa.isEmpty()) {
+        MsgAtencao(QStringLiteral("Cliente não localizado !"), QStringLiteral("Atenção"));
+        ecod->clear();
+        Edit1->clear();
+        ecod->setFocus();
+        return;
+    }
+    Edit1->setText(p.Nome);
+}
+
+void TFESTATISCACLIENTE::buscaconta() {
+    const QDate inicio = dtinicio->data(), fim = dtfinal->data();
+    if (!inicio.isValid() || !fim.isValid() || fim < inicio) {
+        MsgAtencao(DiferencaDatas(fim.isValid() ? fim : QDate(1, 1, 1), inicio), QStringLiteral("Atenção"));
+        dtfinal->setFocus();
+        return;
+    }
+    calculaDiasPeriodo();
+    FiltroEstatistica f;
+    f.codEmpresa = sessao().CodEmpresa;
+    f.cliente = ecod->text().trimmed();
+    f.inicio = inicio;
+    f.fim = fim;
+    const Decimal taxa = taxamenssal->valor();
+    bPesquisar->setEnabled(false);
+    bExtrato->setEnabled(false);
+    pn1->show();
+    pn2->show();
+    struct Restaura {
+        TFESTATISCACLIENTE* t;
+        ~Restaura() {
+            t->pn1->hide();
+            t->pn2->hide();
+            t->bPesquisar->setEnabled(true);
+            t->bExtrato->setEnabled(true);
+        }
+    } restaura{this};
+    const auto progresso = [this](const QString& texto, int passo, int total) {
+        if (texto.startsWith(u"Calculando dia")) {
+            lpb1->setText(texto);
+            lpb2->setText(QStringLiteral("Lendo lancamentos"));
+            pb1->setMaximum(total);
+            pb1->setValue(passo);
+        } else {
+            lpb2->setText(texto);
+        }
+        if (passo % 32 == 0 || passo == total)
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    ResultadoEstatistica r;
+    db::Transaction& t = DM().trans();
+    try {
+        EstatisticaCliente::BuscaLancamentos(t, f, tmp_cc_cliente, r, progresso);
+        t.commitRetaining();
+    } catch (...) {
+        if (t.isActive())
+            t.rollbackRetaining();
+        throw;
+    }
+    EstatisticaCliente::CalculaDias(tmp_cc_cliente, inicio, fim, taxa, totais, r, progresso);
+    resultado_ = r;
+    calculou_ = true;
+    mostraResultado();
+}
+
+void TFESTATISCACLIENTE::Extrato(bool editar) {
+    const QString cliente = ecod->text().trimmed();
+    if (cliente.isEmpty()) {
+        MsgAtencao(QStringLiteral("Para emitir extrato e obrigatório escolher um cliente"), QStringLiteral("Atenção"));
+        ecod->setFocus();
+        return;
+    }
+    if (totais.count() == 0) {
+        MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
+        return;
+    }
+    const Decimal taxa = taxamenssal->valor();
+    EstatisticaCliente::PreencheRodape(rodape, resultado_, taxa);
+    db::Transaction& t = DM().trans();
+    EstatisticaCliente::PreencheCabecalho(t, TEMP_REL, sessao().CodEmpresa, cliente, Edit1->text(), dtinicio->data(),
+                                          dtfinal->data(), sessao().NomeUsuario, rdSintetico->isChecked());
+    ImprimeEstatisticaCliente(tmp_cc_cliente, totais, rodape, TEMP_REL, rdSintetico->isChecked(),
+                              editar && sessao().NomeUsuario == u"ADMIN");
+}
+
+bool TFESTATISCACLIENTE::eventFilter(QObject* o, QEvent* e) {
+    if (o == ecod && e->type() == QEvent::FocusIn)
+        clienteEntrou_ = true;
+    if (o == ecod && e->type() == QEvent::FocusOut && clienteEntrou_ && !ecod->text().trimmed().isEmpty())
+        Protegido([this] { LocalizaCliente(); });
+    if (o == dtfinal && e->type() == QEvent::FocusOut)
+        calculaDiasPeriodo();
+    if (e->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (o == bPesquisar)
+            Protegido([this] { buscaconta(); });
+        else if (o == bExtrato)
+            Protegido([this] { Extrato(false); });
+        else if (o == beditar)
+            Protegido([this] { Extrato(true); });
+        else if (o == ecod) {
+            if (ecod->text().trimmed().isEmpty()) {
+                clienteEntrou_ = false;
+                if (PesquisaPessoa(QStringLiteral("C"))) {
+                    ecod->setText(sessao().PesqCodPessoa);
+                    Edit1->setText(sessao().PesqNome);
+                }
+            } else {
+                clienteEntrou_ = false;
+                Protegido([this] { LocalizaCliente(); });
+                if (!ecod->text().trimmed().isEmpty()) {
+                    focusNextChild();
+                    Protegido([this] { buscaconta(); });
+                }
+            }
+        } else
+            focusNextChild();
+        return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+        if (o == ecod) {
+            clienteEntrou_ = false;
+            close();
+        } else if (o == dtfinal)
+            dtinicio->setFocus();
+        else
+            focusPreviousChild();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}

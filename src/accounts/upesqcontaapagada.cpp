@@ -1,0 +1,595 @@
+#include "accounts/upesqcontaapagada.h"
+
+#include "core/formato.h"
+#include "core/mensagens.h"
+#include "core/relatorios.h"
+#include "core/report/reportengine.h"
+#include "core/report/reportmemdataset.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/caixalocaliza.h"
+#include "core/ui/campos.h"
+#include "core/ui/configuracolunas.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/imagensgrade.h"
+#include "core/ui/urelatorio.h"
+#include "shell/trataexcecao.h"
+#include "shell/upesqcli.h"
+#include "shell/uprincipal.h"
+#include "whatsapp/enviorelatoriowhatsapp.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+const QString Secao = QStringLiteral("PesqContaApagado");
+const QString ArquivoGrade = QStringLiteral("GridPesqContaApagado.ini");
+const QString MascaraReal = QStringLiteral(" ,0.00");
+const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
+
+QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+bool enter(const QKeyEvent* k) {
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+bool ImprimeExtratoContaApagada(const MemDataSet& linhas, const TotaisContasApagadas& t,
+                                const OpcoesExtratoApagado& o,
+                                const std::function<void(const QString& pdf)>& enviaWhatsApp,
+                                const QString& arquivoPdf) {
+    try {
+        QString pdf = arquivoPdf;
+        bool somentePdf = o.somentePdf || !arquivoPdf.isEmpty();
+        if (o.whatsApp && !o.editar && pdf.isEmpty()) {
+            pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/CONTA_APAGADO_") + o.codConta);
+            somentePdf = true;
+        }
+        RelatorioMemDataSet dados(QStringLiteral("sqlconta"), linhas);
+        dados.recarrega();
+        // The running subtotals start at 0: this statement has no opening balance.
+        dados.defineColuna(QStringLiteral("SubTotalR"), ContasApagadas::SubTotais(linhas, dados.linhasReais(), false));
+        dados.defineColuna(QStringLiteral("SubTotalO"), ContasApagadas::SubTotais(linhas, dados.linhasReais(), true));
+        const bool subFino = o.totais == 2 || (o.totais == 0 && o.subTotal == 1);
+        Report r;
+        r.addDataset(dados);
+        r.setBeginHandler([&](Report& rep) {
+            rep.setObjectVisible(QStringLiteral("Memo7"), o.preco);
+            rep.setObjectVisible(QStringLiteral("Memo14"), o.preco);
+            for (const char* n : {"Memo29", "MemoSAO", "Memo42", "Memo47", "Memo53"})
+                rep.setObjectVisible(QString::fromLatin1(n), o.totais != 1);
+            for (const char* n : {"Memo18", "MemoSAR", "Memo40", "Memo46", "Memo52"})
+                rep.setObjectVisible(QString::fromLatin1(n), o.totais != 2);
+            rep.setObjectText(QStringLiteral("Memo19"), subFino ? QStringLiteral("[SubTotalO]") : QStringLiteral("[SubTotalR]"));
+            rep.setObjectText(QStringLiteral("Memo28"),
+                              subFino ? QStringLiteral("Sub-Total Fino") : QStringLiteral("Sub-Total Real"));
+            rep.setObjectText(QStringLiteral("Memo24"), subFino ? QStringLiteral("[SAnteriorO]") : QStringLiteral("[SAnteriorR]"));
+        });
+        r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
+            QVariant v;
+            if (ValorVariavelRelatorio(n, v))
+                return v;
+            const auto eh = [&](const char* x) { return n.compare(QLatin1String(x), Qt::CaseInsensitive) == 0; };
+            if (eh("NomeRel"))
+                return QStringLiteral("Extrato de conta apagado");
+            if (eh("CodConta"))
+                return o.codConta;
+            if (eh("NomeConta"))
+                return o.nomeConta;
+            if (eh("DataIniLanc"))
+                return o.dataIni;
+            if (eh("DataFinlanc"))
+                return o.dataFin;
+            if (eh("CreditosR"))
+                return QVariant::fromValue(t.creditosReal);
+            if (eh("DebitosR"))
+                return QVariant::fromValue(t.debitosReal);
+            if (eh("SAtualR"))
+                return QVariant::fromValue(t.saldoReal());
+            if (eh("CreditosO"))
+                return QVariant::fromValue(t.creditosFino);
+            if (eh("DebitosO"))
+                return QVariant::fromValue(t.debitosFino);
+            if (eh("SAtualO"))
+                return QVariant::fromValue(t.saldoFino());
+            if (eh("SAnteriorR") || eh("SAnteriorO") || eh("MediaFino"))
+                return QVariant::fromValue(Decimal());
+            return std::nullopt;
+        });
+        const bool rodou = ImprimeRelatorio(r, QStringLiteral("extratocontapagado.lrf"), o.editar, pdf, somentePdf);
+        if (rodou && o.whatsApp && !o.editar && arquivoPdf.isEmpty() && enviaWhatsApp)
+            enviaWhatsApp(pdf);
+        return rodou;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Erro: ") + e.what());
+    }
+}
+
+void RegistraTelaContasApagadas() {
+    TFprincipal::registraTela(QStringLiteral("actK014"), [](TFprincipal& p) -> QWidget* {
+        return new TFpesqcontaapagada(&p);
+    });
+}
+
+TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Fpesqcontaapagada"));
+    setWindowTitle(QStringLiteral("Contas apagadas"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    abreExtrato = [](TFpesqcontaapagada& t) {
+        TFextratoclienteapagado d(t, &t);
+        d.exec();
+    };
+    enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
+
+    auto* raiz = new QVBoxLayout(this);
+    auto* topo = new QGridLayout;
+    raiz->addLayout(topo);
+    int c = 0;
+    const auto rotulo = [&](const QString& t, QWidget* w, int largura = 1) {
+        auto* l = new QLabel(t, this);
+        l->setBuddy(w);
+        topo->addWidget(l, 0, c);
+        topo->addWidget(w, 1, c, 1, largura);
+        c += largura;
+    };
+    ecod = new QLineEdit(this);
+    ecod->setObjectName(QStringLiteral("ecod"));
+    ecod->setMaximumWidth(80);
+    rotulo(QStringLiteral("Conta"), ecod);
+    edNome = new QLineEdit(this);
+    edNome->setObjectName(QStringLiteral("edNome"));
+    edNome->setReadOnly(true);
+    edNome->setFocusPolicy(Qt::NoFocus);
+    edNome->setMinimumWidth(200);
+    topo->addWidget(edNome, 1, c++);
+    dtinicio = new EditData(this);
+    dtinicio->setObjectName(QStringLiteral("dtinicio"));
+    rotulo(QStringLiteral("Data inicial"), dtinicio);
+    dtfinal = new EditData(this);
+    dtfinal->setObjectName(QStringLiteral("dtfinal"));
+    rotulo(QStringLiteral("Data final"), dtfinal);
+    cbTipo = new QComboBox(this);
+    cbTipo->setObjectName(QStringLiteral("cbTipo"));
+    cbTipo->addItems({QStringLiteral("Todos"), QStringLiteral("Credito"), QStringLiteral("Debito")});
+    rotulo(QStringLiteral("Tipo"), cbTipo);
+    cbMoeda = new QComboBox(this);
+    cbMoeda->setObjectName(QStringLiteral("cbMoeda"));
+    cbMoeda->addItems({QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
+    rotulo(QStringLiteral("Moeda"), cbMoeda);
+    cbDataFiltro = new QComboBox(this);
+    cbDataFiltro->setObjectName(QStringLiteral("cbDataFiltro"));
+    cbDataFiltro->addItems({QStringLiteral("Emissão"), QStringLiteral("Exclusão")});
+    rotulo(QStringLiteral("Data Filtro"), cbDataFiltro);
+    caixaLocaliza = new TCaixaLocaliza(this);
+    caixaLocaliza->setMinimumWidth(150);
+    rotulo(QStringLiteral("Localizar:"), caixaLocaliza);
+    lblFiltro = new QLabel(this);
+    lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
+    topo->addWidget(lblFiltro, 2, c - 1, 1, 4);
+    bPesquisar = botao(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"), this);
+    bExtrato = botao(QStringLiteral("bExtrato"), QStringLiteral("Extrato"), this);
+    bSair = botao(QStringLiteral("bSair"), QStringLiteral("Sair"), this);
+    for (QPushButton* b : {bPesquisar, bExtrato, bSair})
+        topo->addWidget(b, 1, c++);
+    topo->setColumnStretch(c, 1);
+
+    DBGrid1 = new TGradeDados(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    raiz->addWidget(DBGrid1, 1);
+    lblFiltro->setText(QStringLiteral("Buscando Grid"));
+
+    auto* rodape = new QGridLayout;
+    raiz->addLayout(rodape);
+    lblRegistros = new QLabel(QStringLiteral("Regs: 0.00"), this);
+    lblRegistros->setObjectName(QStringLiteral("lblRegistros"));
+    rodape->addWidget(lblRegistros, 1, 0);
+    const QStringList titulos{QStringLiteral("Debitos:"), QStringLiteral("Creditos:"), QStringLiteral("Saldo:"),
+                              QStringLiteral("Saldo Período:")};
+    const QStringList nomes{QStringLiteral("Debitos"), QStringLiteral("Creditos"), QStringLiteral("Saldo"),
+                            QStringLiteral("SaldoPeriodo")};
+    QLineEdit** reais[] = {&eDebitosR, &eCreditosR, &eSaldoR, &eSaldoPeriodoR};
+    QLineEdit** finos[] = {&eDebitosF, &eCreditosF, &eSaldoF, &eSaldoPeriodoF};
+    rodape->addWidget(new QLabel(QStringLiteral("Real:"), this), 1, 1);
+    rodape->addWidget(new QLabel(QStringLiteral("Fino:"), this), 2, 1);
+    for (int i = 0; i < 4; ++i) {
+        rodape->addWidget(new QLabel(titulos[i], this), 0, i + 2);
+        *reais[i] = CampoTotal(QStringLiteral("e") + nomes[i] + QStringLiteral("R"), this, 110);
+        *finos[i] = CampoTotal(QStringLiteral("e") + nomes[i] + QStringLiteral("F"), this, 110);
+        rodape->addWidget(*reais[i], 1, i + 2);
+        rodape->addWidget(*finos[i], 2, i + 2);
+    }
+    rodape->setColumnStretch(6, 1);
+
+    // The result's structure from an empty run, one index per field.
+    {
+        db::Transaction& t = DM().trans();
+        if (!t.isActive())
+            t.start();
+        db::Query q(t, ContasApagadas::SqlBase() + QStringLiteral(" and 1=2"));
+        q.bind("HISTPADRAO", QStringLiteral("HISTÓRICO PADRÃO"));
+        CopiaRegistros(sqlconta, q, true);
+        CriaIndices(sqlconta);
+        FormataCamposValor(sqlconta);
+    }
+    using namespace ImagensGrade;
+    DBGrid1->defineDados(&sqlconta, {ColunaGrade::icone("TIPO1", tipo1(), "?"),
+                                     {"DATAAPAGOU", "Dt.Apagou", 80},
+                                     {"DATADIGITACAO", "Data Dig.", 80},
+                                     {"DATA", "Data", 80},
+                                     {"CODIGO", "Conta", 60},
+                                     {"NOME", "Conta Nome", 180},
+                                     {"HISTORICO", "Histórico", 220},
+                                     ColunaGrade::icone("TIPO2", tipo2(), "?"),
+                                     {"VALOR", "Valor", 90, "#,##0.00"},
+                                     {"FINO", "Fino", 80, "#,##0.00"},
+                                     {"TEOR", "Teor", 60, "#,##0.00"},
+                                     {"BRUTO", "Bruto", 80, "#,##0.00"},
+                                     {"MIL", "Mil", 70, "#,##0.00"},
+                                     {"USUARIO", "Usuário", 90},
+                                     {"IDCONTA", "Id.Lanc", 70},
+                                     {"USUARIO_APAGOU", "Usuário Apagou", 100},
+                                     {"HORARIOAPAGOU", "Hr Apagou", 70}});
+    CarregaColunasGrid(DBGrid1, ArquivoGrade);
+    lblFiltro->setText(QStringLiteral("Buscando DATAS"));
+    dtinicio->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("dtinicio")));
+    dtfinal->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("dtfinal")));
+    RestauraEstadoGrade(DBGrid1, Secao, QStringLiteral("DATA"), true);
+    if (DBGrid1->orderBy().isEmpty())
+        DBGrid1->defineOrdem(DBGrid1->campoIndex(), QStringLiteral("ASC"), false);
+    mostraCaixaLocaliza();
+    DBGrid1->defineOrdenador([this](const QString& campo, const QString& direcao) {
+        Protegido([&] { ordena(campo, direcao); });
+    });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
+        QAction* a = PopupMenu1->addAction(texto);
+        a->setObjectName(nome);
+        connect(a, &QAction::triggered, this, Protege(std::move(f)));
+        return a;
+    };
+    item(QStringLiteral("ImprimirRecibo"), QStringLiteral("Imprimir Recibo"), [this] { ImprimeRecibo(); });
+    item(QStringLiteral("EnviarWhatsAppRecibo"), QStringLiteral("Enviar WhatsApp Recibo"), [this] { ImprimeRecibo(); });
+    QAction* layout = item(QStringLiteral("EditarLayoutRecibo"), QStringLiteral("Editar Layout Recibo"),
+                           [this] { ImprimeRecibo(); });
+    layout->setVisible(sessao().NomeUsuario == u"ADMIN");
+    item(QStringLiteral("Apagar"), QStringLiteral("Apagar"), [this] { Apagar(); });
+    item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"),
+         [this] { ConfiguraColunasGrid(DBGrid1, ArquivoGrade, this); });
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+
+    connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(true); }));
+    connect(bExtrato, &QPushButton::clicked, this, Protege([this] { Extrato(); }));
+    connect(bSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(caixaLocaliza->elocTexto, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
+    connect(caixaLocaliza->elocData, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
+    connect(caixaLocaliza, &TCaixaLocaliza::limpou, this, Protege([this] { localiza(); }));
+    connect(caixaLocaliza, &TCaixaLocaliza::desceParaGrade, this, [this] { DBGrid1->setFocus(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{ecod, dtinicio, dtfinal, bPesquisar, bExtrato,
+                                                     caixaLocaliza->elocTexto})
+        w->installEventFilter(this);
+    setTabOrder(ecod, dtinicio);
+    setTabOrder(dtinicio, dtfinal);
+    setTabOrder(dtfinal, cbTipo);
+    setTabOrder(cbTipo, cbMoeda);
+    setTabOrder(cbMoeda, cbDataFiltro);
+    setTabOrder(cbDataFiltro, bPesquisar);
+    setTabOrder(bPesquisar, bExtrato);
+    setTabOrder(bExtrato, bSair);
+    setTabOrder(bSair, DBGrid1);
+    mostraTotais();
+}
+
+TFpesqcontaapagada::~TFpesqcontaapagada() {
+    FormClose();
+}
+
+void TFpesqcontaapagada::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    if (parentWidget())
+        resize(parentWidget()->window()->size());
+    setWindowState(windowState() | Qt::WindowMaximized);
+    ecod->setFocus();
+}
+
+void TFpesqcontaapagada::closeEvent(QCloseEvent* e) {
+    FormClose();
+    QDialog::closeEvent(e);
+}
+
+void TFpesqcontaapagada::FormClose() {
+    if (fechado_)
+        return;
+    fechado_ = true;
+    try {
+        SalvaColunasGrid(DBGrid1, ArquivoGrade);
+        QVariantMap filtros;
+        filtros.insert(QStringLiteral("dtinicio"), dtinicio->data());
+        filtros.insert(QStringLiteral("dtfinal"), dtfinal->data());
+        GravaEstadoGrade(DBGrid1, Secao, filtros);
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    }
+}
+
+void TFpesqcontaapagada::BuscaConta(bool corTitulos) {
+    FiltroContasApagadas f;
+    f.codEmpresa = sessao().CodEmpresa;
+    f.codigo = ecod->text().trimmed();
+    f.inicio = dtinicio->data();
+    f.fim = dtfinal->data();
+    f.tipo = cbTipo->currentIndex();
+    f.moeda = cbMoeda->currentIndex();
+    f.exclusao = cbDataFiltro->currentIndex() == 1;
+    db::Transaction& t = DM().trans();
+    totais_ = ContasApagadas::Busca(t, sqlconta, f);
+    ultima_ = f;
+    nomeBusca_ = f.codigo.isEmpty() ? QString() : edNome->text();
+    buscou_ = true;
+    mostraTotais();
+    if (!sqlconta.vazio())
+        DBGrid1->defineLinhaAtual(0);
+    if (corTitulos)
+        DBGrid1->defineOrdem(DBGrid1->campoIndex(), QString(), false);
+}
+
+void TFpesqcontaapagada::mostraTotais() {
+    const auto mostra = [](QLineEdit* e, const Decimal& v, const QString& m) { e->setText(ptbr::formataMascara(v, m)); };
+    if (buscou_)
+        lblRegistros->setText(totais_.textoRegistros());
+    mostra(eDebitosR, totais_.debitosReal, MascaraReal);
+    mostra(eCreditosR, totais_.creditosReal, MascaraReal);
+    mostra(eSaldoR, totais_.saldoReal(), MascaraReal);
+    mostra(eSaldoPeriodoR, totais_.saldoReal(), MascaraReal);
+    mostra(eDebitosF, totais_.debitosFino, MascaraFino);
+    mostra(eCreditosF, totais_.creditosFino, MascaraFino);
+    mostra(eSaldoF, totais_.saldoFino(), MascaraFino);
+    mostra(eSaldoPeriodoF, totais_.saldoFino(), MascaraFino);
+}
+
+void TFpesqcontaapagada::ordena(const QString& campo, const QString& direcao) {
+    if (!buscou_)
+        return;
+    if (direcao.isEmpty()) {
+        sqlconta.ordemPadrao();
+        BuscaConta(false);
+    } else if (direcao == u"DESC") {
+        sqlconta.usaIndice(QStringLiteral("IDX_") + campo.toUpper());
+    } else {
+        sqlconta.ordena(campo, true);
+    }
+    mostraCaixaLocaliza();
+}
+
+void TFpesqcontaapagada::mostraCaixaLocaliza() {
+    const int c = sqlconta.indiceCampo(DBGrid1->campoIndex());
+    const bool data = c >= 0 && (sqlconta.campo(c).tipo == TipoCampo::Data || sqlconta.campo(c).tipo == TipoCampo::DataHora);
+    caixaLocaliza->mostra(data ? TCaixaLocaliza::Tipo::Data : TCaixaLocaliza::Tipo::Texto);
+}
+
+void TFpesqcontaapagada::localiza() {
+    sqlconta.removeFiltro();
+    const QString campo = DBGrid1->campoIndex();
+    if (caixaLocaliza->tipo() == TCaixaLocaliza::Tipo::Data) {
+        QString digitos = caixaLocaliza->elocData->text();
+        digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        const QDate d = QDate::fromString(digitos, QStringLiteral("ddMMyyyy"));
+        if (digitos.size() == 8 && d.isValid() && sqlconta.totalRegistros() > 0 && sqlconta.indiceCampo(campo) >= 0) {
+            const QString iso = d.toString(Qt::ISODate);
+            sqlconta.filtra(campo, iso);
+            lblFiltro->setText(QStringLiteral("%1 = '*%2*'").arg(campo, iso));
+        } else {
+            lblFiltro->clear();
+        }
+        return;
+    }
+    const QString texto = caixaLocaliza->elocTexto->text();
+    if (!texto.isEmpty() && sqlconta.totalRegistros() > 0 && sqlconta.indiceCampo(campo) >= 0) {
+        sqlconta.filtra(campo, texto);
+        lblFiltro->setText(QStringLiteral("%1 = '*%2*'").arg(campo, texto));
+    } else {
+        lblFiltro->clear();
+    }
+}
+
+void TFpesqcontaapagada::LocalizaConta() {
+    codEntrou_ = false;
+    const QString codigo = ecod->text().trimmed();
+    if (!codigo.isEmpty()) {
+        db::Transaction& t = DM().trans();
+        if (!t.isActive())
+            t.start();
+        db::Query q(t, QStringLiteral("select nome from pessoas where codempresa = :EMPRESA and codpessoa = :COD"));
+        q.bind("EMPRESA", sessao().CodEmpresa).bind("COD", codigo);
+        q.execute();
+        if (q.next()) {
+            edNome->setText(db::textoDe(q.value(0)).trimmed());
+            return;
+        }
+        q.close();
+        MsgAtencao(QStringLiteral("Cliente não localizado !"), QStringLiteral("Atenção"));
+        edNome->clear();
+    }
+    if (PesquisaPessoa(QStringLiteral("T"))) {
+        ecod->setText(sessao().PesqCodPessoa);
+        edNome->setText(sessao().PesqNome);
+    } else {
+        ecod->clear();
+        edNome->clear();
+    }
+}
+
+void TFpesqcontaapagada::Extrato() {
+    if (!buscou_ || ultima_.codigo.isEmpty()) {
+        MsgAtencao(QStringLiteral("Para emitir extrato e obrigatório escolher um cliente"), QStringLiteral("Atenção"));
+        ecod->setFocus();
+        return;
+    }
+    if (sqlconta.vazio()) {
+        MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
+        return;
+    }
+    if (abreExtrato)
+        abreExtrato(*this);
+}
+
+void TFpesqcontaapagada::Apagar() {
+    if (DBGrid1->linhaAtual() < 0)
+        return;
+    if (!sessao().LibDelecaoLancConta) {
+        MsgAtencao(QStringLiteral("Usuário sem permissão para deleção"), QStringLiteral("Acesso Negado"));
+        return;
+    }
+    // The row is an archive copy: its id may belong to a live posting drawn since.
+    MsgAtencao(QStringLiteral("Lançamento não localizado. Ele pode ter sido excluído em outra estação."),
+               QStringLiteral("Impossível continuar."));
+    if (!sqlconta.vazio())
+        DBGrid1->setFocus();
+}
+
+void TFpesqcontaapagada::ImprimeRecibo() {
+    if (DBGrid1->linhaAtual() < 0)
+        return;
+    MsgAtencao(QStringLiteral("Registro não encontrado para impressão"), QStringLiteral("Atenção"));
+}
+
+bool TFpesqcontaapagada::eventFilter(QObject* o, QEvent* e) {
+    if (o == ecod && e->type() == QEvent::FocusIn)
+        codEntrou_ = true;
+    if (o == ecod && e->type() == QEvent::FocusOut && codEntrou_) {
+        Protegido([this] { LocalizaConta(); });
+        return QDialog::eventFilter(o, e);
+    }
+    if (e->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (enter(k)) {
+        if (o == bPesquisar)
+            Protegido([this] { BuscaConta(true); });
+        else if (o == bExtrato)
+            Protegido([this] { Extrato(); });
+        else if (o == dtfinal) {
+            bPesquisar->setFocus();
+            Protegido([this] { BuscaConta(true); });
+        } else if (o == ecod)
+            Protegido([this] { LocalizaConta(); });
+        else if (o == dtinicio)
+            dtfinal->setFocus();
+        else if (o == caixaLocaliza->elocTexto)
+            bPesquisar->setFocus();
+        return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+        if (o == bPesquisar || o == bExtrato || o == dtinicio)
+            ecod->setFocus();
+        else if (o == ecod) {
+            codEntrou_ = false;
+            close();
+        } else if (o == dtfinal)
+            dtinicio->setFocus();
+        else if (o == caixaLocaliza->elocTexto)
+            dtfinal->setFocus();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+// ---- TFextratoclienteapagado
+
+TFextratoclienteapagado::TFextratoclienteapagado(TFpesqcontaapagada& tela, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), tela_(tela) {
+    setObjectName(QStringLiteral("Fextratoclienteapagado"));
+    setWindowTitle(QStringLiteral("Extrado conta cliente apagado"));
+    auto* raiz = new QVBoxLayout(this);
+    const auto grupo = [&](const QString& titulo, const QString& nome, std::initializer_list<QRadioButton**> botoes,
+                           const QStringList& textos) {
+        auto* g = new QGroupBox(titulo, this);
+        g->setObjectName(nome);
+        auto* l = new QHBoxLayout(g);
+        auto* bg = new QButtonGroup(g);
+        int i = 0;
+        for (QRadioButton** b : botoes) {
+            *b = new QRadioButton(textos.at(i++), g);
+            l->addWidget(*b);
+            bg->addButton(*b);
+        }
+        (*(*botoes.begin()))->setChecked(true);
+        raiz->addWidget(g);
+        return g;
+    };
+    grupo(QStringLiteral("Totais ?"), QStringLiteral("rdtotais"), {&rdTodos, &rdReal, &rdOuro},
+          {QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
+    grupoSubTotal = grupo(QStringLiteral("Sub-Total em ?"), QStringLiteral("rdsubtotal"), {&rdSubReal, &rdSubFino},
+                          {QStringLiteral("Real"), QStringLiteral("Fino")});
+    grupo(QStringLiteral("Mostra preço do mil ?"), QStringLiteral("rdpreco"), {&rdPrecoSim, &rdPrecoNao},
+          {QStringLiteral("Sim"), QStringLiteral("Não")});
+    chkWhatsApp = new QCheckBox(QStringLiteral("Enviar WhatsApp?"), this);
+    chkWhatsApp->setObjectName(QStringLiteral("chkWhatsApp"));
+    raiz->addWidget(chkWhatsApp);
+    auto* botoes = new QHBoxLayout;
+    raiz->addLayout(botoes);
+    bEditar = botao(QStringLiteral("bEditar"), QStringLiteral("Editar"), this);
+    bEditar->setEnabled(sessao().NomeUsuario == u"ADMIN");
+    if (!bEditar->isEnabled())
+        bEditar->setToolTip(QStringLiteral("Somente o usuário ADMIN edita o layout."));
+    BREIMPRIMIR = botao(QStringLiteral("BREIMPRIMIR"), QStringLiteral("&Imprimir"), this);
+    bExportarPDF = botao(QStringLiteral("bExportarPDF"), QStringLiteral("Exportar PDF"), this);
+    BSAIR = botao(QStringLiteral("BSAIR"), QStringLiteral("&Sair"), this);
+    for (QPushButton* b : {bEditar, BREIMPRIMIR, bExportarPDF, BSAIR})
+        botoes->addWidget(b);
+    for (QRadioButton* r : {rdTodos, rdReal, rdOuro})
+        connect(r, &QRadioButton::toggled, this, [this] { grupoSubTotal->setVisible(rdTodos->isChecked()); });
+    connect(BREIMPRIMIR, &QPushButton::clicked, this, Protege([this] { BREIMPRIMIRClick(BREIMPRIMIR); }));
+    connect(bExportarPDF, &QPushButton::clicked, this, Protege([this] { BREIMPRIMIRClick(bExportarPDF); }));
+    connect(bEditar, &QPushButton::clicked, this, Protege([this] { BREIMPRIMIRClick(bEditar); }));
+    connect(BSAIR, &QPushButton::clicked, this, [this] {
+        sessao().DialogoConfirmado = false;
+        reject();
+    });
+    BREIMPRIMIR->setDefault(true);
+}
+
+void TFextratoclienteapagado::BREIMPRIMIRClick(QPushButton* origem) {
+    OpcoesExtratoApagado o;
+    o.totais = rdReal->isChecked() ? 1 : rdOuro->isChecked() ? 2 : 0;
+    o.subTotal = rdSubFino->isChecked() ? 1 : 0;
+    o.preco = rdPrecoSim->isChecked();
+    o.editar = origem == bEditar && sessao().NomeUsuario == u"ADMIN";
+    o.somentePdf = origem == bExportarPDF;
+    o.whatsApp = chkWhatsApp->isChecked();
+    const FiltroContasApagadas& f = tela_.ultimaBusca();
+    o.codConta = f.codigo;
+    o.nomeConta = tela_.nomeUltimaBusca();
+    o.dataIni = f.inicio.isValid() ? ptbr::formataData(f.inicio) : QString();
+    o.dataFin = f.fim.isValid() ? ptbr::formataData(f.fim) : QString();
+    ImprimeExtratoContaApagada(tela_.sqlconta, tela_.totais(), o, tela_.enviaWhatsApp);
+}

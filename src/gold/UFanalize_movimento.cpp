@@ -1,0 +1,327 @@
+#include "gold/UFanalize_movimento.h"
+
+#include "core/formato.h"
+#include "core/parametrosempresa.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/campos.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/uticketimp.h"
+#include "gold/relatorioanalise.h"
+#include "gold/uanlizecotacao.h"
+#include "shell/trataexcecao.h"
+#include "shell/uprincipal.h"
+#include "whatsapp/enviorelatoriowhatsapp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Valor = u",#0.00"_s;
+const QString MascaraReal = u"R$ ,0.00;-R$ ,0.00"_s;
+const QString MascaraPeso = u"KG ,0.00;-KG ,0.00"_s;
+const QString MascaraTeor = u"% ,0.00;-% ,0.00"_s;
+
+QString parametro(const char* nome) {
+    return DM().qrParametros.texto(QString::fromLatin1(nome)).trimmed();
+}
+
+// The totals panel: label over field, left to right.
+QLineEdit* total(QGridLayout* g, int coluna, const char* nome, const QString& rotulo, QWidget* pai,
+                 QLabel** etiqueta = nullptr) {
+    auto* l = new QLabel(rotulo, pai);
+    auto* e = CampoTotal(QString::fromLatin1(nome), pai, 110);
+    g->addWidget(l, 0, coluna);
+    g->addWidget(e, 1, coluna);
+    if (etiqueta)
+        *etiqueta = l;
+    return e;
+}
+
+QList<ColunaGrade> colunasMovimento(bool precoFino, bool informado) {
+    QList<ColunaGrade> c{{u"DATA"_s, u"Data"_s, 80},
+                         {u"PESOREAL"_s, u"Peso Real"_s, 75, u"#,##0.00"_s},
+                         {u"PRECOGRAMA"_s, u"Preço Grama"_s, 80, Valor},
+                         {u"TOTALPAGO"_s, u"Total Pago"_s, 90, Valor},
+                         precoFino ? ColunaGrade{u"PRECOFINO"_s, u"Preço Fino"_s, 80, Valor}
+                                   : ColunaGrade{u"PRECOMIL"_s, u"Preço Mil"_s, 80, Valor},
+                         {u"TEOR"_s, u"Teor"_s, 60, Valor},
+                         {u"PESOFINO"_s, u"Peso Fino"_s, 80}};
+    if (informado)
+        c << ColunaGrade{u"TOTALINFORMADO"_s, u"Informado"_s, 90, Valor};
+    c << ColunaGrade{u"CLIENTE"_s, u"Cliente"_s, 150} << ColunaGrade{u"GARIMPO"_s, u"Garimpo"_s, 120}
+      << ColunaGrade{u"USUARIO"_s, u"Usuário"_s, 90};
+    return c;
+}
+
+} // namespace
+
+// ---- Melted gold
+
+TFanalize_movimento::TFanalize_movimento(QWidget* parent) : TelaAnalises(parent) {
+    setObjectName(u"Fanalize_movimento"_s);
+    setWindowTitle(u"Movimento de Análise de ouro queimado"_s);
+    const auto combo = [this](const char* nome, const QString& rotulo) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(nome));
+        c->setMinimumWidth(160);
+        c->installEventFilter(this);
+        auto* l = new QLabel(rotulo, this);
+        l->setBuddy(c);
+        linhaFiltros()->addWidget(l);
+        linhaFiltros()->addWidget(c);
+        return c;
+    };
+    cbgarimpo = combo("cbgarimpo", u"&Garimpo"_s);
+    cbnome = combo("cbnome", u"&Cliente"_s);
+    chWhatsApp = new QCheckBox(u"Enviar &WhatsApp?"_s, this);
+    chWhatsApp->setObjectName(u"chWhatsApp"_s);
+    chWhatsApp->installEventFilter(this);
+    linhaFiltros()->addWidget(chWhatsApp);
+    linhaFiltros()->addStretch(1);
+    BitBtn2 = botao("BitBtn2", u"&Pesquisar"_s);
+    breimpresssao = botao("breimpresssao", u"Re-&Imprimir"_s);
+    brelatorio = botao("brelatorio", u"&Relatório"_s);
+    beditar = botao("beditar", u"&Editar"_s);
+    bCotacao = botao("bCotacao", u"C&otação"_s);
+    bFechamento = botao("bFechamento", u"Cotação &Fechamento"_s);
+    BitBtn3 = botao("BitBtn3", u"&Sair"_s);
+    linhaBotoes()->addStretch(1);
+
+    auto* g = new QGridLayout;
+    eFinoMedio = total(g, 0, "eFinoMedio", u"Fino Médio:"_s, this);
+    eTeorMedio = total(g, 1, "eTeorMedio", u"Teor Médio:"_s, this);
+    ePesoTotal = total(g, 2, "ePesoTotal", u"Peso Total:"_s, this);
+    eTotalFino = total(g, 3, "eTotalFino", u"Total de Fino:"_s, this);
+    eTotalPago = total(g, 4, "eTotalPago", u"Total Pago:"_s, this);
+    eTotalInformado = total(g, 5, "eTotalInformado", u"Total Informado:"_s, this);
+    eRetencao = total(g, 6, "eRetencao", u"Retenção"_s, this, &lbRetencao);
+    lbRetencao->setObjectName(u"lbRetencao"_s);
+    g->setColumnStretch(7, 1);
+    raiz()->addLayout(g);
+
+    abreCotacao = [this](int modo) {
+        Tfanlizecotacao d(this);
+        d.TipoCotacao = modo;
+        d.setProperty("Tag", 0);
+        d.exec();
+        return d.Tag() == 1;
+    };
+    imprimeTicket = [](const QString& id) { ImprimeTicketAnalise(true, false, false, id, false); };
+    enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
+
+    connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { BitBtn2Click(); }));
+    connect(breimpresssao, &QPushButton::clicked, this, Protege([this] { breimpresssaoClick(); }));
+    connect(brelatorio, &QPushButton::clicked, this, Protege([this] { brelatorioClick(); }));
+    connect(beditar, &QPushButton::clicked, this, Protege([this] { beditarClick(); }));
+    connect(bCotacao, &QPushButton::clicked, this, Protege([this] { bCotacaoClick(); }));
+    connect(bFechamento, &QPushButton::clicked, this, Protege([this] { bFechamentoClick(); }));
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBGrid1, &TGradeDados::linhaAceita, this, Protege([this] { breimpresssaoClick(); }));
+}
+
+bool TFanalize_movimento::utilizaCotacao() const {
+    return parametro("UTILIZACOTACAOANALIZE") == u"S";
+}
+
+bool TFanalize_movimento::mostraRetencao() const {
+    return parametro("MOSTRARETENCAOANALISE") == u"S";
+}
+
+void TFanalize_movimento::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        Protegido([this] { FormShow(); });
+}
+
+void TFanalize_movimento::FormShow() {
+    const Sessao& s = sessao();
+    edtInicial->defineData(s.DataLancamento);
+    edtFinal->defineData(s.DataLancamento);
+    db::Transaction& t = DM().trans();
+    cbgarimpo->clear();
+    cbgarimpo->addItems(ListaAnalises::Garimpos(t));
+    cbnome->clear();
+    cbnome->addItems(ListaAnalises::Clientes(t));
+    const bool cotacao = utilizaCotacao();
+    bCotacao->setVisible(cotacao);
+    colunas(colunasMovimento(cotacao, true));
+    const bool retencao = mostraRetencao() && s.LibVisualizaRetencao;
+    lbRetencao->setVisible(retencao);
+    eRetencao->setVisible(retencao);
+    bFechamento->setVisible(retencao);
+    beditar->setVisible(s.NomeUsuario == u"ADMIN");
+    edtInicial->setFocus();
+}
+
+bool TFanalize_movimento::BitBtn2Click() {
+    const Sessao& s = sessao();
+    db::Transaction& t = DM().trans();
+    if (!t.isActive())
+        t.start();
+    for (EditData* d : {edtInicial, edtFinal})
+        if (!d->data().isValid()) {
+            MsgAtencao(u"Data não informada !"_s, u"Atenção"_s);
+            d->setFocus();
+            return false;
+        }
+    FiltroAnalises f = FiltroAnalises::daSessao(s, EstadoMovimento(s.MostraAvulsoFechamento));
+    f.inicio = edtInicial->data();
+    f.fim = edtFinal->data();
+    f.garimpo = cbgarimpo->currentText();
+    f.cliente = cbnome->currentText();
+    const bool cotacao = utilizaCotacao();
+    if (cotacao) {
+        const QList<QDate> datas = ListaAnalises::DatasSemCotacao(t, f);
+        if (!datas.isEmpty()) {
+            MsgAtencao(ListaAnalises::MensagemSemCotacao(datas), u"Atenção"_s);
+            return false;
+        }
+    }
+    busca(f);
+    totais_ = CalculaTotaisMovimento(qrtickets, cotacao,
+                                     mostraRetencao() ? DM().qrParametros.decimal(u"PRECO_FECHAMENTO"_s) : Decimal(0));
+    mostraTotais();
+    // The deleted assays of the period for the report's second page (everyone's).
+    FiltroAnalises apagadas = f;
+    apagadas.apagadas = true;
+    apagadas.codUsuario.clear();
+    try {
+        ListaAnalises::Busca(t, qrticketsApagados, apagadas, s.MascaraFino);
+        t.commitRetaining();
+    } catch (...) {
+        if (t.isActive())
+            t.rollbackRetaining();
+        throw;
+    }
+    if (!qrtickets.vazio())
+        DBGrid1->defineLinhaAtual(0);
+    return true;
+}
+
+void TFanalize_movimento::mostraTotais() {
+    const QString fino = sessao().MascaraFino.isEmpty() ? MascaraPeso : sessao().MascaraFino;
+    eFinoMedio->setText(ptbr::formataMascara(totais_.finoMedio, MascaraReal));
+    eTeorMedio->setText(ptbr::formataMascara(totais_.teorMedio, MascaraTeor));
+    ePesoTotal->setText(ptbr::formataMascara(totais_.pesoTotal, MascaraPeso));
+    eTotalFino->setText(ptbr::formataMascara(totais_.totalDeFino, fino));
+    eTotalPago->setText(ptbr::formataMascara(totais_.totalPago, MascaraReal));
+    eTotalInformado->setText(ptbr::formataMascara(totais_.totalInformado, MascaraReal));
+    eRetencao->setText(ptbr::formataMascara(totais_.retencao, MascaraReal));
+}
+
+void TFanalize_movimento::breimpresssaoClick() {
+    const QString id = idAtual();
+    if (id.isEmpty())
+        return;
+    imprimeTicket(id);
+    DBGrid1->setFocus();
+}
+
+void TFanalize_movimento::relatorio(bool editar) {
+    OpcoesRelatorioAnalise o;
+    o.editar = editar;
+    o.whatsApp = chWhatsApp->isChecked();
+    o.utilizaCotacao = utilizaCotacao();
+    o.arquivoPdf = arquivoPdf;
+    o.enviaWhatsApp = enviaWhatsApp;
+    DadosRelatorioMovimento d;
+    d.inicio = edtInicial->data();
+    d.fim = edtFinal->data();
+    d.cliente = cbnome->currentText();
+    d.garimpo = cbgarimpo->currentText();
+    d.utlCotacao = parametro("UTILIZACOTACAOANALIZE");
+    d.finoMedio = totais_.finoMedio;
+    d.teorMedio = totais_.teorMedio;
+    d.totalFino = totais_.totalDeFino;
+    d.pesoTotal = totais_.pesoTotal;
+    d.totalPago = totais_.totalPago;
+    ImprimeMovimentoAnalise(qrtickets, qrticketsApagados, d, o);
+}
+
+void TFanalize_movimento::brelatorioClick() {
+    relatorio(false);
+}
+
+void TFanalize_movimento::beditarClick() {
+    if (sessao().NomeUsuario == u"ADMIN")
+        relatorio(true);
+}
+
+void TFanalize_movimento::bCotacaoClick() {
+    if (abreCotacao(0))
+        BitBtn2Click();
+}
+
+void TFanalize_movimento::bFechamentoClick() {
+    if (!abreCotacao(2))
+        return;
+    parametros::CarregaParametros(DM(), sessao());
+    BitBtn2Click();
+}
+
+// ---- Unmelted gold
+
+TFanalize_movourinho::TFanalize_movourinho(QWidget* parent) : TelaAnalises(parent) {
+    setObjectName(u"Fanalize_movourinho"_s);
+    setWindowTitle(u"Movimento de analize de ouro não queimado"_s);
+    linhaFiltros()->addStretch(1);
+    BitBtn2 = botao("BitBtn2", u"&Pesquisar"_s);
+    breimpresssao1 = botao("breimpresssao1", u"&Imprimir"_s);
+    BitBtn3 = botao("BitBtn3", u"&Sair"_s);
+    linhaBotoes()->addStretch(1);
+    QList<ColunaGrade> c = colunasMovimento(true, false);
+    c[0].titulo = u"DATA"_s;
+    c.insert(5, ColunaGrade{u"PRECOMIL"_s, u"Preço Mil"_s, 80, Valor});
+    colunas(c);
+    auto* g = new QGridLayout;
+    eFinoMedio = total(g, 0, "eFinoMedio", u"Fino Médio:"_s, this);
+    eTeorMedio = total(g, 1, "eTeorMedio", u"Teor Médio:"_s, this);
+    ePesoTotal = total(g, 2, "ePesoTotal", u"Peso Total"_s, this);
+    eTotalFino = total(g, 3, "eTotalFino", u"Total de Fino:"_s, this);
+    eTotalPago = total(g, 4, "eTotalPago", u"Total Pago:"_s, this);
+    g->setColumnStretch(5, 1);
+    raiz()->addLayout(g);
+    connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { BitBtn2Click(); }));
+    connect(breimpresssao1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFanalize_movourinho::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    const QDate hoje = QDate::currentDate();
+    edtInicial->defineData(hoje);
+    edtFinal->defineData(hoje);
+    edtInicial->setFocus();
+}
+
+void TFanalize_movourinho::BitBtn2Click() {
+    FiltroAnalises f = FiltroAnalises::daSessao(sessao(), EstadoAnalise::NaoFundida);
+    f.inicio = edtInicial->data();
+    f.fim = edtFinal->data();
+    busca(f);
+    totais_ = CalculaTotaisMovimento(qrtickets, false, Decimal(0));
+    const QString fino = sessao().MascaraFino.isEmpty() ? MascaraPeso : sessao().MascaraFino;
+    eFinoMedio->setText(ptbr::formataMascara(totais_.finoMedio, MascaraReal));
+    eTeorMedio->setText(ptbr::formataMascara(totais_.teorMedio, MascaraTeor));
+    ePesoTotal->setText(ptbr::formataMascara(totais_.pesoTotal, MascaraPeso));
+    eTotalFino->setText(ptbr::formataMascara(totais_.totalDeFino, fino));
+    eTotalPago->setText(ptbr::formataMascara(totais_.totalPago, MascaraReal));
+}
+
+void RegistraTelasMovimentoAnalise() {
+    TFprincipal::registraTela(u"actR007"_s, [](TFprincipal& p) -> QWidget* { return new TFanalize_movimento(&p); });
+    TFprincipal::registraTela(u"actR011"_s, [](TFprincipal& p) -> QWidget* { return new TFanalize_movourinho(&p); });
+}

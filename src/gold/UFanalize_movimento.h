@@ -1,0 +1,100 @@
+#pragma once
+// The assay movement screens:
+//   TFanalize_movimento   "Movimento de Análise de ouro queimado" (actR007): the melted assays of a
+//                         period by mining site and client, with the day's closing prices, totals,
+//                         retention, ticket reprint and the report "relanalisemovimento.lrf".
+//   TFanalize_movourinho  "Movimento de analize de ouro não queimado" (actR011): the unmelted
+//                         assays of a period with their totals.
+// Both list only the company's assays, and a user limited to the own assays sees only those.
+
+#include "gold/movimentoanalise.h"
+#include "gold/telaanalises.h"
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TFanalize_movimento : public TelaAnalises {
+    Q_OBJECT
+public:
+    explicit TFanalize_movimento(QWidget* parent = nullptr);
+
+    MemDataSet qrticketsApagados;
+    QComboBox* cbgarimpo;
+    QComboBox* cbnome;
+    QCheckBox* chWhatsApp;
+    QPushButton* BitBtn2;        // "Pesquisar"
+    QPushButton* breimpresssao;  // "Re-Imprimir"
+    QPushButton* brelatorio;     // "Relatório"
+    QPushButton* beditar;        // "Editar" (ADMIN)
+    QPushButton* bCotacao;       // "Cotação" (closing price of a date's assays)
+    QPushButton* bFechamento;    // the company's sale closing price
+    QPushButton* BitBtn3;        // "&Sair"
+    QLineEdit* eFinoMedio;
+    QLineEdit* eTeorMedio;
+    QLineEdit* ePesoTotal;
+    QLineEdit* eTotalFino;
+    QLineEdit* eTotalPago;
+    QLineEdit* eTotalInformado;
+    QLabel* lbRetencao;
+    QLineEdit* eRetencao;
+
+    // Replaceable for tests: the quotation dialog in `modo` (true when it saved), the ticket
+    // printer and the WhatsApp send of the report's PDF; `arquivoPdf` writes the report there only.
+    std::function<bool(int modo)> abreCotacao;
+    std::function<void(const QString& idAnalize)> imprimeTicket;
+    std::function<void(const QString& pdf)> enviaWhatsApp;
+    QString arquivoPdf;
+
+    // The search; false when it stopped (a date missing, days without a closing price).
+    bool BitBtn2Click();
+    void breimpresssaoClick();
+    void brelatorioClick();
+    void beditarClick();
+    void bCotacaoClick();
+    void bFechamentoClick();
+    const TotaisMovimento& totais() const { return totais_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void pesquisa() override { BitBtn2Click(); }
+
+private:
+    void FormShow();
+    void relatorio(bool editar);
+    void mostraTotais();
+    bool utilizaCotacao() const;
+    bool mostraRetencao() const;
+    TotaisMovimento totais_;
+};
+
+class TFanalize_movourinho : public TelaAnalises {
+    Q_OBJECT
+public:
+    explicit TFanalize_movourinho(QWidget* parent = nullptr);
+
+    QPushButton* BitBtn2;         // "Pesquisar"
+    QPushButton* breimpresssao1;  // "Imprimir"
+    QPushButton* BitBtn3;         // "&Sair"
+    QLineEdit* eFinoMedio;
+    QLineEdit* eTeorMedio;
+    QLineEdit* ePesoTotal;
+    QLineEdit* eTotalFino;
+    QLineEdit* eTotalPago;
+
+    void BitBtn2Click();
+    const TotaisMovimento& totais() const { return totais_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void pesquisa() override { BitBtn2Click(); }
+
+private:
+    TotaisMovimento totais_;
+};
+
+void RegistraTelasMovimentoAnalise();

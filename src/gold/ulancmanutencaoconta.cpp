@@ -1,0 +1,191 @@
+#include "gold/ulancmanutencaoconta.h"
+
+#include "core/mensagens.h"
+#include "core/servicosconta.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "gold/manutencaoconta.h"
+#include "shell/trataexcecao.h"
+#include "shell/upesqcli.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+const QString Atencao = QStringLiteral("Atenção");
+} // namespace
+
+TFLancManutencaoConta::TFLancManutencaoConta(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FLancManutencaoConta"));
+    setWindowTitle(QStringLiteral("Manutenção de conta"));
+    auto* g = new QGridLayout(this);
+    const auto linha = [&](int l, const QString& titulo, QLineEdit*& cod, QLineEdit*& nome, QToolButton*& botao,
+                           const QString& sufixo) {
+        cod = new QLineEdit(this);
+        cod->setObjectName(QStringLiteral("ecod") + sufixo);
+        cod->setMaximumWidth(90);
+        nome = new QLineEdit(this);
+        nome->setObjectName(QStringLiteral("edNome") + sufixo);
+        nome->setReadOnly(true);
+        nome->setFocusPolicy(Qt::NoFocus);
+        nome->setMinimumWidth(260);
+        botao = new QToolButton(this);
+        botao->setObjectName(QStringLiteral("btnLocContraPartida") + sufixo);
+        botao->setText(QStringLiteral("..."));
+        botao->setFocusPolicy(Qt::NoFocus);
+        auto* r = new QLabel(titulo, this);
+        r->setBuddy(cod);
+        g->addWidget(r, l, 0);
+        g->addWidget(cod, l, 1);
+        g->addWidget(botao, l, 2);
+        g->addWidget(nome, l, 3);
+    };
+    linha(0, QStringLiteral("Conta atual"), ecod1, edNome1, btnLocContraPartida1, QStringLiteral("1"));
+    linha(1, QStringLiteral("Conta nova"), ecod2, edNome2, btnLocContraPartida2, QStringLiteral("2"));
+    ecod1->setReadOnly(true);
+    btnLocContraPartida2->setToolTip(QStringLiteral("Localizar Conta"));
+    auto* botoes = new QHBoxLayout;
+    bExecutar = new QPushButton(QStringLiteral("&Executar"), this);
+    bExecutar->setObjectName(QStringLiteral("bExecutar"));
+    BSAIR = new QPushButton(QStringLiteral("&Sair"), this);
+    BSAIR->setObjectName(QStringLiteral("BSAIR"));
+    for (QPushButton* b : {bExecutar, BSAIR}) {
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+    }
+    botoes->addStretch(1);
+    g->addLayout(botoes, 2, 0, 1, 4);
+    setTabOrder(ecod1, ecod2);
+    setTabOrder(ecod2, bExecutar);
+    setTabOrder(bExecutar, BSAIR);
+    for (QWidget* w : std::initializer_list<QWidget*>{ecod1, ecod2, bExecutar, BSAIR})
+        w->installEventFilter(this);
+    connect(btnLocContraPartida2, &QToolButton::clicked, this, Protege([this] { btnLocContraPartida2Click(); }));
+    connect(bExecutar, &QPushButton::clicked, this, Protege([this] { bExecutarClick(); }));
+    connect(BSAIR, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ecod2, &QLineEdit::editingFinished, this, Protege([this] {
+                if (ecod2->isModified()) {
+                    ecod2->setModified(false);
+                    ecod2Exit();
+                }
+            }));
+}
+
+void TFLancManutencaoConta::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    if (!IdContaManutencao.isEmpty())
+        Protegido([this] {
+            db::Transaction& t = DM().trans();
+            if (!t.isActive())
+                t.start();
+            db::Query q(t, QStringLiteral("select codigo from conta where codempresa = :codempresa"
+                                          " and idconta = :idconta"));
+            q.bind("codempresa", sessao().CodEmpresa).bind("idconta", IdContaManutencao);
+            q.execute();
+            if (q.next())
+                ecod1->setText(db::textoDe(q.value(0)).trimmed());
+            q.close();
+            TRetPessoa p;
+            BuscaPessoa(DM(), ecod1->text(), FiltroPessoa::Todos, p);
+            edNome1->setText(p.Nome);
+        });
+    ecod2->setFocus();
+}
+
+TRetPessoa TFLancManutencaoConta::LocalizaConta(const QString& codigo) {
+    Sessao& s = sessao();
+    s.DialogoConfirmado = false;
+    const QString filtro = TipoPessoa.isEmpty() ? FiltroPessoa::Todos : TipoPessoa;
+    TRetPessoa p;
+    if (!codigo.trimmed().isEmpty()) {
+        BuscaPessoa(DM(), codigo.trimmed(), filtro, p);
+        if (!p.CodPessoa.isEmpty()) {
+            s.DialogoConfirmado = true;
+            return p;
+        }
+        MsgAtencao(QStringLiteral("Conta não localizada !"), Atencao);
+    }
+    if (PesquisaPessoa(filtro)) {
+        p.CodPessoa = s.PesqCodPessoa;
+        p.Nome = s.PesqNome;
+        p.Tipo = s.PesqTipo;
+        p.FornecedorCodPessoa = s.PesqFornecedor;
+        s.DialogoConfirmado = true;
+    } else {
+        p = TRetPessoa{};
+        s.DialogoConfirmado = false;
+    }
+    return p;
+}
+
+void TFLancManutencaoConta::escolhe(const TRetPessoa& p) {
+    nova_ = p;
+    if (!p.CodPessoa.isEmpty())
+        ecod2->setText(p.CodPessoa);
+    edNome2->setText(p.Nome);
+    ecod2->setModified(false);
+}
+
+void TFLancManutencaoConta::ecod2Exit() {
+    escolhe(LocalizaConta(ecod2->text()));
+}
+
+void TFLancManutencaoConta::btnLocContraPartida2Click() {
+    escolhe(LocalizaConta(QString()));
+}
+
+bool TFLancManutencaoConta::bExecutarClick() {
+    if (ecod2->text().trimmed().isEmpty()) {
+        MsgAtencao(QStringLiteral("Conta não informada!"), Atencao);
+        ecod2->setFocus();
+        return false;
+    }
+    // Only an account found or picked receives the posting.
+    if (nova_.CodPessoa.isEmpty() || nova_.CodPessoa != ecod2->text().trimmed()) {
+        ecod2Exit();
+        if (nova_.CodPessoa.isEmpty()) {
+            ecod2->setFocus();
+            return false;
+        }
+    }
+    ServicosConta servicos(DM(), mensagens());
+    const bool restrita = PessoaBloqueadaUsuario(DM(), nova_.CodPessoa);
+    if (!MoveLancamentoConta(servicos, mensagens(), sessao(), IdContaManutencao, nova_.CodPessoa, restrita))
+        return false;
+    accept();
+    if (OnAtualiza)
+        OnAtualiza();
+    return true;
+}
+
+bool TFLancManutencaoConta::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (enter) {
+        if (o == bExecutar)
+            Protegido([this] { bExecutarClick(); });
+        else if (o == BSAIR)
+            reject();
+        else
+            focusNextChild();
+        return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+        if (o == ecod1)
+            reject();
+        else
+            focusPreviousChild();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}

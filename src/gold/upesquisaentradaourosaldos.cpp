@@ -1,0 +1,219 @@
+#include "gold/upesquisaentradaourosaldos.h"
+
+#include "core/buscapessoa.h"
+#include "core/formato.h"
+#include "core/mensagens.h"
+#include "core/relatorios.h"
+#include "core/report/reportmemdataset.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/campos.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/urelatorio.h"
+#include "shell/trataexcecao.h"
+#include "shell/uprincipal.h"
+#include "whatsapp/enviorelatoriowhatsapp.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString MascaraPercentual = QStringLiteral("% ,0.00;-% ,0.00");
+const QString MascaraValor = QStringLiteral(" ,0.00;- ,0.00");
+
+QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+bool ImprimeSaldosFornecedores(const MemDataSet& linhas, const TotaisSaldosFornecedores& t, bool designer,
+                               const QString& pdf, bool somentePdf) {
+    if (linhas.totalRegistros() == 0) {
+        MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
+        return false;
+    }
+    RelatorioMemDataSet dados(QStringLiteral("QRSALDOS"), linhas);
+    dados.recarrega();
+    Report r;
+    r.addDataset(dados);
+    r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
+        const auto eh = [&](const char* nome) { return n.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0; };
+        if (eh("NomeRel"))
+            return QStringLiteral("Saldo de Fornecedores");
+        QVariant v;
+        if (ValorVariavelRelatorio(n, v))
+            return v;
+        const QList<QPair<const char*, Decimal>> totais{
+            {"ValorPago", t.valorGasto}, {"ValorFechado", t.valorFechado}, {"ValorSaldo", t.valorSaldo},
+            {"TeorMedio", t.teorMedio},  {"Bruto", t.saldoBruto},          {"Debitos", t.debitoFino},
+            {"Creditos", t.creditoFino}, {"SaldoAtual", t.saldoFino},      {"PercLucro", t.percentualLucro}};
+        for (const auto& p : totais)
+            if (eh(p.first))
+                return QVariant::fromValue(p.second);
+        return std::nullopt;
+    });
+    return ImprimeRelatorio(r, QStringLiteral("entradadeourosaldo.lrf"), designer, pdf, somentePdf);
+}
+
+void RegistraTelaSaldosFornecedores() {
+    TFprincipal::registraTela(QStringLiteral("actR010"), [](TFprincipal& p) -> QWidget* {
+        return new TFpesquisaentradaourosaldos(&p);
+    });
+}
+
+TFpesquisaentradaourosaldos::TFpesquisaentradaourosaldos(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Fpesquisaentradaourosaldos"));
+    setWindowTitle(QStringLiteral("Apuração de Saldos e Lucro"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
+    SaldosFornecedores::Estrutura(QRSALDOS);
+
+    auto* raiz = new QVBoxLayout(this);
+    auto* topo = new QHBoxLayout;
+    raiz->addLayout(topo);
+    bpesquisar = botao(QStringLiteral("bpesquisar"), QStringLiteral("Pesquisar"), this);
+    bextrato = botao(QStringLiteral("bextrato"), QStringLiteral("Extrato"), this);
+    bExportPDF = botao(QStringLiteral("bExportPDF"), QStringLiteral("Exportar PDF"), this);
+    beditar = botao(QStringLiteral("beditar"), QStringLiteral("Editar Layout"), this);
+    BSAIR = botao(QStringLiteral("BSAIR"), QStringLiteral("Sair"), this);
+    chkWhatsApp = new QCheckBox(QStringLiteral("Enviar WhatsApp?"), this);
+    chkWhatsApp->setObjectName(QStringLiteral("chkWhatsApp"));
+    for (QWidget* w : std::initializer_list<QWidget*>{bpesquisar, bextrato, bExportPDF, beditar, BSAIR, chkWhatsApp})
+        topo->addWidget(w);
+    topo->addStretch(1);
+
+    DBGrid1 = new TGradeDados(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    raiz->addWidget(DBGrid1, 1);
+    DBGrid1->defineDados(&QRSALDOS, {{"CODPESSOA", "Código", 70},
+                                     {"NOME", "Nome", 260},
+                                     {"LUCRO", "Lucro", 80, "#,##0.00"},
+                                     {"TEOR", "Teor", 80, "#,##0.000"},
+                                     {"QUANTIDADE", "Quantidade B", 100, "#,##0.00"},
+                                     {"CREDITOS", "Crédito", 90, "#,##0.00"},
+                                     {"DEBITOS", "Débito", 90, "#,##0.00"},
+                                     {"FINO", "Saldo Fino", 90, "#,##0.00"},
+                                     {"VALORFECHADO", "Fechado R$", 110, "#,##0.00"},
+                                     {"VALORGASTO", "Gasto R$", 110, "#,##0.00"},
+                                     {"VALOR", "Saldo R$", 110, "#,##0.00"}});
+
+    auto* rodape = new QGridLayout;
+    raiz->addLayout(rodape);
+    int c = 0;
+    const auto painel = [&](const QString& nome, const QString& titulo) {
+        auto* e = CampoTotal(nome, this, 100);
+        rodape->addWidget(new QLabel(titulo, this), 0, c);
+        rodape->addWidget(e, 1, c++);
+        return e;
+    };
+    edpercentuallucro = painel(QStringLiteral("edpercentuallucro"), QStringLiteral("P. Lucro:"));
+    edteormedio = painel(QStringLiteral("edteormedio"), QStringLiteral("Teor Médio:"));
+    edbruto = painel(QStringLiteral("edbruto"), QStringLiteral("Saldo Bruto:"));
+    edcreditomil = painel(QStringLiteral("edcreditomil"), QStringLiteral("Crédito Fino:"));
+    eddebitomil = painel(QStringLiteral("eddebitomil"), QStringLiteral("Debito Fino:"));
+    edsaldoperiodo = painel(QStringLiteral("edsaldoperiodo"), QStringLiteral("Saldo Fino:"));
+    edvalorgasto = painel(QStringLiteral("edvalorgasto"), QStringLiteral("Valor Gasto R$:"));
+    edvalorfechado = painel(QStringLiteral("edvalorfechado"), QStringLiteral("Valor Fechado R$:"));
+    edvalorsaldo = painel(QStringLiteral("edvalorsaldo"), QStringLiteral("Valor Saldo R$:"));
+    rodape->setColumnStretch(c, 1);
+
+    connect(bpesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(); }));
+    connect(bextrato, &QPushButton::clicked, this, Protege([this] { bextratoClick(bextrato); }));
+    connect(bExportPDF, &QPushButton::clicked, this, Protege([this] { bextratoClick(bExportPDF); }));
+    connect(beditar, &QPushButton::clicked, this, Protege([this] { bextratoClick(beditar); }));
+    connect(BSAIR, &QPushButton::clicked, this, [this] { close(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{bpesquisar, bextrato, bExportPDF, beditar, BSAIR, chkWhatsApp})
+        w->installEventFilter(this);
+    mostraTotais();
+}
+
+void TFpesquisaentradaourosaldos::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    beditar->setVisible(sessao().NomeUsuario == u"ADMIN");
+    bpesquisar->setFocus();
+}
+
+void TFpesquisaentradaourosaldos::BuscaConta() {
+    db::Transaction& t = DM().trans();
+    try {
+        totais_ = SaldosFornecedores::Busca(t, QRSALDOS, sessao().CodEmpresa,
+                                            CodigosContaLista(sessao().ContaRemessaOuro));
+        t.commitRetaining();
+    } catch (const std::exception& e) {
+        if (t.isActive())
+            t.rollbackRetaining();
+        totais_ = TotaisSaldosFornecedores{};
+        mostraTotais();
+        MsgErro(QStringLiteral("Erro na pesquisa: ") + TextoExcecao(e), QStringLiteral("Erro"));
+        return;
+    }
+    mostraTotais();
+    if (!QRSALDOS.vazio()) {
+        DBGrid1->defineLinhaAtual(0);
+        DBGrid1->setFocus();
+    }
+}
+
+void TFpesquisaentradaourosaldos::mostraTotais() {
+    const auto f = [](QLineEdit* e, const Decimal& d, const QString& m) { e->setText(ptbr::formataMascara(d, m)); };
+    f(edpercentuallucro, totais_.percentualLucro, MascaraPercentual);
+    f(edteormedio, totais_.teorMedio, MascaraPercentual);
+    f(edbruto, totais_.saldoBruto, MascaraValor);
+    f(edcreditomil, totais_.creditoFino, MascaraValor);
+    f(eddebitomil, totais_.debitoFino, MascaraValor);
+    f(edsaldoperiodo, totais_.saldoFino, MascaraValor);
+    f(edvalorgasto, totais_.valorGasto, MascaraValor);
+    f(edvalorfechado, totais_.valorFechado, MascaraValor);
+    f(edvalorsaldo, totais_.valorSaldo, MascaraValor);
+}
+
+void TFpesquisaentradaourosaldos::bextratoClick(QPushButton* origem) {
+    if (QRSALDOS.vazio()) {
+        MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
+        return;
+    }
+    DBGrid1->defineLinhaAtual(0);
+    const bool somentePdf = origem == bExportPDF;
+    const bool designer = origem == beditar && sessao().NomeUsuario == u"ADMIN";
+    const bool whatsApp = chkWhatsApp->isChecked() && !designer;
+    QString pdf;
+    if (whatsApp)
+        pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/SALDO_FORNECEDORES_"));
+    const bool rodou = ImprimeSaldosFornecedores(QRSALDOS, totais_, designer, pdf, somentePdf);
+    if (rodou && whatsApp && enviaWhatsApp)
+        enviaWhatsApp(pdf);
+}
+
+bool TFpesquisaentradaourosaldos::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (o == bpesquisar)
+            Protegido([this] { BuscaConta(); });
+        else if (o == bextrato)
+            Protegido([this] { bextratoClick(bextrato); });
+        else
+            focusNextChild();
+        return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+        focusPreviousChild();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}

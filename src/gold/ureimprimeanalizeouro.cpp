@@ -1,0 +1,359 @@
+#include "gold/ureimprimeanalizeouro.h"
+
+#include "core/db/database.h"
+#include "core/formato.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/campos.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/uticketimp.h"
+#include "gold/apagaanalise.h"
+#include "gold/relatorioanalise.h"
+#include "shell/trataexcecao.h"
+#include "shell/uprincipal.h"
+#include "whatsapp/enviorelatoriowhatsapp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool ehAdmin() {
+    return sessao().NomeUsuario == u"ADMIN";
+}
+
+const QString Valor = u",#0.00"_s;
+
+QString textoErro(const std::exception& e) {
+    if (const auto* d = dynamic_cast<const db::Error*>(&e))
+        return d->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+// ---- Reprint
+
+TFreimprimeanalizeouro::TFreimprimeanalizeouro(QWidget* parent) : TelaAnalises(parent) {
+    setObjectName(u"Freimprimeanalizeouro"_s);
+    setWindowTitle(u"Reimpressão de Ticket"_s);
+    linhaFiltros()->addStretch(1);
+    BitBtn2 = botao("BitBtn2", u"Pesquisar - F2"_s);
+    breimpresssao = botao("breimpresssao", u"Imprimir - F3"_s);
+    BitBtn5 = botao("BitBtn5", u"Sair"_s);
+    linhaBotoes()->addStretch(1);
+    colunas({{u"DATA"_s, u"DATA"_s, 80},
+             {u"PRECOMIL"_s, u"Ouro Mil"_s, 80, Valor},
+             {u"TEOR"_s, u"Teor"_s, 60, Valor},
+             {u"PESOREAL"_s, u"P. Real"_s, 70, u"#,##0.00"_s},
+             {u"PRECOGRAMA"_s, u"Preço Grama"_s, 80, Valor},
+             {u"TOTALPAGO"_s, u"Total Pago"_s, 90, Valor},
+             {u"TOTALINFORMADO"_s, u"Informado"_s, 90, Valor},
+             {u"CLIENTE"_s, u"Cliente"_s, 160},
+             {u"GARIMPO"_s, u"Garimpo"_s, 130},
+             {u"USUARIO"_s, u"Usuário"_s, 90}});
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    editarlayout = PopupMenu1->addAction(u"Editar Layout"_s);
+    editarlayout->setObjectName(u"editarlayout"_s);
+    editarlayout->setVisible(ehAdmin());
+    for (QWidget* w : {static_cast<QWidget*>(DBGrid1), static_cast<QWidget*>(breimpresssao)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& p) {
+            if (editarlayout->isVisible())
+                PopupMenu1->exec(w->mapToGlobal(p));
+        });
+    }
+    imprimeTicket = [](bool edita, const QString& id) { ImprimeTicketAnalise(true, edita, false, id, false); };
+
+    connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { buscatickets(); }));
+    connect(breimpresssao, &QPushButton::clicked, this, Protege([this] { breimpresssaoClick(); }));
+    connect(BitBtn5, &QPushButton::clicked, this, &QDialog::reject);
+    connect(editarlayout, &QAction::triggered, this, Protege([this] { editarlayoutClick(); }));
+    connect(DBGrid1, &TGradeDados::linhaAceita, this, Protege([this] { breimpresssaoClick(); }));
+}
+
+void TFreimprimeanalizeouro::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    const QDate hoje = QDate::currentDate();
+    edtInicial->defineData(hoje);
+    edtFinal->defineData(hoje);
+    Protegido([this] { buscatickets(); });
+    DBGrid1->setFocus();
+}
+
+void TFreimprimeanalizeouro::buscatickets() {
+    FiltroAnalises f = FiltroAnalises::daSessao(sessao(), EstadoAnalise::NaoConsulta);
+    f.inicio = edtInicial->data();
+    f.fim = edtFinal->data();
+    busca(f);
+}
+
+void TFreimprimeanalizeouro::breimpresssaoClick() {
+    const QString id = idAtual();
+    if (id.isEmpty())
+        return;
+    imprimeTicket(false, id);
+    DBGrid1->setFocus();
+}
+
+void TFreimprimeanalizeouro::editarlayoutClick() {
+    const QString id = idAtual();
+    if (id.isEmpty() || !ehAdmin())
+        return;
+    imprimeTicket(true, id);
+}
+
+bool TFreimprimeanalizeouro::tecla(int key) {
+    if (key != Qt::Key_F3)
+        return false;
+    Protegido([this] { breimpresssaoClick(); });
+    return true;
+}
+
+// ---- Deletion
+
+TFdeletaticket::TFdeletaticket(QWidget* parent) : TelaAnalises(parent) {
+    setObjectName(u"Fdeletaticket"_s);
+    setWindowTitle(u"Deletar Analise"_s);
+    linhaFiltros()->addStretch(1);
+    BitBtn2 = botao("BitBtn2", u"Pesquisar - F2"_s);
+    breimpresssao = botao("breimpresssao", u"Apagar - F3"_s);
+    BitBtn3 = botao("BitBtn3", u"&Sair - F4"_s);
+    linhaBotoes()->addStretch(1);
+    colunas({{u"DATA"_s, u"Data"_s, 80},
+             {u"CLIENTE"_s, u"Cliente"_s, 160},
+             {u"GARIMPO"_s, u"Garimpo"_s, 130},
+             {u"PRECOMIL"_s, u"Ouro Mil"_s, 80, Valor},
+             {u"TEOR"_s, u"Teor"_s, 60, Valor},
+             {u"PESOREAL"_s, u"P. Real"_s, 70, u"#,##0.00"_s},
+             {u"PRECOFINO"_s, u"Grama"_s, 80, Valor},
+             {u"TOTALPAGO"_s, u"Total Pago"_s, 90, Valor},
+             {u"TOTALINFORMADO"_s, u"Informado"_s, 90, Valor},
+             {u"USUARIO"_s, u"Usuário"_s, 90}});
+    connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { buscatickets(); }));
+    connect(breimpresssao, &QPushButton::clicked, this, Protege([this] { breimpresssaoClick(); }));
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFdeletaticket::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    const QDate hoje = QDate::currentDate();
+    edtInicial->defineData(hoje);
+    edtFinal->defineData(hoje);
+    Protegido([this] { buscatickets(); });
+    DBGrid1->setFocus();
+}
+
+void TFdeletaticket::buscatickets() {
+    FiltroAnalises f = FiltroAnalises::daSessao(sessao(), EstadoAnalise::NaoConsulta);
+    f.inicio = edtInicial->data();
+    f.fim = edtFinal->data();
+    // Both bounds always apply: an empty date lists nothing.
+    if (!f.inicio.isValid() || !f.fim.isValid()) {
+        qrtickets.limpa();
+        return;
+    }
+    busca(f);
+}
+
+void TFdeletaticket::breimpresssaoClick() {
+    if (idAtual().isEmpty())
+        return;
+    breimpresssao->setEnabled(false);
+    // Enabled again on every path, errors included.
+    struct Reabilita {
+        QPushButton* b;
+        ~Reabilita() { b->setEnabled(true); }
+    } reabilita{breimpresssao};
+    if (!Confirma(textosanalise::ConfirmaApagar, textosanalise::Confirmacao))
+        return;
+    ApagaTicket();
+}
+
+bool TFdeletaticket::ApagaTicket() {
+    const QString id = idAtual();
+    const QString empresa = empresaAtual();
+    if (id.isEmpty())
+        return false;
+    bool apagou = false;
+    try {
+        ApagadorAnalise a(DM(), sessao());
+        apagou = a.apaga(empresa, id);
+        if (!apagou)
+            MsgAtencao(textosanalise::JaApagada, u"Atenção"_s);
+    } catch (const std::exception& e) {
+        MsgAtencao(textoErro(e), textosanalise::ErroExcluindo);
+    }
+    // The list as it now stands (also when another workstation deleted it first).
+    const int linha = DBGrid1->linhaAtual();
+    Protegido([this] { buscatickets(); });
+    if (!qrtickets.vazio()) {
+        DBGrid1->defineLinhaAtual(qMin(linha, qrtickets.count() - 1));
+        DBGrid1->setFocus();
+    }
+    return apagou;
+}
+
+bool TFdeletaticket::tecla(int key) {
+    if (key != Qt::Key_F3)
+        return false;
+    Protegido([this] { breimpresssaoClick(); });
+    return true;
+}
+
+// ---- Deleted assays
+
+TFanalizedeletado::TFanalizedeletado(QWidget* parent) : TelaAnalises(parent) {
+    setObjectName(u"Fanalizedeletado"_s);
+    setWindowTitle(u"Analises Apagadas"_s);
+    cbusuario = new QComboBox(this);
+    cbusuario->setObjectName(u"cbusuario"_s);
+    cbusuario->setMinimumWidth(140);
+    cbusuario->installEventFilter(this);
+    auto* lu = new QLabel(u"&Usuário Apagou"_s, this);
+    lu->setBuddy(cbusuario);
+    linhaFiltros()->addWidget(lu);
+    linhaFiltros()->addWidget(cbusuario);
+    chWhatsApp = new QCheckBox(u"Enviar &WhatsApp?"_s, this);
+    chWhatsApp->setObjectName(u"chWhatsApp"_s);
+    chWhatsApp->installEventFilter(this);
+    linhaFiltros()->addWidget(chWhatsApp);
+    linhaFiltros()->addStretch(1);
+    BitBtn2 = botao("BitBtn2", u"Pesquisar - F2"_s);
+    brelatorio = botao("brelatorio", u"&Relatório"_s);
+    beditar = botao("beditar", u"&Editar"_s);
+    BitBtn3 = botao("BitBtn3", u"&Sair - F4"_s);
+    linhaBotoes()->addStretch(1);
+    beditar->setVisible(ehAdmin());
+    colunas({{u"DATA"_s, u"Data"_s, 80},
+             {u"PESOREAL"_s, u"P. Real"_s, 70, Valor},
+             {u"PRECOGRAMA"_s, u"Preço Grama"_s, 80, Valor},
+             {u"TOTALPAGO"_s, u"Total Pago"_s, 90, Valor},
+             {u"PRECOMIL"_s, u"Preço Mil"_s, 80, Valor},
+             {u"TEOR"_s, u"Teor"_s, 60, Valor},
+             {u"PESOFINO"_s, u"Peso Fino"_s, 80},
+             {u"TOTALINFORMADO"_s, u"Informado"_s, 90, Valor},
+             {u"CLIENTE"_s, u"Cliente"_s, 150},
+             {u"GARIMPO"_s, u"Garimpo"_s, 120},
+             {u"USUARIO"_s, u"Usuário"_s, 90}});
+
+    auto* painel = new QGroupBox(u"Informações Deleção:"_s, this);
+    painel->setObjectName(u"pnDelecao"_s);
+    auto* form = new QHBoxLayout(painel);
+    const auto campo = [&](const char* nome, const QString& rotulo) {
+        form->addWidget(new QLabel(rotulo, painel));
+        auto* l = new QLabel(painel);
+        l->setObjectName(QString::fromLatin1(nome));
+        l->setMinimumWidth(90);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addWidget(l);
+        return l;
+    };
+    lUsuarioApagou = campo("lUsuarioApagou", u"Usuário:"_s);
+    lDataApagou = campo("lDataApagou", u"Data:"_s);
+    lHorarioApagou = campo("lHorarioApagou", u"Horário:"_s);
+    lHorarioLancamento = campo("lHorarioLancamento", u"Horário Lançamento:"_s);
+    form->addStretch(1);
+    raiz()->addWidget(painel);
+
+    enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
+    connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { buscatickets(); }));
+    connect(brelatorio, &QPushButton::clicked, this, Protege([this] { brelatorioClick(); }));
+    connect(beditar, &QPushButton::clicked, this, Protege([this] { beditarClick(); }));
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { mostraDelecao(); });
+}
+
+void TFanalizedeletado::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    Protegido([this] {
+        cbusuario->clear();
+        cbusuario->addItem(u"Nenhum"_s, QString());
+        db::Transaction& t = DM().trans();
+        if (!t.isActive())
+            t.start();
+        db::Query q(t, u"select codusuario, usuario from usuario where codempresa = :codempresa order by usuario"_s);
+        q.bind(u"codempresa"_s, sessao().CodEmpresa);
+        q.execute();
+        while (q.next())
+            cbusuario->addItem(q.asString(u"USUARIO"_s).trimmed(), q.asString(u"CODUSUARIO"_s).trimmed());
+    });
+    const QDate hoje = QDate::currentDate();
+    edtInicial->defineData(hoje);
+    edtFinal->defineData(hoje);
+    Protegido([this] { buscatickets(); });
+    edtInicial->setFocus();
+}
+
+void TFanalizedeletado::buscatickets() {
+    FiltroAnalises f = FiltroAnalises::daSessao(sessao(), EstadoAnalise::NaoConsulta);
+    f.apagadas = true;
+    f.inicio = edtInicial->data();
+    f.fim = edtFinal->data();
+    f.codUsuarioApagou = cbusuario->currentData().toString();
+    busca(f);
+    mostraDelecao();
+}
+
+void TFanalizedeletado::mostraDelecao() {
+    const int l = DBGrid1->linhaAtual();
+    const auto texto = [&](const char* campo) {
+        if (l < 0)
+            return QString();
+        const db::Value& v = qrtickets.valor(l, QString::fromLatin1(campo));
+        if (const auto* d = std::get_if<QDate>(&v))
+            return ptbr::formataData(*d);
+        if (const auto* h = std::get_if<QTime>(&v))
+            return h->toString(u"hh:mm:ss"_s);
+        return db::textoDe(v).trimmed();
+    };
+    lUsuarioApagou->setText(texto("USUARIOAPAGOU"));
+    lDataApagou->setText(texto("DATAAPAGOU"));
+    lHorarioApagou->setText(texto("HORARIOAPAGOU"));
+    lHorarioLancamento->setText(texto("HORARIO"));
+}
+
+void TFanalizedeletado::relatorio(bool editar) {
+    OpcoesRelatorioAnalise o;
+    o.editar = editar;
+    o.whatsApp = chWhatsApp->isChecked();
+    o.utilizaCotacao = DM().qrParametros.texto(u"UTILIZACOTACAOANALIZE"_s).trimmed() == u"S";
+    o.arquivoPdf = arquivoPdf;
+    o.enviaWhatsApp = enviaWhatsApp;
+    ImprimeAnalisesApagadas(qrtickets, edtInicial->data(), edtFinal->data(), cbusuario->currentText(), o);
+}
+
+void TFanalizedeletado::brelatorioClick() {
+    relatorio(false);
+}
+
+void TFanalizedeletado::beditarClick() {
+    if (ehAdmin())
+        relatorio(true);
+}
+
+void RegistraTelasAnalisesGravadas() {
+    TFprincipal::registraTela(u"actR004"_s, [](TFprincipal& p) -> QWidget* { return new TFreimprimeanalizeouro(&p); });
+    TFprincipal::registraTela(u"actR005"_s, [](TFprincipal& p) -> QWidget* { return new TFdeletaticket(&p); });
+    TFprincipal::registraTela(u"actR008"_s, [](TFprincipal& p) -> QWidget* { return new TFanalizedeletado(&p); });
+}

@@ -1,0 +1,267 @@
+#include "payorders/pesqopsliquidacao.h"
+
+#include "core/formato.h"
+#include "core/mensagens.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/caixalocaliza.h"
+#include "core/ui/campos.h"
+#include "core/ui/configuracolunas.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/imagensgrade.h"
+#include "core/ui/uticketimp.h"
+#include "payorders/servicosop.h"
+#include "shell/trataexcecao.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Secao = QStringLiteral("PesqOPSLiquidacao");
+const QString ArquivoGrade = QStringLiteral("GridPesqOpsLiquidacao.ini");
+const QString CampoPadrao = QStringLiteral("DATA");
+
+bool ehAdmin() {
+    return sessao().NomeUsuario.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QWidget* CriaPesqOpsLiquidacao(QWidget* parent) {
+    return new Tfrmpesqopsliquidacao(parent);
+}
+
+Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : QWidget(parent), consulta_(DM().trans()) {
+    setObjectName(QStringLiteral("frmpesqopsliquidacao"));
+    setWindowTitle(QStringLiteral("Liquidação Financeira"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    imprimeRecibo = [](bool edita, const QString& cod) {
+        ImprimeReciboLiquidacao(true, edita, true, cod, false);
+    };
+
+    auto* raiz = new QVBoxLayout(this);
+    auto* topo = new QGridLayout;
+    raiz->addLayout(topo);
+    int c = 0;
+    const auto rotulo = [&](const QString& t, QWidget* w) {
+        topo->addWidget(new QLabel(t, this), 0, c);
+        topo->addWidget(w, 1, c++);
+    };
+    datainicial = new EditData(this);
+    datainicial->setObjectName(QStringLiteral("datainicial"));
+    rotulo(QStringLiteral("Data Inicial:"), datainicial);
+    datafinal = new EditData(this);
+    datafinal->setObjectName(QStringLiteral("datafinal"));
+    rotulo(QStringLiteral("Data Final:"), datafinal);
+    cbsituacao = new QComboBox(this);
+    cbsituacao->setObjectName(QStringLiteral("cbsituacao"));
+    cbsituacao->addItems({"Todos", "Aberto", "Confirmado", "Cancelado"});
+    rotulo(QStringLiteral("Situação"), cbsituacao);
+    caixaBusca = new TCaixaLocaliza(this);
+    caixaBusca->setMinimumWidth(200);
+    rotulo(QStringLiteral("Localizar:"), caixaBusca);
+    BFILTRAR = new QPushButton(QStringLiteral("Filtrar"), this);
+    BFILTRAR->setObjectName(QStringLiteral("BFILTRAR"));
+    bImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    bImprimir->setObjectName(QStringLiteral("bImprimir"));
+    bSair = new QPushButton(QStringLiteral("Sair"), this);
+    bSair->setObjectName(QStringLiteral("bSair"));
+    for (QPushButton* b : {BFILTRAR, bImprimir, bSair})
+        topo->addWidget(b, 1, c++);
+    topo->setColumnStretch(c, 1);
+
+    Grid = new TGradeDados(this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    raiz->addWidget(Grid, 1);
+    consulta_.preparaEstrutura(qrOpsLiquidacao);
+    const QHash<QString, QString> estados{
+        {"0", ImagensGrade::OPAberta}, {"1", ImagensGrade::OPFechada}, {"2", ImagensGrade::OPCancelada}};
+    Grid->defineDados(&qrOpsLiquidacao, {
+                                            ColunaGrade::icone("SITUACAO", estados),
+                                            {"CODOPLIQUIDACAO", "Código", 70},
+                                            {"DATA", "Data", 80},
+                                            {"TOTAL", "Total", 100, "#,##0.00"},
+                                            {"NOME", "Nome", 260},
+                                            {"CPFCNPJ", "CPF/CNPJ", 130},
+                                            {"RGIE", "RG/IE", 110},
+                                            {"HORA", "Horário", 70},
+                                            {"USUARIO", "Usuário", 90},
+                                        });
+    Grid->ignoraOrdenacao({"USUARIO", "SITUACAO"});
+    Grid->defineCampoSemOrdem(CampoPadrao);
+    CarregaColunasGrid(Grid, ArquivoGrade);
+
+    auto* rodape = new QHBoxLayout;
+    raiz->addLayout(rodape);
+    const auto tot = [&](const QString& t, const QString& nome, QLineEdit*& e) {
+        rodape->addWidget(new QLabel(t, this));
+        e = CampoTotal(nome, this);
+        rodape->addWidget(e);
+    };
+    tot(QStringLiteral("Aberto:"), QStringLiteral("editaberto"), totAberto);
+    tot(QStringLiteral("Confirmado:"), QStringLiteral("editconfirmado"), totConfirmado);
+    tot(QStringLiteral("Fechado:"), QStringLiteral("editfechado"), totFechado);
+    rodape->addStretch(1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(QStringLiteral("Confirmar"), this, Protege([this] { Confirmar(); }));
+    PopupMenu1->addAction(QStringLiteral("Cancelar"), this, Protege([this] { Cancelar(); }));
+    QAction* layout = PopupMenu1->addAction(QStringLiteral("Editar Layout Impressão"), this,
+                                            Protege([this] { Imprimir(true); }));
+    layout->setObjectName(QStringLiteral("EditarLayoutImpressao"));
+    layout->setVisible(ehAdmin());
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(Grid->viewport()->mapToGlobal(p)); });
+
+    connect(BFILTRAR, &QPushButton::clicked, this, Protege([this] { BFILTRARClick(); }));
+    connect(bImprimir, &QPushButton::clicked, this, Protege([this] { Imprimir(false); }));
+    connect(bSair, &QPushButton::clicked, this, &QWidget::close);
+    connect(Grid, &TGradeDados::ordemAlterada, this, [this] { atualizaCaixaBusca(); });
+    connect(caixaBusca, &TCaixaLocaliza::localizar, this, Protege([this] { BFILTRARClick(); }));
+    connect(caixaBusca, &TCaixaLocaliza::limpou, this, Protege([this] { BFILTRARClick(); }));
+    connect(caixaBusca, &TCaixaLocaliza::desceParaGrade, this, [this] { Grid->setFocus(); });
+
+    nomes_ = consulta_.nomes();
+    Grid->defineOrdem(CampoPadrao, QStringLiteral("ASC"), false);
+    QDate inicio = QDate::currentDate(), fim = QDate::currentDate();
+    const QString ini = sessao().ArquivoIniUsuario;
+    if (!ini.isEmpty()) {
+        RestauraEstadoGrade(Grid, Secao, CampoPadrao, true);
+        inicio = LeIniData(Secao, ini, QStringLiteral("datainicial"));
+        fim = LeIniData(Secao, ini, QStringLiteral("datafinal"));
+    }
+    datainicial->defineData(inicio);
+    datafinal->defineData(fim);
+    atualizaCaixaBusca();
+    BFILTRARClick();
+}
+
+Tfrmpesqopsliquidacao::~Tfrmpesqopsliquidacao() {
+    FormClose();
+}
+
+void Tfrmpesqopsliquidacao::FormClose() {
+    if (fechado_)
+        return;
+    fechado_ = true;
+    try {
+        if (!sessao().ArquivoIniUsuario.isEmpty())
+            GravaEstadoGrade(Grid, Secao,
+                             {{"datainicial", datainicial->data()}, {"datafinal", datafinal->data()}});
+        SalvaColunasGrid(Grid, ArquivoGrade);
+    } catch (...) {
+        // The layout is a convenience: a read-only folder must not stop the page from closing.
+    }
+}
+
+void Tfrmpesqopsliquidacao::closeEvent(QCloseEvent* e) {
+    FormClose();
+    QWidget::closeEvent(e);
+}
+
+void Tfrmpesqopsliquidacao::atualizaCaixaBusca() {
+    const QString c = Grid->campoIndex().toUpper();
+    if (c == QLatin1String("DATA"))
+        caixaBusca->mostraData();
+    else if (c == QLatin1String("NOME"))
+        caixaBusca->mostraLista(nomes_);
+    else
+        caixaBusca->mostraTexto();
+}
+
+void Tfrmpesqopsliquidacao::BFILTRARClick() {
+    FiltroLiquidacaoOP f;
+    f.situacao = cbsituacao->currentIndex();
+    f.dataInicial = datainicial->data();
+    f.dataFinal = datafinal->data();
+    f.campoBusca = Grid->campoIndex();
+    f.textoBusca = caixaBusca->tipo() == TCaixaLocaliza::Tipo::Data ? QString() : caixaBusca->texto();
+    consulta_.filtra(qrOpsLiquidacao, f);
+    Grid->defineOrdem(Grid->campoIndex(), Grid->orderBy());
+    const TotaisLiquidacaoOP t = consulta_.totais(f.dataInicial, f.dataFinal);
+    totAberto->setText(ptbr::formata(t.aberto, 2));
+    totConfirmado->setText(ptbr::formata(t.confirmado, 2));
+    totFechado->setText(ptbr::formata(t.fechado, 2));
+    DM().trans().commitRetaining();
+    if (!qrOpsLiquidacao.vazio())
+        Grid->defineLinhaAtual(0);
+}
+
+QString Tfrmpesqopsliquidacao::codigoAtual() const {
+    if (qrOpsLiquidacao.vazio() || Grid->linhaAtual() < 0)
+        return {};
+    return db::textoDe(Grid->valorAtual(QStringLiteral("CODOPLIQUIDACAO")));
+}
+
+void Tfrmpesqopsliquidacao::reabre(const QString& codigo, const QString& empresa) {
+    BFILTRARClick();
+    if (cbsituacao->currentIndex() != 0)
+        return;
+    for (int i = 0; i < qrOpsLiquidacao.count(); ++i)
+        if (db::textoDe(qrOpsLiquidacao.valor(i, QStringLiteral("CODOPLIQUIDACAO"))) == codigo &&
+            db::textoDe(qrOpsLiquidacao.valor(i, QStringLiteral("CODEMPRESA"))) == empresa) {
+            Grid->defineLinhaAtual(i);
+            return;
+        }
+}
+
+void Tfrmpesqopsliquidacao::Confirmar() {
+    const QString cod = codigoAtual();
+    const QString empresa =
+        cod.isEmpty() ? QString() : db::textoDe(Grid->valorAtual(QStringLiteral("CODEMPRESA")));
+    const int situacao =
+        cod.isEmpty() ? 0 : int(db::textoDe(Grid->valorAtual(QStringLiteral("SITUACAO"))).toInt());
+    ServicosOP srv(DM(), mensagens(), sessao());
+    if (srv.ConfirmaLiquidacao(cod, empresa, situacao) || !cod.isEmpty())
+        reabre(cod, empresa);
+}
+
+void Tfrmpesqopsliquidacao::Cancelar() {
+    const QString cod = codigoAtual();
+    const QString empresa =
+        cod.isEmpty() ? QString() : db::textoDe(Grid->valorAtual(QStringLiteral("CODEMPRESA")));
+    const int situacao =
+        cod.isEmpty() ? 0 : int(db::textoDe(Grid->valorAtual(QStringLiteral("SITUACAO"))).toInt());
+    ServicosOP srv(DM(), mensagens(), sessao());
+    if (srv.CancelaLiquidacao(cod, empresa, situacao) || !cod.isEmpty())
+        reabre(cod, empresa);
+}
+
+void Tfrmpesqopsliquidacao::Imprimir(bool edita) {
+    if (edita && !ehAdmin())
+        return;
+    const QString cod = codigoAtual();
+    if (cod.isEmpty() || !imprimeRecibo)
+        return;
+    imprimeRecibo(edita, cod);
+}
+
+void Tfrmpesqopsliquidacao::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()))
+            b->click();
+        else
+            focusNextChild();
+        return;
+    case Qt::Key_Escape:
+        if (focusWidget() == Grid)
+            caixaBusca->focaCaixa();
+        else
+            focusPreviousChild();
+        return;
+    default:
+        QWidget::keyPressEvent(e);
+    }
+}

@@ -1,0 +1,375 @@
+// Closing postings and moving a posting: the closing arithmetic and its triggers as case tables,
+// the history and price proposals, the checks; against a real database the closing row with its
+// audit row (and nothing at all after a forced failure), the last closing price over the company's
+// price, and the move (one row, another company untouched, its audit row, the rights, a cancelled
+// picker writing nothing).
+
+#include "core/mensagens.h"
+#include "core/servicosconta.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "gold/lancfechamento.h"
+#include "gold/manutencaoconta.h"
+#include "gold/ulancfechamento.h"
+#include "gold/ulancmanutencaoconta.h"
+#include "shell/upesqcli.h"
+#include "support/scriptedmensagens.h"
+#include "support/testdatabase.h"
+
+#include <QTest>
+
+namespace {
+
+Decimal dec(const QString& s) {
+    return s.isEmpty() ? Decimal() : Decimal::fromString(s);
+}
+
+QString txt(const Decimal& d) {
+    return d.normalized().toString();
+}
+
+ValoresLancamento valores(const QStringList& l) {
+    return {dec(l[0]), dec(l[1]), dec(l[2]), dec(l[3]), dec(l[4])};
+}
+
+QStringList texto(const ValoresLancamento& v) {
+    return {txt(v.valor), txt(v.bruto), txt(v.mil), txt(v.teor), txt(v.fino)};
+}
+
+} // namespace
+
+class TstLancFechamento : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void aritmetica_data();
+    void aritmetica();
+    void gatilhos_data();
+    void gatilhos();
+    void propostas();
+    void verificacoes_data();
+    void verificacoes();
+    void dialogoPrecoEHistorico();
+    void gravaFechamento();
+    void falhaNaoDeixaNada();
+    void move();
+    void moveRecusas_data();
+    void moveRecusas();
+    void movePickerCancelado();
+
+private:
+    int conta(const QString& sql);
+    TestDatabase* base_ = nullptr;
+    TDM* dm_ = nullptr;
+    ScriptedMensagens msg_;
+    MensagensInstaladas* instaladas_ = nullptr;
+};
+
+int TstLancFechamento::conta(const QString& sql) {
+    return int(base_->linhas(sql).size());
+}
+
+void TstLancFechamento::initTestCase() {
+    base_ = new TestDatabase;
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2)"
+                   " values ('1', '20', 'O', 'FORNECEDOR VINTE', '2', '2')");
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2)"
+                   " values ('1', '30', 'O', 'FORNECEDOR TRINTA', '2', '1')");
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status)"
+                   " values ('1', '40', 'C', 'CLIENTE QUARENTA', '2')");
+    base_->executa("insert into parametros (codempresa, precomilpadrao, precomilclienteouro, impticketconta)"
+                   " values ('1', 280, 290, 'N')");
+    // Account 20 has closed at 312,50 before; account 30 never.
+    base_->executa("insert into conta (codempresa, idconta, data, codigo, tipo1, tipo2, tipo3, tipo4, valor, mil,"
+                   " operacao) values ('1', '900', '2024-01-01', '20', 'D', 'R', 'O', 'N', 100, 312.50, 'F')");
+    base_->executa("insert into conta (codempresa, idconta, data, codigo, tipo1, tipo2, tipo3, tipo4, valor,"
+                   " operacao) values ('2', '900', '2024-01-01', '20', 'D', 'R', 'O', 'N', 100, 'L')");
+    instaladas_ = new MensagensInstaladas(msg_);
+    dm_ = new TDM;
+    dm_->AbreConexoes(base_->params());
+    dm_->AbreParametros("1");
+}
+
+void TstLancFechamento::cleanupTestCase() {
+    delete dm_;
+    delete instaladas_;
+    delete base_;
+    sessao().limpa();
+}
+
+void TstLancFechamento::init() {
+    Sessao& s = sessao();
+    s.limpa();
+    s.CodEmpresa = QStringLiteral("1");
+    s.CodUsuario = QStringLiteral("7");
+    s.NomeUsuario = QStringLiteral("JOANA");
+    s.Terminal = QStringLiteral("CAIXA-01");
+    s.DataLancamento = QDate(2024, 3, 1);
+    s.DataDigitacao = QDate(2024, 3, 2);
+    s.LibEditaLancConta = true;
+    msg_.limpa();
+    msg_.respostas.clear();
+}
+
+void TstLancFechamento::aritmetica_data() {
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<bool>("ouro");
+    QTest::addColumn<QStringList>("entrada"); // valor bruto mil teor fino
+    QTest::addColumn<QStringList>("saida");
+    QTest::newRow("0 dinheiro") << 0 << false << QStringList{"10000", "5", "300", "91.5", "0"}
+                                << QStringList{"10000", "0", "300", "0", "33.33"};
+    QTest::newRow("0 meio par") << 0 << false << QStringList{"100.5", "0", "20", "0", "0"}
+                                << QStringList{"100.5", "0", "20", "0", "5.02"};
+    QTest::newRow("0 meio impar") << 0 << false << QStringList{"100.7", "0", "20", "0", "0"}
+                                  << QStringList{"100.7", "0", "20", "0", "5.04"};
+    QTest::newRow("0 ouro mantem teor") << 0 << true << QStringList{"600", "1", "300", "91.5", "0"}
+                                        << QStringList{"600", "2", "300", "91.5", "2"};
+    QTest::newRow("0 ouro sem preco: bruto = fino = 0") << 0 << true << QStringList{"600", "9", "0", "0", "4"}
+                                                        << QStringList{"600", "0", "0", "0", "0"};
+    QTest::newRow("1 ouro") << 1 << true << QStringList{"0", "10", "300", "75", "0"}
+                            << QStringList{"2250", "10", "300", "75", "7.5"};
+    QTest::newRow("2 ouro sem teor") << 2 << true << QStringList{"0", "5", "300", "0", "3"}
+                                     << QStringList{"900", "3", "300", "0", "3"};
+    QTest::newRow("2 dinheiro") << 2 << false << QStringList{"0", "5", "300", "80", "3"}
+                                << QStringList{"900", "0", "300", "0", "3"};
+    QTest::newRow("3 ouro") << 3 << true << QStringList{"500", "4", "0", "0", "2"}
+                            << QStringList{"500", "4", "250", "50", "2"};
+    QTest::newRow("4 nao existe") << 4 << true << QStringList{"600", "0", "300", "0", "0"}
+                                  << QStringList{"600", "0", "300", "0", "0"};
+}
+
+void TstLancFechamento::aritmetica() {
+    QFETCH(int, modo);
+    QFETCH(bool, ouro);
+    QFETCH(QStringList, entrada);
+    QFETCH(QStringList, saida);
+    const ResultadoCalculo r = CalculoLancamento(PoliticaCalculo::Fechamento()).calculaModo(modo, valores(entrada), ouro);
+    QCOMPARE(texto(r.valores), saida);
+}
+
+void TstLancFechamento::gatilhos_data() {
+    QTest::addColumn<int>("campo");
+    QTest::addColumn<bool>("mudou");
+    QTest::addColumn<bool>("tras");
+    QTest::addColumn<bool>("ouro");
+    QTest::addColumn<QString>("mil");
+    QTest::addColumn<int>("modo");
+    QTest::newRow("valor para frente sem mudar") << int(CampoLancamento::Valor) << false << false << false << "1" << 0;
+    QTest::newRow("valor para tras") << int(CampoLancamento::Valor) << true << true << false << "1" << -1;
+    QTest::newRow("bruto para tras mudado") << int(CampoLancamento::Bruto) << true << true << true << "1" << 1;
+    QTest::newRow("teor sem mudar") << int(CampoLancamento::Teor) << false << false << true << "1" << -1;
+    QTest::newRow("fino com preco") << int(CampoLancamento::Fino) << true << false << true << "1" << 2;
+    QTest::newRow("fino sem preco") << int(CampoLancamento::Fino) << true << false << true << "0" << 3;
+    QTest::newRow("mil dinheiro") << int(CampoLancamento::Mil) << true << false << false << "1" << 0;
+    QTest::newRow("mil ouro") << int(CampoLancamento::Mil) << true << false << true << "1" << 1;
+}
+
+void TstLancFechamento::gatilhos() {
+    QFETCH(int, campo);
+    QFETCH(bool, mudou);
+    QFETCH(bool, tras);
+    QFETCH(bool, ouro);
+    QFETCH(QString, mil);
+    QFETCH(int, modo);
+    ValoresLancamento v;
+    v.mil = dec(mil);
+    QCOMPARE(GatilhoSaida(PoliticaCalculo::Fechamento(), CampoLancamento(campo), mudou, tras, false, ouro, v).modo, modo);
+}
+
+void TstLancFechamento::propostas() {
+    const ValoresLancamento v{dec("10000"), {}, dec("300"), {}, dec("33.33")};
+    QCOMPARE(HistoricoFechamento("F", v), QStringLiteral("TRAVA - F. 33,33 X 300,00 = 10.000,00"));
+    QCOMPARE(HistoricoFechamento("R", v), QStringLiteral("REMESSA - F. 33,33 X 300,00 = 10.000,00"));
+    QCOMPARE(HistoricoFechamento("L", v), QString());
+    QCOMPARE(PrecoFechamentoProposto("1", dec("290"), dec("280"), {}), std::optional<Decimal>(dec("290")));
+    QCOMPARE(PrecoFechamentoProposto("2", dec("290"), dec("280"), {}), std::optional<Decimal>(dec("280")));
+    QCOMPARE(PrecoFechamentoProposto("2", dec("290"), dec("280"), dec("312.5")), std::optional<Decimal>(dec("312.5")));
+    QCOMPARE(PrecoFechamentoProposto("2", dec("290"), dec("0"), {}), std::nullopt);
+}
+
+void TstLancFechamento::verificacoes_data() {
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<bool>("data");
+    QTest::addColumn<QString>("historico");
+    QTest::addColumn<bool>("existe");
+    QTest::addColumn<bool>("restrita");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("destino") << "" << 0 << true << "H" << true << false << "Destino do lancamento e obrigatório";
+    QTest::newRow("tipo") << "20" << -1 << true << "H" << true << false
+                          << "Obrigatório definir se \"Credito\" ou \"Debito\"";
+    QTest::newRow("data") << "20" << 1 << false << "H" << true << false << "Data e obrigatório";
+    QTest::newRow("historico") << "20" << 0 << true << " " << true << false << "Histórico e obrigatório";
+    QTest::newRow("nao localizado") << "99" << 0 << true << "H" << false << false << "Cliente não localizado !";
+    QTest::newRow("restrita") << "20" << 0 << true << "H" << true << true << "Conta restrita para esse usuário !";
+    QTest::newRow("pode") << "20" << 0 << true << "H" << true << false << "";
+}
+
+void TstLancFechamento::verificacoes() {
+    QFETCH(QString, codigo);
+    QFETCH(int, tipo);
+    QFETCH(bool, data);
+    QFETCH(QString, historico);
+    QFETCH(bool, existe);
+    QFETCH(bool, restrita);
+    QFETCH(QString, mensagem);
+    LancamentoFechamento l;
+    l.codigo = codigo;
+    l.tipo = TipoLanc(tipo);
+    l.data = data ? QDate(2024, 1, 1) : QDate();
+    l.historico = historico;
+    const auto f = Verifica(VerificacoesFechamento(l, [existe] { return existe; }, [restrita] { return restrita; }));
+    QCOMPARE(f ? f->mensagem : QString(), mensagem);
+}
+
+void TstLancFechamento::gravaFechamento() {
+    LancamentoFechamento l;
+    l.tipo = TipoLanc::Debito;
+    l.codigo = QStringLiteral("20");
+    l.data = QDate(2024, 3, 1);
+    l.historico = QStringLiteral("FECHAMENTO");
+    l.v = CalculoLancamento(PoliticaCalculo::Fechamento())
+              .calculaModo(0, {dec("10000"), {}, dec("300"), {}, {}}, false)
+              .valores;
+    GravadorFechamento g(*dm_, msg_, sessao());
+    g.relogio = [] { return QDateTime(QDate(2024, 3, 2), QTime(9, 30)); };
+    QStringList recibos;
+    g.recibo = [&](const QString& id) { recibos << id; };
+    QVERIFY(g.grava(l));
+    QVERIFY(!g.idGravado.isEmpty());
+    const auto linhas = base_->linhas("select * from conta where codempresa = '1' and idconta = :i",
+                                      {{QStringLiteral("i"), g.idGravado}});
+    QCOMPARE(linhas.size(), 1);
+    const Registro& r = linhas.first();
+    QStringList obtido;
+    for (const char* c : {"TIPO1", "TIPO2", "TIPO3", "TIPO4", "VALOR", "FINO", "BRUTO", "MIL", "TEOR", "HISTORICO",
+                          "CODIGO", "CODUSUARIO", "OPERACAO", "DEBITO_IDCONTA", "CREDITO_IDCONTA", "PRECOFECHAMENTO"}) {
+        const db::Value& v = r.valor(QString::fromLatin1(c));
+        obtido << (db::isNull(v) ? QStringLiteral("-")
+                   : std::holds_alternative<Decimal>(v) ? txt(std::get<Decimal>(v))
+                                                        : db::textoDe(v).trimmed());
+    }
+    QCOMPARE(obtido, (QStringList{"D", "R", "O", "N", "10000", "33.33", "0", "300", "0", "FECHAMENTO", "20", "7", "F",
+                                  "-", "-", "-"}));
+    QCOMPARE(r.data(QStringLiteral("DATA")), QDate(2024, 3, 1));
+    QCOMPARE(r.data(QStringLiteral("DATADIGITACAO")), QDate(2024, 3, 2));
+    // Its audit row, committed with it; no receipt while IMPTICKETCONTA is "N".
+    QList<Registro> aud;
+    for (const Registro& a : base_->linhas("select operacao, tabela, conteudo from auditoria"))
+        if (a.texto(QStringLiteral("CONTEUDO")).contains(QStringLiteral("IDCONTA : ") + g.idGravado + QStringLiteral("\r\n")))
+            aud << a;
+    QCOMPARE(aud.size(), 1);
+    QCOMPARE(aud.first().texto(QStringLiteral("OPERACAO")), QStringLiteral("INCLUSAO"));
+    QVERIFY(aud.first().texto(QStringLiteral("CONTEUDO")).contains(QStringLiteral("HISTORICO : FECHAMENTO")));
+    QVERIFY(recibos.isEmpty());
+}
+
+void TstLancFechamento::falhaNaoDeixaNada() {
+    const int contas = conta("select idconta from conta");
+    const int auditorias = conta("select codauditoria from auditoria");
+    LancamentoFechamento l;
+    l.tipo = TipoLanc::Credito;
+    l.codigo = QStringLiteral("20");
+    l.data = QDate(2024, 3, 1);
+    l.historico = QStringLiteral("FALHA");
+    l.v.valor = dec("10");
+    GravadorFechamento g(*dm_, msg_, sessao());
+    g.aposLinha = [](int) { throw std::runtime_error("falha forçada"); };
+    QVERIFY(!g.grava(l));
+    QCOMPARE(conta("select idconta from conta"), contas);
+    QCOMPARE(conta("select codauditoria from auditoria"), auditorias);
+    QVERIFY(msg_.ultimo().texto.contains(QStringLiteral("falha forçada")));
+}
+
+void TstLancFechamento::dialogoPrecoEHistorico() {
+    // Account 20 proposes its last closing price over the company's; 30 (a gold-currency account
+    // that never closed) the gold-client price.
+    TFlancFechamento d;
+    d.PreparaFichaOuro(QStringLiteral("20"), QStringLiteral("FORNECEDOR VINTE"));
+    d.show();
+    QCOMPARE(d.ehistorico->text(), QStringLiteral("FECHAMENTO"));
+    QCOMPARE(d.eouromil->valor(), dec("312.5"));
+    QVERIFY(!d.ebruto->isVisible());
+    QVERIFY(!d.cbtipolanc->isEnabled());
+    d.ecod->setText(QStringLiteral("30"));
+    QVERIFY(d.LocalizaConta());
+    QCOMPARE(d.eouromil->valor(), dec("290"));
+    // A client is no closing account.
+    d.ecod->setText(QStringLiteral("40"));
+    QVERIFY(!d.LocalizaConta());
+    QCOMPARE(msg_.ultimo().texto, TextoComUsuario(QStringLiteral("Cliente não localizado !")));
+    QCOMPARE(d.ecod->text(), QString());
+    d.close();
+}
+
+void TstLancFechamento::move() {
+    base_->executa("insert into conta (codempresa, idconta, data, codigo, tipo1, tipo2, tipo3, tipo4, valor,"
+                   " operacao) values ('1', '950', '2024-01-01', '20', 'C', 'R', 'O', 'N', 50, 'L')");
+    base_->executa("insert into conta (codempresa, idconta, data, codigo, tipo1, tipo2, tipo3, tipo4, valor,"
+                   " operacao) values ('2', '950', '2024-01-01', '20', 'C', 'R', 'O', 'N', 50, 'L')");
+    ServicosConta servicos(*dm_, msg_, sessao());
+    QVERIFY(MoveLancamentoConta(servicos, msg_, sessao(), QStringLiteral("950"), QStringLiteral("30"), false));
+    const auto l = base_->linhas("select codempresa, codigo from conta where idconta = '950' order by codempresa");
+    QCOMPARE(l.size(), 2);
+    QCOMPARE(l[0].texto(QStringLiteral("CODIGO")), QStringLiteral("30"));
+    QCOMPARE(l[1].texto(QStringLiteral("CODIGO")), QStringLiteral("20"));
+    const auto aud = base_->linhas("select operacao, conteudo from auditoria where idconta = '950'");
+    QCOMPARE(aud.size(), 1);
+    QCOMPARE(aud.first().texto(QStringLiteral("OPERACAO")), QStringLiteral("ALTERACAO"));
+    QCOMPARE(aud.first().texto(QStringLiteral("CONTEUDO")), QStringLiteral("CODIGO = 30 , 20"));
+}
+
+void TstLancFechamento::moveRecusas_data() {
+    QTest::addColumn<bool>("direito");
+    QTest::addColumn<bool>("restrita");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("sem direito") << false << false << "Usuário sem permissão para editar lançamento."
+                                 << "Acesso Negado";
+    QTest::newRow("destino restrito") << true << true << "Conta restrita para esse usuário !" << "Atenção";
+}
+
+void TstLancFechamento::moveRecusas() {
+    QFETCH(bool, direito);
+    QFETCH(bool, restrita);
+    QFETCH(QString, texto);
+    QFETCH(QString, titulo);
+    base_->executa("update conta set codigo = '20' where idconta = '900' and codempresa = '1'");
+    sessao().LibEditaLancConta = direito;
+    ServicosConta servicos(*dm_, msg_, sessao());
+    QVERIFY(!MoveLancamentoConta(servicos, msg_, sessao(), QStringLiteral("900"), QStringLiteral("30"), restrita));
+    QCOMPARE(msg_.ultimo().texto, TextoComUsuario(texto));
+    QCOMPARE(msg_.ultimo().titulo, titulo);
+    QCOMPARE(base_->linhas("select codigo from conta where idconta = '900' and codempresa = '1'")
+                 .first()
+                 .texto(QStringLiteral("CODIGO")),
+             QStringLiteral("20"));
+}
+
+void TstLancFechamento::movePickerCancelado() {
+    PesquisaPessoasRoteirizada picker;
+    picker.respostas.enqueue(std::nullopt);
+    PesquisaPessoasInstalada instalado(picker);
+    TFLancManutencaoConta d;
+    d.IdContaManutencao = QStringLiteral("900");
+    bool atualizou = false;
+    d.OnAtualiza = [&] { atualizou = true; };
+    d.show();
+    QCOMPARE(d.ecod1->text(), QStringLiteral("20"));
+    QCOMPARE(d.edNome1->text(), QStringLiteral("FORNECEDOR VINTE"));
+    d.ecod2->setText(QStringLiteral("777"));
+    QVERIFY(!d.bExecutarClick());
+    QCOMPARE(msg_.ultimo().texto, TextoComUsuario(QStringLiteral("Conta não localizada !")));
+    QCOMPARE(d.ecod2->text(), QStringLiteral("777"));
+    QVERIFY(d.edNome2->text().isEmpty());
+    QVERIFY(!atualizou);
+    QCOMPARE(base_->linhas("select codigo from conta where idconta = '900' and codempresa = '1'")
+                 .first()
+                 .texto(QStringLiteral("CODIGO")),
+             QStringLiteral("20"));
+}
+
+QTEST_MAIN(TstLancFechamento)
+#include "tst_lancfechamento.moc"
