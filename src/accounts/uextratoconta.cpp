@@ -1,4 +1,6 @@
 #include "accounts/uextratoconta.h"
+#include "accounts/pesqcontacasa.h"
+#include "core/udm.h"
 
 #include "core/formato.h"
 #include "core/memdataset.h"
@@ -151,6 +153,15 @@ bool ImprimeExtratoConta(const MemDataSet& linhas, const DadosExtrato& d, const 
     const QString nomeRel = NomeRelExtrato(d.tipo);
     Report r;
     r.addDataset(dados);
+    // The employee layout prints the employee's address from the statement's header row.
+    MemDataSet cabecalho;
+    RelatorioMemDataSet temprel(QStringLiteral("TEMP_REL"), cabecalho);
+    if (o.layout.compare(u"extratofuncionario.lrf", Qt::CaseInsensitive) == 0) {
+        ContaFuncionario::CabecalhoExtrato(DM().trans(), cabecalho, sessao().CodEmpresa, d.codigo, d.nome, d.inicio,
+                                           d.fim, sessao().NomeUsuario);
+        temprel.recarrega();
+        r.addDataset(temprel);
+    }
     r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
         QVariant v;
         if (ValorVariavelRelatorio(n, v))
