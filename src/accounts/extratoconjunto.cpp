@@ -102,7 +102,9 @@ Decimal ExtratoConjunto::CalculaSaldos(MemDataSet& ds) {
             ds.defineCelula(i, debito, numero(ds.celula(i, dv)));
         } else {
             saldo += numero(ds.celula(i, valor));
-            ds.defineCelula(i, credito, numero(ds.celula(i, cv)));
+            // The opening row shows its balance only as the running balance.
+            if (db::isNull(tv) || db::textoDe(tv).trimmed() != u"A")
+                ds.defineCelula(i, credito, numero(ds.celula(i, cv)));
         }
         ds.defineCelula(i, subtotal, saldo);
     }

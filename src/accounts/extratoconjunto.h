@@ -26,7 +26,8 @@ public:
     static QString Sql(const FiltroFichaConjunta& f, ParametrosSQL& params);
     // The rows into `bfdDados` (structure from the query the first time, plus DEBITO and CREDITO),
     // with DEBITO or CREDITO and SUBTOTAL, the running balance from 0 (rows other than "D" add
-    // VALOR, "D" rows subtract it). Answers the last balance. Database errors are raised.
+    // VALOR, "D" rows subtract it; the opening row "A" shows its balance in SUBTOTAL only). Answers the last
+    // balance. Database errors are raised.
     static Decimal PesquisaFichaConjunta(db::Transaction& t, const FiltroFichaConjunta& f, MemDataSet& bfdDados);
     // The running balance over the rows of `bfdDados` in their stored order; answers the last one.
     static Decimal CalculaSaldos(MemDataSet& bfdDados);

@@ -12,6 +12,7 @@
 #include "accounts/urelcontalancdata.h"
 #include "accounts/upesqcontaapagada.h"
 #include "accounts/ufestatiscacliente.h"
+#include "accounts/uExtratoConjunto.h"
 #include "accounts/ulancclientes.h"
 #include "core/abretela.h"
 #include "core/configuracao.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv)
     RegistraTelaLancamentosData();
     RegistraTelaContasApagadas();
     RegistraTelaEstatisticaCliente();
+    RegistraTelaExtratoConjunto();
     RegistraTelaPesqCaixaOuro();
     RegistraTelaEntradaOuro();
     RegistraTelaSaldosFornecedores();

@@ -1,0 +1,385 @@
+#include "accounts/uExtratoConjunto.h"
+
+#include "accounts/uextratoconta.h"
+#include "core/formato.h"
+#include "core/mensagens.h"
+#include "core/relatorios.h"
+#include "core/report/reportengine.h"
+#include "core/report/reportmemdataset.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/campos.h"
+#include "core/ui/gerarplanilha.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/urelatorio.h"
+#include "shell/trataexcecao.h"
+#include "shell/upesqcli.h"
+#include "shell/uprincipal.h"
+#include "whatsapp/enviorelatoriowhatsapp.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Secao = QStringLiteral("PesqExtratoConjunto");
+
+QColor corSaldo(const db::Value& v) {
+    const auto* d = std::get_if<Decimal>(&v);
+    return d && d->isNegative() ? QColor(Qt::red) : QColor(Qt::black);
+}
+
+} // namespace
+
+QString MensagemFichaConjunta(const QString& codigo, const QString& nome) {
+    return QStringLiteral("Ficha conjunta \r\nConta Cliente  ") + codigo + QStringLiteral(" - ") + nome;
+}
+
+bool ImprimeFichaConjunta(const MemDataSet& bfdDados, const OpcoesFichaConjunta& o,
+                          const std::function<void(const QString& pdf, const QString& mensagem)>& enviaWhatsApp,
+                          const QString& arquivoPdf) {
+    QString pdf = arquivoPdf;
+    if (pdf.isEmpty() && (o.whatsApp || o.pdf) && !o.editar)
+        pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/FICHA_CONJUNTA_") + o.codigo);
+    RelatorioMemDataSet dados(QStringLiteral("bfdDados"), bfdDados);
+    dados.recarrega();
+    Report r;
+    r.addDataset(dados);
+    r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
+        QVariant v;
+        if (ValorVariavelRelatorio(n, v))
+            return v;
+        const auto eh = [&](const char* x) { return n.compare(QLatin1String(x), Qt::CaseInsensitive) == 0; };
+        if (eh("NomeRel"))
+            return QStringLiteral("Saldo geral clientes");
+        if (eh("DataIniLanc"))
+            return o.dataIni;
+        if (eh("DataFinlanc"))
+            return o.dataFin;
+        if (eh("CodConta"))
+            return o.codigo;
+        if (eh("NomeConta"))
+            return o.nome;
+        if (eh("SaldoFinal"))
+            return QVariant::fromValue(o.saldoFinal);
+        return std::nullopt;
+    });
+    const bool rodou = ImprimeRelatorio(r, QStringLiteral("fichaconjunta.lrf"), o.editar, pdf, !pdf.isEmpty());
+    if (rodou && o.whatsApp && !o.editar && arquivoPdf.isEmpty() && enviaWhatsApp)
+        enviaWhatsApp(pdf, MensagemFichaConjunta(o.codigo, o.nome));
+    return rodou;
+}
+
+void RegistraTelaExtratoConjunto() {
+    TFprincipal::registraTela(QStringLiteral("actP011"), [](TFprincipal& p) -> QWidget* {
+        return new TFExtratoConjunto(&p);
+    });
+}
+
+TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FExtratoConjunto"));
+    setWindowTitle(QStringLiteral("Extrato Movimentação"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    pedeOpcoes = [this]() -> std::optional<OpcoesFichaConjunta> {
+        TFExtratoConta d(this);
+        if (d.exec() != QDialog::Accepted)
+            return std::nullopt;
+        OpcoesExtrato e;
+        d.aplica(e);
+        OpcoesFichaConjunta o;
+        o.whatsApp = e.whatsApp;
+        o.pdf = e.pdf;
+        o.editar = e.editar;
+        return o;
+    };
+    enviaWhatsApp = [this](const QString& pdf, const QString& mensagem) {
+        EnviaRelatorioWhatsApp(pdf, mensagem, this);
+    };
+
+    auto* raiz = new QVBoxLayout(this);
+    auto* topo = new QGridLayout;
+    raiz->addLayout(topo);
+    int c = 0;
+    const auto rotulo = [&](const QString& t, QWidget* w) {
+        auto* l = new QLabel(t, this);
+        l->setBuddy(w);
+        topo->addWidget(l, 0, c);
+        topo->addWidget(w, 1, c++);
+    };
+    ecod = new QLineEdit(this);
+    ecod->setObjectName(QStringLiteral("ecod"));
+    ecod->setMaximumWidth(80);
+    rotulo(QStringLiteral("Conta"), ecod);
+    edNome = new QLineEdit(this);
+    edNome->setObjectName(QStringLiteral("edNome"));
+    edNome->setReadOnly(true);
+    edNome->setFocusPolicy(Qt::NoFocus);
+    edNome->setMinimumWidth(220);
+    topo->addWidget(edNome, 1, c++);
+    btnLocContraPartida = new QToolButton(this);
+    btnLocContraPartida->setObjectName(QStringLiteral("btnLocContraPartida"));
+    btnLocContraPartida->setText(QStringLiteral("..."));
+    btnLocContraPartida->setToolTip(QStringLiteral("Localizar Conta"));
+    btnLocContraPartida->setFocusPolicy(Qt::NoFocus);
+    topo->addWidget(btnLocContraPartida, 1, c++);
+    edtDataIni = new EditData(this);
+    edtDataIni->setObjectName(QStringLiteral("edtDataIni"));
+    rotulo(QStringLiteral("Data inicial"), edtDataIni);
+    edtDataFin = new EditData(this);
+    edtDataFin->setObjectName(QStringLiteral("edtDataFin"));
+    rotulo(QStringLiteral("Data final"), edtDataFin);
+    const auto botao = [this](const char* nome, const QString& texto) {
+        auto* b = new QPushButton(texto, this);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setAutoDefault(false);
+        return b;
+    };
+    bPesquisar = botao("bPesquisar", QStringLiteral("Pesquisar"));
+    bExtrato = botao("bExtrato", QStringLiteral("Extrato"));
+    topo->addWidget(bPesquisar, 1, c++);
+    topo->addWidget(bExtrato, 1, c++);
+    auto* formato = new QGroupBox(QStringLiteral("Formato"), this);
+    formato->setObjectName(QStringLiteral("rdFormato"));
+    auto* lf = new QHBoxLayout(formato);
+    rdReal = new QRadioButton(QStringLiteral("Real"), formato);
+    rdFino = new QRadioButton(QStringLiteral("Fino"), formato);
+    lf->addWidget(rdReal);
+    lf->addWidget(rdFino);
+    rdReal->setChecked(true);
+    formato->setEnabled(false);
+    formato->setToolTip(QStringLiteral("A ficha conjunta mostra o saldo em reais."));
+    topo->addWidget(formato, 0, c++, 2, 1);
+    bSair = botao("bSair", QStringLiteral("Sair"));
+    topo->addWidget(bSair, 1, c++);
+    topo->setColumnStretch(c, 1);
+
+    RxDBGrid1 = new TGradeDados(this);
+    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    raiz->addWidget(RxDBGrid1, 1);
+    ColunaGrade saldo("SUBTOTAL", QStringLiteral("Saldo"), 110, QStringLiteral("#,##0.00"));
+    saldo.corTexto = corSaldo;
+    RxDBGrid1->defineDados(&bfdDados, {{"DATA", "Data", 80},
+                                       {"TIPO", "?", 24, {}, Qt::AlignCenter},
+                                       {"CREDITO", "Crédito", 110, "#,##0.00"},
+                                       {"DEBITO", "Débito", 110, "#,##0.00"},
+                                       saldo,
+                                       {"ESPACO", " ", 8},
+                                       {"HISTORICO", "Histórico", 320}});
+    RxDBGrid1->ignoraOrdenacao({"DATA", "TIPO", "CREDITO", "DEBITO", "SUBTOTAL", "ESPACO", "HISTORICO"});
+    RxDBGrid1->defineValorRodape(QStringLiteral("SUBTOTAL"), Decimal());
+
+    PopupMenu1 = new QMenu(this);
+    QAction* exporta = PopupMenu1->addAction(QStringLiteral("Exporta Planilha"));
+    exporta->setObjectName(QStringLiteral("MenuItem1"));
+    connect(exporta, &QAction::triggered, this, Protege([this] { MenuItem1Click(); }));
+    RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(RxDBGrid1->viewport()->mapToGlobal(p)); });
+
+    connect(btnLocContraPartida, &QToolButton::clicked, this, Protege([this] { LocalizaConta(); }));
+    connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { bPesquisarClick(); }));
+    connect(bExtrato, &QPushButton::clicked, this, Protege([this] { bExtratoClick(); }));
+    connect(bSair, &QPushButton::clicked, this, [this] { close(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{ecod, edtDataIni, edtDataFin, bPesquisar, bExtrato, bSair})
+        w->installEventFilter(this);
+    setTabOrder(ecod, edtDataIni);
+    setTabOrder(edtDataIni, edtDataFin);
+    setTabOrder(edtDataFin, bPesquisar);
+    setTabOrder(bPesquisar, bExtrato);
+    setTabOrder(bExtrato, bSair);
+    setTabOrder(bSair, RxDBGrid1);
+}
+
+TFExtratoConjunto::~TFExtratoConjunto() {
+    FormClose();
+}
+
+void TFExtratoConjunto::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    edtDataIni->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataIni")));
+    edtDataFin->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataFin")));
+    ecod->setFocus();
+}
+
+void TFExtratoConjunto::closeEvent(QCloseEvent* e) {
+    FormClose();
+    QWidget::closeEvent(e);
+}
+
+void TFExtratoConjunto::FormClose() {
+    if (fechado_ || !mostrado_)
+        return;
+    fechado_ = true;
+    GravaIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataIni"), edtDataIni->data());
+    GravaIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataFin"), edtDataFin->data());
+}
+
+void TFExtratoConjunto::limpaConta() {
+    ecod->clear();
+    edNome->clear();
+    codigo_.clear();
+    nome_.clear();
+    tipo_.clear();
+    vinculada_.clear();
+}
+
+void TFExtratoConjunto::LocalizaConta() {
+    codEntrou_ = false;
+    const QString codigo = ecod->text().trimmed();
+    if (!codigo.isEmpty()) {
+        db::Transaction& t = DM().trans();
+        if (!t.isActive())
+            t.start();
+        db::Query q(t, QStringLiteral("select codpessoa, nome, tipo, fornecedor_codpessoa, fechamento_contabil"
+                                      " from pessoas where codempresa = :EMPRESA and codpessoa = :COD"));
+        q.bind("EMPRESA", sessao().CodEmpresa).bind("COD", codigo);
+        q.execute();
+        if (q.next()) {
+            const auto tx = [&](int i) { return db::isNull(q.value(i)) ? QString() : db::textoDe(q.value(i)).trimmed(); };
+            codigo_ = tx(0);
+            nome_ = tx(1);
+            tipo_ = tx(2);
+            vinculada_ = tx(3);
+            edNome->setText(nome_);
+            return;
+        }
+        q.close();
+        MsgAtencao(QStringLiteral("Conta não localizada !"), QStringLiteral("Atenção"));
+        edNome->clear();
+    }
+    if (PesquisaPessoa(QStringLiteral("C"))) {
+        const Sessao& s = sessao();
+        codigo_ = s.PesqCodPessoa;
+        nome_ = s.PesqNome;
+        tipo_ = s.PesqTipo;
+        vinculada_ = s.PesqFornecedor.trimmed();
+        ecod->setText(codigo_);
+        edNome->setText(nome_);
+    } else {
+        limpaConta();
+    }
+}
+
+void TFExtratoConjunto::bPesquisarClick() {
+    if (codigo_.isEmpty() || ecod->text().trimmed() != codigo_) {
+        MsgAtencao(QStringLiteral("Cliente não selecionado para a pesquisa !"), QStringLiteral("Atenção"));
+        ecod->setFocus();
+        return;
+    }
+    if (vinculada_.isEmpty()) {
+        MsgAtencao(QStringLiteral("Cliente não possui conta Ouro/Fornecedor vinculada !"), QStringLiteral("Atenção"));
+        ecod->setFocus();
+        return;
+    }
+    FiltroFichaConjunta f;
+    f.codEmpresa = sessao().CodEmpresa;
+    f.cliente = codigo_;
+    f.vinculada = vinculada_;
+    f.inicio = edtDataIni->data();
+    f.fim = edtDataFin->data();
+    ParametrosSQL params;
+    RegistraSQL(QStringLiteral("SqlFichaConjunta"), ExtratoConjunto::Sql(f, params).split(u'\n'));
+    db::Transaction& t = DM().trans();
+    try {
+        saldoFinal_ = ExtratoConjunto::PesquisaFichaConjunta(t, f, bfdDados);
+        t.commitRetaining();
+    } catch (...) {
+        if (t.isActive())
+            t.rollbackRetaining();
+        throw;
+    }
+    codigoBusca_ = codigo_;
+    nomeBusca_ = nome_;
+    RxDBGrid1->defineValorRodape(QStringLiteral("SUBTOTAL"), saldoFinal_);
+    if (!bfdDados.vazio())
+        RxDBGrid1->defineLinhaAtual(0);
+}
+
+void TFExtratoConjunto::bExtratoClick() {
+    if (bfdDados.vazio() || codigoBusca_.isEmpty()) {
+        MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
+        return;
+    }
+    // The options come back after every print until the dialog is left without printing.
+    while (pedeOpcoes) {
+        std::optional<OpcoesFichaConjunta> o = pedeOpcoes();
+        if (!o)
+            break;
+        o->codigo = codigoBusca_;
+        o->nome = nomeBusca_;
+        o->dataIni = edtDataIni->data().isValid() ? ptbr::formataData(edtDataIni->data()) : QString();
+        o->dataFin = edtDataFin->data().isValid() ? ptbr::formataData(edtDataFin->data()) : QString();
+        o->saldoFinal = saldoFinal_;
+        o->editar = o->editar && sessao().NomeUsuario == u"ADMIN";
+        ImprimeFichaConjunta(bfdDados, *o, enviaWhatsApp);
+    }
+}
+
+void TFExtratoConjunto::MenuItem1Click() {
+    if (bfdDados.vazio())
+        return;
+    TfrmGerarPlanilha f(this);
+    f.Origem = QStringLiteral("EMO");
+    f.Grade = RxDBGrid1;
+    f.Dados = &bfdDados;
+    QString digitos = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"));
+    f.PrefixoArquivo = codigoBusca_ + QStringLiteral("_") + nomeBusca_.trimmed() + QStringLiteral("_") + digitos;
+    f.Titulo = codigoBusca_ + QStringLiteral(" - ") + nomeBusca_;
+    f.MensagemWhatsApp = QStringLiteral("Ficha Conjunta \r\nCliente ") + codigoBusca_ + QStringLiteral(" - ") + nomeBusca_;
+    if (f.editModelo)
+        f.editModelo->setEnabled(false);
+    f.exec();
+}
+
+bool TFExtratoConjunto::eventFilter(QObject* o, QEvent* e) {
+    if (o == ecod && e->type() == QEvent::FocusIn)
+        codEntrou_ = true;
+    if (o == ecod && e->type() == QEvent::FocusOut && codEntrou_ && !ecod->text().trimmed().isEmpty() &&
+        ecod->text().trimmed() != codigo_)
+        Protegido([this] { LocalizaConta(); });
+    if (e->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (o == bPesquisar) {
+            Protegido([this] { bPesquisarClick(); });
+            bExtrato->setFocus();
+        } else if (o == bExtrato) {
+            Protegido([this] { bExtratoClick(); });
+        } else if (o == bSair) {
+            close();
+        } else {
+            if (o == ecod && (ecod->text().trimmed().isEmpty() || ecod->text().trimmed() != codigo_))
+                Protegido([this] { LocalizaConta(); });
+            codEntrou_ = false;
+            focusNextChild();
+        }
+        return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+        if (o == ecod) {
+            codEntrou_ = false;
+            close();
+        } else {
+            focusPreviousChild();
+        }
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
