@@ -24,35 +24,12 @@
 #include <cstdio>
 #include <vector>
 
+using razao::leTudo;
+using razao::mediana;
+using razao::mede;
+using razao::saida;
+
 namespace {
-
-QTextStream& saida() {
-    static QTextStream out(stdout);
-    return out;
-}
-
-void mede(const QString& nome, double valor, const char* unidade) {
-    saida() << nome << ": " << QString::number(valor, 'f', 2) << ' ' << unidade << Qt::endl;
-}
-
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-int leTudo(db::Transaction& t, const QString& sql, const ParametrosSQL& params) {
-    db::Query q(t, sql);
-    for (const auto& p : params)
-        q.bind(p.first, p.second);
-    q.execute();
-    int n = 0;
-    while (q.next()) {
-        for (int c = 0; c < q.columnCount(); ++c)
-            (void)q.value(c);
-        ++n;
-    }
-    return n;
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "razao.h"
 
+#include <algorithm>
+
 #include "core/decimal.h"
 
 #include <QElapsedTimer>
@@ -172,6 +174,38 @@ Resultado GeraRazao(db::Connection& con, const Opcoes& o) {
     r.msInsercao = double(relogio.nsecsElapsed()) / 1e6;
     r.taxaFim = decimo / (double(relogio.nsecsElapsed() - nsDecimo) / 1e9);
     return r;
+}
+
+} // namespace razao
+
+namespace razao {
+
+QTextStream& saida() {
+    static QTextStream out(stdout);
+    return out;
+}
+
+void mede(const QString& nome, double valor, const char* unidade) {
+    saida() << nome << ": " << QString::number(valor, 'f', 2) << ' ' << unidade << Qt::endl;
+}
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int leTudo(db::Transaction& t, const QString& sql, const ParametrosSQL& params) {
+    db::Query q(t, sql);
+    for (const auto& p : params)
+        q.bind(p.first, p.second);
+    q.execute();
+    int n = 0;
+    while (q.next()) {
+        for (int c = 0; c < q.columnCount(); ++c)
+            (void)q.value(c);
+        ++n;
+    }
+    return n;
 }
 
 } // namespace razao

@@ -6,10 +6,13 @@
 // "E"); one busy account ("1" of company 1) with a fixed share of the postings. Rows go through
 // the balance triggers one by one, as the program writes them.
 
+#include "core/auditoria.h"
 #include "core/db/database.h"
 
 #include <QDate>
 #include <QString>
+#include <QTextStream>
+#include <vector>
 
 namespace razao {
 
@@ -51,5 +54,12 @@ Resultado GeraRazao(db::Connection& con, const Opcoes& opcoes);
 
 // An account of company 1 with about the average number of postings.
 QString ContaPequena(const Opcoes& opcoes);
+
+// The measuring helpers the benchmarks share: one line "name: value unit" on standard output,
+// the median of several rounds, and a reader that fetches every column of every row.
+QTextStream& saida();
+void mede(const QString& nome, double valor, const char* unidade);
+double mediana(std::vector<double> v);
+int leTudo(db::Transaction& t, const QString& sql, const ParametrosSQL& params);
 
 } // namespace razao
