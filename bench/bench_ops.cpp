@@ -4,8 +4,9 @@
 // - a month of the list (also only read through the database layer, no dataset) ("Filtrar" with the period
 // only) through the program (ConsultaOP: rows
 //   read into the memory dataset with its calculated fields) against the engine alone running the
-//   same SQL (an aggregate over it as a derived table: every join and sub-select evaluated, no row
-//   sent to the program); likewise a typed search on "Favorecido" and the totals;
+//   same SQL (an aggregate of every output column over it as a derived table: every join,
+//   sub-select and column evaluated, no row sent to the program); likewise a typed search on
+//   "Favorecido" and the totals;
 // - a payee search (PesquisaFavorecidosOP) against the engine alone on the same SQL;
 // - the delete of a closed order's postings (CONTA by CODEMPRESA and CODOPS, rolled back) with
 //   the index CONTA_IDX18 and after dropping it;
@@ -14,12 +15,14 @@
 //   deleting one order, and settling 500 orders in a liquidation, each against the engine alone
 //   running the same statements (the same counter draws, each committed on its own connection) on
 //   another 500 orders of the same kind.
-// One line per measure ("name: value unit"); nothing is checked.
+// One line per measure ("name: value unit"); nothing is checked. With BENCH_OPS_MODELO naming a
+// file, the generated database is kept there and later runs start from a copy of it.
 #include "razao.h"
 
 #include "core/db/database.h"
 #include "core/db/script.h"
 #include "core/estatisticasindices.h"
+#include "core/fusohorario.h"
 #include "core/memdataset.h"
 #include "core/mensagens.h"
 #include "core/schema/esquema.h"
@@ -33,6 +36,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -178,6 +182,17 @@ double noMotor(db::Connection& con, const QString& sql, const QStringList& colun
     linhas = int(q.asInt("N"));
     t.commit();
     return ms(r);
+}
+
+// The output columns of `sql`, for the engine alone to produce each of them.
+QStringList colunasDe(db::Connection& con, const QString& sql) {
+    db::Transaction t(con, {.readOnly = true});
+    db::Query q(t, sql);
+    QStringList l;
+    for (int i = 0; i < q.columnCount(); ++i)
+        l << q.columnName(i);
+    t.commit();
+    return l;
 }
 
 // Every question answered Yes; nothing shown (a failure is written to stderr).
@@ -561,6 +576,7 @@ void medeEstados(const db::ConnectionParams& params, db::Connection& con, int or
 } // namespace
 
 int main(int argc, char** argv) {
+    FixaFusoHorarioLocal(); // as the program does
     QCoreApplication app(argc, argv);
     razao::Opcoes opcoes;
     opcoes.total = 1000000;
@@ -581,12 +597,20 @@ int main(int argc, char** argv) {
     try {
         db::ConnectionParams params;
         params.database = pasta.filePath(QStringLiteral("ops.fdb"));
-        db::CreateParams criacao;
-        criacao.forcedWrites = false; // a throwaway file
+        // BENCH_OPS_MODELO names a file that keeps the generated database between runs: made on
+        // the first run, copied in (generation skipped) on the next ones with the same sizes.
+        const QString modelo = qEnvironmentVariable("BENCH_OPS_MODELO");
         db::Connection con;
-        con.create(params, criacao);
-        db::executaScript(con, esquema::baselineSql());
-        {
+        if (!modelo.isEmpty() && QFile::exists(modelo)) {
+            if (!QFile::copy(modelo, params.database))
+                throw std::runtime_error("cópia do modelo falhou");
+            con.open(params);
+            saida() << "modelo: " << modelo << Qt::endl;
+        } else {
+            db::CreateParams criacao;
+            criacao.forcedWrites = false; // a throwaway file
+            con.create(params, criacao);
+            db::executaScript(con, esquema::baselineSql());
             QElapsedTimer r;
             r.start();
             const razao::Resultado g = razao::GeraRazao(con, opcoes);
@@ -600,20 +624,21 @@ int main(int argc, char** argv) {
             ligaLancamentos(con, std::min(ordens, opcoes.total / 2));
             mede("lancamentos ligados as ordens", ms(r), "ms");
             RecalculaEstatisticasIndices(con);
+            if (!modelo.isEmpty()) {
+                con.close();
+                QFile::remove(modelo);
+                if (!QFile::copy(params.database, modelo))
+                    throw std::runtime_error("cópia para o modelo falhou");
+                con.open(params);
+            }
         }
 
         db::Transaction trans(con);
         ConsultaOP consulta(trans, Empresa);
         MemDataSet ds;
         consulta.preparaEstrutura(ds);
-        const QStringList colunasLista{"CODOPS",
-                                       "VALOR",
-                                       "FAVORECIDO",
-                                       "USUARIO",
-                                       "COMPROVANTE",
-                                       "DEBITO_DESCRICAO",
-                                       "CREDITO_DESCRICAO",
-                                       "OPS_USACONTADEBITO"};
+        // The engine alone produces every column the list reads, as the program must.
+        const QStringList colunasLista = colunasDe(con, ConsultaOP::SqlOps());
         const QDate ini(2023, 6, 1), fim(2023, 6, 30);
 
         // A month of the list.
@@ -650,7 +675,21 @@ int main(int argc, char** argv) {
                     (void)q.value(c);
             t.commit();
         });
+        // The rows only fetched (the engine's rows handed over in its own format, nothing converted).
+        const double entrega = medianaDe(Repeticoes, [&] {
+            db::Transaction t(con, {.readOnly = true});
+            db::Query q(t,
+                        ConsultaOP::SqlOps() + " and OPS.EMISSAO >= :EMISSAO1 and OPS.EMISSAO < :EMISSAO2");
+            q.bind("CODEMPRESA", Empresa)
+                .bind("EMISSAO1", QDateTime(ini, QTime(0, 0)))
+                .bind("EMISSAO2", QDateTime(fim.addDays(1), QTime(0, 0)));
+            q.execute();
+            while (q.next()) {
+            }
+            t.commit();
+        });
         mede("lista de um mes so leitura (camada de banco)", leitura, "ms");
+        mede("lista de um mes linhas so buscadas (Firebird)", entrega, "ms");
         saida() << "lista de um mes linhas: " << linhasPrograma << " (Firebird " << linhasMotor << ")"
                 << Qt::endl;
         mede("lista de um mes", programa, "ms");

@@ -169,6 +169,17 @@ Resultado GeraRazao(db::Connection& con, const Opcoes& o) {
             escreve(empresa, codigo, credito, data, ouro, valor, fino, mil, hist, {}, {}, "N", {});
         }
     }
+    if (!v1 && o.prefixoId.isEmpty()) {
+        // The key counters as the program leaves them after writing these postings (it creates a
+        // company's counter with its first posting); without them the first key drawn would pay
+        // for a search of the largest key over the whole ledger.
+        db::Query c(t, "UPDATE OR INSERT INTO SEQUENCIAS (CODEMPRESA, TABELA, CAMPO, PROXIMO)"
+                       " VALUES (:e, 'CONTA', 'IDCONTA', :p) MATCHING (CODEMPRESA, TABELA)");
+        for (const QString& e : {Empresa, Empresa2}) {
+            c.bind("e", e).bind("p", QString::number(o.total));
+            c.execute();
+        }
+    }
     t.commit();
     r.lancamentos = o.total;
     r.msInsercao = double(relogio.nsecsElapsed()) / 1e6;

@@ -19,6 +19,7 @@
 #include "core/configuracaolocal.h"
 #include "core/db/database.h"
 #include "core/estatisticasindices.h"
+#include "core/fusohorario.h"
 #include "core/inicio.h"
 #include "core/mensagens.h"
 #include "core/parametrosempresa.h"
@@ -122,6 +123,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    FixaFusoHorarioLocal();
     AplicacaoProtegida app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TarvoPDV"));
 

@@ -103,8 +103,14 @@ void MemDataSet::fimCarga() {
 db::Value* MemDataSet::novaLinha() {
     const size_t n = campos_.size();
     if (livres_ == 0) {
-        blocos_.push_back(std::make_unique<db::Value[]>(LinhasPorBloco * n));
-        proxima_ = blocos_.back().get();
+        if (larguraBlocos_ != n) {
+            blocos_.clear();
+            blocosUsados_ = 0;
+            larguraBlocos_ = n;
+        }
+        if (blocosUsados_ == blocos_.size())
+            blocos_.push_back(std::make_unique<db::Value[]>(LinhasPorBloco * n));
+        proxima_ = blocos_[blocosUsados_++].get();
         livres_ = LinhasPorBloco;
     }
     db::Value* linha = proxima_;
@@ -115,7 +121,16 @@ db::Value* MemDataSet::novaLinha() {
 
 void MemDataSet::descartaLinhas() {
     dados_.clear();
-    blocos_.clear();
+    // The blocks the rows used stay for the next load (emptied): a reload of a list of the same
+    // shape then writes into memory it already has instead of faulting in fresh pages. Blocks
+    // the last load did not reach are given back.
+    for (size_t b = 0; b < blocosUsados_; ++b) {
+        const size_t linhas = b + 1 == blocosUsados_ ? LinhasPorBloco - livres_ : LinhasPorBloco;
+        db::Value* v = blocos_[b].get();
+        std::fill(v, v + linhas * larguraBlocos_, db::Value{});
+    }
+    blocos_.resize(blocosUsados_);
+    blocosUsados_ = 0;
     proxima_ = nullptr;
     livres_ = 0;
     linhas_ = 0;
@@ -126,6 +141,8 @@ void MemDataSet::limpaEstrutura() {
         campos_.clear();
         indices_.clear();
         descartaLinhas();
+        blocos_.clear();
+        larguraBlocos_ = 0;
         visiveis_.clear();
         campoOrdem_ = -1;
         campoFiltro_ = -1;

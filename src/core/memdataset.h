@@ -180,12 +180,15 @@ private:
 
     std::vector<Campo> campos_;
     std::vector<IndiceMem> indices_;
-    // Rows point into blocks of LinhasPorBloco rows of campoCount() values: appending never moves
-    // the values already stored, and a load costs one allocation per block, not per row.
+    // Rows point into blocks of LinhasPorBloco rows of larguraBlocos_ values: appending never
+    // moves the values already stored, and a load costs one allocation per block, not per row.
+    // The first blocosUsados_ blocks hold rows (the last one up to livres_ free rows).
     static constexpr size_t LinhasPorBloco = 1024;
     db::Value* novaLinha();
     void descartaLinhas();
     std::vector<std::unique_ptr<db::Value[]>> blocos_;
+    size_t blocosUsados_ = 0;
+    size_t larguraBlocos_ = 0;
     std::vector<db::Value*> dados_;
     db::Value* proxima_ = nullptr;
     size_t livres_ = 0;

@@ -5,6 +5,7 @@
 #include "support/testdatabase.h"
 
 #include <QSignalSpy>
+#include <memory>
 #include <QTest>
 
 namespace {
@@ -81,6 +82,7 @@ private slots:
     void filtroSemDistinguirCaixa();
     void localiza();
     void camposCalculadosNaCarga();
+    void recargaNaoDeixaRestos();
 
 private:
     TestDatabase* base_ = nullptr;
@@ -390,6 +392,64 @@ void TstMemDataSet::camposCalculadosNaCarga() {
     // A new structure drops the routine.
     CopiaDataSet(ds, q);
     QVERIFY(!ds.temCalculo());
+}
+
+// A reload writes into the memory of the previous rows: nothing of them may show through, neither
+// in a field the new source lacks nor in a row added afterwards, whether the new load is smaller
+// or larger, and a change of structure starts afresh.
+void TstMemDataSet::recargaNaoDeixaRestos() {
+    const auto fonte = [](int linhas, const char* prefixo) {
+        auto origem = std::make_unique<MemDataSet>();
+        origem->adicionaCampo({"ID", {}, TipoCampo::Inteiro});
+        origem->adicionaCampo({"NOME", {}, TipoCampo::Texto, 20});
+        origem->inicioCarga();
+        for (int i = 0; i < linhas; ++i) {
+            const int r = origem->acrescenta();
+            origem->defineCelula(r, 0, qint64(i));
+            if (i % 7 != 3)
+                origem->defineCelula(r, 1, QString::fromLatin1(prefixo) + QString::number(i));
+        }
+        origem->fimCarga();
+        return origem;
+    };
+    MemDataSet ds;
+    ds.adicionaCampo({"ID", {}, TipoCampo::Inteiro});
+    ds.adicionaCampo({"NOME", {}, TipoCampo::Texto, 20});
+    ds.adicionaCampo({"EXTRA", {}, TipoCampo::Texto, 20}); // not in the sources
+    const auto semExtra = [&] {
+        for (int i = 0; i < ds.count(); ++i)
+            if (!db::isNull(ds.valor(i, "EXTRA")))
+                return false;
+        return true;
+    };
+    const auto marcaExtra = [&] {
+        for (int i = 0; i < ds.count(); ++i)
+            ds.defineCelula(ds.real(i), 2, QStringLiteral("RESTO"));
+    };
+
+    for (const int linhas : {2500, 3, 1100, 2600}) {
+        const auto origem = fonte(linhas, linhas % 2 ? "B" : "A");
+        CopiaRegistros(ds, *origem);
+        QCOMPARE(ds.count(), linhas);
+        QVERIFY(semExtra());
+        for (int i : {0, std::min(3, linhas - 1), linhas / 2, linhas - 1}) {
+            QCOMPARE(ds.valor(i, "ID"), db::Value(qint64(i)));
+            QCOMPARE(ds.valor(i, "NOME"), origem->valor(i, "NOME"));
+        }
+        marcaExtra();
+        const int nova = ds.acrescenta();
+        QVERIFY(db::isNull(ds.celula(nova, 0)) && db::isNull(ds.celula(nova, 1)) && db::isNull(ds.celula(nova, 2)));
+        ds.defineCelula(nova, 2, QStringLiteral("RESTO"));
+    }
+
+    // A new field after rows were loaded: the next load has the new width, its cells empty.
+    ds.adicionaCampo({"OUTRO", {}, TipoCampo::Texto, 5});
+    const auto origem = fonte(1500, "C");
+    CopiaRegistros(ds, *origem);
+    QCOMPARE(ds.count(), 1500);
+    QVERIFY(semExtra());
+    QCOMPARE(ds.valor(1499, "NOME"), db::Value(QStringLiteral("C1499")));
+    QVERIFY(db::isNull(ds.valor(1499, "OUTRO")));
 }
 
 QTEST_GUILESS_MAIN(TstMemDataSet)
