@@ -695,6 +695,7 @@ int main(int argc, char** argv) {
         mede("lista de um mes", programa, "ms");
         mede("lista de um mes so o Firebird", mediana(motor), "ms");
         mede("lista de um mes programa/Firebird", programa / std::max(mediana(motor), 0.001), "x");
+        mede("lista de um mes programa/linhas so buscadas", programa / std::max(entrega, 0.001), "x");
 
         // The totals of the same month.
         mede("totais de um mes", medianaDe(Repeticoes, [&] { consulta.totais(ini, fim, {}, {}); }), "ms");

@@ -374,6 +374,27 @@ db::Value MemDataSet::converte(const db::Value& v, TipoCampo tipo) {
     recusa(v, tipo);
 }
 
+db::Value MemDataSet::converte(db::Value&& v, TipoCampo tipo) {
+    bool jaNoTipo = false;
+    switch (tipo) {
+    case TipoCampo::Texto:
+    case TipoCampo::TextoFixo:
+    case TipoCampo::Memo: jaNoTipo = std::holds_alternative<QString>(v); break;
+    case TipoCampo::Inteiro:
+    case TipoCampo::InteiroGrande:
+    case TipoCampo::Logico: jaNoTipo = std::holds_alternative<qint64>(v); break;
+    case TipoCampo::Decimal: jaNoTipo = std::holds_alternative<Decimal>(v); break;
+    case TipoCampo::Real: jaNoTipo = std::holds_alternative<double>(v); break;
+    case TipoCampo::Data: jaNoTipo = std::holds_alternative<QDate>(v); break;
+    case TipoCampo::DataHora: jaNoTipo = std::holds_alternative<QDateTime>(v); break;
+    case TipoCampo::Hora: jaNoTipo = std::holds_alternative<QTime>(v); break;
+    case TipoCampo::Blob: jaNoTipo = std::holds_alternative<db::Blob>(v); break;
+    }
+    if (jaNoTipo || db::isNull(v))
+        return std::move(v);
+    return converte(static_cast<const db::Value&>(v), tipo);
+}
+
 QString MemDataSet::textoBruto(const db::Value& v) {
     return db::textoDe(v);
 }
@@ -731,11 +752,14 @@ void CopiaRegistros(MemDataSet& destino, db::Query& origem, bool copiaEstrutura,
             for (size_t d = 0; d < n; ++d) {
                 if (mapa[d] < 0)
                     continue;
-                const db::Value& v = origem.value(mapa[d]);
-                if (logica[d] && !db::isNull(v))
-                    linha[d] = std::get<qint64>(v) ? QStringLiteral("True") : QStringLiteral("False");
-                else
-                    linha[d] = MemDataSet::converte(v, destino.campos_[d].tipo);
+                if (logica[d]) {
+                    const db::Value& v = origem.value(mapa[d]);
+                    linha[d] = db::isNull(v) ? db::Value{}
+                               : std::get<qint64>(v) ? db::Value{QStringLiteral("True")}
+                                                     : db::Value{QStringLiteral("False")};
+                } else {
+                    linha[d] = MemDataSet::converte(origem.takeValue(mapa[d]), destino.campos_[d].tipo);
+                }
             }
             if (dTotal >= 0) {
                 total += comoDecimal(origem.value(sValor));

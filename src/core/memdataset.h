@@ -115,6 +115,8 @@ public:
     // date-times, numbers exact, texts as written). Throws std::invalid_argument when the value
     // cannot be taken without loss (a fractional number in an integer field, "abc" in a number).
     static db::Value converte(const db::Value& v, TipoCampo tipo);
+    // The same for a value the caller gives up: one already of the field's type is moved.
+    static db::Value converte(db::Value&& v, TipoCampo tipo);
     // The value as plain machine text (filters): db::textoDe, dates "yyyy-MM-dd", numbers "-1234.50".
     static QString textoBruto(const db::Value& v);
     // Orders two raw values of one field: NULL first, then by value.

@@ -2,6 +2,7 @@
 #include "core/formato.h"
 #include "core/ui/gradedados.h"
 #include <QHash>
+#include <QStringBuilder>
 
 namespace {
 
@@ -87,24 +88,29 @@ CamposCalculadosOP CalculaCamposOP(const PagamentoOP& p) {
     case 3: c.calcdocpagamento = p.pixChave; break;
     default: c.calcdocpagamento = p.conta; break;
     }
-    const qint64 s = inteiroDe(p.situacao, 0);
-    c.imgsituacao = (s >= 0 && s <= 3) ? QString::number(s) : QStringLiteral("0");
+    // Built for every row of a list: literals and one allocation per text.
+    switch (inteiroDe(p.situacao, 0)) {
+    case 1: c.imgsituacao = QStringLiteral("1"); break;
+    case 2: c.imgsituacao = QStringLiteral("2"); break;
+    case 3: c.imgsituacao = QStringLiteral("3"); break;
+    default: c.imgsituacao = QStringLiteral("0"); break;
+    }
     switch (tipo) {
-    case 1: c.calcdocpagamentorel = "Boleto: " + p.documento + " Bco " + p.banco; break;
+    case 1: c.calcdocpagamentorel = u"Boleto: " % p.documento % u" Bco " % p.banco; break;
     case 2: c.calcdocpagamentorel = QStringLiteral("Em Mãos"); break;
     case 3: {
         const QString t = TipoChavePixTexto(p.pixTipo, p.pixChave);
         if (t == QLatin1String("CPF") || t == QLatin1String("CNPJ"))
-            c.calcdocpagamentorel = "Pix " + t + " : " + p.pixChave;
+            c.calcdocpagamentorel = u"Pix " % t % u" : " % p.pixChave;
         else if (t == QLatin1String("E-Mail"))
-            c.calcdocpagamentorel = "Pix E-Mail : " + p.pixChave;
+            c.calcdocpagamentorel = u"Pix E-Mail : " % p.pixChave;
         else if (t == QLatin1String("Celular"))
-            c.calcdocpagamentorel = "Pix Celular : " + p.pixChave;
+            c.calcdocpagamentorel = u"Pix Celular : " % p.pixChave;
         else if (t == QStringLiteral("Chave Aleatória"))
-            c.calcdocpagamentorel = "Pix Chave Ale : " + p.pixChave;
+            c.calcdocpagamentorel = u"Pix Chave Ale : " % p.pixChave;
         break;
     }
-    default: c.calcdocpagamentorel = "Dep. " + p.conta + " / " + p.agencia + " / " + p.banco; break;
+    default: c.calcdocpagamentorel = u"Dep. " % p.conta % u" / " % p.agencia % u" / " % p.banco; break;
     }
     return c;
 }

@@ -82,6 +82,7 @@ private slots:
     void killedAttachmentIsConnectionLost();
     void columnLookup();
     void rowsReadColumnByColumn();
+    void repeatedTextsReadBack();
     void textoDe_data();
     void textoDe();
     void asStringTimestampIsIsoAndBlobIsNoText();
@@ -156,6 +157,18 @@ void TstDatabase::roundTrip_data() {
         << "CHAR(3)" << Value(QStringLiteral("é")) << Value(QStringLiteral("é  ")) << "CHAR(3)";
     QTest::newRow("char 1") << "CHAR(1)" << Value(QStringLiteral("S")) << Value(QStringLiteral("S"))
                             << "CHAR(1)";
+    // Every character Windows-1252 has beyond ASCII (its 0x80-0x9F row and Latin-1's upper half).
+    const QString win1252 = QStringLiteral("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ ¡¢£¤¥¦§¨©ª«¬­®¯°±²³´µ¶·¸¹º»¼½¾¿"
+                                           "ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõö÷øùúûüýþÿ");
+    QTest::newRow("varchar every windows-1252 character")
+        << "VARCHAR(200)" << Value(win1252) << Value(win1252) << "VARCHAR(200)";
+    QTest::newRow("char windows-1252 keeps its blanks")
+        << "CHAR(4)" << Value(QStringLiteral("€Ÿ")) << Value(QStringLiteral("€Ÿ  ")) << "CHAR(4)";
+    QTest::newRow("utf8 varchar beyond windows-1252")
+        << "VARCHAR(10) CHARACTER SET UTF8" << Value(QStringLiteral("Ω✓😀"))
+        << Value(QStringLiteral("Ω✓😀")) << "VARCHAR(10)";
+    QTest::newRow("utf8 char keeps its blanks")
+        << "CHAR(3) CHARACTER SET UTF8" << Value(QStringLiteral("Ω")) << Value(QStringLiteral("Ω  ")) << "CHAR(3)";
     QTest::newRow("numeric 15,2 max")
         << "NUMERIC(15,2)" << Value(d("9999999999999.99")) << Value(d("9999999999999.99")) << "NUMERIC(15,2)";
     QTest::newRow("numeric 15,2 min") << "NUMERIC(15,2)" << Value(d("-9999999999999.99"))
@@ -677,6 +690,47 @@ void TstDatabase::rowsReadColumnByColumn() {
     QCOMPARE(ret.value(QStringLiteral("OBS")), Value(QStringLiteral("última")));
     QCOMPARE(ret.value(QStringLiteral("VALOR")), Value(d("1.00")));
     QCOMPARE(ret.value(QStringLiteral("NOME")), Value(QString()));
+}
+
+// Texts that repeat down a column (more kinds than a column keeps at hand, same length with
+// other bytes, padded CHARs, long ones, a column of texts that never repeat) read back exactly.
+void TstDatabase::repeatedTextsReadBack() {
+    auto& c = base_->conexao();
+    c.executeImmediate(QStringLiteral("CREATE TABLE T_REPETIDOS (ID INTEGER, UF VARCHAR(30), PAR VARCHAR(2),"
+                                      " F CHAR(3), LONGO VARCHAR(60), UNICO VARCHAR(40))"));
+    const QStringList ufs{"SP", "RJ", "MG", "BA", "PA", "SP", "PÁ"};
+    const QStringList pares{"AB", "BA", "AB", "ab"};
+    const QStringList fixos{"a", "é", "b", ""};
+    const auto longo = [](int i) { return QStringLiteral("Avenida das Nações Unidas, número %1").arg(i % 3); };
+    constexpr int Linhas = 700;
+    {
+        db::Transaction t(c);
+        db::Query ins(t, QStringLiteral("INSERT INTO T_REPETIDOS VALUES (:ID, :UF, :PAR, :F, :LONGO, :UNICO)"));
+        for (int i = 0; i < Linhas; ++i)
+            ins.bind(QStringLiteral("ID"), qint64(i))
+                .bind(QStringLiteral("UF"), i % 11 == 0 ? Value{} : Value{ufs[i % ufs.size()]})
+                .bind(QStringLiteral("PAR"), pares[i % pares.size()])
+                .bind(QStringLiteral("F"), fixos[i % fixos.size()])
+                .bind(QStringLiteral("LONGO"), longo(i))
+                .bind(QStringLiteral("UNICO"), QStringLiteral("Único %1").arg(i))
+                .execute();
+        t.commit();
+    }
+    db::Transaction t(c);
+    db::Query q(t, QStringLiteral("SELECT * FROM T_REPETIDOS ORDER BY ID"));
+    q.execute();
+    int i = 0;
+    for (; q.next(); ++i) {
+        QCOMPARE(q.value(QStringLiteral("UF")), i % 11 == 0 ? Value{} : Value{ufs[i % ufs.size()]});
+        QCOMPARE(q.asString(QStringLiteral("PAR")), pares[i % pares.size()]);
+        QCOMPARE(q.asString(QStringLiteral("F")), fixos[i % fixos.size()].leftJustified(3));
+        QCOMPARE(q.asString(QStringLiteral("LONGO")), longo(i));
+        // Handed over, the value is read again from the row alike.
+        const Value unico = q.takeValue(q.columnIndex(QStringLiteral("UNICO")));
+        QCOMPARE(unico, Value{QStringLiteral("Único %1").arg(i)});
+        QCOMPARE(q.value(QStringLiteral("UNICO")), unico);
+    }
+    QCOMPARE(i, Linhas);
 }
 
 void TstDatabase::textoDe_data() {

@@ -235,6 +235,9 @@ public:
     int columnScale(int i) const; // decimal places (NUMERIC(15,2) -> 2), as Decimal::scale()
 
     const Value& value(int i) const;
+    // Column i's value handed over (moved out) to a reader that keeps it; reading the column
+    // again converts it anew from the row.
+    Value takeValue(int i);
     const Value& value(const QString& name) const; // throws when no such column
     bool isNull(const QString& name) const { return db::isNull(value(name)); }
     // Typed readers: NULL reads as the empty value; a type that does not convert throws.

@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -112,6 +113,21 @@ struct Query::Impl {
     std::vector<Value> row;     // converted columns of the current row
     std::vector<bool> decoded;  // which of them are converted
     std::vector<unsigned> blobColumns;
+
+    // The last texts a column held, by their bytes in the row: a list repeats the same short
+    // texts over and over (a city, a bank, a user, a flag), and a repeated one is shared instead
+    // of converted and allocated again. A column whose texts seldom repeat stops looking.
+    struct RecentTexts {
+        static constexpr int Slots = 4;
+        static constexpr unsigned MaxBytes = 24;
+        unsigned char length[Slots] = {};
+        char bytes[Slots][MaxBytes] = {};
+        QString text[Slots];
+        int used = 0, next = 0;
+        unsigned lookups = 0, hits = 0;
+        bool off = false;
+    };
+    std::vector<RecentTexts> recent;
     bool hasRow = false;
     bool singletonPending = false; // a RETURNING row not yet reported by next()
     mutable std::vector<QString> typeNames;
@@ -169,6 +185,7 @@ struct Query::Impl {
         row.assign(n, Value{});
         decoded.assign(n, false);
         blobColumns.clear();
+        recent.assign(n, RecentTexts{});
         typeNames.assign(n, QString());
         for (unsigned i = 0; i < n; ++i) {
             Column& c = columns[i];
@@ -435,7 +452,7 @@ struct Query::Impl {
             decodeColumn(i);
     }
 
-    const Value& column(unsigned i) {
+    Value& column(unsigned i) {
         if (!decoded[i])
             decodeColumn(i);
         return row[i];
@@ -472,10 +489,10 @@ struct Query::Impl {
             out = qint64(*p != 0);
             break;
         case SQL_VARYING:
-            out = text(reinterpret_cast<const char*>(p + 2), load<unsigned short>(p), c.type, false);
+            out = recentText(i, reinterpret_cast<const char*>(p + 2), load<unsigned short>(p), false);
             break;
         case SQL_TEXT:
-            out = text(reinterpret_cast<const char*>(p), c.type.length, c.type, true);
+            out = recentText(i, reinterpret_cast<const char*>(p), c.type.length, true);
             break;
         case SQL_TYPE_DATE:
             out = QDate::fromJulianDay(load<ISC_DATE>(p) + julianOfIscDateZero);
@@ -504,6 +521,33 @@ struct Query::Impl {
             throw Error(QStringLiteral("Tipo de coluna não suportado (%1) em %2").arg(c.type.type).arg(c.name));
         }
         decoded[i] = true;
+    }
+
+    Value recentText(unsigned i, const char* data, unsigned len, bool fixed) {
+        const FieldType& t = columns[i].type;
+        RecentTexts& r = recent[i];
+        if (r.off || len > RecentTexts::MaxBytes || t.charSet == fb::charset::octets)
+            return text(data, len, t, fixed);
+        ++r.lookups;
+        for (int k = 0; k < r.used; ++k)
+            if (r.length[k] == len && std::memcmp(r.bytes[k], data, len) == 0) {
+                ++r.hits;
+                return r.text[k];
+            }
+        QString s = std::get<QString>(text(data, len, t, fixed));
+        if (r.lookups >= 256 && r.hits < r.lookups / 4) {
+            r.off = true;
+            for (QString& old : r.text)
+                old = QString();
+            return s;
+        }
+        const int k = r.next;
+        r.length[k] = static_cast<unsigned char>(len);
+        std::memcpy(r.bytes[k], data, len);
+        r.text[k] = s;
+        r.next = (k + 1) % RecentTexts::Slots;
+        r.used = std::max(r.used, k + 1);
+        return s;
     }
 
     static Value exactNumber(qint64 m, int scale) {
@@ -764,6 +808,17 @@ const Value& Query::value(int i) const {
     if (!d_->hasRow)
         throw Error(QStringLiteral("Nenhuma linha corrente em: %1").arg(sql_.left(200)));
     return d_->column(unsigned(i));
+}
+
+Value Query::takeValue(int i) {
+    checkColumn(i, d_->columns.size());
+    if (!d_->hasRow)
+        throw Error(QStringLiteral("Nenhuma linha corrente em: %1").arg(sql_.left(200)));
+    Value& v = d_->column(unsigned(i));
+    if (d_->columns[size_t(i)].type.type == SQL_BLOB)
+        return v; // read once per row: its id is good only while the transaction lasts
+    d_->decoded[size_t(i)] = false;
+    return std::move(v);
 }
 
 const Value& Query::value(const QString& name) const {
