@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -36,6 +37,17 @@ QDate EditData::data() const {
 
 void EditData::defineData(const QDate& d) {
     setText(d.isValid() ? ptbr::formataData(d) : QString());
+}
+
+void EditData::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    switch (e->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason: selectAll(); break;
+    default: break;
+    }
 }
 
 // ---- GrupoOpcoes

@@ -38,12 +38,18 @@ public:
     explicit EditMaiusculo(QWidget* parent = nullptr);
 };
 
+// A date typed as dd/mm/yyyy. Entered from the keyboard (Tab, Enter, a shortcut, or moved to
+// by the program) it selects its whole date, so the next date typed replaces it; a click places
+// the cursor where it falls.
 class EditData : public QLineEdit {
     Q_OBJECT
 public:
     explicit EditData(QWidget* parent = nullptr);
     QDate data() const; // null when empty or not a date
     void defineData(const QDate& d);
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
 };
 
 // Options of GrupoOpcoes and ComboCodigos: shown text and stored code.
