@@ -8,6 +8,8 @@
 //   content out: the viewer reads it for the row shown);
 // - a "Conteúdo" search on today's rows and one over the whole table (no dates), likewise.
 // One line per measure ("name: value unit"); nothing is checked.
+#include "razao.h"
+
 #include "core/auditoria.h"
 #include "core/db/database.h"
 #include "core/db/script.h"
@@ -27,27 +29,12 @@
 #include <functional>
 #include <vector>
 
+using razao::mediana;
+using razao::mede;
+using razao::ms;
+using razao::saida;
+
 namespace {
-
-QTextStream& saida() {
-    static QTextStream out(stdout);
-    return out;
-}
-
-void mede(const QString& nome, double valor, const char* unidade) {
-    saida() << nome << ": " << QString::number(valor, 'f', valor < 100 ? 2 : 0) << ' ' << unidade << Qt::endl;
-}
-
-double ms(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double mediana(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Processor time of this process (the engine is embedded: its work counts too), in ms.
 double cpuMs() {

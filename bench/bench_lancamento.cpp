@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <vector>
 
+using razao::ms;
+
 namespace {
 
 const QString Empresa = razao::Empresa;
@@ -43,10 +45,6 @@ QTextStream& saida() {
 
 void mede(const QString& nome, double valor, const char* unidade) {
     saida() << nome << ": " << QString::number(valor, 'f', valor < 100 ? 3 : 0) << ' ' << unidade << Qt::endl;
-}
-
-double ms(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 double percentil(std::vector<double> v, double p) {

@@ -4,6 +4,8 @@
 //
 // Usage: bench_memdataset [rows]   (default 200000)
 
+#include "razao.h"
+
 #include "core/db/database.h"
 #include "core/memdataset.h"
 
@@ -12,15 +14,13 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+using razao::ms;
+
 namespace {
 
 const char* const consulta =
     "select id, nome, historico, cidade, usuario, obs, valor, fino, bruto, teor, mil, cotacao,"
     " data, datadigitacao, vencimento, horario, alterado, codigo, parcela, tipo1 from movimento";
-
-double ms(QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 } // namespace
 

@@ -45,40 +45,15 @@
 #include <functional>
 #include <vector>
 
+using razao::mediana;
+using razao::medianaDe;
+using razao::mede;
+using razao::ms;
+using razao::saida;
+
 namespace {
 
 const QString Empresa = razao::Empresa;
-
-QTextStream& saida() {
-    static QTextStream out(stdout);
-    return out;
-}
-
-void mede(const QString& nome, double valor, const char* unidade) {
-    saida() << nome << ": " << QString::number(valor, 'f', valor < 100 ? 2 : 0) << ' ' << unidade << Qt::endl;
-}
-
-double ms(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double mediana(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double medianaDe(int vezes, const std::function<void()>& f) {
-    std::vector<double> t;
-    for (int i = 0; i < vezes; ++i) {
-        QElapsedTimer r;
-        r.start();
-        f();
-        t.push_back(ms(r));
-    }
-    return mediana(t);
-}
 
 const char* const Nomes[] = {"SILVA",    "SOUZA",  "OLIVEIRA",  "SANTOS",  "PEREIRA",
                              "LIMA",     "COSTA",  "RODRIGUES", "ALMEIDA", "NASCIMENTO",
@@ -661,8 +636,9 @@ int main(int argc, char** argv) {
                 },
                 linhasMotor));
         // The same rows only read through the database layer (every column of every row, no dataset):
-        // tells the engine and the wire apart from the memory dataset and its calculated fields.
-        const double leitura = medianaDe(Repeticoes, [&] {
+        // tells the engine and the wire apart from the memory dataset and its calculated fields. And
+        // only fetched (the engine's rows handed over in its own format, nothing converted).
+        const auto leMes = [&](bool converte) {
             db::Transaction t(con, {.readOnly = true});
             db::Query q(t,
                         ConsultaOP::SqlOps() + " and OPS.EMISSAO >= :EMISSAO1 and OPS.EMISSAO < :EMISSAO2");
@@ -671,23 +647,12 @@ int main(int argc, char** argv) {
                 .bind("EMISSAO2", QDateTime(fim.addDays(1), QTime(0, 0)));
             q.execute();
             while (q.next())
-                for (int c = 0; c < q.columnCount(); ++c)
+                for (int c = 0; converte && c < q.columnCount(); ++c)
                     (void)q.value(c);
             t.commit();
-        });
-        // The rows only fetched (the engine's rows handed over in its own format, nothing converted).
-        const double entrega = medianaDe(Repeticoes, [&] {
-            db::Transaction t(con, {.readOnly = true});
-            db::Query q(t,
-                        ConsultaOP::SqlOps() + " and OPS.EMISSAO >= :EMISSAO1 and OPS.EMISSAO < :EMISSAO2");
-            q.bind("CODEMPRESA", Empresa)
-                .bind("EMISSAO1", QDateTime(ini, QTime(0, 0)))
-                .bind("EMISSAO2", QDateTime(fim.addDays(1), QTime(0, 0)));
-            q.execute();
-            while (q.next()) {
-            }
-            t.commit();
-        });
+        };
+        const double leitura = medianaDe(Repeticoes, [&] { leMes(true); });
+        const double entrega = medianaDe(Repeticoes, [&] { leMes(false); });
         mede("lista de um mes so leitura (camada de banco)", leitura, "ms");
         mede("lista de um mes linhas so buscadas (Firebird)", entrega, "ms");
         saida() << "lista de um mes linhas: " << linhasPrograma << " (Firebird " << linhasMotor << ")"

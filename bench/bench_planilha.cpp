@@ -4,6 +4,8 @@
 //
 // Usage: bench_planilha [rows]   (default 50000)
 
+#include "razao.h"
+
 #include "core/memdataset.h"
 #include "core/ui/planilha.h"
 
@@ -12,6 +14,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+using razao::ms;
 
 namespace {
 
@@ -35,10 +39,6 @@ MemDataSet* dados(int linhas) {
     }
     ds->fimCarga();
     return ds;
-}
-
-double ms(QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace

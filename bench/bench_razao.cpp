@@ -33,6 +33,8 @@
 #include <cstdio>
 #include <vector>
 
+using razao::ms;
+
 namespace {
 
 const QString Empresa = razao::Empresa;
@@ -48,10 +50,6 @@ void mede(const char* nome, double valor, const char* unidade) {
 
 void contagem(const char* nome, qint64 valor, const char* unidade) {
     saida() << nome << ": " << valor << ' ' << unidade << Qt::endl;
-}
-
-double ms(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 // Processor time of this thread, in ms. The embedded engine works in the calling thread, so for

@@ -200,9 +200,26 @@ void mede(const QString& nome, double valor, const char* unidade) {
     saida() << nome << ": " << QString::number(valor, 'f', 2) << ' ' << unidade << Qt::endl;
 }
 
+double ms(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 double mediana(std::vector<double> v) {
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+double medianaDe(int vezes, const std::function<void()>& f) {
+    std::vector<double> t;
+    for (int i = 0; i < vezes; ++i) {
+        QElapsedTimer r;
+        r.start();
+        f();
+        t.push_back(ms(r));
+    }
+    return mediana(t);
 }
 
 int leTudo(db::Transaction& t, const QString& sql, const ParametrosSQL& params) {

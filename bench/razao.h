@@ -10,8 +10,10 @@
 #include "core/db/database.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTextStream>
+#include <functional>
 #include <vector>
 
 namespace razao {
@@ -56,10 +58,13 @@ Resultado GeraRazao(db::Connection& con, const Opcoes& opcoes);
 QString ContaPequena(const Opcoes& opcoes);
 
 // The measuring helpers the benchmarks share: one line "name: value unit" on standard output,
-// the median of several rounds, and a reader that fetches every column of every row.
+// the milliseconds a timer has run, the median of several rounds (0 of none), the median wall
+// time of running `f` `vezes` times, and a reader that fetches every column of every row.
 QTextStream& saida();
 void mede(const QString& nome, double valor, const char* unidade);
+double ms(const QElapsedTimer& t);
 double mediana(std::vector<double> v);
+double medianaDe(int vezes, const std::function<void()>& f);
 int leTudo(db::Transaction& t, const QString& sql, const ParametrosSQL& params);
 
 } // namespace razao

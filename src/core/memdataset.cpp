@@ -261,15 +261,36 @@ int MemDataSet::visivel(int linhaReal) const {
     return it == visiveis_.end() ? -1 : int(it - visiveis_.begin());
 }
 
+namespace {
+
+// Whether `v` already holds the kind of value a field of type `tipo` stores.
+bool jaNoTipo(const db::Value& v, TipoCampo tipo) {
+    switch (tipo) {
+    case TipoCampo::Texto:
+    case TipoCampo::TextoFixo:
+    case TipoCampo::Memo: return std::holds_alternative<QString>(v);
+    case TipoCampo::Inteiro:
+    case TipoCampo::InteiroGrande:
+    case TipoCampo::Logico: return std::holds_alternative<qint64>(v);
+    case TipoCampo::Decimal: return std::holds_alternative<Decimal>(v);
+    case TipoCampo::Real: return std::holds_alternative<double>(v);
+    case TipoCampo::Data: return std::holds_alternative<QDate>(v);
+    case TipoCampo::DataHora: return std::holds_alternative<QDateTime>(v);
+    case TipoCampo::Hora: return std::holds_alternative<QTime>(v);
+    case TipoCampo::Blob: return std::holds_alternative<db::Blob>(v);
+    }
+    return false;
+}
+
+} // namespace
+
 db::Value MemDataSet::converte(const db::Value& v, TipoCampo tipo) {
-    if (db::isNull(v))
+    if (db::isNull(v) || jaNoTipo(v, tipo))
         return v;
     switch (tipo) {
     case TipoCampo::Texto:
     case TipoCampo::TextoFixo:
     case TipoCampo::Memo:
-        if (std::holds_alternative<QString>(v))
-            return v;
         if (const auto* b = std::get_if<db::Blob>(&v))
             return QString::fromUtf8(b->data);
         if (const auto* d = std::get_if<QDate>(&v))
@@ -282,8 +303,6 @@ db::Value MemDataSet::converte(const db::Value& v, TipoCampo tipo) {
     case TipoCampo::Inteiro:
     case TipoCampo::InteiroGrande:
     case TipoCampo::Logico:
-        if (std::holds_alternative<qint64>(v))
-            return v;
         if (const auto* d = std::get_if<Decimal>(&v)) {
             try {
                 return qint64(d->withScale(0).toInt64());
@@ -301,8 +320,6 @@ db::Value MemDataSet::converte(const db::Value& v, TipoCampo tipo) {
             return qint64(*f);
         recusa(v, tipo);
     case TipoCampo::Decimal:
-        if (std::holds_alternative<Decimal>(v))
-            return v;
         if (const auto* n = std::get_if<qint64>(&v))
             return Decimal(static_cast<long long>(*n));
         if (const auto* f = std::get_if<double>(&v))
@@ -317,8 +334,6 @@ db::Value MemDataSet::converte(const db::Value& v, TipoCampo tipo) {
         }
         recusa(v, tipo);
     case TipoCampo::Real:
-        if (std::holds_alternative<double>(v))
-            return v;
         if (const auto* n = std::get_if<qint64>(&v))
             return double(*n);
         if (const auto* d = std::get_if<Decimal>(&v))
@@ -331,8 +346,6 @@ db::Value MemDataSet::converte(const db::Value& v, TipoCampo tipo) {
         }
         recusa(v, tipo);
     case TipoCampo::Data:
-        if (std::holds_alternative<QDate>(v))
-            return v;
         if (const auto* dt = std::get_if<QDateTime>(&v))
             return dt->date();
         if (const auto* s = std::get_if<QString>(&v)) {
@@ -343,8 +356,6 @@ db::Value MemDataSet::converte(const db::Value& v, TipoCampo tipo) {
         }
         recusa(v, tipo);
     case TipoCampo::DataHora:
-        if (std::holds_alternative<QDateTime>(v))
-            return v;
         if (const auto* d = std::get_if<QDate>(&v))
             return QDateTime(*d, QTime(0, 0));
         if (const auto* s = std::get_if<QString>(&v)) {
@@ -355,8 +366,6 @@ db::Value MemDataSet::converte(const db::Value& v, TipoCampo tipo) {
         }
         recusa(v, tipo);
     case TipoCampo::Hora:
-        if (std::holds_alternative<QTime>(v))
-            return v;
         if (const auto* dt = std::get_if<QDateTime>(&v))
             return dt->time();
         if (const auto* s = std::get_if<QString>(&v)) {
@@ -365,8 +374,6 @@ db::Value MemDataSet::converte(const db::Value& v, TipoCampo tipo) {
         }
         recusa(v, tipo);
     case TipoCampo::Blob:
-        if (std::holds_alternative<db::Blob>(v))
-            return v;
         if (const auto* s = std::get_if<QString>(&v))
             return db::Blob{s->toUtf8()};
         recusa(v, tipo);
@@ -375,22 +382,7 @@ db::Value MemDataSet::converte(const db::Value& v, TipoCampo tipo) {
 }
 
 db::Value MemDataSet::converte(db::Value&& v, TipoCampo tipo) {
-    bool jaNoTipo = false;
-    switch (tipo) {
-    case TipoCampo::Texto:
-    case TipoCampo::TextoFixo:
-    case TipoCampo::Memo: jaNoTipo = std::holds_alternative<QString>(v); break;
-    case TipoCampo::Inteiro:
-    case TipoCampo::InteiroGrande:
-    case TipoCampo::Logico: jaNoTipo = std::holds_alternative<qint64>(v); break;
-    case TipoCampo::Decimal: jaNoTipo = std::holds_alternative<Decimal>(v); break;
-    case TipoCampo::Real: jaNoTipo = std::holds_alternative<double>(v); break;
-    case TipoCampo::Data: jaNoTipo = std::holds_alternative<QDate>(v); break;
-    case TipoCampo::DataHora: jaNoTipo = std::holds_alternative<QDateTime>(v); break;
-    case TipoCampo::Hora: jaNoTipo = std::holds_alternative<QTime>(v); break;
-    case TipoCampo::Blob: jaNoTipo = std::holds_alternative<db::Blob>(v); break;
-    }
-    if (jaNoTipo || db::isNull(v))
+    if (db::isNull(v) || jaNoTipo(v, tipo))
         return std::move(v);
     return converte(static_cast<const db::Value&>(v), tipo);
 }
