@@ -12,10 +12,8 @@
 
 #include "core/auditoria.h"
 #include "core/db/database.h"
-#include "core/db/script.h"
 #include "core/estatisticasindices.h"
 #include "core/memdataset.h"
-#include "core/schema/esquema.h"
 #include "shell/uauditoria.h"
 
 #include <QCoreApplication>
@@ -129,11 +127,8 @@ int main(int argc, char** argv) {
     try {
         db::ConnectionParams params;
         params.database = pasta.filePath(QStringLiteral("auditoria.fdb"));
-        db::CreateParams criacao;
-        criacao.forcedWrites = false; // a throwaway file
         db::Connection con;
-        con.create(params, criacao);
-        db::executaScript(con, esquema::baselineSql());
+        razao::CriaBase(con, params);
         {
             QElapsedTimer r;
             r.start();

@@ -9,10 +9,8 @@
 
 #include "accounts/extrato.h"
 #include "core/db/database.h"
-#include "core/db/script.h"
 #include "core/estatisticasindices.h"
 #include "core/memdataset.h"
-#include "core/schema/esquema.h"
 #include "core/ui/modelotabela.h"
 #include "gold/entradaouro.h"
 #include "gold/saldosfornecedores.h"
@@ -66,11 +64,8 @@ int main(int argc, char** argv) {
     try {
         db::ConnectionParams params;
         params.database = pasta.filePath(QStringLiteral("entradaouro.fdb"));
-        db::CreateParams criacao;
-        criacao.forcedWrites = false;
         db::Connection con;
-        con.create(params, criacao);
-        db::executaScript(con, esquema::baselineSql());
+        razao::CriaBase(con, params);
         QElapsedTimer geracao;
         geracao.start();
         razao::GeraRazao(con, opcoes);

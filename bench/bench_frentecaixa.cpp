@@ -7,10 +7,8 @@
 #include "razao.h"
 
 #include "core/db/database.h"
-#include "core/db/script.h"
 #include "core/estatisticasindices.h"
 #include "core/memdataset.h"
-#include "core/schema/esquema.h"
 #include "gold/frentecaixa.h"
 
 #include <QCoreApplication>
@@ -60,11 +58,8 @@ int main(int argc, char** argv) {
     try {
         db::ConnectionParams params;
         params.database = pasta.filePath(QStringLiteral("caixa.fdb"));
-        db::CreateParams criacao;
-        criacao.forcedWrites = false;
         db::Connection con;
-        con.create(params, criacao);
-        db::executaScript(con, esquema::baselineSql());
+        razao::CriaBase(con, params);
         const razao::Resultado gerado = razao::GeraRazao(con, opcoes);
         saida() << "lancamentos: " << gerado.lancamentos << Qt::endl;
 

@@ -7,10 +7,10 @@
 // new process (offscreen) that goes through the real start-up screens up to the login window,
 // then on as a logged ADMIN to the main window.
 
+#include "razao.h"
+
 #include "core/db/database.h"
-#include "core/db/script.h"
 #include "core/inicio.h"
-#include "core/schema/esquema.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/login.h"
@@ -104,11 +104,8 @@ int main(int argc, char** argv) {
     {
         db::ConnectionParams p;
         p.database = base;
-        db::CreateParams cp;
-        cp.forcedWrites = false;
         db::Connection c;
-        c.create(p, cp);
-        db::executaScript(c, esquema::baselineSql());
+        razao::CriaBase(c, p);
         QElapsedTimer t;
         t.start();
         c.executeImmediate(QStringLiteral(

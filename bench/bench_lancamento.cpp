@@ -14,11 +14,9 @@
 #include "accounts/gravalancamento.h"
 #include "core/buscapessoa.h"
 #include "core/db/database.h"
-#include "core/db/script.h"
 #include "core/decimal.h"
 #include "core/estatisticasindices.h"
 #include "core/mensagens.h"
-#include "core/schema/esquema.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -228,11 +226,8 @@ int main(int argc, char** argv) {
     try {
         db::ConnectionParams params;
         params.database = pasta.filePath(QStringLiteral("razao.fdb"));
-        db::CreateParams criacao;
-        criacao.forcedWrites = false; // a throwaway file
         db::Connection con;
-        con.create(params, criacao);
-        db::executaScript(con, esquema::baselineSql());
+        razao::CriaBase(con, params);
         const razao::Resultado gerado = razao::GeraRazao(con, opcoes);
         RecalculaEstatisticasIndices(con);
         const QString conta = razao::ContaMovimentada;

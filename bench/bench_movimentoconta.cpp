@@ -9,9 +9,7 @@
 
 #include "accounts/movimentoconta.h"
 #include "core/db/database.h"
-#include "core/db/script.h"
 #include "core/memdataset.h"
-#include "core/schema/esquema.h"
 #include "core/ui/modelotabela.h"
 
 #include <QCoreApplication>
@@ -45,11 +43,8 @@ int main(int argc, char** argv) {
     try {
         db::ConnectionParams params;
         params.database = pasta.filePath(QStringLiteral("movimento.fdb"));
-        db::CreateParams criacao;
-        criacao.forcedWrites = false;
         db::Connection con;
-        con.create(params, criacao);
-        db::executaScript(con, esquema::baselineSql());
+        razao::CriaBase(con, params);
         QElapsedTimer geracao;
         geracao.start();
         razao::GeraRazao(con, opcoes);

@@ -20,12 +20,10 @@
 #include "razao.h"
 
 #include "core/db/database.h"
-#include "core/db/script.h"
 #include "core/estatisticasindices.h"
 #include "core/fusohorario.h"
 #include "core/memdataset.h"
 #include "core/mensagens.h"
-#include "core/schema/esquema.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -36,7 +34,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -574,18 +571,8 @@ int main(int argc, char** argv) {
         params.database = pasta.filePath(QStringLiteral("ops.fdb"));
         // BENCH_OPS_MODELO names a file that keeps the generated database between runs: made on
         // the first run, copied in (generation skipped) on the next ones with the same sizes.
-        const QString modelo = qEnvironmentVariable("BENCH_OPS_MODELO");
         db::Connection con;
-        if (!modelo.isEmpty() && QFile::exists(modelo)) {
-            if (!QFile::copy(modelo, params.database))
-                throw std::runtime_error("cópia do modelo falhou");
-            con.open(params);
-            saida() << "modelo: " << modelo << Qt::endl;
-        } else {
-            db::CreateParams criacao;
-            criacao.forcedWrites = false; // a throwaway file
-            con.create(params, criacao);
-            db::executaScript(con, esquema::baselineSql());
+        const bool gerou = razao::BaseGuardada(con, params, qEnvironmentVariable("BENCH_OPS_MODELO"), [&] {
             QElapsedTimer r;
             r.start();
             const razao::Resultado g = razao::GeraRazao(con, opcoes);
@@ -599,14 +586,9 @@ int main(int argc, char** argv) {
             ligaLancamentos(con, std::min(ordens, opcoes.total / 2));
             mede("lancamentos ligados as ordens", ms(r), "ms");
             RecalculaEstatisticasIndices(con);
-            if (!modelo.isEmpty()) {
-                con.close();
-                QFile::remove(modelo);
-                if (!QFile::copy(params.database, modelo))
-                    throw std::runtime_error("cópia para o modelo falhou");
-                con.open(params);
-            }
-        }
+        });
+        if (!gerou)
+            saida() << "base guardada: " << qEnvironmentVariable("BENCH_OPS_MODELO") << Qt::endl;
 
         db::Transaction trans(con);
         ConsultaOP consulta(trans, Empresa);

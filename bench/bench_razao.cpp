@@ -6,17 +6,16 @@
 // the engine alone running the same SQL (an EXECUTE BLOCK that walks the rows where they are);
 // the balances from CONTA_SALDO and recomputed; SP_RECALCULA_CONTA_SALDO. One line per measure
 // ("name: value unit"); nothing is checked. The statement is also read by a plain fetching client
-// (the OO API straight, nothing converted). BENCH_RAZAO_BANCO=<file> keeps the database (reused,
-// without a new fill, when the file is there); BENCH_RAZAO_SO_EXTRATO=1 stops after the statement.
+// (the OO API straight, nothing converted). BENCH_RAZAO_BANCO=<file> keeps the filled database
+// (later runs work on a copy of it, without a new fill); BENCH_RAZAO_SO_EXTRATO=1 stops after the
+// statement.
 #include "razao.h"
 
 #include "core/db/database.h"
 #include "core/db/fbapi.h"
-#include "core/db/script.h"
 #include "core/decimal.h"
 #include "core/estatisticasindices.h"
 #include "core/mensagens.h"
-#include "core/schema/esquema.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -24,7 +23,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -298,10 +296,9 @@ int main(int argc, char** argv) {
     }
     constexpr int Repeticoes = 15;
 
-    // BENCH_RAZAO_BANCO names a database file to keep: made and filled when missing, reused as it
-    // stands (no fill) when present, so that the measures can be taken again on the same ledger.
+    // BENCH_RAZAO_BANCO names a database file to keep: made and filled when missing, copied in
+    // (no fill) when present, so that the measures can be taken again on the same ledger.
     const QString guardado = qEnvironmentVariable("BENCH_RAZAO_BANCO");
-    const bool reusa = !guardado.isEmpty() && QFile::exists(guardado);
     QTemporaryDir pasta;
     if (!pasta.isValid()) {
         std::fprintf(stderr, "bench_razao: pasta temporaria: %s\n", qUtf8Printable(pasta.errorString()));
@@ -309,19 +306,12 @@ int main(int argc, char** argv) {
     }
     try {
         db::ConnectionParams params;
-        params.database = guardado.isEmpty() ? pasta.filePath(QStringLiteral("razao.fdb")) : guardado;
-        db::CreateParams criacao;
-        criacao.forcedWrites = false; // a throwaway file
+        params.database = pasta.filePath(QStringLiteral("razao.fdb"));
         db::Connection con;
         razao::Resultado gerado;
-        if (reusa) {
-            con.open(params);
-            gerado.lancamentos = opcoes.total;
-        } else {
-            con.create(params, criacao);
-            db::executaScript(con, esquema::baselineSql());
-            gerado = razao::GeraRazao(con, opcoes);
-        }
+        gerado.lancamentos = opcoes.total;
+        const bool reusa =
+            !razao::BaseGuardada(con, params, guardado, [&] { gerado = razao::GeraRazao(con, opcoes); });
         const QString pequena = razao::ContaPequena(opcoes);
         const auto lancamentosDa = [&](const QString& c) {
             db::Transaction t(con, {.readOnly = true});
@@ -468,10 +458,7 @@ int main(int argc, char** argv) {
             mede("SP_RECALCULA_CONTA_SALDO", ms(relogio), "ms");
         }
 
-        if (guardado.isEmpty())
-            con.drop();
-        else
-            con.close();
+        con.drop();
     } catch (const db::Error& e) {
         std::fprintf(stderr, "bench_razao: %s\n", qUtf8Printable(e.message()));
         return 1;

@@ -12,9 +12,7 @@
 #include "accounts/estatisticacliente.h"
 #include "accounts/saldoclientes.h"
 #include "core/db/database.h"
-#include "core/db/script.h"
 #include "core/memdataset.h"
-#include "core/schema/esquema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,11 +49,8 @@ int main(int argc, char** argv) {
     try {
         db::ConnectionParams params;
         params.database = pasta.filePath(QStringLiteral("relatorios.fdb"));
-        db::CreateParams criacao;
-        criacao.forcedWrites = false;
         db::Connection con;
-        con.create(params, criacao);
-        db::executaScript(con, esquema::baselineSql());
+        razao::CriaBase(con, params);
         QElapsedTimer geracao;
         geracao.start();
         razao::GeraRazao(con, opcoes);

@@ -1,10 +1,14 @@
 #include "razao.h"
 
 #include <algorithm>
+#include <stdexcept>
 
+#include "core/db/script.h"
 #include "core/decimal.h"
+#include "core/schema/esquema.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTime>
 
 namespace razao {
@@ -190,6 +194,33 @@ Resultado GeraRazao(db::Connection& con, const Opcoes& o) {
 } // namespace razao
 
 namespace razao {
+
+void CriaBase(db::Connection& con, const db::ConnectionParams& params) {
+    db::CreateParams criacao;
+    criacao.forcedWrites = false; // a throwaway file
+    con.create(params, criacao);
+    db::executaScript(con, esquema::baselineSql());
+}
+
+bool BaseGuardada(db::Connection& con, const db::ConnectionParams& params, const QString& modelo,
+                  const std::function<void()>& gera) {
+    if (!modelo.isEmpty() && QFile::exists(modelo)) {
+        if (!QFile::copy(modelo, params.database))
+            throw std::runtime_error("cópia da base guardada falhou");
+        con.open(params);
+        return false;
+    }
+    CriaBase(con, params);
+    gera();
+    if (!modelo.isEmpty()) {
+        con.close(); // everything on disk before the copy
+        QFile::remove(modelo);
+        if (!QFile::copy(params.database, modelo))
+            throw std::runtime_error("cópia para a base guardada falhou");
+        con.open(params);
+    }
+    return true;
+}
 
 QTextStream& saida() {
     static QTextStream out(stdout);

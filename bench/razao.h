@@ -51,6 +51,18 @@ struct Resultado {
     double taxaFim = 0;
 };
 
+// Creates the throwaway database `params` names (forced writes off) with the baseline schema,
+// attached on `con`.
+void CriaBase(db::Connection& con, const db::ConnectionParams& params);
+
+// The database of a benchmark that may be kept between runs: with `modelo` naming an existing
+// file, `params` is a copy of it, attached on `con`, and false is returned (nothing generated);
+// otherwise the database is created (CriaBase), `gera` fills it and, with `modelo` named, the
+// filled file is copied there for the next runs; true is returned. The runs work on the copy,
+// so the kept file stays as generated.
+bool BaseGuardada(db::Connection& con, const db::ConnectionParams& params, const QString& modelo,
+                  const std::function<void()>& gera);
+
 // Writes the holders and the ledger; ids 1..total. Errors are raised.
 Resultado GeraRazao(db::Connection& con, const Opcoes& opcoes);
 
