@@ -13,6 +13,8 @@ PACKAGES=(
   cups-client
   fonts-dejavu-core
   poppler-utils
+  xvfb openbox xdotool x11-utils
+  libreoffice-calc-nogui
 )
 
 missing=()
