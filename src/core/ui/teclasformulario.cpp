@@ -18,6 +18,19 @@ void moveFoco(QWidget* foco, bool adiante) {
 
 } // namespace
 
+QWidget* PrimeiroCampoAtivo(QWidget* primeiro) {
+    if (!primeiro)
+        return nullptr;
+    QWidget* janela = primeiro->window();
+    QWidget* w = primeiro;
+    do {
+        if (w->window() == janela && w->isEnabled() && w->isVisibleTo(janela) && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+        w = w->nextInFocusChain();
+    } while (w && w != primeiro);
+    return nullptr;
+}
+
 TeclasFormulario::TeclasFormulario(QDialog* janela, QWidget* primeiro)
     : QObject(janela), janela_(janela), primeiro_(primeiro) {
     for (QWidget* w : janela->findChildren<QWidget*>())
@@ -40,7 +53,7 @@ bool TeclasFormulario::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     if (k->key() == Qt::Key_Escape) {
-        if (foco && foco == primeiro_)
+        if (foco && foco == PrimeiroCampoAtivo(primeiro_))
             janela_->reject();
         else
             moveFoco(foco, false);

@@ -1,13 +1,20 @@
 #pragma once
 // The keyboard of the small tool windows: Enter runs the button that has the focus and otherwise
 // moves to the next control; Esc closes the window when the first field has the focus and
-// otherwise moves back to the previous control.
+// otherwise moves back to the previous control. The first field is the first one that can take
+// the focus (PrimeiroCampoAtivo): a window whose fixed first field is disabled still closes.
 
 #include <QObject>
 #include <QPointer>
 
 class QDialog;
 class QWidget;
+
+// The field where Esc closes a form: `primeiro` when it can take the focus, else the first control
+// after it in its window's focus chain that can (enabled, shown, reached by Tab). Without this a
+// form whose first field is shown disabled (a fixed account) would have no key that closes it.
+// nullptr when `primeiro` is nullptr or nothing can take the focus.
+QWidget* PrimeiroCampoAtivo(QWidget* primeiro);
 
 class TeclasFormulario : public QObject {
     Q_OBJECT

@@ -1,0 +1,83 @@
+// The Esc key of the small tool windows: it walks back and closes on the first field that can take
+// the focus, also when the window's fixed first field is disabled or the next one hidden.
+
+#include "core/ui/teclasformulario.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+class TstTeclasFormulario : public QObject {
+    Q_OBJECT
+private slots:
+    void escFechaNoPrimeiroAtivo_data();
+    void escFechaNoPrimeiroAtivo();
+};
+
+namespace {
+
+struct Janela {
+    QDialog d;
+    QLineEdit* a = new QLineEdit(&d);
+    QLineEdit* b = new QLineEdit(&d);
+    QLineEdit* c = new QLineEdit(&d);
+    QPushButton* ok = new QPushButton(QStringLiteral("OK"), &d);
+    Janela() {
+        a->setObjectName("a");
+        b->setObjectName("b");
+        c->setObjectName("c");
+        auto* l = new QVBoxLayout(&d);
+        for (QWidget* w : std::initializer_list<QWidget*>{a, b, c, ok})
+            l->addWidget(w);
+    }
+    void mostra() {
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+    }
+};
+
+QString foco() {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName() : QString();
+}
+
+} // namespace
+
+void TstTeclasFormulario::escFechaNoPrimeiroAtivo_data() {
+    QTest::addColumn<bool>("aDesabilitado");
+    QTest::addColumn<bool>("bOculto");
+    QTest::addColumn<QString>("fecha"); // the field where Esc closes
+    QTest::newRow("primeiro habilitado") << false << false << "a";
+    QTest::newRow("primeiro desabilitado") << true << false << "b";
+    QTest::newRow("desabilitado e o seguinte oculto") << true << true << "c";
+}
+
+void TstTeclasFormulario::escFechaNoPrimeiroAtivo() {
+    QFETCH(bool, aDesabilitado);
+    QFETCH(bool, bOculto);
+    QFETCH(QString, fecha);
+    Janela j;
+    j.a->setEnabled(!aDesabilitado);
+    j.b->setVisible(!bOculto);
+    new TeclasFormulario(&j.d, j.a);
+    j.mostra();
+    QCOMPARE(PrimeiroCampoAtivo(j.a)->objectName(), fecha);
+    QCOMPARE(PrimeiroCampoAtivo(nullptr), nullptr);
+    j.c->setFocus();
+    // Esc walks back until the first field that takes the focus, and closes there.
+    for (int i = 0; i < 3 && foco() != fecha; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(j.d.isVisible());
+    }
+    QCOMPARE(foco(), fecha);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!j.d.isVisible());
+    QCOMPARE(j.d.result(), int(QDialog::Rejected));
+}
+
+QTEST_MAIN(TstTeclasFormulario)
+#include "tst_teclasformulario.moc"
