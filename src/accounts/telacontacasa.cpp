@@ -1,5 +1,7 @@
 #include "accounts/telacontacasa.h"
 
+#include "accounts/localizaconta.h"
+
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -150,21 +152,10 @@ void TelaContaCasa::showEvent(QShowEvent* e) {
 }
 
 bool TelaContaCasa::LocalizaConta() {
-    const QString codigo = ecod->text().trimmed();
-    enome->clear();
     codigoLocalizado_.clear();
-    if (codigo.isEmpty())
+    if (!LocalizaContaCasa(ecod, enome, cfg_.tipoConta, cfg_.naoLocalizada))
         return false;
-    TRetPessoa r;
-    BuscaPessoa(DM(), codigo, cfg_.tipoConta, r);
-    if (r.CodPessoa.isEmpty()) {
-        ecod->clear();
-        MsgAtencao(cfg_.naoLocalizada, Atencao);
-        ecod->setFocus();
-        return false;
-    }
-    enome->setText(r.Nome);
-    codigoLocalizado_ = codigo;
+    codigoLocalizado_ = ecod->text().trimmed();
     return true;
 }
 

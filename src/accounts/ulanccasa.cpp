@@ -2,11 +2,12 @@
 
 #include "accounts/gravalancamento.h"
 #include "accounts/lancamentoscasa.h"
+#include "accounts/localizaconta.h"
 #include "accounts/ulancclientes.h"
-#include "core/buscapessoa.h"
 #include "core/mensagens.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/teclasformulario.h"
 #include "shell/uprincipal.h"
 #include "shell/upesqcli.h"
 
@@ -57,13 +58,6 @@ QLabel* rotulo(QWidget* pai, const QString& texto, const QString& nome = {}) {
     return l;
 }
 
-// The account of `codigo` of exactly kind `tipo` (active, of the company): its name, or empty.
-QString nomeConta(const QString& codigo, const QString& tipo) {
-    TRetPessoa r;
-    BuscaPessoa(DM(), codigo.trimmed(), tipo, r);
-    return r.CodPessoa.isEmpty() ? QString() : r.Nome;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- shared
@@ -105,12 +99,16 @@ void DialogoLancCasa::proximo(QWidget* w, bool frente) {
     for (int k = 1; k < n; ++k) {
         QWidget* c = ordem_.at(((frente ? i + k : i - k) % n + n) % n);
         if (c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus) {
-            c->setFocus(frente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            if (auto* e = qobject_cast<QLineEdit*>(c))
-                e->selectAll(); // what is typed replaces what the field shows
+            foca(c, frente);
             return;
         }
     }
+}
+
+void DialogoLancCasa::foca(QWidget* w, bool frente) {
+    w->setFocus(frente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->selectAll(); // what is typed replaces what the field shows
 }
 
 void DialogoLancCasa::BCANCELAR() {
@@ -144,7 +142,7 @@ bool DialogoLancCasa::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
         if (k == Qt::Key_Escape) {
-            if (w == primeiro_)
+            if (w == PrimeiroCampoAtivo(primeiro_))
                 reject();
             else if (!esc(w))
                 proximo(w, false);
@@ -349,18 +347,8 @@ void TFlancfuncionarios::BINCLUIR() {
 }
 
 bool TFlancfuncionarios::ecodExit() {
-    if (ecod->text().trimmed().isEmpty())
-        return true;
-    const QString nome = nomeConta(ecod->text(), TipoConta);
-    if (nome.isEmpty()) {
-        MsgAtencao(QStringLiteral("Cliente não localizado !"), Atencao);
-        ecod->clear();
-        Edit1->clear();
-        ecod->setFocus();
-        return false;
-    }
-    Edit1->setText(nome);
-    return true;
+    return ecod->text().trimmed().isEmpty() ||
+           LocalizaContaCasa(ecod, Edit1, TipoConta, QStringLiteral("Cliente não localizado !"));
 }
 
 bool TFlancfuncionarios::enter(QWidget* w) {
@@ -512,7 +500,7 @@ void TFlancDespesas::tipolanca() {
     ebruto->setEnabled(!dinheiro);
     eteor->setEnabled(!dinheiro);
     if (!dinheiro && isVisible())
-        eouromil->setFocus();
+        foca(eouromil);
 }
 
 void TFlancDespesas::LIMPACAMPOS() {
@@ -550,33 +538,13 @@ void TFlancDespesas::BINCLUIR() {
 }
 
 bool TFlancDespesas::ecodExit() {
-    if (ecod->text().trimmed().isEmpty())
-        return true;
-    const QString nome = nomeConta(ecod->text(), TipoConta);
-    if (nome.isEmpty()) {
-        MsgAtencao(QStringLiteral("Conta não localizada !"), Atencao);
-        ecod->clear();
-        Edit1->clear();
-        ecod->setFocus();
-        return false;
-    }
-    Edit1->setText(nome);
-    return true;
+    return ecod->text().trimmed().isEmpty() ||
+           LocalizaContaCasa(ecod, Edit1, TipoConta, QStringLiteral("Conta não localizada !"));
 }
 
 bool TFlancDespesas::ecodDebitoExit() {
-    if (ecodDebito->text().trimmed().isEmpty())
-        return true;
-    const QString nome = nomeConta(ecodDebito->text(), TipoConta);
-    if (nome.isEmpty()) {
-        MsgAtencao(QStringLiteral("Cliente não localizado !"), Atencao);
-        ecodDebito->clear();
-        enomeDebito->clear();
-        ecodDebito->setFocus();
-        return false;
-    }
-    enomeDebito->setText(nome);
-    return true;
+    return ecodDebito->text().trimmed().isEmpty() ||
+           LocalizaContaCasa(ecodDebito, enomeDebito, TipoConta, QStringLiteral("Cliente não localizado !"));
 }
 
 bool TFlancDespesas::enter(QWidget* w) {
@@ -591,14 +559,11 @@ bool TFlancDespesas::enter(QWidget* w) {
         } else if (!(w == ecod ? ecodExit() : ecodDebitoExit())) {
             return true;
         }
-        if (w == ecod && ecodDebito->isVisible())
-            ecodDebito->setFocus();
-        else
-            edata->setFocus();
+        foca(w == ecod && ecodDebito->isVisible() ? static_cast<QWidget*>(ecodDebito) : edata);
         return true;
     }
     if (w == edata) {
-        evalor->isEnabled() ? evalor->setFocus() : eouromil->setFocus();
+        foca(evalor->isEnabled() ? static_cast<QWidget*>(evalor) : eouromil);
         return true;
     }
     if (w == cbtipolanc) {
@@ -610,7 +575,7 @@ bool TFlancDespesas::enter(QWidget* w) {
 
 bool TFlancDespesas::esc(QWidget* w) {
     if (w == edata) {
-        ecod->setFocus();
+        foca(ecod, false);
         return true;
     }
     return false;

@@ -12,7 +12,8 @@
 //
 // Keyboard: Enter moves to the next field (on an empty account code it opens the account picker;
 // on the history it asks "Deseja salvar o registro ?"), Esc goes back one field and, on the first
-// field, closes the dialog.
+// field that can take the focus, closes the dialog (the remittance's account is fixed and
+// disabled, so there it is the date).
 
 #include "core/ui/campos.h"
 
@@ -57,12 +58,14 @@ protected:
     virtual void LIMPACAMPOS() = 0;
     virtual void LEITURACAMPOS(bool ativo) = 0;
     void proximo(QWidget* w, bool frente);
+    // Focuses `w` as Tab (Shift+Tab) would, its text selected: what is typed replaces it.
+    void foca(QWidget* w, bool frente = true);
     EditValor* numero(const QString& nome, int casas, int guardadas, const QString& prefixo = {});
     // Writes through the shared writer with these dialogs' error caption; prints after the commit.
     bool grava(const QList<LancamentoCasa>& linhas, const std::function<QString(const QStringList&)>& auditoria);
     void ordem(const QList<QWidget*>& o);
     QList<QWidget*> ordem_;
-    QWidget* primeiro_ = nullptr; // Esc here closes
+    QWidget* primeiro_ = nullptr; // Esc here (or, when disabled, on the next field that can take the focus) closes
 };
 
 class TFlancremessaouro : public DialogoLancCasa {

@@ -1,6 +1,6 @@
 // The house's own postings against a real database: gold remittance on the cash account, employee
 // credits and debits, expenses alone and as a linked pair; their checks, audit texts, the receipt
-// after the commit, and the employee dialog typed by keyboard.
+// after the commit, and the dialogs typed by keyboard.
 
 #include "accounts/lancamentoscasa.h"
 #include "accounts/ulanccasa.h"
@@ -12,9 +12,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -22,6 +25,42 @@ namespace {
 Decimal D(const char* s) {
     return Decimal::fromString(QString::fromLatin1(s));
 }
+
+// The boxes as the cashier meets them: each one is a real modal window that takes the focus from
+// the field and stays up for a moment (events keep running meanwhile), then closes; what it said
+// is recorded by the scripted boxes behind it.
+class MensagensNaTela final : public Mensagens {
+public:
+    explicit MensagensNaTela(ScriptedMensagens& s) : s_(s) {}
+    void mostra(Icone icone, const QString& texto, const QString& titulo) override {
+        s_.mostra(icone, texto, titulo);
+        QWidget* ativa = QApplication::activeWindow();
+        QDialog caixa(ativa);
+        caixa.setWindowTitle(titulo);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &caixa);
+        ok->setDefault(true);
+        QTimer::singleShot(150, &caixa, &QDialog::accept);
+        caixa.exec();
+        // As the window manager does: the window under the box is active again.
+        if (ativa)
+            ativa->activateWindow();
+    }
+    bool pergunta(const QString& texto, const QString& titulo) override { return s_.pergunta(texto, titulo); }
+    std::optional<QString> pedeTexto(const QString& titulo, const QString& rotulo, const QString& inicial,
+                                     bool senha) override {
+        return s_.pedeTexto(titulo, rotulo, inicial, senha);
+    }
+    QString arquivoParaAbrir(const QString& t, const QString& p, const QString& f) override {
+        return s_.arquivoParaAbrir(t, p, f);
+    }
+    QString arquivoParaSalvar(const QString& t, const QString& p, const QString& f) override {
+        return s_.arquivoParaSalvar(t, p, f);
+    }
+    QString pasta(const QString& t, const QString& i) override { return s_.pasta(t, i); }
+
+private:
+    ScriptedMensagens& s_;
+};
 
 } // namespace
 
@@ -48,6 +87,10 @@ private slots:
     void verificacoesDespesa();
     void reciboAposGravar();
     void tecladoFuncionario();
+    void contaNaoLocalizadaUmaVez_data();
+    void contaNaoLocalizadaUmaVez();
+    void remessaEscFecha();
+    void despesaOuroPeloTeclado();
 
 private:
     void enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
@@ -88,6 +131,10 @@ void TstLancamentosCasa::init() {
     pessoa("60", "D", "ALUGUEL");
     pessoa("61", "D", "LUZ");
     pessoa("20", "C", "CLIENTE");
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2) "
+                   "values ('1', '55', 'F', 'INATIVO', '1', '2')");
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2) "
+                   "values ('1', '65', 'D', 'INATIVA', '1', '2')");
     dm_ = std::make_unique<TDM>();
     dm_->AbreConexoes(base_->params());
     dm_->AbreParametros("1");
@@ -540,6 +587,152 @@ void TstLancamentosCasa::tecladoFuncionario() {
     QVERIFY(d->ecod->isEnabled());
     QTest::keyClick(d->ecod, Qt::Key_Escape);
     QVERIFY(!d->isVisible());
+}
+
+void TstLancamentosCasa::contaNaoLocalizadaUmaVez_data() {
+    QTest::addColumn<bool>("despesa");
+    QTest::addColumn<bool>("par");
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("bom");
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("funcionario inexistente") << false << false << "999" << "Cliente não localizado !" << "ecod"
+                                             << "50" << "JOAO";
+    QTest::newRow("funcionario de outro tipo") << false << false << "60" << "Cliente não localizado !" << "ecod"
+                                               << "50" << "JOAO";
+    QTest::newRow("funcionario inativo") << false << false << "55" << "Cliente não localizado !" << "ecod" << "50"
+                                         << "JOAO";
+    QTest::newRow("despesa inexistente") << true << false << "999" << "Conta não localizada !" << "ecod" << "60"
+                                         << "ALUGUEL";
+    QTest::newRow("despesa de outro tipo") << true << false << "50" << "Conta não localizada !" << "ecod" << "60"
+                                           << "ALUGUEL";
+    QTest::newRow("despesa inativa") << true << false << "65" << "Conta não localizada !" << "ecod" << "60"
+                                     << "ALUGUEL";
+    QTest::newRow("debito do par de outro tipo") << true << true << "20" << "Cliente não localizado !"
+                                                 << "ecodDebito" << "61" << "LUZ";
+}
+
+void TstLancamentosCasa::contaNaoLocalizadaUmaVez() {
+    QFETCH(bool, despesa);
+    QFETCH(bool, par);
+    QFETCH(QString, codigo);
+    QFETCH(QString, texto);
+    QFETCH(QString, campo);
+    QFETCH(QString, bom);
+    QFETCH(QString, nome);
+    MensagensNaTela naTela(*msg_);
+    MensagensInstaladas inst(naTela);
+    std::unique_ptr<QDialog> d;
+    QLineEdit* nomeCampo = nullptr;
+    if (despesa) {
+        auto* x = CriaLancamentoDespesas(nullptr);
+        d.reset(x);
+        nomeCampo = par ? x->enomeDebito : x->Edit1;
+    } else {
+        auto* x = CriaLancamentoFuncionarios(nullptr);
+        d.reset(x);
+        nomeCampo = x->Edit1;
+    }
+    d = mostra(std::move(d));
+    if (despesa) {
+        QCOMPARE(foco(), QString("cbtipo"));
+        if (par)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End); // "Crédito/Débito"
+        enter();
+        QCOMPARE(foco(), QString("cbtipolanc"));
+        enter();
+        if (par) {
+            QTest::keyClicks(QApplication::focusWidget(), "60");
+            enter();
+        }
+    }
+    QCOMPARE(foco(), campo);
+    QTest::keyClicks(QApplication::focusWidget(), codigo);
+    enter();
+    QCOMPARE(msg_->textosMostrados(), QStringList{texto});
+    QCOMPARE(msg_->ultimo().titulo, QString("Atenção"));
+    QTRY_COMPARE(foco(), campo);
+    auto* cod = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(cod->text().isEmpty());
+    QVERIFY(nomeCampo->text().isEmpty());
+    // The next code typed reaches the code box, and no late box follows.
+    QTest::keyClicks(QApplication::focusWidget(), bom);
+    QCOMPARE(cod->text(), bom);
+    enter();
+    QCOMPARE(nomeCampo->text(), nome);
+    QTest::qWait(50);
+    QCOMPARE(msg_->registros.size(), 1);
+}
+
+void TstLancamentosCasa::remessaEscFecha() {
+    auto d = mostra(std::make_unique<TFlancremessaouro>());
+    QVERIFY(!d->ecod->isEnabled()); // the cash account is fixed
+    QCOMPARE(foco(), QString("evalor"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(foco(), QString("edata"));
+    QVERIFY(d->isVisible());
+    // The date is the first field that takes the focus: Esc there closes.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->result(), int(QDialog::Rejected));
+    QVERIFY(msg_->registros.isEmpty());
+    QCOMPARE(contas().size(), 0);
+}
+
+// "Ouro" in the expense dialog only switches the fields: the dialog stays in its money mode, so
+// the value is gross weight x price, the fine gold is the gross weight (purity not applied) and
+// the row is stored as money.
+void TstLancamentosCasa::despesaOuroPeloTeclado() {
+    auto d = mostra(std::unique_ptr<TFlancDespesas>(CriaLancamentoDespesas(nullptr)));
+    QCOMPARE(foco(), QString("cbtipo"));
+    enter();
+    QCOMPARE(foco(), QString("cbtipolanc"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End); // "Ouro"
+    QCOMPARE(d->cbtipolanc->currentText(), QString("Ouro"));
+    QVERIFY(!d->evalor->isEnabled());
+    QCOMPARE(foco(), QString("eouromil"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(foco(), QString("ebruto"));
+    QTest::keyClicks(QApplication::focusWidget(), "10");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(foco(), QString("edata"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(foco(), QString("ecod"));
+    QTest::keyClicks(QApplication::focusWidget(), "60");
+    enter();
+    QCOMPARE(d->Edit1->text(), QString("ALUGUEL"));
+    QCOMPARE(foco(), QString("edata"));
+    enter();
+    QCOMPARE(foco(), QString("eouromil"));
+    QTest::keyClicks(QApplication::focusWidget(), "300");
+    enter();
+    QCOMPARE(foco(), QString("eteor"));
+    QTest::keyClicks(QApplication::focusWidget(), "75");
+    enter();
+    QCOMPARE(foco(), QString("efino"));
+    QCOMPARE(d->evalor->valor(), D("3000"));
+    QCOMPARE(d->efino->valor(), D("10"));
+    enter();
+    QCOMPARE(foco(), QString("ehistorico"));
+    QTest::keyClicks(QApplication::focusWidget(), "sucata");
+    msg_->respostas << true;
+    enter();
+    QCOMPARE(msg_->textosMostrados(), QStringList{"Deseja salvar o registro ?"});
+    const auto l = contas();
+    QCOMPARE(l.size(), 1);
+    const Registro& r = l.first();
+    QCOMPARE(r.texto("TIPO1"), QString("D"));
+    QCOMPARE(r.texto("TIPO2"), QString("R"));
+    QCOMPARE(r.texto("TIPO3"), QString("D"));
+    QCOMPARE(r.texto("TIPO4"), QString("C"));
+    QCOMPARE(r.texto("CODIGO"), QString("60"));
+    QCOMPARE(r.texto("HISTORICO"), QString("SUCATA"));
+    QCOMPARE(r.decimal("VALOR"), D("3000"));
+    QCOMPARE(r.decimal("BRUTO"), D("10"));
+    QCOMPARE(r.decimal("MIL"), D("300"));
+    QCOMPARE(r.decimal("TEOR"), D("75"));
+    QCOMPARE(r.decimal("FINO"), D("10"));
 }
 
 QTEST_MAIN(TstLancamentosCasa)
