@@ -1,7 +1,6 @@
 #include "accounts/telacontacasa.h"
 
 #include "accounts/localizaconta.h"
-
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
