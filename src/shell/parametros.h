@@ -69,11 +69,12 @@ private:
         QLineEdit* campo;
         TipoTexto tipo;
         QString inicial;
+        QString rotulo; // the field's caption, named by its refusals
     };
 
     QCheckBox* caixa(const QString& coluna, const QString& rotulo, const QString& marcado = QStringLiteral("S"),
                      const QString& desmarcado = QStringLiteral("N"));
-    QLineEdit* texto(const QString& coluna, TipoTexto tipo);
+    QLineEdit* texto(const QString& coluna, TipoTexto tipo, const QString& rotulo);
     bool lePara(Registro& r); // false (message shown, focus set) when a field holds no valid value
     void recusa(QLineEdit* campo, const QString& mensagem);
 
