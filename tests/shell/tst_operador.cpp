@@ -63,6 +63,7 @@ private slots:
     void copiarAcessosNaoAlteraOOriginal();
     void liberarTudoEBloquearTudo();
     void auditoriaListaDireitosAlterados();
+    void dicaDaSenhaSoComSenhaGuardada();
     void duploCliqueAlternaIconeEAcesso();
     void guardasDoAdmin();
     void nomesRecusados_data();
@@ -319,6 +320,28 @@ void TstOperador::liberarTudoEBloquearTudo() {
     QTest::keyClick(f->eusuario, Qt::Key_F4);
     QCOMPARE(umValor("select count(*) from usuario_acessos where codusuario = :c and acesso = 'S'", {{"c", c}}),
              QString("0"));
+}
+
+// "blank keeps the current password" is offered only where there is one to keep.
+void TstOperador::dicaDaSenhaSoComSenhaGuardada() {
+    auto f = abre();
+    const QString dica = "(em branco: mantém a senha atual)";
+    QTest::keyClick(f->epesquisa, Qt::Key_F3);
+    QCOMPARE(f->estado(), TFCadastro::Estado::Incluindo);
+    QCOMPARE(f->esenha->placeholderText(), QString());
+    QTest::keyClick(f->eusuario, Qt::Key_F5);
+
+    const QString c = incluiUsuario(*f, "COMSENHA", "s");
+    abreLinha(*f, c);
+    QCOMPARE(f->esenha->placeholderText(), dica);
+
+    base_->executa("update usuario set senha = null where codusuario = '" + c + "'");
+    abreLinha(*f, c);
+    QCOMPARE(f->esenha->placeholderText(), QString());
+
+    QTest::keyClick(f->eusuario, Qt::Key_F3); // a new user again, from the register page
+    QCOMPARE(f->estado(), TFCadastro::Estado::Incluindo);
+    QCOMPARE(f->esenha->placeholderText(), QString());
 }
 
 // A change of rights alone is described in the user's audit row: each right that changed, with
