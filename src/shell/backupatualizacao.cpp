@@ -65,7 +65,8 @@ void avisoPadrao(const QString& arquivo, const QString& erro) {
         mensagens().mostra(Mensagens::Icone::Erro, TextoComUsuario(u"Erro no Back-Up: "_s + erro), u"Erro"_s);
     else
         mensagens().mostra(Mensagens::Icone::Informacao,
-                           TextoComUsuario(u"Back-Up concluído: "_s + QDir::toNativeSeparators(arquivo)), u"Back-Up"_s);
+                           TextoComUsuario(u"Back-Up concluído: "_s + QDir::toNativeSeparators(arquivo)),
+                           u"Back-Up"_s);
 }
 std::function<void(const QString&, const QString&)> avisoBackup = avisoPadrao;
 
@@ -217,9 +218,9 @@ bool ExecutaBackup(const db::ConnectionParams& p, const QString& pastaSistema, M
         return erro(u"Não foi possível iniciar o back-up: "_s + motivo);
     // gbak runs on its own; its log is where the outcome is read.
     msg.mostra(Mensagens::Icone::Informacao,
-               TextoComUsuario(u"Back-Up iniciado: o arquivo será gravado em "_s + QDir::toNativeSeparators(arquivo) +
-                               u"; o andamento e os erros ficam em "_s + QDir::toNativeSeparators(logDoBackup(arquivo)) +
-                               u"."_s),
+               TextoComUsuario(u"Back-Up iniciado: o arquivo será gravado em "_s +
+                               QDir::toNativeSeparators(arquivo) + u"; o andamento e os erros ficam em "_s +
+                               QDir::toNativeSeparators(logDoBackup(arquivo)) + u"."_s),
                u"Back-Up"_s);
     return true;
 }

@@ -144,7 +144,7 @@ void AcessosUsuario::defineTodos(const QString& acesso) {
 }
 
 QString AcessosUsuario::descreveAlteracoes(db::Transaction& t, const QString& codEmpresa,
-                                          const QString& codUsuario) const {
+                                           const QString& codUsuario) const {
     QHash<QString, QString> gravados;
     if (!codUsuario.trimmed().isEmpty()) {
         db::Query q(t, u"select menu, acesso from usuario_acessos where codusuario = :codusuario"

@@ -104,7 +104,8 @@ TFparametros::TFparametros(QWidget* parent) : QDialog(parent) {
 
     auto* grupoMil = new QGroupBox(u"Cotações"_s, geral);
     auto* fm = new QFormLayout(grupoMil);
-    fm->addRow(u"Mil minimo para cliente ouro:"_s, texto(u"MILMINIMOCLIENTEOURO"_s, TipoTexto::Numero, u"Mil minimo para cliente ouro"_s));
+    fm->addRow(u"Mil minimo para cliente ouro:"_s,
+               texto(u"MILMINIMOCLIENTEOURO"_s, TipoTexto::Numero, u"Mil minimo para cliente ouro"_s));
     auto* linhaCliente = new QHBoxLayout;
     linhaCliente->addWidget(texto(u"PRECOMILCLIENTEOURO"_s, TipoTexto::Numero, u"Mil Padrão Cliente Ouro"_s));
     linhaCliente->addWidget(caixa(u"ATUALIZAPRECOMILCLIENTEOURO"_s, u"Atualiza cotação ?"_s, u"2"_s, u"1"_s));
@@ -374,7 +375,8 @@ bool TFparametros::lePara(Registro& r) {
         case TipoTexto::Conta: {
             const auto c = parametros::CodigoConta(atual);
             if (!c) {
-                recusa(t.campo, t.rotulo + u": código de conta inválido, informe somente números (até 12 dígitos)."_s);
+                recusa(t.campo,
+                       t.rotulo + u": código de conta inválido, informe somente números (até 12 dígitos)."_s);
                 return false;
             }
             r.define(t.coluna, *c);

@@ -65,8 +65,9 @@ ConsultaAuditoria SqlAuditoria(const FiltroAuditoria& f) {
         c.parametros << qMakePair(u"horario2"_s, db::Value(f.hora2));
     }
     if (!todos(f.usuario)) {
-        c.sql += u" and (exists (select 1 from usuario b where b.codusuario = a.codusuario and b.usuario = :usuario)"
-                 " or "_s + NomeDigitado + u" = :usuario_digitado)"_s;
+        c.sql += u" and (exists (select 1 from usuario b"
+                 " where b.codusuario = a.codusuario and b.usuario = :usuario) or "_s +
+                 NomeDigitado + u" = :usuario_digitado)"_s;
         c.parametros << qMakePair(u"usuario"_s, db::Value(f.usuario));
         c.parametros << qMakePair(u"usuario_digitado"_s, db::Value(f.usuario));
     }
@@ -262,8 +263,10 @@ void TFauditoria::Button1Click() {
         const QFontMetrics fm = grade->fontMetrics();
         const int operacao = qMax(110, fm.horizontalAdvance(u"CODIGO_RECUPERACAO"_s) + 24);
         const int usuario = qMax(150, fm.horizontalAdvance(u"MMMMMMMMMMMMMMM"_s));
-        grade->defineDados(&tauditoria, {ColunaGrade(u"USUARIO"_s, u"Usuário"_s, usuario), ColunaGrade(u"DATA"_s, u"Data"_s, 80),
-                                         ColunaGrade(u"HORARIO"_s, u"Horário"_s, 70), ColunaGrade(u"TABELA"_s, u"Tabela"_s, 130),
+        grade->defineDados(&tauditoria, {ColunaGrade(u"USUARIO"_s, u"Usuário"_s, usuario),
+                                         ColunaGrade(u"DATA"_s, u"Data"_s, 80),
+                                         ColunaGrade(u"HORARIO"_s, u"Horário"_s, 70),
+                                         ColunaGrade(u"TABELA"_s, u"Tabela"_s, 130),
                                          ColunaGrade(u"OPERACAO"_s, u"Operação"_s, operacao),
                                          ColunaGrade(u"TERMINAL"_s, u"Terminal"_s, 160)});
     }

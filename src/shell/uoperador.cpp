@@ -140,7 +140,8 @@ void TFOperador::aoMostrar() {
     const Registro& r = estado() == Estado::Incluindo ? Registro() : registro();
     // Only a stored password can be kept by leaving the field blank; a new user, or one without a
     // password, must be given one.
-    esenha->setPlaceholderText(r.texto(u"SENHA"_s).isEmpty() ? QString() : u"(em branco: mantém a senha atual)"_s);
+    esenha->setPlaceholderText(r.texto(u"SENHA"_s).isEmpty() ? QString()
+                                                             : u"(em branco: mantém a senha atual)"_s);
     ListarMenu(true, r.texto(u"CODUSUARIO"_s), r.isEmpty() ? sessao().CodEmpresa : r.texto(u"CODEMPRESA"_s));
 }
 

@@ -107,7 +107,8 @@ void TstConfiguracaoLocal::gravaTodasAsChaves() {
     const IniFile ini(c.arquivoInstalacao());
     for (const char* chave : {"PROTOCOLO", "IP", "PORTA", "BASE", "USUARIO", "ATUALIZA"})
         QVERIFY2(ini.contem(u"BASEDADOS", QString::fromLatin1(chave)), chave);
-    for (const char* chave : {"ENVIAFTP", "ENVIAFTPMONDREL", "SERVIDOR", "PORTA", "USUARIO", "PASTA", "PASTACLIENTEFTP"})
+    for (const char* chave :
+         {"ENVIAFTP", "ENVIAFTPMONDREL", "SERVIDOR", "PORTA", "USUARIO", "PASTA", "PASTACLIENTEFTP"})
         QVERIFY2(ini.contem(u"FTP", QString::fromLatin1(chave)), chave);
     QVERIFY(!ini.contem(u"BASEDADOS", u"SENHA"));
     QVERIFY(!ini.contem(u"FTP", u"SENHA"));
