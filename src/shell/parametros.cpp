@@ -96,22 +96,24 @@ TFparametros::TFparametros(QWidget* parent) : QDialog(parent) {
     auto* colunaEsquerda = new QVBoxLayout;
     auto* grupoData = new QGroupBox(u"Data Padrão Filtro OPS:"_s, geral);
     auto* fd = new QFormLayout(grupoData);
-    fd->addRow(u"Data Inicial"_s, texto(u"DATAINICIALOPS"_s, TipoTexto::Data, u"Data Inicial"_s));
-    fd->addRow(u"Data Final"_s, texto(u"DATAFINALOPS"_s, TipoTexto::Data, u"Data Final"_s));
+    fd->addRow(u"Data Inicial"_s, rotula(texto(u"DATAINICIALOPS"_s, TipoTexto::Data), u"Data Inicial"_s));
+    fd->addRow(u"Data Final"_s, rotula(texto(u"DATAFINALOPS"_s, TipoTexto::Data), u"Data Final"_s));
     fd->addRow(caixa(u"DATADOSISTEMA_OPS"_s, u"Data do sistema ?"_s));
     caixas_.last().le = &parametros::DataDoSistemaOPS; // older rows hold "1" for the parameter period
     colunaEsquerda->addWidget(grupoData);
 
     auto* grupoMil = new QGroupBox(u"Cotações"_s, geral);
     auto* fm = new QFormLayout(grupoMil);
-    fm->addRow(u"Mil minimo para cliente ouro:"_s,
-               texto(u"MILMINIMOCLIENTEOURO"_s, TipoTexto::Numero, u"Mil minimo para cliente ouro"_s));
+    fm->addRow(u"Mil minimo para cliente ouro:"_s, rotula(texto(u"MILMINIMOCLIENTEOURO"_s, TipoTexto::Numero),
+                                                          u"Mil minimo para cliente ouro"_s));
     auto* linhaCliente = new QHBoxLayout;
-    linhaCliente->addWidget(texto(u"PRECOMILCLIENTEOURO"_s, TipoTexto::Numero, u"Mil Padrão Cliente Ouro"_s));
+    linhaCliente->addWidget(
+        rotula(texto(u"PRECOMILCLIENTEOURO"_s, TipoTexto::Numero), u"Mil Padrão Cliente Ouro"_s));
     linhaCliente->addWidget(caixa(u"ATUALIZAPRECOMILCLIENTEOURO"_s, u"Atualiza cotação ?"_s, u"2"_s, u"1"_s));
     fm->addRow(u"Mil Padrão Cliente Ouro:"_s, linhaCliente);
     auto* linhaPadrao = new QHBoxLayout;
-    linhaPadrao->addWidget(texto(u"PRECOMILPADRAO"_s, TipoTexto::Numero, u"Preco mil padrão analise"_s));
+    linhaPadrao->addWidget(
+        rotula(texto(u"PRECOMILPADRAO"_s, TipoTexto::Numero), u"Preco mil padrão analise"_s));
     linhaPadrao->addWidget(caixa(u"ATUALIZAPRECOMILPADRAO"_s, u"Atualiza cotação ?"_s, u"2"_s, u"1"_s));
     fm->addRow(u"Preco mil padrão analise:"_s, linhaPadrao);
     edPrecoFechamento = new QLineEdit(grupoMil);
@@ -125,11 +127,11 @@ TFparametros::TFparametros(QWidget* parent) : QDialog(parent) {
     auto* grupoIndices = new QGroupBox(u"Indices para calculo de teor"_s, geral);
     auto* fi = new QFormLayout(grupoIndices);
     auto* l1 = new QHBoxLayout;
-    l1->addWidget(texto(u"PARAMETRO1"_s, TipoTexto::Formula, u"Parametro 1"_s));
+    l1->addWidget(rotula(texto(u"PARAMETRO1"_s, TipoTexto::Formula), u"Parametro 1"_s));
     l1->addWidget(new QLabel(u"Padrão = 2307,454"_s, grupoIndices));
     fi->addRow(u"Parametro 1"_s, l1);
     auto* l2 = new QHBoxLayout;
-    l2->addWidget(texto(u"PARAMETRO2"_s, TipoTexto::Formula, u"Parametro 2"_s));
+    l2->addWidget(rotula(texto(u"PARAMETRO2"_s, TipoTexto::Formula), u"Parametro 2"_s));
     l2->addWidget(new QLabel(u"Padrão = 2088,143"_s, grupoIndices));
     fi->addRow(u"Parametro 2"_s, l2);
     colunaEsquerda->addWidget(grupoIndices);
@@ -190,7 +192,7 @@ TFparametros::TFparametros(QWidget* parent) : QDialog(parent) {
         const QString coluna = QString::fromLatin1(c.coluna);
         const QString filtro = QString::fromLatin1(c.filtro);
         gc->addWidget(new QLabel(QString::fromUtf8(c.rotulo), grupoContas), linha, 0);
-        gc->addWidget(texto(coluna, TipoTexto::Conta, QString::fromUtf8(c.rotulo)), linha, 1);
+        gc->addWidget(rotula(texto(coluna, TipoTexto::Conta), QString::fromUtf8(c.rotulo)), linha, 1);
         auto* b = new QPushButton(u"...."_s, grupoContas);
         b->setObjectName(u"Button%1"_s.arg(linha + 4));
         b->setAutoDefault(false);
@@ -271,7 +273,7 @@ QCheckBox* TFparametros::caixa(const QString& coluna, const QString& rotulo, con
     return c;
 }
 
-QLineEdit* TFparametros::texto(const QString& coluna, TipoTexto tipo, const QString& rotulo) {
+QLineEdit* TFparametros::texto(const QString& coluna, TipoTexto tipo) {
     auto* e = new QLineEdit(this);
     e->setObjectName(coluna);
     if (tipo == TipoTexto::Numero || tipo == TipoTexto::Formula)
@@ -280,8 +282,15 @@ QLineEdit* TFparametros::texto(const QString& coluna, TipoTexto tipo, const QStr
         e->setPlaceholderText(u"dd/mm/aaaa"_s);
     if (tipo == TipoTexto::Conta)
         e->setMaxLength(12);
-    textos_.append({coluna, e, tipo, {}, rotulo});
+    textos_.append({coluna, e, tipo, {}});
     return e;
+}
+
+QLineEdit* TFparametros::rotula(QLineEdit* campo, const QString& rotulo) {
+    for (Texto& t : textos_)
+        if (t.campo == campo)
+            t.rotulo = rotulo;
+    return campo;
 }
 
 void TFparametros::FormShow() {
