@@ -60,10 +60,6 @@ bool valorLogico(const Configuracao& c, const QString& secao, const QString& cha
     return logico(c.valor(secao, chave, padrao ? u"1"_s : u"0"_s), padrao);
 }
 
-QString pastaDe(const Configuracao& c) {
-    return QFileInfo(c.arquivoInstalacao()).absolutePath() + u'/';
-}
-
 } // namespace
 
 QString ArquivoConfiguracaoUsuario(const QString& pastaSistema, const QString& usuarioWindows) {
@@ -204,38 +200,31 @@ std::optional<ErroConfiguracao> ValidaConfiguracaoInstalacao(const ConfiguracaoI
 
 bool GravaConfiguracaoInstalacao(const Configuracao& c, ConfiguracaoInstalacao v) {
     IniFile ini(c.arquivoInstalacao());
-    const IniFile padroes(c.arquivoPadroes());
-    // A key already in the file is rewritten; a missing one only when the value differs from
-    // the one the start-up would take without it.
-    auto grava = [&](const QString& secao, const QString& chave, const QString& valor, const QString& padrao) {
-        if (ini.contem(secao, chave) || valor != padroes.leTexto(secao, chave, padrao))
-            ini.gravaTexto(secao, chave, valor);
+    // Every key is written, so the file holds what the dialog showed; a password only when one
+    // was typed (the stored or shipped one is never read back into the dialog).
+    auto grava = [&](const QString& secao, const QString& chave, const QString& valor) {
+        ini.gravaTexto(secao, chave, valor);
     };
-    auto gravaLogico = [&](const QString& secao, const QString& chave, bool valor, bool padrao) {
-        if (ini.contem(secao, chave) ||
-            valor != logico(padroes.leTexto(secao, chave, padrao ? u"1"_s : u"0"_s), padrao))
-            ini.gravaLogico(secao, chave, valor);
+    auto gravaLogico = [&](const QString& secao, const QString& chave, bool valor) {
+        ini.gravaLogico(secao, chave, valor);
     };
-    const QString pasta = pastaDe(c);
-
-    grava(Banco, u"PROTOCOLO"_s, v.Protocolo, u"Firebird"_s);
-    grava(Banco, u"IP"_s, v.Servidor.trimmed(), u"127.0.0.1"_s);
-    grava(Banco, u"PORTA"_s, QString::number(v.Porta.trimmed().toInt()), u"3050"_s);
-    grava(Banco, u"BASE"_s, v.Banco.trimmed(), pasta + u"Dados.FDB"_s);
-    grava(Banco, u"USUARIO"_s, v.Usuario.trimmed(), u"SYSDBA"_s);
+    grava(Banco, u"PROTOCOLO"_s, v.Protocolo);
+    grava(Banco, u"IP"_s, v.Servidor.trimmed());
+    grava(Banco, u"PORTA"_s, QString::number(v.Porta.trimmed().toInt()));
+    grava(Banco, u"BASE"_s, v.Banco.trimmed());
+    grava(Banco, u"USUARIO"_s, v.Usuario.trimmed());
     if (!v.Senha.isEmpty())
         ini.gravaTexto(Banco, u"SENHA"_s, v.Senha);
-    gravaLogico(Banco, u"ATUALIZA"_s, v.Atualiza, false);
+    gravaLogico(Banco, u"ATUALIZA"_s, v.Atualiza);
 
-    const ConfiguracaoFtp padrao;
-    gravaLogico(Ftp, u"ENVIAFTP"_s, v.Ftp.EnviaFTP, padrao.EnviaFTP);
-    gravaLogico(Ftp, u"ENVIAFTPMONDREL"_s, v.Ftp.EnviaFTPMondrel, padrao.EnviaFTPMondrel);
-    grava(Ftp, u"SERVIDOR"_s, v.Ftp.Servidor.trimmed(), {});
-    grava(Ftp, u"PORTA"_s, v.Ftp.Porta.trimmed(), {});
-    grava(Ftp, u"USUARIO"_s, v.Ftp.Usuario.trimmed(), {});
+    gravaLogico(Ftp, u"ENVIAFTP"_s, v.Ftp.EnviaFTP);
+    gravaLogico(Ftp, u"ENVIAFTPMONDREL"_s, v.Ftp.EnviaFTPMondrel);
+    grava(Ftp, u"SERVIDOR"_s, v.Ftp.Servidor.trimmed());
+    grava(Ftp, u"PORTA"_s, v.Ftp.Porta.trimmed());
+    grava(Ftp, u"USUARIO"_s, v.Ftp.Usuario.trimmed());
     if (!v.Ftp.Senha.isEmpty())
         ini.gravaTexto(Ftp, u"SENHA"_s, v.Ftp.Senha);
-    grava(Ftp, u"PASTA"_s, v.Ftp.Pasta.trimmed(), padrao.Pasta);
-    grava(Ftp, u"PASTACLIENTEFTP"_s, NormalizaPastaClienteFtp(v.Ftp.PastaCliente), {});
+    grava(Ftp, u"PASTA"_s, v.Ftp.Pasta.trimmed());
+    grava(Ftp, u"PASTACLIENTEFTP"_s, NormalizaPastaClienteFtp(v.Ftp.PastaCliente));
     return garantePasta(c.arquivoInstalacao()) && ini.salva(true);
 }

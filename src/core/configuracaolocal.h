@@ -98,9 +98,9 @@ struct ErroConfiguracao {
 // Ports must be whole numbers from 1 to 65535 (the FTP port may be empty).
 std::optional<ErroConfiguracao> ValidaConfiguracaoInstalacao(const ConfiguracaoInstalacao& v);
 
-// Writes BASEDADOS (PROTOCOLO, IP, PORTA, BASE, USUARIO, SENHA, ATUALIZA) and FTP. A key the
-// installation file lacks is written only when the value differs from the default it would
-// otherwise get (Padroes.ini or the start-up's), so an unchanged save changes nothing the start-up
-// reads; an empty password keeps the stored one. The client folder is normalised. The file is
-// written readable by its owner only. False when the file could not be written.
+// Writes every key of BASEDADOS (PROTOCOLO, IP, PORTA, BASE, USUARIO, ATUALIZA) and FTP (ENVIAFTP,
+// ENVIAFTPMONDREL, SERVIDOR, PORTA, USUARIO, PASTA, PASTACLIENTEFTP), whether changed or not; a
+// password (SENHA of either section) only when one was typed, so an empty one keeps the stored
+// one. The client folder is normalised. The file is written readable by its owner only. False
+// when the file could not be written.
 bool GravaConfiguracaoInstalacao(const Configuracao& c, ConfiguracaoInstalacao v);

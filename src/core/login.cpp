@@ -20,7 +20,8 @@ QString hashRecuperacao(const QString& arquivo) {
     return IniFile(arquivo).leTexto(SecaoSeguranca, ChaveRecuperacao).trimmed();
 }
 
-// The name as it goes into audit text: one line, at most 60 characters.
+// The name as it goes into audit text: one line, at most 60 characters, quoted and at the end of
+// the text, where the audit viewer reads it back for its user column.
 QString nomeParaAuditoria(const QString& nome) {
     QString n = nome.left(60);
     n.replace(u'\r', u' ').replace(u'\n', u' ');

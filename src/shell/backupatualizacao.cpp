@@ -45,6 +45,11 @@ public:
 LancadorSistema lancadorSistema;
 LancadorProgramas* lancadorAtual = &lancadorSistema;
 
+// The log written beside a backup file.
+QString logDoBackup(const QString& arquivo) {
+    return QFileInfo(arquivo).path() + u'/' + QFileInfo(arquivo).completeBaseName() + u".log"_s;
+}
+
 // ---- Backups running in the program
 struct Tarefa {
     std::atomic_bool parar{false};
@@ -55,9 +60,13 @@ struct Tarefa {
 QMutex mutexTarefas;
 std::vector<std::shared_ptr<Tarefa>> tarefas;
 
-void avisoPadrao(const QString&, const QString& erro) {
+void avisoPadrao(const QString& arquivo, const QString& erro) {
     if (!erro.isEmpty())
         mensagens().mostra(Mensagens::Icone::Erro, TextoComUsuario(u"Erro no Back-Up: "_s + erro), u"Erro"_s);
+    else
+        mensagens().mostra(Mensagens::Icone::Informacao,
+                           TextoComUsuario(u"Back-Up concluído: "_s + QDir::toNativeSeparators(arquivo)),
+                           u"Back-Up"_s);
 }
 std::function<void(const QString&, const QString&)> avisoBackup = avisoPadrao;
 
@@ -83,7 +92,7 @@ void recolhe(bool todas) {
 void executaBackupLocal(const std::shared_ptr<Tarefa>& tarefa, const db::ConnectionParams& p,
                         const QString& arquivo) {
     const QString temporario = arquivo + u".tmp"_s;
-    const QString log = QFileInfo(arquivo).path() + u'/' + QFileInfo(arquivo).completeBaseName() + u".log"_s;
+    const QString log = logDoBackup(arquivo);
     QFile arquivoLog(log);
     const bool comLog = arquivoLog.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate);
     QTextStream saida(&arquivoLog);
@@ -167,7 +176,7 @@ QString ArquivoBackup(const QString& pastaSistema, const QDateTime& momento) {
 ComandoBackup ComandoGbak(const QString& gbak, const db::ConnectionParams& p, const QString& arquivo) {
     ComandoBackup c;
     c.programa = gbak;
-    const QString log = QFileInfo(arquivo).path() + u'/' + QFileInfo(arquivo).completeBaseName() + u".log"_s;
+    const QString log = logDoBackup(arquivo);
     c.argumentos = {u"-b"_s, u"-v"_s, u"-y"_s, log, u"-user"_s, p.user.isEmpty() ? u"SYSDBA"_s : p.user,
                     hostPorta(p), arquivo};
     if (!p.password.isEmpty())
@@ -207,6 +216,12 @@ bool ExecutaBackup(const db::ConnectionParams& p, const QString& pastaSistema, M
     const QString motivo = lancadorProgramas().inicia(c.programa, c.argumentos, c.ambiente);
     if (!motivo.isEmpty())
         return erro(u"Não foi possível iniciar o back-up: "_s + motivo);
+    // gbak runs on its own; its log is where the outcome is read.
+    msg.mostra(Mensagens::Icone::Informacao,
+               TextoComUsuario(u"Back-Up iniciado: o arquivo será gravado em "_s +
+                               QDir::toNativeSeparators(arquivo) + u"; o andamento e os erros ficam em "_s +
+                               QDir::toNativeSeparators(logDoBackup(arquivo)) + u"."_s),
+               u"Back-Up"_s);
     return true;
 }
 

@@ -55,8 +55,9 @@ ComandoBackup ComandoGbak(const QString& gbak, const db::ConnectionParams& p, co
 // Where gbak is on $PATH (Debian's firebird3.0-utils puts it in /usr/bin); empty when not found.
 QString ProgramaGbak();
 
-// Runs "Back-Up" for the database of `p`. Shows what failed to start (caption "Erro"); a backup
-// in the program reports its own failure later. True when a backup was started.
+// Runs "Back-Up" for the database of `p`. Shows what failed to start (caption "Erro"); gbak's start
+// is shown with the file it writes and its log (caption "Back-Up"); a backup in the program
+// reports its end later (DefineAvisoBackup). True when a backup was started.
 bool ExecutaBackup(const db::ConnectionParams& p, const QString& pastaSistema, Mensagens& msg,
                    const QDateTime& momento = QDateTime::currentDateTime());
 
@@ -67,7 +68,8 @@ bool AguardaBackups(int ms);
 // Asks every one of them to stop and waits until they have (program end).
 void EncerraBackups();
 // Called on the main thread when a backup inside the program ended: the file (empty on failure)
-// and the failure text (empty on success). By default a failure is shown through mensagens().
+// and the failure text (empty on success). By default the end is shown through mensagens(): the
+// file written (caption "Back-Up") or the failure (caption "Erro").
 void DefineAvisoBackup(std::function<void(const QString& arquivo, const QString& erro)> aviso);
 
 // ---- Update launcher

@@ -8,6 +8,7 @@
 #include "shell/acoes.h"
 #include "shell/direitos.h"
 
+#include <QHash>
 #include <QSet>
 #include <stdexcept>
 
@@ -142,6 +143,27 @@ void AcessosUsuario::defineTodos(const QString& acesso) {
         l.acesso = acesso;
 }
 
+QString AcessosUsuario::descreveAlteracoes(db::Transaction& t, const QString& codEmpresa,
+                                           const QString& codUsuario) const {
+    QHash<QString, QString> gravados;
+    if (!codUsuario.trimmed().isEmpty()) {
+        db::Query q(t, u"select menu, acesso from usuario_acessos where codusuario = :codusuario"
+                       " and codempresa = :codempresa"_s);
+        q.bind(u"codusuario"_s, codUsuario.trimmed()).bind(u"codempresa"_s, codEmpresa.trimmed());
+        q.execute();
+        while (q.next())
+            gravados.insert(q.asString(u"MENU"_s), q.asString(u"ACESSO"_s));
+    }
+    QStringList partes;
+    for (const LinhaAcesso& l : linhas_) {
+        const QString antes = gravados.value(l.menu, u"N"_s) == u"S" ? u"S"_s : u"N"_s;
+        const QString depois = l.acesso == u"S" ? u"S"_s : u"N"_s;
+        if (antes != depois)
+            partes << u"Acesso "_s + l.nomeMenu + u" ("_s + l.menu + u") = "_s + depois;
+    }
+    return partes.join(u" ; "_s);
+}
+
 void AcessosUsuario::grava(db::Transaction& t, const QString& codEmpresa, const QString& codUsuario) const {
     db::Query q(t, u"UPDATE OR INSERT INTO USUARIO_ACESSOS (ACESSO, CODEMPRESA, CODUSUARIO, GRUPO, MENU, NOME_MENU, VALOR)"
                    " VALUES (:ACESSO, :CODEMPRESA, :CODUSUARIO, :GRUPO, :MENU, :NOME_MENU, :VALOR)"
@@ -261,7 +283,14 @@ QString ServicoUsuarios::grava(const Registro& r, const Registro& anterior) {
         }
         const QString operacao = inclusao ? u"INCLUSAO"_s : u"ALTERACAO"_s;
         Registro descrito = inclusao ? gravado : Registro::alteracao(anterior, gravado);
-        audita(t, DescreveRegistro(descrito, operacao), operacao);
+        QString texto = DescreveRegistro(descrito, operacao);
+        // The rights belong to the user's record: a change of rights alone is a change of the user.
+        if (acessos) {
+            const QString direitos = acessos->descreveAlteracoes(t, empresa, codigo);
+            if (!direitos.isEmpty())
+                texto = texto == u"Não teve alterações" ? direitos : texto + u" ; "_s + direitos;
+        }
+        audita(t, texto, operacao);
         if (acessos)
             acessos->grava(t, empresa, codigo);
         t.commit();

@@ -59,6 +59,12 @@ public:
     QString alterna(const QString& menu);
     void defineTodos(const QString& acesso);
 
+    // The rights that differ from those stored for `codUsuario` (an action without a stored row
+    // counts as refused): "Acesso <caption> (<MENU>) = <new value>", joined by " ; ", in the rows'
+    // order; empty when none differs.
+    QString descreveAlteracoes(db::Transaction& t, const QString& codEmpresa,
+                               const QString& codUsuario) const;
+
     // Writes every row under the saved user's own code (UPDATE OR INSERT ... MATCHING the key).
     void grava(db::Transaction& t, const QString& codEmpresa, const QString& codUsuario) const;
 
@@ -91,10 +97,10 @@ public:
     QString senhaDigitada;
     const AcessosUsuario* acessos = nullptr;
 
-    // The row, its audit row (table "USUARIO", SENHA masked) and the rights rows under the user's
-    // own code, in one transaction; the name checked again inside it. Raises db::Error (the
-    // transaction rolled back) or std::invalid_argument for a refused save ("ADMIN", a name in
-    // use, a missing password).
+    // The row, its audit row (table "USUARIO", SENHA masked, followed by the rights that changed)
+    // and the rights rows under the user's own code, in one transaction; the name checked again
+    // inside it. Raises db::Error (the transaction rolled back) or std::invalid_argument for a
+    // refused save ("ADMIN", a name in use, a missing password).
     QString grava(const Registro& r, const Registro& anterior) override;
 
     int contaLancamentos(const QString&) override { return 0; }

@@ -96,21 +96,24 @@ TFparametros::TFparametros(QWidget* parent) : QDialog(parent) {
     auto* colunaEsquerda = new QVBoxLayout;
     auto* grupoData = new QGroupBox(u"Data Padrão Filtro OPS:"_s, geral);
     auto* fd = new QFormLayout(grupoData);
-    fd->addRow(u"Data Inicial"_s, texto(u"DATAINICIALOPS"_s, TipoTexto::Data));
-    fd->addRow(u"Data Final"_s, texto(u"DATAFINALOPS"_s, TipoTexto::Data));
+    fd->addRow(u"Data Inicial"_s, rotula(texto(u"DATAINICIALOPS"_s, TipoTexto::Data), u"Data Inicial"_s));
+    fd->addRow(u"Data Final"_s, rotula(texto(u"DATAFINALOPS"_s, TipoTexto::Data), u"Data Final"_s));
     fd->addRow(caixa(u"DATADOSISTEMA_OPS"_s, u"Data do sistema ?"_s));
     caixas_.last().le = &parametros::DataDoSistemaOPS; // older rows hold "1" for the parameter period
     colunaEsquerda->addWidget(grupoData);
 
     auto* grupoMil = new QGroupBox(u"Cotações"_s, geral);
     auto* fm = new QFormLayout(grupoMil);
-    fm->addRow(u"Mil minimo para cliente ouro:"_s, texto(u"MILMINIMOCLIENTEOURO"_s, TipoTexto::Numero));
+    fm->addRow(u"Mil minimo para cliente ouro:"_s, rotula(texto(u"MILMINIMOCLIENTEOURO"_s, TipoTexto::Numero),
+                                                          u"Mil minimo para cliente ouro"_s));
     auto* linhaCliente = new QHBoxLayout;
-    linhaCliente->addWidget(texto(u"PRECOMILCLIENTEOURO"_s, TipoTexto::Numero));
+    linhaCliente->addWidget(
+        rotula(texto(u"PRECOMILCLIENTEOURO"_s, TipoTexto::Numero), u"Mil Padrão Cliente Ouro"_s));
     linhaCliente->addWidget(caixa(u"ATUALIZAPRECOMILCLIENTEOURO"_s, u"Atualiza cotação ?"_s, u"2"_s, u"1"_s));
     fm->addRow(u"Mil Padrão Cliente Ouro:"_s, linhaCliente);
     auto* linhaPadrao = new QHBoxLayout;
-    linhaPadrao->addWidget(texto(u"PRECOMILPADRAO"_s, TipoTexto::Numero));
+    linhaPadrao->addWidget(
+        rotula(texto(u"PRECOMILPADRAO"_s, TipoTexto::Numero), u"Preco mil padrão analise"_s));
     linhaPadrao->addWidget(caixa(u"ATUALIZAPRECOMILPADRAO"_s, u"Atualiza cotação ?"_s, u"2"_s, u"1"_s));
     fm->addRow(u"Preco mil padrão analise:"_s, linhaPadrao);
     edPrecoFechamento = new QLineEdit(grupoMil);
@@ -124,11 +127,11 @@ TFparametros::TFparametros(QWidget* parent) : QDialog(parent) {
     auto* grupoIndices = new QGroupBox(u"Indices para calculo de teor"_s, geral);
     auto* fi = new QFormLayout(grupoIndices);
     auto* l1 = new QHBoxLayout;
-    l1->addWidget(texto(u"PARAMETRO1"_s, TipoTexto::Formula));
+    l1->addWidget(rotula(texto(u"PARAMETRO1"_s, TipoTexto::Formula), u"Parametro 1"_s));
     l1->addWidget(new QLabel(u"Padrão = 2307,454"_s, grupoIndices));
     fi->addRow(u"Parametro 1"_s, l1);
     auto* l2 = new QHBoxLayout;
-    l2->addWidget(texto(u"PARAMETRO2"_s, TipoTexto::Formula));
+    l2->addWidget(rotula(texto(u"PARAMETRO2"_s, TipoTexto::Formula), u"Parametro 2"_s));
     l2->addWidget(new QLabel(u"Padrão = 2088,143"_s, grupoIndices));
     fi->addRow(u"Parametro 2"_s, l2);
     colunaEsquerda->addWidget(grupoIndices);
@@ -189,7 +192,7 @@ TFparametros::TFparametros(QWidget* parent) : QDialog(parent) {
         const QString coluna = QString::fromLatin1(c.coluna);
         const QString filtro = QString::fromLatin1(c.filtro);
         gc->addWidget(new QLabel(QString::fromUtf8(c.rotulo), grupoContas), linha, 0);
-        gc->addWidget(texto(coluna, TipoTexto::Conta), linha, 1);
+        gc->addWidget(rotula(texto(coluna, TipoTexto::Conta), QString::fromUtf8(c.rotulo)), linha, 1);
         auto* b = new QPushButton(u"...."_s, grupoContas);
         b->setObjectName(u"Button%1"_s.arg(linha + 4));
         b->setAutoDefault(false);
@@ -283,6 +286,13 @@ QLineEdit* TFparametros::texto(const QString& coluna, TipoTexto tipo) {
     return e;
 }
 
+QLineEdit* TFparametros::rotula(QLineEdit* campo, const QString& rotulo) {
+    for (Texto& t : textos_)
+        if (t.campo == campo)
+            t.rotulo = rotulo;
+    return campo;
+}
+
 void TFparametros::FormShow() {
     PageControl1->setCurrentIndex(0);
     TDM& dm = DM();
@@ -337,8 +347,12 @@ bool TFparametros::lePara(Registro& r) {
         switch (t.tipo) {
         case TipoTexto::Numero: {
             const auto v = ptbr::parseDecimal(atual);
-            if (!v || v->isNegative()) {
-                recusa(t.campo, u"Valor inválido: informe um número, por exemplo 1234,56."_s);
+            if (!v) {
+                recusa(t.campo, t.rotulo + u": valor inválido, informe um número, por exemplo 1234,56."_s);
+                return false;
+            }
+            if (v->sign() <= 0) {
+                recusa(t.campo, t.rotulo + u": valor inválido, deve ser maior que zero."_s);
                 return false;
             }
             r.define(t.coluna, RoundABNT(*v, Casas::Preco));
@@ -346,9 +360,13 @@ bool TFparametros::lePara(Registro& r) {
         }
         case TipoTexto::Formula: {
             const auto v = ptbr::parseDecimal(atual);
-            if (!v || v->sign() <= 0) {
-                recusa(t.campo, u"Índice inválido: informe um número maior que zero com vírgula decimal, "
-                                u"por exemplo 2307,454."_s);
+            if (!v) {
+                recusa(t.campo, t.rotulo + u": índice inválido, informe um número com vírgula decimal, "
+                                           u"por exemplo 2307,454."_s);
+                return false;
+            }
+            if (v->sign() <= 0) {
+                recusa(t.campo, t.rotulo + u": índice inválido, deve ser maior que zero."_s);
                 return false;
             }
             r.define(t.coluna, ptbr::formata(*v, v->scale(), false));
@@ -357,7 +375,7 @@ bool TFparametros::lePara(Registro& r) {
         case TipoTexto::Data: {
             const auto d = ptbr::parseData(atual);
             if (!d) {
-                recusa(t.campo, u"Data inválida: informe a data como dd/mm/aaaa."_s);
+                recusa(t.campo, t.rotulo + u": data inválida, informe a data como dd/mm/aaaa."_s);
                 return false;
             }
             r.define(t.coluna, *d);
@@ -366,7 +384,8 @@ bool TFparametros::lePara(Registro& r) {
         case TipoTexto::Conta: {
             const auto c = parametros::CodigoConta(atual);
             if (!c) {
-                recusa(t.campo, u"Código de conta inválido: informe somente números (até 12 dígitos)."_s);
+                recusa(t.campo,
+                       t.rotulo + u": código de conta inválido, informe somente números (até 12 dígitos)."_s);
                 return false;
             }
             r.define(t.coluna, *c);

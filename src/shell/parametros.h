@@ -69,11 +69,14 @@ private:
         QLineEdit* campo;
         TipoTexto tipo;
         QString inicial;
+        QString rotulo = {}; // the field's caption, named by its refusals
     };
 
     QCheckBox* caixa(const QString& coluna, const QString& rotulo, const QString& marcado = QStringLiteral("S"),
                      const QString& desmarcado = QStringLiteral("N"));
     QLineEdit* texto(const QString& coluna, TipoTexto tipo);
+    // Gives a text field the caption its refusals name; returns the field.
+    QLineEdit* rotula(QLineEdit* campo, const QString& rotulo);
     bool lePara(Registro& r); // false (message shown, focus set) when a field holds no valid value
     void recusa(QLineEdit* campo, const QString& mensagem);
 

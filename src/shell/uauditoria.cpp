@@ -26,6 +26,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A refused login is written before anyone is logged in, so its row has no user; the name typed
+// is the quoted text that ends its content (see the login's audit texts), shown in its place.
+const QString NomeDigitado =
+    u"case when a.operacao = 'ACESSO_NEGADO' and position('\"' in a.conteudo) > 0 then"
+    " cast(substring(a.conteudo from position('\"' in a.conteudo) + 1"
+    " for char_length(a.conteudo) - position('\"' in a.conteudo) - 1) as varchar(60)) end"_s;
+
 bool todos(const QString& s) {
     return s.trimmed().isEmpty() || s == u"Todos";
 }
@@ -37,9 +45,9 @@ ConsultaAuditoria SqlAuditoria(const FiltroAuditoria& f) {
     // companies, and a plain join would list the row once per company).
     c.sql = u"select a.CODAUDITORIA, a.CODUSUARIO, a.DATA, a.HORARIO, a.TERMINAL, a.TABELA, a.OPERACAO,"
             " a.IDCONTA, a.CODOPS, a.CODEMPRESA,"
-            " (select first 1 b.usuario from usuario b where b.codusuario = a.codusuario"
-            " order by case when b.codempresa = a.codempresa then 0 else 1 end) as USUARIO"
-            " from auditoria a where 1 = 1"_s;
+            " coalesce((select first 1 b.usuario from usuario b where b.codusuario = a.codusuario"
+            " order by case when b.codempresa = a.codempresa then 0 else 1 end), "_s +
+            NomeDigitado + u") as USUARIO from auditoria a where 1 = 1"_s;
     if (f.data1.isValid()) {
         c.sql += u" and a.data >= :data1"_s;
         c.parametros << qMakePair(u"data1"_s, db::Value(f.data1));
@@ -57,8 +65,11 @@ ConsultaAuditoria SqlAuditoria(const FiltroAuditoria& f) {
         c.parametros << qMakePair(u"horario2"_s, db::Value(f.hora2));
     }
     if (!todos(f.usuario)) {
-        c.sql += u" and exists (select 1 from usuario b where b.codusuario = a.codusuario and b.usuario = :usuario)"_s;
+        c.sql += u" and (exists (select 1 from usuario b"
+                 " where b.codusuario = a.codusuario and b.usuario = :usuario) or "_s +
+                 NomeDigitado + u" = :usuario_digitado)"_s;
         c.parametros << qMakePair(u"usuario"_s, db::Value(f.usuario));
+        c.parametros << qMakePair(u"usuario_digitado"_s, db::Value(f.usuario));
     }
     if (!todos(f.tabela)) {
         c.sql += u" and a.tabela = :tabela"_s;
@@ -224,6 +235,8 @@ void TFauditoria::showEvent(QShowEvent* e) {
     data1->defineData(hoje);
     data2->defineData(hoje);
     data1->setFocus();
+    // The day's rows at once: the viewer is opened to see what just happened.
+    Protegido([this] { Button1Click(); });
 }
 
 FiltroAuditoria TFauditoria::filtro() const {
@@ -245,11 +258,18 @@ void TFauditoria::Button1Click() {
         t.start();
     const bool estrutura = tauditoria.campoCount() == 0;
     AbreAuditoria(t, filtro(), tauditoria);
-    if (estrutura)
-        grade->defineDados(&tauditoria, {ColunaGrade(u"USUARIO"_s, u"Usuário"_s, 120), ColunaGrade(u"DATA"_s, u"Data"_s, 80),
-                                         ColunaGrade(u"HORARIO"_s, u"Horário"_s, 70), ColunaGrade(u"TABELA"_s, u"Tabela"_s, 130),
-                                         ColunaGrade(u"OPERACAO"_s, u"Operação"_s, 110),
+    if (estrutura) {
+        // Wide enough for the longest operation the program writes and a name of the register's size.
+        const QFontMetrics fm = grade->fontMetrics();
+        const int operacao = qMax(110, fm.horizontalAdvance(u"CODIGO_RECUPERACAO"_s) + 24);
+        const int usuario = qMax(150, fm.horizontalAdvance(u"MMMMMMMMMMMMMMM"_s));
+        grade->defineDados(&tauditoria, {ColunaGrade(u"USUARIO"_s, u"Usuário"_s, usuario),
+                                         ColunaGrade(u"DATA"_s, u"Data"_s, 80),
+                                         ColunaGrade(u"HORARIO"_s, u"Horário"_s, 70),
+                                         ColunaGrade(u"TABELA"_s, u"Tabela"_s, 130),
+                                         ColunaGrade(u"OPERACAO"_s, u"Operação"_s, operacao),
                                          ColunaGrade(u"TERMINAL"_s, u"Terminal"_s, 160)});
+    }
     if (estrutura)
         connect(grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 Protege([this] { tauditoriaAfterScroll(); }));

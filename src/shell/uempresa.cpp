@@ -1,5 +1,6 @@
 #include "shell/uempresa.h"
 
+#include "core/inicio.h"
 #include "core/mensagens.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -236,6 +237,13 @@ bool TFempresa::valida(Registro& r) {
     }
     if (EstaVazio(r.texto(u"CNPJ"_s))) {
         atencao(u"CNPJ e um campo obrigatório"_s);
+        foca(u"CNPJ"_s);
+        return false;
+    }
+    // A CNPJ the start-up takes for none (only zeros or no digits) would be saved only to end the
+    // program at its next check: refused here with the start-up's own words.
+    if (SequenciaInicio::CnpjAusente(r.texto(u"CNPJ"_s))) {
+        atencao(u"CNPJ não informado"_s);
         foca(u"CNPJ"_s);
         return false;
     }

@@ -61,7 +61,6 @@ TFOperador::TFOperador(QWidget* parent)
     esenha->setObjectName(u"esenha"_s);
     esenha->setEchoMode(QLineEdit::Password);
     esenha->setMaxLength(50);
-    esenha->setPlaceholderText(u"(em branco: mantém a senha atual)"_s);
     dtacesso = new EditData(tab_cadastro);
     dtacesso->setObjectName(u"dtacesso"_s);
     dtacesso->setEnabled(false);
@@ -139,6 +138,10 @@ void TFOperador::aoMostrar() {
     DBEdit1->setReadOnly(true);
     esenha->clear();
     const Registro& r = estado() == Estado::Incluindo ? Registro() : registro();
+    // Only a stored password can be kept by leaving the field blank; a new user, or one without a
+    // password, must be given one.
+    esenha->setPlaceholderText(r.texto(u"SENHA"_s).isEmpty() ? QString()
+                                                             : u"(em branco: mantém a senha atual)"_s);
     ListarMenu(true, r.texto(u"CODUSUARIO"_s), r.isEmpty() ? sessao().CodEmpresa : r.texto(u"CODEMPRESA"_s));
 }
 

@@ -231,6 +231,19 @@ QMenuBar* TFprincipal::criaMenu(const QList<acoes::MenuTopo>& layout, const QStr
         QMenu* menu = barra->addMenu(topo.titulo);
         for (const acoes::ItemMenu& i : topo.itens)
             ligaItem(menu, i, nome);
+        if (nome == QLatin1String("MainMenu1")) {
+            // A classic top menu with nothing the user may choose is not offered: it would open
+            // an empty or all-grey list.
+            const auto atualizaTopo = [menu] {
+                bool algum = false;
+                for (const QAction* a : menu->actions())
+                    algum = algum || (a->isVisible() && a->isEnabled() && !a->isSeparator());
+                menu->menuAction()->setVisible(algum);
+            };
+            for (QAction* item : menu->actions())
+                connect(item, &QAction::changed, menu, atualizaTopo);
+            atualizaTopo();
+        }
     }
     if (nome == QLatin1String("MainMenu2")) {
         // The tabbed area's window menu.

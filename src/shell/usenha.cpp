@@ -3,6 +3,7 @@
 #include "core/ufuncoes.h"
 #include "shell/trataexcecao.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
@@ -125,9 +126,24 @@ void TFsenha::showEvent(QShowEvent* e) {
     }
 }
 
+bool TFsenha::janelaPropria(const QWidget* w) const {
+    for (; w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}
+
 bool TFsenha::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
-        servico_.reiniciaTentativas();
+    // The wrong-password counter starts again when the user comes back to the window, not when a
+    // "Senha Inválida" box of its own closes: otherwise passwords could be tried without end.
+    if (e->type() == QEvent::WindowDeactivate) {
+        const QWidget* nova = QApplication::activeWindow();
+        perdeuParaPropria_ = emAcesso_ || (nova != this && janelaPropria(nova));
+    } else if (e->type() == QEvent::WindowActivate) {
+        if (!perdeuParaPropria_)
+            servico_.reiniciaTentativas();
+        perdeuParaPropria_ = false;
+    }
     return QDialog::event(e);
 }
 
@@ -179,7 +195,16 @@ void TFsenha::esenhaChange(const QString& texto) {
 }
 
 void TFsenha::btacessarClick() {
-    switch (servico_.acessa(cbusuario->currentText(), esenha->text())) {
+    emAcesso_ = true;
+    ServicoLogin::Resultado r;
+    try {
+        r = servico_.acessa(cbusuario->currentText(), esenha->text());
+    } catch (...) {
+        emAcesso_ = false;
+        throw;
+    }
+    emAcesso_ = false;
+    switch (r) {
     case ServicoLogin::Resultado::Entrou:
         accept();
         break;

@@ -48,7 +48,13 @@ private:
     void btacessarClick();
     void esenhaChange(const QString& texto);
 
+    bool janelaPropria(const QWidget* w) const;
+
     ServicoLogin& servico_;
     bool carregarUsuarios_ = true;
     bool fechado_ = false;
+    // While "Acessar" runs, every box or question shown is the login's own.
+    bool emAcesso_ = false;
+    // The last deactivation went to a box the window raised itself: its return is no new activation.
+    bool perdeuParaPropria_ = false;
 };

@@ -38,6 +38,7 @@ private slots:
 
     void dialogoMostraOQueOInicioUsa_data();
     void dialogoMostraOQueOInicioUsa();
+    void gravaTodasAsChaves();
     void senhaVaziaMantemAGuardada();
     void pastaCliente_data();
     void pastaCliente();
@@ -92,6 +93,28 @@ void TstConfiguracaoLocal::dialogoMostraOQueOInicioUsa() {
         QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther));
     // A shipped password never lands in the installation file by an unchanged save.
     QVERIFY(!le(c.arquivoInstalacao()).contains("plumbline"));
+}
+
+// The dialog's save writes every key it shows, changed or not, so the file and the dialog never
+// disagree; no password is written unless one was typed.
+void TstConfiguracaoLocal::gravaTodasAsChaves() {
+    QTemporaryDir pasta;
+    grava(pasta.filePath("Padroes.ini"), Padroes);
+    grava(pasta.filePath("ConfLocais.ini"), "[BASEDADOS]\nIP=10.0.0.5\n");
+    const Configuracao c(pasta.path());
+    const ConfiguracaoInstalacao v = LeConfiguracaoInstalacao(c);
+    QVERIFY(GravaConfiguracaoInstalacao(c, v));
+    const IniFile ini(c.arquivoInstalacao());
+    for (const char* chave : {"PROTOCOLO", "IP", "PORTA", "BASE", "USUARIO", "ATUALIZA"})
+        QVERIFY2(ini.contem(u"BASEDADOS", QString::fromLatin1(chave)), chave);
+    for (const char* chave :
+         {"ENVIAFTP", "ENVIAFTPMONDREL", "SERVIDOR", "PORTA", "USUARIO", "PASTA", "PASTACLIENTEFTP"})
+        QVERIFY2(ini.contem(u"FTP", QString::fromLatin1(chave)), chave);
+    QVERIFY(!ini.contem(u"BASEDADOS", u"SENHA"));
+    QVERIFY(!ini.contem(u"FTP", u"SENHA"));
+    QCOMPARE(ini.leTexto(u"BASEDADOS", u"IP"), QString("10.0.0.5"));
+    QCOMPARE(ini.leTexto(u"BASEDADOS", u"PORTA"), QString::number(LeConfiguracaoBanco(c).params.port));
+    QCOMPARE(ini.leTexto(u"BASEDADOS", u"USUARIO"), v.Usuario);
 }
 
 void TstConfiguracaoLocal::senhaVaziaMantemAGuardada() {

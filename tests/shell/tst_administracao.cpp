@@ -4,6 +4,7 @@
 
 #include "core/schema/atualizacaobd.h"
 #include "core/sequencias.h"
+#include "core/login.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -42,6 +44,7 @@ private slots:
     void filtrosDaAuditoria();
     void exclusaoMostraArquivo();
     void indiceDataAuditoria();
+    void acessosNegadosComONomeDigitado();
 
 private:
     QString umValor(const QString& sql, const ParametrosSQL& p = {});
@@ -342,6 +345,37 @@ void TstAdministracao::indiceDataAuditoria() {
     QVERIFY(a.AtualizaBancoDados());
     QVERIFY(a.ExisteIndice("AUDITORIA_IDX1"));
     QVERIFY(!a.AtualizaBancoDados());
+}
+
+// The viewer opens on the day's rows; a refused login shows the name typed in the user column
+// (none is logged in when it is written) and is found by that user's filter; "ACESSO_NEGADO" fits
+// its column.
+void TstAdministracao::acessosNegadosComONomeDigitado() {
+    base_->executa("update usuario set senha = 'x', ativo = 'S' where codusuario = '2' and codempresa = '1'");
+    sessao().CodUsuario.clear();
+    ScriptedMensagens caixas;
+    ServicoLogin login(*dm_, caixas, {}, "AURUM");
+    QCOMPARE(login.acessa("NINGUEM", "a"), ServicoLogin::Resultado::Continua);
+    QCOMPARE(login.acessa("MARIA", "errada"), ServicoLogin::Resultado::SenhaInvalida);
+    sessao().CodUsuario = "1";
+    sessao().DataDigitacao = QDate::currentDate();
+
+    TFauditoria f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QStringList usuarios;
+    for (int i = 0; i < f.tauditoria.count(); ++i)
+        if (db::textoDe(f.tauditoria.valor(i, "OPERACAO")) == "ACESSO_NEGADO")
+            usuarios << db::textoDe(f.tauditoria.valor(i, "USUARIO"));
+    QCOMPARE(usuarios, QStringList({"MARIA", "NINGUEM"}));
+    const int coluna = f.grade->colunaDoCampo("OPERACAO");
+    QVERIFY(f.grade->columnWidth(coluna) > f.grade->fontMetrics().horizontalAdvance("ACESSO_NEGADO"));
+
+    f.CBUSUARIO->setCurrentText("MARIA");
+    f.Button1->click();
+    QCOMPARE(f.tauditoria.count(), 1);
+    QCOMPARE(db::textoDe(f.tauditoria.valor(0, "USUARIO")), QString("MARIA"));
+    base_->executa("delete from auditoria where operacao = 'ACESSO_NEGADO'");
 }
 
 QTEST_MAIN(TstAdministracao)

@@ -56,6 +56,7 @@ private slots:
     void semGbak();
     void backupEmbutidoRestaurado();
     void encerrarNaoDeixaArquivoIncompleto();
+    void avisoAoTerminar();
     void atualizadorPresente();
     void atualizadorAusente();
 
@@ -107,7 +108,13 @@ void TstBackupAtualizacao::gbakSemSenhaNaLinhaDeComando() {
     p.password = "s3#nh a";
     const QDateTime momento(QDate(2024, 3, 5), QTime(14, 30, 15));
     QVERIFY(ExecutaBackup(p, sessao().PastaSistema, msg_, momento));
-    QCOMPARE(msg_.registros.size(), 0);
+    // gbak runs on its own: the user is told where the file and its log go.
+    QCOMPARE(msg_.textosMostrados(),
+             QStringList{"Back-Up iniciado: o arquivo será gravado em " + pasta_.path() +
+                         "/backup/bkp20240305_143015.fbk; o andamento e os erros ficam em " + pasta_.path() +
+                         "/backup/bkp20240305_143015.log."});
+    QCOMPARE(msg_.ultimo().titulo, QString("Back-Up"));
+    msg_.limpa();
     QCOMPARE(lancador_.chamadas.size(), 1);
     const auto& c = lancador_.chamadas.first();
     const QString arquivo = pasta_.path() + "/backup/bkp20240305_143015.fbk";
@@ -202,6 +209,32 @@ void TstBackupAtualizacao::encerrarNaoDeixaArquivoIncompleto() {
     QCOMPARE(restos, QStringList());
     QCoreApplication::processEvents();
     QCOMPARE(avisos, 0); // the program is leaving: nobody to tell
+}
+
+// The backup inside the program says, when it ends, where it wrote the file, or why it failed.
+void TstBackupAtualizacao::avisoAoTerminar() {
+    TestDatabase base;
+    const QDateTime momento(QDate(2024, 3, 5), QTime(9, 30, 0));
+    QVERIFY(ExecutaBackup(base.params(), sessao().PastaSistema, msg_, momento));
+    QVERIFY(msg_.registros.isEmpty()); // nothing until it ends
+    QVERIFY(AguardaBackups(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(msg_.registros.size(), 1, 5000);
+    const QString arquivo = pasta_.path() + "/backup/bkp20240305_093000.fbk";
+    QCOMPARE(msg_.ultimo().texto, "Back-Up concluído: " + arquivo);
+    QCOMPARE(msg_.ultimo().titulo, QString("Back-Up"));
+    QCOMPARE(msg_.ultimo().icone, Mensagens::Icone::Informacao);
+    QVERIFY(QFile::exists(arquivo));
+
+    msg_.limpa();
+    db::ConnectionParams ausente = base.params();
+    ausente.database = pasta_.path() + "/nao_existe.fdb";
+    QVERIFY(ExecutaBackup(ausente, sessao().PastaSistema, msg_, momento.addSecs(1)));
+    QVERIFY(AguardaBackups(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(msg_.registros.size(), 1, 5000);
+    QVERIFY2(msg_.ultimo().texto.startsWith("Erro no Back-Up: "), qPrintable(msg_.ultimo().texto));
+    QVERIFY(msg_.ultimo().texto.size() > QString("Erro no Back-Up: ").size());
+    QCOMPARE(msg_.ultimo().titulo, QString("Erro"));
+    QVERIFY(!QFile::exists(pasta_.path() + "/backup/bkp20240305_093001.fbk"));
 }
 
 void TstBackupAtualizacao::atualizadorPresente() {

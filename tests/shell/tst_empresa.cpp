@@ -37,6 +37,8 @@ private slots:
     void exclusaoRecusada();
     void codigoPassadoSemLinha();
     void codigoPassadoComLinhaFechaAoGravar();
+    void cnpjSemNumeroRecusado_data();
+    void cnpjSemNumeroRecusado();
     void pesquisaEmQualquerNome_data();
     void pesquisaEmQualquerNome();
     void logoIdaEVolta();
@@ -203,6 +205,48 @@ void TstEmpresa::codigoPassadoComLinhaFechaAoGravar() {
     espera.start();
     QVERIFY(AbreEmpresa("8"));
     QCOMPARE(umValor("select cnpj from empresa where codempresa = '8'"), QString("88"));
+}
+
+void TstEmpresa::cnpjSemNumeroRecusado_data() {
+    QTest::addColumn<QString>("cnpj");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("vazio") << "" << "CNPJ e um campo obrigatório";
+    QTest::newRow("brancos") << "   " << "CNPJ e um campo obrigatório";
+    QTest::newRow("zeros com pontuação") << "00.000.000/0000-00" << "CNPJ não informado";
+    QTest::newRow("onze zeros") << "00000000000" << "CNPJ não informado";
+    QTest::newRow("só pontuação") << "../-" << "CNPJ não informado";
+}
+
+// What the start-up refuses as no CNPJ is refused before anything is saved, and the register opened
+// by the start-up stays open for a real one.
+void TstEmpresa::cnpjSemNumeroRecusado() {
+    QFETCH(QString, cnpj);
+    QFETCH(QString, mensagem);
+    base_->executa("delete from empresa where codempresa = '9'");
+    const QString auditorias = umValor("select count(*) from auditoria");
+    auto f = abre("9");
+    QCOMPARE(f->estado(), TFCadastro::Estado::Incluindo);
+    QTest::keyClicks(QApplication::focusWidget(), "NOVE");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), campo(*f, "CNPJ"));
+    QTest::keyClicks(QApplication::focusWidget(), cnpj);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    QCOMPARE(msg_.textosMostrados(), QStringList{TextoComUsuario(mensagem)});
+    QCOMPARE(msg_.ultimo().titulo, QString("Atenção"));
+    QCOMPARE(QApplication::focusWidget(), campo(*f, "CNPJ"));
+    QVERIFY(f->isVisible());
+    QCOMPARE(f->Tag, 0);
+    QCOMPARE(umValor("select count(*) from empresa where codempresa = '9'"), QString("0"));
+    QCOMPARE(umValor("select count(*) from auditoria"), auditorias);
+
+    msg_.limpa();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "00.000.000/0001-91");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    QVERIFY2(msg_.registros.isEmpty(), qPrintable(msg_.textosMostrados().join('|')));
+    QCOMPARE(f->Tag, 1);
+    QCOMPARE(umValor("select cnpj from empresa where codempresa = '9'"), QString("00.000.000/0001-91"));
 }
 
 void TstEmpresa::pesquisaEmQualquerNome_data() {

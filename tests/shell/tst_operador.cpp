@@ -62,6 +62,8 @@ private slots:
     void edicaoSemSenhaMantemOHash();
     void copiarAcessosNaoAlteraOOriginal();
     void liberarTudoEBloquearTudo();
+    void auditoriaListaDireitosAlterados();
+    void dicaDaSenhaSoComSenhaGuardada();
     void duploCliqueAlternaIconeEAcesso();
     void guardasDoAdmin();
     void nomesRecusados_data();
@@ -318,6 +320,60 @@ void TstOperador::liberarTudoEBloquearTudo() {
     QTest::keyClick(f->eusuario, Qt::Key_F4);
     QCOMPARE(umValor("select count(*) from usuario_acessos where codusuario = :c and acesso = 'S'", {{"c", c}}),
              QString("0"));
+}
+
+// "blank keeps the current password" is offered only where there is one to keep.
+void TstOperador::dicaDaSenhaSoComSenhaGuardada() {
+    auto f = abre();
+    const QString dica = "(em branco: mantém a senha atual)";
+    QTest::keyClick(f->epesquisa, Qt::Key_F3);
+    QCOMPARE(f->estado(), TFCadastro::Estado::Incluindo);
+    QCOMPARE(f->esenha->placeholderText(), QString());
+    QTest::keyClick(f->eusuario, Qt::Key_F5);
+
+    const QString c = incluiUsuario(*f, "COMSENHA", "s");
+    abreLinha(*f, c);
+    QCOMPARE(f->esenha->placeholderText(), dica);
+
+    base_->executa("update usuario set senha = null where codusuario = '" + c + "'");
+    abreLinha(*f, c);
+    QCOMPARE(f->esenha->placeholderText(), QString());
+
+    QTest::keyClick(f->eusuario, Qt::Key_F3); // a new user again, from the register page
+    QCOMPARE(f->estado(), TFCadastro::Estado::Incluindo);
+    QCOMPARE(f->esenha->placeholderText(), QString());
+}
+
+// A change of rights alone is described in the user's audit row: each right that changed, with
+// its new value; rights left as they were are not listed.
+void TstOperador::auditoriaListaDireitosAlterados() {
+    auto f = abre();
+    const QString c = incluiUsuario(*f, "DIREITOS", "d");
+    const QString ultima = "select conteudo from auditoria where tabela = 'USUARIO' and operacao = :o"
+                           " order by cast(codauditoria as bigint) desc rows 1";
+    // A new user's row lists the rights granted at once (none here).
+    QVERIFY(!umValor(ultima, {{"o", "INCLUSAO"}}).contains("Acesso "));
+
+    abreLinha(*f, c);
+    f->trvacessosDblClick(f->trvacessos->findItems("Analise", Qt::MatchRecursive | Qt::MatchExactly).first());
+    f->trvacessosDblClick(f->trvacessos->findItems("Sequencias", Qt::MatchRecursive | Qt::MatchExactly).first());
+    QTest::keyClick(f->eusuario, Qt::Key_F4);
+    QVERIFY2(msg_.registros.isEmpty(), qPrintable(msg_.textosMostrados().join('|')));
+    QCOMPARE(umValor(ultima, {{"o", "ALTERACAO"}}), QString("Acesso Sequencias (K005) = S ; Acesso Analise (R003) = S"));
+
+    // "Bloquear tudo" lists exactly the two rights it took away, with the name change beside them.
+    abreLinha(*f, c);
+    f->MenuItem2Click();
+    QTest::keyClicks(f->eusuario, "X");
+    QTest::keyClick(f->eusuario, Qt::Key_F4);
+    QCOMPARE(umValor(ultima, {{"o", "ALTERACAO"}}),
+             QString("USUARIO = DIREITOSX , DIREITOS ; Acesso Sequencias (K005) = N ; Acesso Analise (R003) = N"));
+
+    // Saving again with nothing changed says so.
+    abreLinha(*f, c);
+    f->MenuItem2Click();
+    QTest::keyClick(f->eusuario, Qt::Key_F4);
+    QCOMPARE(umValor(ultima, {{"o", "ALTERACAO"}}), QString("Não teve alterações"));
 }
 
 void TstOperador::duploCliqueAlternaIconeEAcesso() {

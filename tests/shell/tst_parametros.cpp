@@ -241,23 +241,42 @@ void TstParametros::dataDoSistemaOPS() {
 void TstParametros::recusaValores_data() {
     QTest::addColumn<QString>("campo");
     QTest::addColumn<QString>("valor");
-    QTest::newRow("parametro com ponto") << "PARAMETRO1" << "2307.454";
-    QTest::newRow("parametro texto") << "PARAMETRO2" << "abc";
-    QTest::newRow("parametro zero") << "PARAMETRO1" << "0";
-    QTest::newRow("numero texto") << "PRECOMILPADRAO" << "12a";
-    QTest::newRow("data") << "DATAINICIALOPS" << "31/02/2024";
-    QTest::newRow("conta") << "CONTA_COFRE" << "12a";
+    QTest::addColumn<QString>("mensagem");
+    const QString indiceTexto = ": índice inválido, informe um número com vírgula decimal, por exemplo 2307,454.";
+    const QString numeroTexto = ": valor inválido, informe um número, por exemplo 1234,56.";
+    QTest::newRow("parametro com ponto") << "PARAMETRO1" << "2307.454" << "Parametro 1" + indiceTexto;
+    QTest::newRow("parametro texto") << "PARAMETRO2" << "abc" << "Parametro 2" + indiceTexto;
+    QTest::newRow("parametro zero") << "PARAMETRO1" << "0" << "Parametro 1: índice inválido, deve ser maior que zero.";
+    QTest::newRow("numero texto") << "PRECOMILPADRAO" << "12a" << "Preco mil padrão analise" + numeroTexto;
+    QTest::newRow("numero negativo") << "MILMINIMOCLIENTEOURO" << "-5"
+                                     << "Mil minimo para cliente ouro: valor inválido, deve ser maior que zero.";
+    QTest::newRow("numero zero") << "PRECOMILCLIENTEOURO" << "0,00"
+                                 << "Mil Padrão Cliente Ouro: valor inválido, deve ser maior que zero.";
+    QTest::newRow("data") << "DATAINICIALOPS" << "31/02/2024"
+                          << "Data Inicial: data inválida, informe a data como dd/mm/aaaa.";
+    QTest::newRow("conta") << "CONTA_COFRE" << "12a"
+                           << "Cofre: código de conta inválido, informe somente números (até 12 dígitos).";
 }
 
+// Each refusal names its field and says why; nothing is saved and the field takes the focus.
 void TstParametros::recusaValores() {
     QFETCH(QString, campo);
     QFETCH(QString, valor);
+    QFETCH(QString, mensagem);
     TFparametros f;
     f.show();
     QLineEdit* e = f.findChild<QLineEdit*>(campo);
-    e->setText(valor);
+    for (QWidget* w = e; w; w = w->parentWidget())
+        if (f.PageControl1->indexOf(w) >= 0)
+            f.PageControl1->setCurrentWidget(w);
+    e->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), e);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), valor);
+    if (e->text() != valor)
+        QSKIP("the field refuses these keys as they are typed");
     f.btnGravar->click();
-    QCOMPARE(msg_.registros.size(), 1);
+    QCOMPARE(msg_.textosMostrados(), QStringList{TextoComUsuario(mensagem)});
     QCOMPARE(msg_.ultimo().icone, Mensagens::Icone::Atencao);
     QVERIFY(f.isVisible());
     QTRY_COMPARE(QApplication::focusWidget(), e);

@@ -49,6 +49,17 @@ protected:
 
 } // namespace
 
+namespace {
+// The classic menu bar's top menus the user is offered.
+QStringList menusDeTopo(const TFprincipal& p) {
+    QStringList r;
+    for (const QAction* a : p.MainMenu1->actions())
+        if (a->isVisible())
+            r << a->text();
+    return r;
+}
+} // namespace
+
 class TstPrincipal : public QObject {
     Q_OBJECT
 
@@ -265,9 +276,15 @@ void TstPrincipal::menuClassicoSemDireitos() {
     QVERIFY(!p.itemEspecial("MenuItem27")->isVisible());
     QVERIFY(!p.itemEspecial("MenuItem28")->isVisible());
     QVERIFY(!sessao().LibDelecaoLancConta);
+    // A top menu with nothing to choose (all hidden or greyed) is not offered at all.
+    QCOMPARE(menusDeTopo(p), QStringList({"Utilitários"}));
 
     concede({"L008", "L007", "K003"});
     p.Menus_usuario();
+    QCOMPARE(menusDeTopo(p), QStringList({"Utilitários"})); // L007 and L008 are rights, not menu items
+    concede({"R003"});
+    p.Menus_usuario();
+    QCOMPARE(menusDeTopo(p), QStringList({"Rendimento", "Utilitários"}));
     QVERIFY(p.itemEspecial("MenuItem27")->isVisible());
     QVERIFY(p.itemMenu("MainMenu1", "actK003")->isVisible());
     QVERIFY(p.itemMenu("MainMenu1", "actK003")->isEnabled());
@@ -324,6 +341,7 @@ void TstPrincipal::admin() {
     }
     QVERIFY(p.acao("actC009")->isVisible());
     QVERIFY(!p.acao("actP004")->isVisible()); // hidden at design
+    QCOMPARE(menusDeTopo(p), QStringList({"Cadastro", "Lancamentos", "Pesquisas", "Rendimento", "Utilitários"}));
     QVERIFY(p.itemEspecial("MenuItem27")->isVisible());
     for (int i = 0; i < p.RibbonMenu->quantidadeAbas(); ++i)
         QVERIFY(p.RibbonMenu->abaVisivel(i));

@@ -1,9 +1,11 @@
-// The login window by keyboard on a real database.
+// The login window by keyboard on a real database; the wrong-password limit through the real
+// message boxes, each closed by Enter as the user closes it.
 
 #include "core/login.h"
 #include "core/senhas.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/mensagensqt.h"
 #include "shell/usenha.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
@@ -11,9 +13,42 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Answers every modal message box that opens with Enter, as the cashier does, and keeps what
+// each one said.
+class FechaCaixas : public QObject {
+public:
+    QStringList textos;
+    QStringList titulos;
+    FechaCaixas() {
+        timer_.setInterval(30);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == ultima_)
+                return;
+            ultima_ = box;
+            textos << box->text();
+            titulos << box->windowTitle();
+            QWidget* alvo = box->focusWidget() ? box->focusWidget() : box;
+            QTest::keyClick(alvo, Qt::Key_Return);
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+    QPointer<QMessageBox> ultima_;
+};
+
+} // namespace
 
 class TstUsenha : public QObject {
     Q_OBJECT
@@ -24,7 +59,59 @@ private slots:
     void janelaNova();
     void teclas();
     void acessoPorTeclado();
+    void tresSenhasErradasEncerram();
+    void duasErradasEACerta();
+    void nomeDesconhecidoNaoEncerra();
+    void novaAtivacaoReiniciaContagem();
+
+private:
+    struct Login {
+        TestDatabase base;
+        TDM dm;
+        MensagensQt msg;
+        QTemporaryDir pasta;
+        std::unique_ptr<ServicoLogin> servico;
+        std::unique_ptr<TFsenha> janela;
+        int encerrou = 0;
+    };
+    // The login window of a database with CAIXA1 (password "certa"), shown and active.
+    void abreLogin(Login& l);
+    // Types the name and the password into the focused fields and presses Enter on "Acessar".
+    void tenta(TFsenha& f, const QString& nome, const QString& senha);
 };
+
+void TstUsenha::abreLogin(Login& l) {
+    l.base.executa(QString("insert into usuario (codempresa, codusuario, usuario, senha, ativo) "
+                           "values ('1', '5', 'CAIXA1', '%1', 'S')").arg(HashSenha("certa")));
+    l.dm.AbreConexoes(l.base.params());
+    l.servico = std::make_unique<ServicoLogin>(l.dm, l.msg, l.pasta.filePath("ConfLocais.ini"), "AURUM");
+    l.janela = std::make_unique<TFsenha>(*l.servico);
+    l.janela->encerraPrograma = [&l] { ++l.encerrou; };
+    l.janela->show();
+    QVERIFY(QTest::qWaitForWindowActive(l.janela.get()));
+    QTRY_VERIFY(l.janela->cbusuario->hasFocus());
+}
+
+void TstUsenha::tenta(TFsenha& f, const QString& nome, const QString& senha) {
+    f.cbusuario->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.cbusuario));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClicks(QApplication::focusWidget(), nome);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.esenha));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), senha);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.btAcessar));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the box opens and is answered
+    // The window manager hands the activation back to the window once its box is gone (the
+    // offscreen platform has none to do it).
+    if (f.isVisible()) {
+        f.activateWindow();
+        QTRY_VERIFY(f.isActiveWindow());
+    }
+}
 
 void TstUsenha::janelaNova() {
     TestDatabase base;
@@ -118,6 +205,73 @@ void TstUsenha::acessoPorTeclado() {
     QVERIFY(sessao().DialogoConfirmado);
     QCOMPARE(sessao().CodUsuario, QString("9"));
     QCOMPARE(encerrou, 0);
+}
+
+void TstUsenha::tresSenhasErradasEncerram() {
+    Login l;
+    abreLogin(l);
+    FechaCaixas caixas;
+    TFsenha& f = *l.janela;
+    tenta(f, "CAIXA1", "errada1");
+    tenta(f, "CAIXA1", "errada2");
+    QVERIFY(f.isVisible());
+    QCOMPARE(l.encerrou, 0);
+    tenta(f, "CAIXA1", "errada3");
+    QCOMPARE(caixas.textos, QStringList({"Senha Inválida", "Senha Inválida", "Acesso negado ao Sistema"}));
+    QCOMPARE(caixas.titulos.last(), QString("Senha inválida"));
+    QVERIFY(!f.isVisible());
+    QCOMPARE(l.encerrou, 1);
+    QVERIFY(!sessao().DialogoConfirmado);
+}
+
+void TstUsenha::duasErradasEACerta() {
+    Login l;
+    abreLogin(l);
+    FechaCaixas caixas;
+    TFsenha& f = *l.janela;
+    tenta(f, "CAIXA1", "errada1");
+    tenta(f, "CAIXA1", "errada2");
+    tenta(f, "CAIXA1", "certa");
+    QCOMPARE(caixas.textos, QStringList({"Senha Inválida", "Senha Inválida"}));
+    QVERIFY(!f.isVisible());
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+    QVERIFY(sessao().DialogoConfirmado);
+    QCOMPARE(sessao().CodUsuario, QString("5"));
+    QCOMPARE(l.encerrou, 0);
+}
+
+void TstUsenha::nomeDesconhecidoNaoEncerra() {
+    Login l;
+    abreLogin(l);
+    FechaCaixas caixas;
+    TFsenha& f = *l.janela;
+    for (int i = 0; i < 4; ++i)
+        tenta(f, "NINGUEM", "qualquer");
+    // Unknown names leave the count of wrong passwords alone: two wrong ones still do not end it.
+    tenta(f, "CAIXA1", "errada1");
+    tenta(f, "CAIXA1", "errada2");
+    QCOMPARE(caixas.textos, QStringList({"Usuário inválido", "Usuário inválido", "Usuário inválido",
+                                         "Usuário inválido", "Senha Inválida", "Senha Inválida"}));
+    QVERIFY(f.isVisible());
+    QCOMPARE(l.encerrou, 0);
+}
+
+// The user leaving the window for another program and coming back starts the count again.
+void TstUsenha::novaAtivacaoReiniciaContagem() {
+    Login l;
+    abreLogin(l);
+    FechaCaixas caixas;
+    TFsenha& f = *l.janela;
+    tenta(f, "CAIXA1", "errada1");
+    tenta(f, "CAIXA1", "errada2");
+    QEvent sai(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&f, &sai);
+    QEvent volta(QEvent::WindowActivate);
+    QApplication::sendEvent(&f, &volta);
+    tenta(f, "CAIXA1", "errada3");
+    QCOMPARE(caixas.textos, QStringList({"Senha Inválida", "Senha Inválida", "Senha Inválida"}));
+    QVERIFY(f.isVisible());
+    QCOMPARE(l.encerrou, 0);
 }
 
 QTEST_MAIN(TstUsenha)
