@@ -354,7 +354,15 @@ std::optional<Decimal> EditValor::valorDoTexto() const {
 
 void EditValor::keyPressEvent(QKeyEvent* e) {
     digitando_ = !e->text().isEmpty() && e->text().at(0).isPrint() && !e->matches(QKeySequence::Paste);
-    QLineEdit::keyPressEvent(e);
+    // The keypad's decimal key is the decimal comma, whatever the keyboard layout makes of it.
+    if ((e->modifiers() & Qt::KeypadModifier) && e->text() == u".") {
+        QKeyEvent virgula(e->type(), Qt::Key_Comma, e->modifiers(), QStringLiteral(","), e->isAutoRepeat(),
+                          ushort(e->count()));
+        QLineEdit::keyPressEvent(&virgula);
+        e->setAccepted(virgula.isAccepted());
+    } else {
+        QLineEdit::keyPressEvent(e);
+    }
     digitando_ = false;
 }
 

@@ -64,6 +64,7 @@ private slots:
     void valorEntradaSubstitui();
     void valorRecusaAoDigitar_data();
     void valorRecusaAoDigitar();
+    void valorVirgulaDoTecladoNumerico();
     void valorColadoFiltrado_data();
     void valorColadoFiltrado();
     void valorDefinidoComFocoSelecionado();
@@ -123,6 +124,18 @@ void TstCampos::valorRecusaAoDigitar_data() {
     QTest::newRow("com sinal: menos no inicio") << TipoValor::Dinheiro << true << "-50" << "-50" << "-50";
     QTest::newRow("com sinal: menos no meio") << TipoValor::Dinheiro << true << "5-0" << "50" << "50";
     QTest::newRow("ponto de milhar") << TipoValor::Dinheiro << false << "1.234,5" << "1.234,5" << "1234.5";
+}
+
+// The keypad's decimal key types the decimal comma.
+void TstCampos::valorVirgulaDoTecladoNumerico() {
+    Formulario f(TipoValor::Fino);
+    QVERIFY(QTest::qWaitForWindowActive(&f.janela));
+    QTest::keyClick(f.antes, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_9, Qt::KeypadModifier);
+    QTest::keyClick(QApplication::focusWidget(), '.', Qt::KeypadModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::KeypadModifier);
+    QCOMPARE(f.valor->text(), QString("9,2"));
+    QCOMPARE(f.valor->valor(), D("9.2"));
 }
 
 void TstCampos::valorRecusaAoDigitar() {
