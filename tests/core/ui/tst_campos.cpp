@@ -123,7 +123,8 @@ void TstCampos::valorRecusaAoDigitar_data() {
     }
     QTest::newRow("com sinal: menos no inicio") << TipoValor::Dinheiro << true << "-50" << "-50" << "-50";
     QTest::newRow("com sinal: menos no meio") << TipoValor::Dinheiro << true << "5-0" << "50" << "50";
-    QTest::newRow("ponto de milhar") << TipoValor::Dinheiro << false << "1.234,5" << "1.234,5" << "1234.5";
+    // Thousands points are shown, never typed: "9.2" is seen as 92 while typing, never read so in silence.
+    QTest::newRow("ponto digitado") << TipoValor::Fino << false << "9.2" << "92" << "92";
 }
 
 // The keypad's decimal key types the decimal comma.
@@ -164,6 +165,8 @@ void TstCampos::valorColadoFiltrado_data() {
         QTest::newRow(n + " duas virgulas") << tipo << "1,2,3" << "";
         QTest::newRow(n + " longo demais") << tipo << QString(regraValor(tipo).digitosInteiros + 1, u'7') << "";
         QTest::newRow(n + " so letras") << tipo << "abc" << "";
+        QTest::newRow(n + " ponto como decimal") << tipo << "9.2" << "";
+        QTest::newRow(n + " milhares") << tipo << "12.345" << "12345";
     }
 }
 
@@ -177,6 +180,7 @@ void TstCampos::valorColadoFiltrado() {
     QApplication::clipboard()->setText(colado);
     QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
     QTest::keyClick(f.valor, Qt::Key_Tab);
+    QVERIFY(!f.valor->hasFocus());
     QCOMPARE(f.valor->valor(), valor.isEmpty() ? Decimal(0) : Decimal::fromString(valor));
 }
 
