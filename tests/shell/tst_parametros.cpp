@@ -71,6 +71,7 @@ private slots:
     void sairNaoMudaNada();
     void recusaValores_data();
     void recusaValores();
+    void numeroRecusaLetrasAoDigitar();
     void limparContasApagadas();
     void acaoRecarregaAposGravar();
     void dataDoSistemaOPS_data();
@@ -247,9 +248,6 @@ void TstParametros::recusaValores_data() {
     QTest::newRow("parametro com ponto") << "PARAMETRO1" << "2307.454" << "Parametro 1" + indiceTexto;
     QTest::newRow("parametro texto") << "PARAMETRO2" << "abc" << "Parametro 2" + indiceTexto;
     QTest::newRow("parametro zero") << "PARAMETRO1" << "0" << "Parametro 1: índice inválido, deve ser maior que zero.";
-    QTest::newRow("numero texto") << "PRECOMILPADRAO" << "12a" << "Preco mil padrão analise" + numeroTexto;
-    QTest::newRow("numero negativo") << "MILMINIMOCLIENTEOURO" << "-5"
-                                     << "Mil minimo para cliente ouro: valor inválido, deve ser maior que zero.";
     QTest::newRow("numero zero") << "PRECOMILCLIENTEOURO" << "0,00"
                                  << "Mil Padrão Cliente Ouro: valor inválido, deve ser maior que zero.";
     QTest::newRow("data") << "DATAINICIALOPS" << "31/02/2024"
@@ -273,14 +271,26 @@ void TstParametros::recusaValores() {
     QTRY_COMPARE(QApplication::focusWidget(), e);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), valor);
-    if (e->text() != valor)
-        QSKIP("the field refuses these keys as they are typed");
+    QCOMPARE(e->text(), valor);
     f.btnGravar->click();
     QCOMPARE(msg_.textosMostrados(), QStringList{TextoComUsuario(mensagem)});
     QCOMPARE(msg_.ultimo().icone, Mensagens::Icone::Atencao);
     QVERIFY(f.isVisible());
     QTRY_COMPARE(QApplication::focusWidget(), e);
     QCOMPARE(auditoria().size(), 1);
+}
+
+// A price box refuses letters as they are typed; what was meant is stored.
+void TstParametros::numeroRecusaLetrasAoDigitar() {
+    TFparametros f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.findChild<QLineEdit*>("PRECOMILPADRAO")->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "12a,5-");
+    QCOMPARE(f.findChild<QLineEdit*>("PRECOMILPADRAO")->text(), QString("12,5"));
+    f.btnGravar->click();
+    QVERIFY(msg_.registros.isEmpty());
+    QCOMPARE(texto("select precomilpadrao from parametros"), QString("12.50"));
 }
 
 void TstParametros::limparContasApagadas() {
