@@ -296,8 +296,10 @@ bool ServicosOP::Cancelar(const QList<MarcadaOP>& marcadas) {
             if (u.rowsAffected() != 1)
                 throw Recusa{TextoOPAlterada(cod)};
             const int anterior = int(u.asInt("SITUACAOANTERIOR"));
+            const bool temDebito = !u.asString("DEBITO_CODIGO").trimmed().isEmpty();
             u.close();
-            if (anterior == 2)
+            // A credit-only order's posting is the payee's money: it stays when the order is dropped.
+            if (anterior == 2 && temDebito)
                 apagaPostagens(t, s_.CodEmpresa, cod);
         },
         QStringLiteral(" OPS Cancelada(s)"));
@@ -419,6 +421,7 @@ bool ServicosOP::Apagar(const QString& codOps) {
                     return TextoOPAlterada(codOps);
                 Registro r = Registro::daConsulta(d);
                 const int situacao = int(d.asInt("SITUACAO"));
+                const bool temDebito = !d.asString("DEBITO_CODIGO").trimmed().isEmpty();
                 d.close();
                 u.audita(QStringLiteral("Exclusão de registro de OPS"), QStringLiteral("OPS"),
                          QStringLiteral("EXCLUSAO"), codOps);
@@ -435,7 +438,7 @@ bool ServicosOP::Apagar(const QString& codOps) {
                     .bind("HORAAPAGOU", agora.date())
                     .bind("HORARIOAPAGOU", agora.time());
                 a.execute();
-                if (situacao == 2)
+                if (situacao == 2 && temDebito)
                     apagaPostagens(t, s_.CodEmpresa, codOps);
                 return {};
             });
