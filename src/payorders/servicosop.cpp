@@ -148,8 +148,11 @@ bool ServicosOP::lote(const QList<MarcadaOP>& qualificadas, const Passo& passo, 
         }
         return {};
     });
-    if (ok)
+    if (ok) {
+        if (gravado)
+            gravado();
         msg_.mostra(Mensagens::Icone::Atencao, QString::number(n) + fim, Atencao);
+    }
     return ok;
 }
 
@@ -265,8 +268,11 @@ bool ServicosOP::Fechar(const QList<MarcadaOP>& marcadas) {
         return {};
     });
     ins.reset();
-    if (ok)
+    if (ok) {
+        if (gravado)
+            gravado();
         msg_.mostra(Mensagens::Icone::Atencao, QString::number(n) + QStringLiteral(" OPS Fechada(s)"), Atencao);
+    }
     return ok;
 }
 
@@ -374,8 +380,11 @@ bool ServicosOP::Ajustar(const QList<MarcadaOP>& marcadas) {
         }
         return {};
     });
-    if (ok)
+    if (ok) {
+        if (gravado)
+            gravado();
         msg_.mostra(Mensagens::Icone::Atencao, QString::number(n) + QStringLiteral(" OPS Fechada(s)"), Atencao);
+    }
     return ok;
 }
 
