@@ -231,7 +231,8 @@ void TstFrenteCaixa::compraComTeorZeroOuCem() {
     QCOMPARE(t.value("lbteormedio"), QString("0,00"));
     QCOMPARE(t.value("lbmediagramab"), QString("0,00"));
     QCOMPARE(t.value("lbcompradobruto"), QString("0,0000"));
-    QCOMPARE(t.value("lbmediagramaf"), QString("32.000,0000")); // 1600 / 5 x 100
+    // The average price per fine gram of the two purchases (400 and 200 per gram): 1600 / 5.
+    QCOMPARE(t.value("lbmediagramaf"), QString("320,0000"));
     QCOMPARE(t.value("lbcompradofino"), QString("5,0000"));
     // 401,5 x 3 = 1204,50; 400 x 2 = 800,00
     QCOMPARE(r.valorFechamento, D("2004.50"));
