@@ -824,10 +824,10 @@ void TstTicket::reciboLancamentoOuro() {
         QCOMPARE(linhaCom("Preço do mil"), " Preço do mil ............ " + QString("300,00").rightJustified(21));
         QCOMPARE(linhaCom("Fino"), "Fino ..................... " + QString("1,80").rightJustified(21));
         QCOMPARE(linhaCom("Valor ."), "Valor .................... " + QString("540,00").rightJustified(21));
-        // A money posting stays short: its currency, and none of the gold lines (their line prints empty).
+        // A money posting stays short: its currency, and none of the gold lines.
         const QStringList d = InterpretaTicket(caminho, dinheiro)->join(CRLF).split(CRLF);
         QVERIFY(d.contains("Lançamento a DÉBITO em REAL"));
-        QCOMPARE(d.size(), o.size() - 3);
+        QCOMPARE(d.size(), o.size() - 4);
         for (const QString& l : d)
             QVERIFY2(!l.contains("Peso bruto") && !l.contains("Operação") && !l.contains("Preço do mil"),
                      qPrintable(l));
