@@ -124,6 +124,18 @@ bool TituloIgnorado(const QString& campo) {
     return ignorados.contains(campo.trimmed().toUpper());
 }
 
+QHash<QString, QString> TextosCaixa() {
+    return {{QStringLiteral("C"), QStringLiteral("CAIXA")},
+            {QStringLiteral("R"), QStringLiteral("REMESSA")},
+            {QStringLiteral("N"), QStringLiteral("SALARIO")}};
+}
+
+QHash<QString, QString> TextosOperacao() {
+    return {{QStringLiteral("L"), QStringLiteral("LCT")},
+            {QStringLiteral("R"), QStringLiteral("RMA")},
+            {QStringLiteral("F"), QStringLiteral("FCH")}};
+}
+
 FiltroExtrato Filtro(const ParametrosMovimentoConta& p) {
     FiltroExtrato f;
     f.codEmpresa = p.codEmpresa;

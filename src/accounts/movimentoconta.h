@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,11 @@ QString ClausulaOrdem(const QString& campo, const QString& direcao);
 QString DirecaoValida(const QString& valor);
 // Titles whose click changes no order.
 bool TituloIgnorado(const QString& campo);
+// The captions the grid shows for the coded columns: "Caixa" (LOOKTIPO4: "C" CAIXA, "R" REMESSA,
+// "N" SALARIO) and "OPE" (LOOKOPERACAO: "L" LCT, "R" RMA, "F" FCH); any other code (the opening
+// row's "A") shows nothing.
+QHash<QString, QString> TextosCaixa();
+QHash<QString, QString> TextosOperacao();
 // The opening's filter (company, account, "Tipo", "Moeda").
 FiltroExtrato Filtro(const ParametrosMovimentoConta& p);
 // The walk: every row counts, credits add and any other kind subtracts; SUBTOTALR and SUBTOTALO.

@@ -54,10 +54,8 @@ bool ImprimeApuracaoContas(const MemDataSet& linhas, const QDate& inicio, const 
     const QString layout = QStringLiteral("apuracaodecontas.lrf");
     if (!arquivoPdf.isEmpty())
         return ImprimeRelatorio(r, layout, false, arquivoPdf, true);
-    // The editor cannot print here: ADMIN gets the preview once it closes.
-    if (sessao().NomeUsuario == u"ADMIN")
-        ImprimeRelatorio(r, layout, true);
-    return ImprimeRelatorio(r, layout);
+    // "ADMIN" gets the layout editor (its own live preview); the runner's design mode ends there.
+    return ImprimeRelatorio(r, layout, sessao().NomeUsuario == u"ADMIN");
 }
 
 void RegistraTelaApuracaoContas() {

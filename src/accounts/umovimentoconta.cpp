@@ -227,6 +227,11 @@ void TFMovimentoConta::montaTela() {
         {"CODORIGEMCONTA", "Id.C.Partida", 80},
         {"NOMEORIGEMCONTA", "Nome C. Partida", 160},
     };
+    for (ColunaGrade& c : colunas)
+        if (c.campo == u"LOOKTIPO4")
+            c.textos = MovimentoConta::TextosCaixa();
+        else if (c.campo == u"LOOKOPERACAO")
+            c.textos = MovimentoConta::TextosOperacao();
     if (sessao().LibVisualizaCotacaoVenda)
         colunas.insert(21, ColunaGrade{"PRECOFECHAMENTO", "Pr.Fech", 80, "#,##0.00"});
     DBGrid1->defineDados(&sqlconta, colunas);
@@ -910,8 +915,9 @@ void TFMovimentoConta::ConfigurarColunas() {
 }
 
 void TFMovimentoConta::bextratoClick() {
-    // The statement prints what the last search listed, whatever the boxes show now.
-    if (busca_.codigo.isEmpty() && ecodigo->text().trimmed().isEmpty()) {
+    // The statement prints what the last search listed; an account box emptied since (a code not
+    // found, the picker left with Esc) means no account is chosen.
+    if (ecodigo->text().trimmed().isEmpty()) {
         MsgAtencao(QStringLiteral("Para emitir extrato e obrigatório escolher uma conta"), QStringLiteral("Atenção"));
         ecodigo->setFocus();
         return;

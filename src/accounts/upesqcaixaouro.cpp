@@ -105,10 +105,8 @@ bool ImprimeExtratoCaixaOuro(const MemDataSet& linhas, const TotaisExtrato& tota
     });
     const QString layout =
         modeloFino ? QStringLiteral("extratocaixaourofino.lrf") : QStringLiteral("extratocaixaourobruto.lrf");
-    // "ADMIN" edits the layout and then sees the statement like everyone else.
-    if (sessao().NomeUsuario == u"ADMIN")
-        ImprimeRelatorio(r, layout, true);
-    return ImprimeRelatorio(r, layout, false);
+    // "ADMIN" gets the layout editor (its own live preview); the runner's design mode ends there.
+    return ImprimeRelatorio(r, layout, sessao().NomeUsuario == u"ADMIN");
 }
 
 TFpesqcaixaouro::TFpesqcaixaouro(QWidget* parent) : QWidget(parent) {

@@ -7,6 +7,7 @@
 #include "core/ufuncoes.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -327,13 +328,50 @@ RespostaApi RequisicaoPainel(const QByteArray& metodo, const QString& caminho, c
     // Errors below 200 are those of the connection, TLS, proxy and redirects; from 200 on they only
     // name the HTTP status, whose body is an answer like any other.
     const QNetworkReply::NetworkError erro = reply->error();
-    if (erro != QNetworkReply::NoError && (status <= 0 || erro < 200))
-        throw ErroApi(servico + QStringLiteral(" falhou: %1").arg(reply->errorString()));
+    if (erro != QNetworkReply::NoError && (status <= 0 || erro < 200)) {
+        qWarning().noquote() << "Falha de rede no serviço do WhatsApp:" << url.host() << int(erro)
+                             << reply->errorString();
+        throw ErroApi(TextoFalhaRede(int(erro), servico));
+    }
 
     RespostaApi r;
     r.status = status;
     r.texto = QString::fromUtf8(reply->readAll());
     return r;
+}
+
+QString TextoFalhaRede(int erro, const QString& servico) {
+    switch (QNetworkReply::NetworkError(erro)) {
+    case QNetworkReply::HostNotFoundError:
+        return servico + QStringLiteral(" não foi encontrado na rede.\nVerifique a conexão com a internet e o "
+                                        "endereço do serviço.");
+    case QNetworkReply::ConnectionRefusedError:
+        return servico + QStringLiteral(" recusou a conexão.\nO serviço pode estar fora do ar; tente mais tarde.");
+    case QNetworkReply::RemoteHostClosedError:
+        return servico + QStringLiteral(" encerrou a conexão antes de responder.");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return servico + QStringLiteral(" não respondeu a tempo.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return servico + QStringLiteral(" não pôde ser acessado com segurança: a conexão segura (TLS) falhou.\n"
+                                        "Verifique a data e a hora do computador.");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return servico + QStringLiteral(" não pôde ser acessado: a rede não está disponível.");
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return servico + QStringLiteral(" redirecionou a conexão para um endereço não permitido.");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return servico + QStringLiteral(" não pôde ser acessado: o proxy da rede falhou.");
+    default:
+        return servico + QStringLiteral(" não pôde ser acessado (erro de rede %1).").arg(erro);
+    }
 }
 
 bool AutenticaPainel(const QString& email, const QString& senha) {

@@ -33,6 +33,11 @@ private:
     QString mensagem_;
 };
 
+// What a transport failure of a request to the service means, in the user's words: `erro` is the
+// QNetworkReply::NetworkError code (host not found, connection refused, timed out, TLS, proxy...),
+// `servico` the text naming the service. The technical text stays in the log.
+QString TextoFalhaRede(int erro, const QString& servico);
+
 // ---- Settings of the service.
 struct ConfigServico {
     QUrl base;     // ends in "/"; request paths are appended to it

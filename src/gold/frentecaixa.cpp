@@ -150,8 +150,9 @@ Decimal ResumoCaixa::mediaGramaBruto() const {
 }
 
 Decimal ResumoCaixa::mediaGramaFino() const {
+    // A price per gram, like "M. Grama Bruto" beside it: no factor 100 (that belongs to the purity).
     if (valorSemTeor > Decimal(0) && finoSemTeor > Decimal(0))
-        return (valorSemTeor * Decimal(100)).divide(finoSemTeor, Casas::Trabalho);
+        return valorSemTeor.divide(finoSemTeor, Casas::Trabalho);
     return Decimal(0);
 }
 

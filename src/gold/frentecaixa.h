@@ -63,7 +63,7 @@ struct ResumoCaixa {
     // Quotients at Casas::Trabalho; 0 when their terms are not both above 0.
     Decimal teorMedio() const;       // finoComTeor / brutoComTeor x 100
     Decimal mediaGramaBruto() const; // valorComTeor / brutoComTeor
-    Decimal mediaGramaFino() const;  // valorSemTeor / finoSemTeor x 100
+    Decimal mediaGramaFino() const;  // valorSemTeor / finoSemTeor: the average price per fine gram
     Decimal retencao() const { return valorFechamento - valorTotal; }
 };
 

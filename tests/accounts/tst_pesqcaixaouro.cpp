@@ -273,6 +273,7 @@ void TstPesqCaixaOuro::extrato_data() {
     QTest::addColumn<int>("edicoes");
     QTest::newRow("fino") << "MARIA" << true << 0;
     QTest::newRow("bruto") << "MARIA" << false << 0;
+    // "ADMIN" gets the layout editor and no preview after it.
     QTest::newRow("admin") << "ADMIN" << true << 1;
 }
 
@@ -291,7 +292,9 @@ void TstPesqCaixaOuro::extrato() {
     t->cbModelo->setCurrentIndex(fino ? 0 : 1);
     t->Imprimir();
     QCOMPARE(saida.edicoes, edicoes);
-    QCOMPARE(saida.previews, 1);
+    QCOMPARE(saida.previews, 1 - edicoes);
+    if (edicoes)
+        return;
     const QString texto = saida.textos.join('\n');
     QVERIFY2(texto.contains(fino ? "Caixa Diario Fino" : "Caixa Diario Bruto"), qPrintable(texto));
     // Running fine 72 + 9 + 90 - 2,50; gross 90 + 12,50 + 125 - 3.

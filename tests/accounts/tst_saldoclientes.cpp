@@ -4,6 +4,7 @@
 
 #include "accounts/saldoclientes.h"
 #include "accounts/uapuracaocontas.h"
+#include "core/ui/urelatorio.h"
 #include "accounts/ucontaclientes.h"
 #include "core/mensagens.h"
 #include "core/udm.h"
@@ -318,6 +319,20 @@ void TstSaldoClientes::relatorios() {
     QVERIFY(t2.contains("1.200,00"));
     QVERIFY(t2.contains("Saldo Real: -1.340,00"));
     QVERIFY(t2.contains("01/03/2024 a 31/03/2024"));
+    // "Extrato" without a file: "ADMIN" gets the layout editor and nothing after it; anyone else
+    // the preview.
+    int previews = 0, edicoes = 0;
+    const SaidaRelatorio anterior = InstalaSaidaRelatorio(
+        {[&](const RenderedDocument&) { ++previews; }, [&](Report&, const QString&) { ++edicoes; }});
+    s.NomeUsuario = "ADMIN";
+    QVERIFY(!ImprimeApuracaoContas(da, fa.inicio, fa.fim));
+    QCOMPARE(edicoes, 1);
+    QCOMPARE(previews, 0);
+    s.NomeUsuario = "MARIA";
+    QVERIFY(ImprimeApuracaoContas(da, fa.inicio, fa.fim));
+    QCOMPARE(edicoes, 1);
+    QCOMPARE(previews, 1);
+    InstalaSaidaRelatorio(anterior);
     s.limpa();
 }
 

@@ -9,7 +9,11 @@
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
+#include "accounts/movimentoconta.h"
+#include "core/ui/gradedados.h"
+
 #include <QApplication>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -24,6 +28,8 @@ private slots:
     void buscaSemConta();
     void buscaMostraTotais();
     void botoes();
+    void extratoSemConta();
+    void colunasCaixaEOperacao();
 
 private:
     std::unique_ptr<TestDatabase> base_;
@@ -127,6 +133,61 @@ void TstUMovimentoConta::botoes() {
     QCOMPARE(abertos[1].tipoConta, 0);
     QCOMPARE(abertos[1].codigoConta, QStringLiteral("10"));
     QCOMPARE(abertos[1].titulo, QStringLiteral("Lancamento de Contas"));
+}
+
+// An account searched, then its code typed over with one that does not exist and the picker left
+// with Esc: "Extrato" asks for an account instead of printing the previous one.
+void TstUMovimentoConta::extratoSemConta() {
+    TFMovimentoConta t;
+    t.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    int dialogos = 0;
+    t.exibeDialogoExtrato = [&](QDialog&) {
+        ++dialogos;
+        return int(QDialog::Rejected);
+    };
+    t.ecodigo->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "10");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    t.BuscaConta(true);
+    QCOMPARE(t.sqlconta.count(), 2);
+    QTest::mouseClick(t.bExtrato, Qt::LeftButton);
+    QCOMPARE(dialogos, 1); // the client statement's options dialog
+    t.ecodigo->setFocus();
+    t.ecodigo->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "77");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // not found; the picker is left with Esc
+    QCOMPARE(t.ecodigo->text(), QString());
+    msg_->limpa();
+    QTest::mouseClick(t.bExtrato, Qt::LeftButton);
+    QCOMPARE(msg_->textosMostrados(), QStringList{"Para emitir extrato e obrigatório escolher uma conta"});
+    QCOMPARE(msg_->ultimo().titulo, QString("Atenção"));
+    QCOMPARE(dialogos, 1);
+    QCOMPARE(QApplication::focusWidget(), t.ecodigo);
+}
+
+// "Caixa" and "OPE" show their captions, not the stored codes; the opening row shows neither.
+void TstUMovimentoConta::colunasCaixaEOperacao() {
+    base_->executa("insert into conta (codempresa, idconta, data, codigo, tipo1, tipo2, tipo3, tipo4, valor, fino,"
+                   " operacao) values ('1', '3', '2024-02-02', '10', 'C', 'O', 'C', 'N', 0, 1, 'F')");
+    base_->executa("insert into conta (codempresa, idconta, data, codigo, tipo1, tipo2, tipo3, tipo4, valor, fino,"
+                   " operacao) values ('1', '4', '2024-02-03', '10', 'C', 'O', 'C', 'R', 0, 1, 'R')");
+    TFMovimentoConta t;
+    t.ecodigo->setText("10");
+    t.dtinicio->defineData(QDate(2024, 2, 1));
+    t.BuscaConta(true);
+    const QAbstractItemModel* m = t.DBGrid1->model();
+    const int cCaixa = t.DBGrid1->colunaDoCampo("LOOKTIPO4"), cOpe = t.DBGrid1->colunaDoCampo("LOOKOPERACAO");
+    const int cId = t.DBGrid1->colunaDoCampo("IDCONTA");
+    QMap<QString, QString> vistos;
+    for (int r = 0; r < m->rowCount(); ++r)
+        vistos[m->data(m->index(r, cId)).toString()] =
+            m->data(m->index(r, cCaixa)).toString() + "/" + m->data(m->index(r, cOpe)).toString();
+    QCOMPARE(vistos.value("0"), QString("/")); // the opening row ("A", "A")
+    QCOMPARE(vistos.value("2"), QString("CAIXA/LCT"));
+    QCOMPARE(vistos.value("3"), QString("SALARIO/FCH"));
+    QCOMPARE(vistos.value("4"), QString("REMESSA/RMA"));
+    QCOMPARE(MovimentoConta::TextosCaixa().value("C"), QString("CAIXA"));
 }
 
 QTEST_MAIN(TstUMovimentoConta)

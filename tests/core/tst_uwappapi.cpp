@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <QNetworkReply>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
@@ -357,7 +358,10 @@ private slots:
         qint64 ms = 0;
         // Nothing listens.
         configura(FakeBotService::urlRecusada(), 3000, 5000);
-        QVERIFY(!falha([] { AutenticaPainel(Email, Senha); }, &ms).isEmpty());
+        const QString recusada = falha([] { AutenticaPainel(Email, Senha); }, &ms);
+        QVERIFY2(recusada.startsWith(QStringLiteral("O serviço do WhatsApp (127.0.0.1) recusou a conexão.")),
+                 qPrintable(recusada));
+        QVERIFY2(!recusada.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(recusada));
         QVERIFY(ms < 3000);
 
         // The service takes the request and never answers in time.
@@ -377,6 +381,25 @@ private slots:
         QVERIFY(!falha([&] { IniciaBot(qr, status, IdBot()); }).isEmpty());
         QVERIFY(qr.isEmpty() && status.isEmpty());
         QCOMPARE(servico_->requisicoes("start-bot").size(), 2);
+    }
+
+    // Network failures read in Portuguese, whatever Qt's own text says.
+    void textoFalhaRede_data() {
+        QTest::addColumn<int>("erro");
+        QTest::addColumn<QString>("inicio");
+        QTest::newRow("host") << int(QNetworkReply::HostNotFoundError) << "S não foi encontrado na rede.";
+        QTest::newRow("recusada") << int(QNetworkReply::ConnectionRefusedError) << "S recusou a conexão.";
+        QTest::newRow("tempo") << int(QNetworkReply::TimeoutError) << "S não respondeu a tempo.";
+        QTest::newRow("tls") << int(QNetworkReply::SslHandshakeFailedError) << "S não pôde ser acessado com segurança";
+        QTest::newRow("proxy") << int(QNetworkReply::ProxyNotFoundError) << "S não pôde ser acessado: o proxy";
+        QTest::newRow("rede") << int(QNetworkReply::TemporaryNetworkFailureError)
+                              << "S não pôde ser acessado: a rede não está disponível.";
+        QTest::newRow("outro") << int(QNetworkReply::ProtocolFailure) << "S não pôde ser acessado (erro de rede 399).";
+    }
+    void textoFalhaRede() {
+        QFETCH(int, erro);
+        QFETCH(QString, inicio);
+        QVERIFY2(TextoFalhaRede(erro, "S").startsWith(inicio), qPrintable(TextoFalhaRede(erro, "S")));
     }
 
     void limiteDeConexao() {

@@ -120,14 +120,14 @@ void TstFrenteCaixa::atualiza_data() {
     QTest::addColumn<QString>("ids");
 
     const QStringList porConta = {"10/03/2024", "500,00", "2,0000", "-250,00", "4.525,00", "840,00", "-3.935,00",
-                                  "10,7500", "10,0000", "75,0000", "300,00", "46.153,8462", "4.500,00",
+                                  "10,7500", "10,0000", "75,0000", "300,00", "461,5385", "4.500,00",
                                   "-186,8800"};
     QStringList comOuro = porConta;
     comOuro[7] = "13,7500";
-    comOuro[11] = "24.000,0000";
+    comOuro[11] = "240,0000";
     // Closing postings: the closed value and the opening balance below zero are shown positive.
     const QStringList porFechamento = {"08/03/2024", "300,00", "1,5000", "200,00", "5.475,00", "840,00",
-                                       "-4.435,00", "10,7500", "10,0000", "75,0000", "300,00", "73.846,1538",
+                                       "-4.435,00", "10,7500", "10,0000", "75,0000", "300,00", "738,4615",
                                        "5.400,00", "-1.086,8800"};
     QTest::newRow("conta, so dinheiro") << "N" << "N" << porConta << "23,13,14,15,16,17";
     QTest::newRow("conta, com ouro") << "N" << "S" << comOuro << "23,13,14,15,16,17,18";
@@ -231,7 +231,8 @@ void TstFrenteCaixa::compraComTeorZeroOuCem() {
     QCOMPARE(t.value("lbteormedio"), QString("0,00"));
     QCOMPARE(t.value("lbmediagramab"), QString("0,00"));
     QCOMPARE(t.value("lbcompradobruto"), QString("0,0000"));
-    QCOMPARE(t.value("lbmediagramaf"), QString("32.000,0000")); // 1600 / 5 x 100
+    // The average price per fine gram of the two purchases (400 and 200 per gram): 1600 / 5.
+    QCOMPARE(t.value("lbmediagramaf"), QString("320,0000"));
     QCOMPARE(t.value("lbcompradofino"), QString("5,0000"));
     // 401,5 x 3 = 1204,50; 400 x 2 = 800,00
     QCOMPARE(r.valorFechamento, D("2004.50"));

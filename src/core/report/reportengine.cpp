@@ -59,6 +59,24 @@ QFont qtFont(const ReportFont& f, double unitsPerMm, double deviceDpi) {
     return q;
 }
 
+bool textFits(const ReportFont& f, const QString& text, const QSizeF& boxMm, Qt::Alignment align, bool wrap) {
+    const QImage& dev = measureDevice();
+    const QFont font = qtFont(f, MeasureUnitsPerMm, dev.logicalDpiY());
+    const QFontMetricsF fm(font, &dev);
+    const double w = std::max(1.0, (boxMm.width() - 2 * TextPadX) * MeasureUnitsPerMm);
+    const int flags = int(align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0);
+    const QRectF r =
+        fm.boundingRect(QRectF(0, 0, w, 1e7), flags, text.isEmpty() ? QStringLiteral(" ") : text);
+    constexpr double eps = 1e-6;
+    return r.width() <= w + eps && r.height() / MeasureUnitsPerMm + 2 * TextPadY <= boxMm.height() + eps;
+}
+
+ReportFont shrunkFont(ReportFont f, const QString& text, const QSizeF& boxMm, Qt::Alignment align, bool wrap) {
+    while (f.size > ShrinkMinimumPt && !textFits(f, text, boxMm, align, wrap))
+        f.size = std::max(ShrinkMinimumPt, f.size - 0.25);
+    return f;
+}
+
 double textHeight(const ReportFont& f, const QString& text, double widthMm, Qt::Alignment align, bool wrap) {
     const QImage& dev = measureDevice();
     const QFont font = qtFont(f, MeasureUnitsPerMm, dev.logicalDpiY());
@@ -1018,6 +1036,8 @@ private:
                     it.font = o.font;
                     it.align = o.align;
                     it.wrap = o.wrap;
+                    if (o.shrink)
+                        it.font = shrunkFont(o.font, it.text, o.geometry.size(), o.align, o.wrap);
                     if (o.stretch) {
                         const double h = textHeight(o.font, it.text, o.geometry.width(), o.align, o.wrap);
                         if (h > it.rect.height())

@@ -375,7 +375,7 @@ private:
         if (type == u"text") {
             obj.type = ReportObject::Type::Text;
             checkKeys(o, {"type", "name",   "x",     "y",          "width",      "height",  "visible",
-                          "text", "format", "align", "valign",     "wrap",       "stretch", "hideZeros",
+                          "text", "format", "align", "valign",     "wrap",       "stretch", "shrink",   "hideZeros",
                           "font", "color",  "frame", "frameWidth", "frameColor", "fill"});
         } else if (type == u"line") {
             obj.type = ReportObject::Type::Line;
@@ -442,6 +442,7 @@ private:
                 obj.align = h | vv;
                 obj.wrap = boolean(o, "wrap", true);
                 obj.stretch = boolean(o, "stretch", false);
+                obj.shrink = boolean(o, "shrink", false);
                 obj.hideZeros = boolean(o, "hideZeros", false);
                 obj.font = readFont(o.value("font"), defaultFont_);
             } else if (obj.type == ReportObject::Type::Picture) {

@@ -25,6 +25,9 @@ struct ReportFont {
     bool underline = false;
 };
 
+// The smallest font a shrinking text goes down to; below it the text is printed as it falls.
+inline constexpr double ShrinkMinimumPt = 4;
+
 class ReportObject {
 public:
     enum class Type { Text, Line, Rect, Picture };
@@ -40,6 +43,7 @@ public:
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = true;
     bool stretch = false;   // grows (and grows its band) to fit the text
+    bool shrink = false;    // its font shrinks (down to ShrinkMinimumPt) until the text fits its box
     bool hideZeros = false; // a value that is numerically zero prints as nothing
     ReportFont font;
     QColor color = Qt::black;

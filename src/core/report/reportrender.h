@@ -53,6 +53,11 @@ inline constexpr double TextPadY = 0.2;
 // The Qt font of a layout font for a device of `deviceDpi` whose painter maps one logical unit to
 // 1/unitsPerMm millimetre.
 QFont qtFont(const ReportFont& f, double unitsPerMm, double deviceDpi);
+// True when `text` fits a box of `boxMm` (padding included): no line wider than the box, and no
+// taller than it.
+bool textFits(const ReportFont& f, const QString& text, const QSizeF& boxMm, Qt::Alignment align, bool wrap);
+// `f`, made smaller by steps of a quarter point (not below ShrinkMinimumPt) until `text` fits the box.
+ReportFont shrunkFont(ReportFont f, const QString& text, const QSizeF& boxMm, Qt::Alignment align, bool wrap);
 // Height in mm that `text` needs when wrapped into `widthMm` (padding included).
 double textHeight(const ReportFont& f, const QString& text, double widthMm, Qt::Alignment align, bool wrap);
 } // namespace report

@@ -131,6 +131,10 @@ QVariant ModeloTabela::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         if (c < 0 || c == dados_.campoMarca())
             return {};
+        if (!col.textos.isEmpty()) {
+            const db::Value& v = dados_.valor(index.row(), c);
+            return col.textos.value(db::isNull(v) ? QString() : db::textoDe(v).trimmed());
+        }
         return formata(index.column(), dados_.valor(index.row(), c));
     case RoleValorBruto:
         return c < 0 ? QVariant() : db::toVariant(dados_.valor(index.row(), c));

@@ -33,6 +33,9 @@ struct ColunaGrade {
     // An icon column: the field's value (trimmed) -> a picture name of ImagensGrade, shown in
     // place of the text (DecorationRole); a value not in the map shows nothing.
     QHash<QString, QString> icones{};
+    // A coded column: the field's value (trimmed) -> the caption shown in its place; a value not in
+    // the map shows nothing. Sorting and the raw value stay on the code.
+    QHash<QString, QString> textos{};
     // The text colour of a cell (and of the column's footer value) from its raw value; an invalid
     // colour, or no function, keeps the grid's own. Evaluated when the cell is drawn.
     std::function<QColor(const db::Value&)> corTexto{};

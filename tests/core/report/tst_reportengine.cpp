@@ -105,6 +105,10 @@ private slots:
     void masterDetail();
     void receiptPageGrowsWithContent();
     void stretchedTextGrowsItsBand();
+    void shrunkTextFitsItsBox_data();
+    void shrunkTextFitsItsBox();
+    void longNamesInShippedLayouts_data();
+    void longNamesInShippedLayouts();
     void groupHeaderSumsAhead();
     void pictureFromVariable();
     void pictureFileStaysInLayoutFolder_data();
@@ -333,6 +337,95 @@ void TstReportEngine::stretchedTextGrowsItsBand() {
     QCOMPARE(items[0]->rect.height(), 5.0);
     QVERIFY2(items[1]->rect.height() > 20, qPrintable(QString::number(items[1]->rect.height())));
     QCOMPARE(items[2]->rect.top(), items[1]->rect.bottom());
+}
+
+void TstReportEngine::shrunkTextFitsItsBox_data() {
+    QTest::addColumn<bool>("wrap");
+    QTest::newRow("one line") << false;
+    QTest::newRow("wrapped") << true;
+}
+
+// A long name in a box one line high: its font gets smaller until it fits, so it neither is cut
+// nor runs into the text below; a short one keeps its size.
+void TstReportEngine::shrunkTextFitsItsBox() {
+    QFETCH(bool, wrap);
+    TabelaRelatorio t(QStringLiteral("nomes"), {"NOME"});
+    t.adicionaLinha({QStringLiteral("ANA")});
+    t.adicionaLinha({QStringLiteral("FORNECEDOR DE OURO COM UM NOME BEM COMPRIDO PARA O RECIBO LTDA")});
+    Report r;
+    r.loadText(minimal(QStringLiteral(R"({"type": "masterData", "dataset": "nomes", "height": 10, "objects": [
+                           {"name": "N", "width": 70, "height": 5, "text": "[NOME]", "shrink": true, "wrap": %1},
+                           {"name": "Abaixo", "y": 5, "width": 70, "height": 5, "text": "x"}]})")
+                           .arg(wrap ? "true" : "false"))
+                   .toUtf8(),
+               "nomes");
+    r.addDataset(t);
+    const RenderedDocument d = r.render();
+    const auto items = d.pages[0].itemsNamed("N");
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0]->font.size, 9.0);
+    QVERIFY2(items[1]->font.size < 9.0 && items[1]->font.size >= ShrinkMinimumPt,
+             qPrintable(QString::number(items[1]->font.size)));
+    QCOMPARE(items[1]->text, QStringLiteral("FORNECEDOR DE OURO COM UM NOME BEM COMPRIDO PARA O RECIBO LTDA"));
+    QCOMPARE(items[1]->rect.height(), 5.0); // the box and the band keep their size
+    QVERIFY(report::textFits(items[1]->font, items[1]->text, items[1]->rect.size(), items[1]->align, wrap));
+    QVERIFY(!report::textFits(ReportFont{}, items[1]->text, items[1]->rect.size(), items[1]->align, wrap));
+    // Not smaller than it needs: a quarter point more no longer fits.
+    ReportFont maior = items[1]->font;
+    maior.size += 0.25;
+    QVERIFY(!report::textFits(maior, items[1]->text, items[1]->rect.size(), items[1]->align, wrap));
+}
+
+void TstReportEngine::longNamesInShippedLayouts_data() {
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("dataset");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("objeto");
+    QTest::newRow("liquidation receipt payee") << "reciboopsliquidacao.lrf" << "qrimpressao" << "FAVORECIDO"
+                                               << "Favorecido";
+    QTest::newRow("liquidation receipt name") << "reciboopsliquidacao.lrf" << "qrimpressao" << "NOME" << "Nome";
+    QTest::newRow("supplier balances") << "entradadeourosaldo.lrf" << "QRSALDOS" << "NOME" << "C1";
+}
+
+// The shipped layouts print a long name whole, inside its box, overlapping nothing of its band.
+void TstReportEngine::longNamesInShippedLayouts() {
+    QFETCH(QString, layout);
+    QFETCH(QString, dataset);
+    QFETCH(QString, campo);
+    QFETCH(QString, objeto);
+    const QString nome = QStringLiteral("FORNECEDOR GAMA SEM MOV COM UM NOME DE SESSENTA CARACTERES LTDA").left(60);
+    TabelaRelatorio t(dataset, {campo, QStringLiteral("VALOR")});
+    t.adicionaLinha({nome, money("10")});
+    t.adicionaLinha({QStringLiteral("FORNECEDOR GAMA SEM MOV"), money("20")});
+    const QStringList colunasEmpresa{"FANTASIA", "RAZAO", "CNPJ", "ENDERECO", "NUMERO", "BAIRRO", "CIDADE", "UF",
+                                     "FONE1", "LOGO"};
+    TabelaRelatorio empresa(QStringLiteral("qrempresas"), colunasEmpresa);
+    QVariantList linhaEmpresa(colunasEmpresa.size() - 1, QStringLiteral("OURO FINO"));
+    linhaEmpresa << QByteArray();
+    empresa.adicionaLinha(linhaEmpresa);
+    Report r;
+    r.load(qEnvironmentVariable("TARVO_SOURCE_DIR") + QStringLiteral("/layouts/") + layout);
+    r.addDataset(t);
+    r.addDataset(empresa);
+    RenderedDocument d;
+    try {
+        d = r.render();
+    } catch (const ReportError& e) {
+        QFAIL(qPrintable(e.mensagem()));
+    }
+    const auto items = d.pages[0].itemsNamed(objeto);
+    QVERIFY(!items.empty());
+    for (const RenderedItem* it : items) {
+        QVERIFY2(it->text.contains(QStringLiteral("FORNECEDOR GAMA SEM MOV")), qPrintable(it->text));
+        QVERIFY2(report::textFits(it->font, it->text, it->rect.size(), it->align, it->wrap),
+                 qPrintable(it->text + " " + QString::number(it->font.size)));
+        // Nothing printed below it on the page starts inside its box.
+        for (const RenderedItem& o : d.pages[0].items)
+            if (&o != it && o.type == ReportObject::Type::Text && !o.text.trimmed().isEmpty() &&
+                o.rect.top() > it->rect.top() + 0.01 && o.rect.left() < it->rect.right() - 0.01 &&
+                o.rect.right() > it->rect.left() + 0.01)
+                QVERIFY2(o.rect.top() >= it->rect.bottom() - 0.01, qPrintable(o.name + " " + o.text));
+    }
 }
 
 void TstReportEngine::groupHeaderSumsAhead() {

@@ -675,7 +675,7 @@ void TstRecibos::analiseFundido() {
     sessao().MonitorImp = "X";
     ImprimeTicketAnalise(true, false, false, idAnalize, false);
     QCOMPARE(area_.textos.size(), 1);
-    const QString linha = "Fundido ............................ " + esperado.rightJustified(11);
+    const QString linha = "Fundido .................. " + esperado.rightJustified(21);
     QVERIFY2(area_.textos.first().contains(linha), qPrintable(area_.textos.first()));
 }
 
