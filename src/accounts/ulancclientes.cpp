@@ -91,6 +91,9 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     ehistorico->setInsertPolicy(QComboBox::NoInsert);
     ehistorico->lineEdit()->setMaxLength(100);
     ehistorico->setMaxVisibleItems(15);
+    // The histories remembered while the program runs must not widen the dialog.
+    ehistorico->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ehistorico->setMinimumContentsLength(40);
 
     lblimite = rotulo(QStringLiteral("lblimite"), QStringLiteral("0,00"), this);
     lbdebito = rotulo(QStringLiteral("lbdebito"), QStringLiteral("0,00"), this);
@@ -148,7 +151,11 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     pnlTampaSaldo->setAutoFillBackground(true);
     pnlTampaSaldo->setFrameShape(QFrame::StyledPanel);
     gp->addWidget(pnlTampaSaldo, 0, 0, 5, 2);
-    painel->setMinimumWidth(180);
+    // Room for the widest balance; the amounts shown never resize the dialog.
+    painel->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("Crédito -9.999.999.999.999,99")) + 40);
+    for (QLabel* l : {lblimite, lbdebito, lbsaldo})
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbstatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* corpo = new QHBoxLayout;
     corpo->addLayout(grade, 1);
@@ -156,6 +163,9 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     auto* raiz = new QVBoxLayout(this);
     raiz->addLayout(corpo);
     raiz->addWidget(lbstatus);
+    // The dialog fits its rows as the modes show and hide them (the credit account of a transfer,
+    // gross weight and purity), with no band left behind.
+    raiz->setSizeConstraint(QLayout::SetFixedSize);
 
     ordem_ = {cbtipo, cboperacao, ecodCliente, ecodCredito, cbtipolanc, edata,
               evalor, ebruto, eouromil, eteor, efino, ehistorico};
@@ -526,20 +536,24 @@ void TFlancClientes::focoMudou(QWidget* antes, QWidget* agora) {
 
 // ---- Keyboard
 
-void TFlancClientes::proximo(QWidget* w, bool frente) {
+QWidget* TFlancClientes::vizinho(QWidget* w, bool frente) const {
     int i = ordem_.indexOf(w);
     if (i < 0)
-        return;
+        return nullptr;
     for (int n = 0; n < ordem_.size(); ++n) {
         i = frente ? i + 1 : i - 1;
         if (i < 0 || i >= ordem_.size())
-            return;
+            return nullptr;
         QWidget* c = ordem_[i];
-        if (c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus) {
-            c->setFocus(frente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return;
-        }
+        if (c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus)
+            return c;
     }
+    return nullptr;
+}
+
+void TFlancClientes::proximo(QWidget* w, bool frente) {
+    if (QWidget* c = vizinho(w, frente))
+        c->setFocus(frente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void TFlancClientes::regraFoco() {
@@ -615,7 +629,9 @@ bool TFlancClientes::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     if (k->key() == Qt::Key_Escape) {
-        if (w == cbtipo)
+        // Esc closes from the first field that takes the focus: the type field, or, where the
+        // opener fixed the type (closings, remittances, edits), the first field left open.
+        if (w == cbtipo || !vizinho(w, false))
             reject();
         else
             proximo(w, false);

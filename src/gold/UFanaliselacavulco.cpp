@@ -68,7 +68,7 @@ TFanaliselacavulco::TFanaliselacavulco(QWidget* parent) : QDialog(parent) {
 
     auto* form = new QFormLayout;
     form->addRow(u"&Data:"_s, emissao);
-    form->addRow(u"&Garimpo:"_s, egarimpo);
+    form->addRow(u"G&arimpo:"_s, egarimpo); // Alt+G is "&Gravar"
     form->addRow(u"Cli&ente:"_s, enome);
     form->addRow(u"Peso s&olido:"_s, epesosolido);
     form->addRow(u"Peso &liquido:"_s, epesoliquido);

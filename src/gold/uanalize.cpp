@@ -221,6 +221,8 @@ TFanalize::TFanalize(TFprincipal* principal, QWidget* parent)
         c->setObjectName(nome);
         c->setEditable(true);
         c->setLineEdit(new EditMaiusculo(c));
+        // ANALIZEOURO.GARIMPO and CLIENTE are VARCHAR(100).
+        c->lineEdit()->setMaxLength(100);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setFont(grande);
         c->setMinimumWidth(420);

@@ -119,6 +119,8 @@ void TFconferencia_analize::BGRAVARClick() {
                                     DM().qrParametros.texto(u"CONTA_ANALIZE"_s));
     if (r == R::Gravado || r == R::NadaAGravar || r == R::Falhou)
         accept();
+    else if (r == R::Recusado)
+        rresultado->setFocus();
 }
 
 bool TFconferencia_analize::eventFilter(QObject* o, QEvent* e) {

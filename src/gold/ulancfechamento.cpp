@@ -123,16 +123,12 @@ void TFlancFechamento::showEvent(QShowEvent* e) {
     if (mostrado_)
         return;
     mostrado_ = true;
-    Incluir();
-    if (!ecod->text().trimmed().isEmpty()) {
-        // The prepared account proposes its price; the history prepared by the opener stays for the
-        // first closing.
-        Protegido([this] { LocalizaConta(); });
-        if (!historicoInicial_.isEmpty()) {
-            ehistorico->setText(historicoInicial_);
-            historicoInicial_.clear();
-            QTimer::singleShot(0, evalor, qOverload<>(&QWidget::setFocus));
-        }
+    Protegido([this] { Incluir(); });
+    // The history prepared by the opener stays for the first closing.
+    if (!ecod->text().trimmed().isEmpty() && !historicoInicial_.isEmpty()) {
+        ehistorico->setText(historicoInicial_);
+        historicoInicial_.clear();
+        QTimer::singleShot(0, evalor, qOverload<>(&QWidget::setFocus));
     }
 }
 
@@ -145,6 +141,10 @@ void TFlancFechamento::LimpaCampos() {
 void TFlancFechamento::Incluir() {
     LimpaCampos();
     edata->defineData(sessao().DataLancamento);
+    // Every new closing starts from the account's price as it now stands: the closing just saved
+    // is its last closing price.
+    if (!ecod->text().trimmed().isEmpty())
+        LocalizaConta();
     if (!ecod->text().trimmed().isEmpty())
         cbtipo->setFocus();
     else

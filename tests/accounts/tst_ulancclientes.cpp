@@ -403,6 +403,7 @@ void TstULancClientes::historicosAnteriores() {
         d->ecodCliente->setText("20");
         d->ChecaCliente();
         d->ehistorico->setEditText(h);
+        d->evalor->defineValor(D("10"));
         d->Gravar();
         QVERIFY(d->Gravado);
     }

@@ -197,14 +197,24 @@ void TstLancFechamento::verificacoes_data() {
     QTest::addColumn<bool>("existe");
     QTest::addColumn<bool>("restrita");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("destino") << "" << 0 << true << "H" << true << false << "Destino do lancamento e obrigatório";
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("fino");
+    const QString Valor = "Valor e obrigatório";
+    QTest::newRow("destino") << "" << 0 << true << "H" << true << false << "Destino do lancamento e obrigatório"
+                             << "10" << "";
     QTest::newRow("tipo") << "20" << -1 << true << "H" << true << false
-                          << "Obrigatório definir se \"Credito\" ou \"Debito\"";
-    QTest::newRow("data") << "20" << 1 << false << "H" << true << false << "Data e obrigatório";
-    QTest::newRow("historico") << "20" << 0 << true << " " << true << false << "Histórico e obrigatório";
-    QTest::newRow("nao localizado") << "99" << 0 << true << "H" << false << false << "Cliente não localizado !";
-    QTest::newRow("restrita") << "20" << 0 << true << "H" << true << true << "Conta restrita para esse usuário !";
-    QTest::newRow("pode") << "20" << 0 << true << "H" << true << false << "";
+                          << "Obrigatório definir se \"Credito\" ou \"Debito\"" << "10" << "";
+    QTest::newRow("data") << "20" << 1 << false << "H" << true << false << "Data e obrigatório" << "10" << "";
+    QTest::newRow("valor e fino 0") << "20" << 0 << true << "H" << true << false << Valor << "0" << "0";
+    QTest::newRow("valor e fino negativos") << "20" << 0 << true << "H" << true << false << Valor << "-5" << "-1";
+    QTest::newRow("so fino") << "20" << 0 << true << "H" << true << false << "" << "0" << "0.01";
+    QTest::newRow("so valor") << "20" << 1 << true << "H" << true << false << "" << "0.01" << "0";
+    QTest::newRow("historico") << "20" << 0 << true << " " << true << false << "Histórico e obrigatório" << "10" << "";
+    QTest::newRow("nao localizado") << "99" << 0 << true << "H" << false << false << "Cliente não localizado !"
+                                    << "10" << "";
+    QTest::newRow("restrita") << "20" << 0 << true << "H" << true << true << "Conta restrita para esse usuário !"
+                              << "10" << "";
+    QTest::newRow("pode") << "20" << 0 << true << "H" << true << false << "" << "10" << "3";
 }
 
 void TstLancFechamento::verificacoes() {
@@ -215,7 +225,11 @@ void TstLancFechamento::verificacoes() {
     QFETCH(bool, existe);
     QFETCH(bool, restrita);
     QFETCH(QString, mensagem);
+    QFETCH(QString, valor);
+    QFETCH(QString, fino);
     LancamentoFechamento l;
+    l.v.valor = dec(valor);
+    l.v.fino = dec(fino);
     l.codigo = codigo;
     l.tipo = TipoLanc(tipo);
     l.data = data ? QDate(2024, 1, 1) : QDate();
