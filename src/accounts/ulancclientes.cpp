@@ -57,7 +57,7 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     Label1 = rotulo(QStringLiteral("Label1"), QStringLiteral("Destino:"), this);
     ecodCliente = new QLineEdit(this);
     ecodCliente->setObjectName(QStringLiteral("ecodCliente"));
-    ecodCliente->setMaxLength(12);
+    LimitaAoCampo(ecodCliente, QStringLiteral("CONTA"), QStringLiteral("CODIGO"));
     eNomeCliente = new QLineEdit(this);
     eNomeCliente->setObjectName(QStringLiteral("eNomeCliente"));
     eNomeCliente->setReadOnly(true);
@@ -65,7 +65,7 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     Label14 = rotulo(QStringLiteral("Label14"), QStringLiteral("Crédito:"), this);
     ecodCredito = new QLineEdit(this);
     ecodCredito->setObjectName(QStringLiteral("ecodCredito"));
-    ecodCredito->setMaxLength(12);
+    LimitaAoCampo(ecodCredito, QStringLiteral("CONTA"), QStringLiteral("CODIGO"));
     enomeCredito = new QLineEdit(this);
     enomeCredito->setObjectName(QStringLiteral("enomeCredito"));
     enomeCredito->setReadOnly(true);
@@ -76,20 +76,22 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     edata = new EditData(this);
     edata->setObjectName(QStringLiteral("edata"));
     lbvalor = rotulo(QStringLiteral("lbvalor"), QStringLiteral("Valor:"), this);
-    evalor = campoNumerico(QStringLiteral("evalor"), 2, 4);
+    evalor = campoNumerico(QStringLiteral("evalor"), TipoValor::Dinheiro);
+    evalor->defineCasas(2, 4); // a value divided into the fine gold keeps 4 places
     lbbruto = rotulo(QStringLiteral("lbbruto"), QStringLiteral("Bruto:"), this);
-    ebruto = campoNumerico(QStringLiteral("ebruto"), 2, 2);
+    ebruto = campoNumerico(QStringLiteral("ebruto"), TipoValor::Peso);
     lbouromil = rotulo(QStringLiteral("lbouromil"), QStringLiteral("Ouro Mil:"), this);
-    eouromil = campoNumerico(QStringLiteral("eouromil"), 2, 2);
+    eouromil = campoNumerico(QStringLiteral("eouromil"), TipoValor::Preco);
     lbteor = rotulo(QStringLiteral("lbteor"), QStringLiteral("Teor:"), this);
-    eteor = campoNumerico(QStringLiteral("eteor"), 3, 3);
-    efino = campoNumerico(QStringLiteral("efino"), 2, 2);
+    eteor = campoNumerico(QStringLiteral("eteor"), TipoValor::Pureza);
+    eteor->defineCasas(3, 3); // the arithmetic works the purity out to 3 places
+    efino = campoNumerico(QStringLiteral("efino"), TipoValor::Fino);
     ehistorico = new QComboBox(this);
     ehistorico->setObjectName(QStringLiteral("ehistorico"));
     ehistorico->setEditable(true);
     ehistorico->setLineEdit(new EditMaiusculo(ehistorico));
     ehistorico->setInsertPolicy(QComboBox::NoInsert);
-    ehistorico->lineEdit()->setMaxLength(100);
+    LimitaAoCampo(ehistorico->lineEdit(), QStringLiteral("CONTA"), QStringLiteral("HISTORICO"));
     ehistorico->setMaxVisibleItems(15);
     // The histories remembered while the program runs must not widen the dialog.
     ehistorico->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -198,8 +200,8 @@ TFlancClientes::~TFlancClientes() {
         e->disconnect(this);
 }
 
-EditValor* TFlancClientes::campoNumerico(const QString& nome, int casas, int guardadas) {
-    auto* e = new EditValor(casas, guardadas, this);
+EditValor* TFlancClientes::campoNumerico(const QString& nome, TipoValor tipo) {
+    auto* e = new EditValor(tipo, this);
     e->setObjectName(nome);
     e->defineValor(Decimal(0));
     // A field emptied by the user reads and shows 0.
@@ -834,6 +836,9 @@ void TFlancClientes::DefineStatus(const QString& status) {
 
 void TFlancClientes::Gravar() {
     Gravado = false;
+    // A date box showing no date is never saved as "no date".
+    if (!edata->confere())
+        return;
     Sessao& s = sessao();
     DadosVerificacao d;
     d.tipo = tipo();

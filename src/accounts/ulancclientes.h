@@ -157,7 +157,7 @@ private:
     static Decimal numero(const EditValor* e) { return e->valor(); }
     static void defineNumero(EditValor* e, const Decimal& v) { e->defineValor(v); }
     static void reexibe(EditValor* e) { e->defineValor(e->valor()); }
-    EditValor* campoNumerico(const QString& nome, int casas, int guardadas);
+    EditValor* campoNumerico(const QString& nome, TipoValor tipo);
     EditValor* campoValor(QWidget* w) const;
     OperacaoLanc operacao() const;
     TipoLanc tipo() const;
