@@ -20,8 +20,8 @@ namespace {
 
 const QString Atencao = QStringLiteral("Atenção");
 
-EditValor* numero(const QString& nome, int casas, const QString& mascara, QWidget* pai) {
-    auto* e = new EditValor(casas, casas, pai);
+EditValor* numero(const QString& nome, TipoValor tipo, const QString& mascara, QWidget* pai) {
+    auto* e = new EditValor(tipo, pai);
     e->setObjectName(nome);
     e->defineMascara(mascara);
     return e;
@@ -62,6 +62,7 @@ TFlancFechamento::TFlancFechamento(QWidget* parent) : QDialog(parent) {
     linha(QStringLiteral("Lancamento:"), cbtipolanc);
     ecod = new QLineEdit(this);
     ecod->setObjectName(QStringLiteral("ecod"));
+    LimitaAoCampo(ecod, QStringLiteral("CONTA"), QStringLiteral("CODIGO"));
     edNome = new QLineEdit(this);
     edNome->setObjectName(QStringLiteral("edNome"));
     edNome->setEnabled(false);
@@ -70,19 +71,20 @@ TFlancFechamento::TFlancFechamento(QWidget* parent) : QDialog(parent) {
     edata = new EditData(this);
     edata->setObjectName(QStringLiteral("edata"));
     linha(QStringLiteral("Data:"), edata);
-    evalor = numero(QStringLiteral("evalor"), 2, QStringLiteral("R$ ,0.00;-R$ ,0.00"), this);
+    evalor = numero(QStringLiteral("evalor"), TipoValor::Dinheiro, QStringLiteral("R$ ,0.00;-R$ ,0.00"), this);
     linha(QStringLiteral("Valor:"), evalor, &lbvalor);
-    ebruto = numero(QStringLiteral("ebruto"), 2, QStringLiteral("KG ,0.00;-KG ,0.00"), this);
+    ebruto = numero(QStringLiteral("ebruto"), TipoValor::Peso, QStringLiteral("KG ,0.00;-KG ,0.00"), this);
     linha(QStringLiteral("Bruto:"), ebruto, &lbbruto);
-    eteor = numero(QStringLiteral("eteor"), 3, QStringLiteral("% ,0.000;-% ,0.000"), this);
+    eteor = numero(QStringLiteral("eteor"), TipoValor::Pureza, QStringLiteral("% ,0.000;-% ,0.000"), this);
+    eteor->defineCasas(3, 3);
     linha(QStringLiteral("Teor:"), eteor, &lbteor);
-    eouromil = numero(QStringLiteral("eouromil"), 2, QStringLiteral("R$ ,0.00; -R$ ,0.00"), this);
+    eouromil = numero(QStringLiteral("eouromil"), TipoValor::Preco, QStringLiteral("R$ ,0.00; -R$ ,0.00"), this);
     linha(QStringLiteral("Ouro Mil:"), eouromil);
-    efino = numero(QStringLiteral("efino"), 2, QStringLiteral("KG ,0.00"), this);
+    efino = numero(QStringLiteral("efino"), TipoValor::Fino, QStringLiteral("KG ,0.00"), this);
     linha(QStringLiteral("Fino :"), efino);
     ehistorico = new QLineEdit(this);
     ehistorico->setObjectName(QStringLiteral("ehistorico"));
-    ehistorico->setMaxLength(100);
+    LimitaAoCampo(ehistorico, QStringLiteral("CONTA"), QStringLiteral("HISTORICO"));
     linha(QStringLiteral("Histórico:"), ehistorico);
     g->setColumnStretch(2, 1);
 
@@ -282,6 +284,9 @@ LancamentoFechamento TFlancFechamento::lancamento() const {
 }
 
 bool TFlancFechamento::Gravar() {
+    // A date box showing no date is never saved as "no date".
+    if (!edata->confere())
+        return false;
     const LancamentoFechamento l = lancamento();
     const auto falha = Verifica(VerificacoesFechamento(
         l,
