@@ -57,6 +57,7 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     Label1 = rotulo(QStringLiteral("Label1"), QStringLiteral("Destino:"), this);
     ecodCliente = new QLineEdit(this);
     ecodCliente->setObjectName(QStringLiteral("ecodCliente"));
+    ecodCliente->setMaxLength(12); // when the catalogue cannot be read
     LimitaAoCampo(ecodCliente, QStringLiteral("CONTA"), QStringLiteral("CODIGO"));
     eNomeCliente = new QLineEdit(this);
     eNomeCliente->setObjectName(QStringLiteral("eNomeCliente"));
@@ -65,6 +66,7 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     Label14 = rotulo(QStringLiteral("Label14"), QStringLiteral("Crédito:"), this);
     ecodCredito = new QLineEdit(this);
     ecodCredito->setObjectName(QStringLiteral("ecodCredito"));
+    ecodCredito->setMaxLength(12);
     LimitaAoCampo(ecodCredito, QStringLiteral("CONTA"), QStringLiteral("CODIGO"));
     enomeCredito = new QLineEdit(this);
     enomeCredito->setObjectName(QStringLiteral("enomeCredito"));
@@ -91,6 +93,7 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     ehistorico->setEditable(true);
     ehistorico->setLineEdit(new EditMaiusculo(ehistorico));
     ehistorico->setInsertPolicy(QComboBox::NoInsert);
+    ehistorico->lineEdit()->setMaxLength(100);
     LimitaAoCampo(ehistorico->lineEdit(), QStringLiteral("CONTA"), QStringLiteral("HISTORICO"));
     ehistorico->setMaxVisibleItems(15);
     // The histories remembered while the program runs must not widen the dialog.

@@ -48,9 +48,11 @@ TFanaliselacavulco::TFanaliselacavulco(QWidget* parent) : QDialog(parent) {
     emissao->setObjectName(u"emissao"_s);
     egarimpo = new EditMaiusculo(this);
     egarimpo->setObjectName(u"egarimpo"_s);
+    egarimpo->setMaxLength(100); // when the catalogue cannot be read
     LimitaAoCampo(egarimpo, u"ANALIZEOURO"_s, u"GARIMPO"_s);
     enome = new EditMaiusculo(this);
     enome->setObjectName(u"enome"_s);
+    enome->setMaxLength(100);
     LimitaAoCampo(enome, u"ANALIZEOURO"_s, u"CLIENTE"_s);
     epesosolido = valor("epesosolido", TipoValor::Peso, 2, 2, MascaraPeso, false);
     epesoliquido = valor("epesoliquido", TipoValor::Peso, 2, 2, MascaraPeso, false);

@@ -62,6 +62,7 @@ TFlancFechamento::TFlancFechamento(QWidget* parent) : QDialog(parent) {
     linha(QStringLiteral("Lancamento:"), cbtipolanc);
     ecod = new QLineEdit(this);
     ecod->setObjectName(QStringLiteral("ecod"));
+    ecod->setMaxLength(12); // when the catalogue cannot be read
     LimitaAoCampo(ecod, QStringLiteral("CONTA"), QStringLiteral("CODIGO"));
     edNome = new QLineEdit(this);
     edNome->setObjectName(QStringLiteral("edNome"));
@@ -84,6 +85,7 @@ TFlancFechamento::TFlancFechamento(QWidget* parent) : QDialog(parent) {
     linha(QStringLiteral("Fino :"), efino);
     ehistorico = new QLineEdit(this);
     ehistorico->setObjectName(QStringLiteral("ehistorico"));
+    ehistorico->setMaxLength(100);
     LimitaAoCampo(ehistorico, QStringLiteral("CONTA"), QStringLiteral("HISTORICO"));
     linha(QStringLiteral("Histórico:"), ehistorico);
     g->setColumnStretch(2, 1);
