@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QValidator>
@@ -78,6 +79,12 @@ bool EditData::confere() {
     conferindo_ = true;
     MsgAtencao(QStringLiteral("Data inválida"), QStringLiteral("Atenção"));
     conferindo_ = false;
+    // A box on a page of a tab widget not shown: that page comes up first.
+    for (QWidget* w = this; w && w->parentWidget(); w = w->parentWidget())
+        if (auto* abas = w->parentWidget()->parentWidget() ? qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget())
+                                                           : nullptr;
+            abas && abas->indexOf(w) >= 0)
+            abas->setCurrentWidget(w);
     // The box may be in a window that is no longer the active one (the message box was):
     // the focus comes back to it when that window is active again.
     setFocus(Qt::OtherFocusReason);
@@ -404,6 +411,15 @@ QLineEdit* LimitaAoCampo(QLineEdit* e, const QString& tabela, const QString& col
     return e;
 }
 
+QLineEdit* MarcaSemColuna(QLineEdit* e) {
+    e->setProperty("semColuna", true);
+    return e;
+}
+
+bool SemColuna(const QLineEdit* e) {
+    return e->property("semColuna").toBool();
+}
+
 // ---- VinculoCampos
 
 VinculoCampos::VinculoCampos(QObject* parent) : QObject(parent) {}
@@ -483,6 +499,13 @@ void VinculoCampos::descarrega(Registro& r) const {
             r.define(campo, texto(p->toPlainText()));
         }
     }
+}
+
+bool VinculoCampos::confereDatas() {
+    for (const QString& campo : std::as_const(ordem_))
+        if (auto* d = qobject_cast<EditData*>(widgets_.value(campo)); d && !d->confere())
+            return false;
+    return true;
 }
 
 void VinculoCampos::defineEditavel(bool sim) {

@@ -180,6 +180,10 @@ int TamanhoColuna(const QString& tabela, const QString& coluna);
 // Limits `e` to what column `coluna` of `tabela` holds, so a longer text cannot be typed or
 // pasted (nothing changes when the size is unknown). Returns `e`.
 QLineEdit* LimitaAoCampo(QLineEdit* e, const QString& tabela, const QString& coluna);
+// Marks `e` as a text box whose text is saved into no database column (a settings file, a
+// search text, a password that is only checked or hashed): it needs no column size. Returns `e`.
+QLineEdit* MarcaSemColuna(QLineEdit* e);
+bool SemColuna(const QLineEdit* e);
 // Forgets the sizes read (a database of another layout was opened).
 void EsqueceTamanhosColunas();
 
@@ -199,6 +203,9 @@ public:
     void carrega(const Registro& r);
     // Writes every bound widget's value into `r` (labels are only shown, never read back).
     void descarrega(Registro& r) const;
+    // Before a save: every bound date box empty or holding a date (EditData::confere on the
+    // first that is not, which says "Data inválida" and focuses it; false then).
+    bool confereDatas();
     // Enables or disables typing in every bound widget (labels stay as they are).
     void defineEditavel(bool sim);
 signals:
