@@ -79,6 +79,7 @@ private slots:
     void valorPagoPeloTeclado();
     void cotacaoPeloTeclado();
     void cotacaoEscFechaSemGravar();
+    void cotacaoDataEMaximo();
 
 private:
     int analises() { return int(base_->linhas(u"select count(*) as n from analizeouro"_s).first().inteiro(u"N"_s)); }
@@ -346,6 +347,32 @@ void TstUanalize::cotacaoEscFechaSemGravar() {
     }
     QVERIFY(!v.isVisible());
     QCOMPARE(base_->linhas(u"select preco_fechamento from parametros"_s).first().decimal(u"PRECO_FECHAMENTO"_s),
+             Decimal(0));
+}
+
+// An impossible date is refused when left; the price takes no more digits than its column holds
+// (the sale price of "Cotação Venda" is the same field).
+void TstUanalize::cotacaoDataEMaximo() {
+    Tfanlizecotacao d;
+    d.TipoCotacao = 1;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(QApplication::focusWidget(), d.edtCotacao);
+    QTest::keyClicks(QApplication::focusWidget(), u"31022026"_s);
+    tecla(Qt::Key_Return);
+    QTRY_COMPARE(msg_.registros.size(), 1);
+    QVERIFY(textoMostrado(0).endsWith(u"Data inválida"_s));
+    QCOMPARE(QApplication::focusWidget(), d.edtCotacao);
+    QTest::keyClicks(QApplication::focusWidget(), u"01032026"_s);
+    tecla(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.eouromil);
+    QTest::keyClicks(QApplication::focusWidget(), u"99999999999999"_s);
+    QCOMPARE(d.eouromil->valor(), D(u"9999999999999"_s));
+    tecla(Qt::Key_Escape);
+    tecla(Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(msg_.registros.size(), 1);
+    QCOMPARE(base_->linhas(u"select precomilpadrao from parametros"_s).first().decimal(u"PRECOMILPADRAO"_s),
              Decimal(0));
 }
 
