@@ -30,6 +30,7 @@ private slots:
     void periodo_data();
     void periodo();
     void tela();
+    void dataImpossivelNaoPesquisa();
     void preco_data();
     void preco();
 
@@ -156,6 +157,32 @@ void TstFechamentosVenda::tela() {
 
 // The price typed over the proposed one (Delete first, as the cashier clears the field), then
 // Enter up to "Gravar": letters, signs and a 14th integer digit never reach the price.
+// Enter in the end date with 31/02/2026: "Data inválida", the list keeps the rows of the period
+// it last showed, and the focus stays in the box with the date selected.
+void TstFechamentosVenda::dataImpossivelNaoPesquisa() {
+    TFListaFechVenda t;
+    t.show();
+    QVERIFY(QTest::qWaitForWindowActive(&t));
+    const QStringList antes = historicos(t.qryFechamentos);
+    QCOMPARE(QApplication::focusWidget(), t.edtDataIni);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), t.edtDataFin);
+    QTest::keyClicks(QApplication::focusWidget(), "31022026");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(msg_->registros.size(), 1);
+    QCOMPARE(msg_->ultimo().texto, QString("Data inválida"));
+    QCOMPARE(historicos(t.qryFechamentos), antes);
+    QCOMPARE(QApplication::focusWidget(), t.edtDataFin);
+    QCOMPARE(t.edtDataFin->selectedText(), t.edtDataFin->text());
+    QTest::keyClicks(QApplication::focusWidget(), "10032024");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QStringList depois = historicos(t.qryFechamentos);
+    depois.sort();
+    QCOMPARE(depois, (QStringList{"1.00", "2.00", "6.00"}));
+    t.reject();
+}
+
 void TstFechamentosVenda::preco_data() {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<bool>("aceito");
