@@ -76,6 +76,7 @@ private slots:
     void reimpressaoSemDireito();
     void falhaMantemATela();
     void realMaiorQueSolidoNaoGrava();
+    void pesoTemLimite();
     void valorPagoPeloTeclado();
     void cotacaoPeloTeclado();
     void cotacaoEscFechaSemGravar();
@@ -268,6 +269,17 @@ void TstUanalize::realMaiorQueSolidoNaoGrava() {
     tecla(Qt::Key_Return);
     QCOMPARE(analises(), 1);
     QCOMPARE(base_->linhas(u"select pesoreal from analizeouro"_s).first().decimal(u"PESOREAL"_s), Decimal(10));
+}
+
+// A weight takes no more integer digits than its column holds; letters and signs never reach it.
+void TstUanalize::pesoTemLimite() {
+    abre();
+    digita(u"X"_s);
+    digita(u"JOSE"_s);
+    digita(u"300"_s);
+    QCOMPARE(QApplication::focusWidget(), tela_->epesosolido);
+    QTest::keyClicks(QApplication::focusWidget(), u"-9a9999999999999"_s);
+    QCOMPARE(tela_->epesosolido->valor(), D(u"9999999999999"_s));
 }
 
 void TstUanalize::valorPagoPeloTeclado() {
