@@ -388,15 +388,17 @@ int TamanhoColuna(const QString& tabelaPedida, const QString& coluna) {
                 return 0;
             // Its own read-only transaction: a screen's pending work is never touched.
             db::Transaction t(DM().Con, db::TransactionOptions{.readOnly = true});
-            t.start();
             static const QRegularExpression tipo(QStringLiteral(R"(^(VAR)?CHAR\((\d+)\))"));
             for (const CampoTabela& c : CamposTabela(t, tabela)) {
                 const auto m = tipo.match(c.FIELD_TYPE.trimmed());
                 colunas.insert(c.FIELD_NAME.toUpper(), m.hasMatch() ? m.captured(2).toInt() : 0);
             }
             t.commit();
-        } catch (const std::exception&) {
-            return 0; // no data module or no database: nothing known, nothing kept
+        } catch (const std::logic_error&) {
+            return 0; // no data module: nothing known, nothing kept
+        } catch (const std::exception& e) {
+            qWarning("Tamanhos das colunas de %s não lidos: %s", qPrintable(tabela), e.what());
+            return 0;
         }
         if (colunas.isEmpty())
             return 0;
