@@ -157,7 +157,8 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     pnlTampaSaldo->setFrameShape(QFrame::StyledPanel);
     gp->addWidget(pnlTampaSaldo, 0, 0, 5, 2);
     // Room for the widest balance; the amounts shown never resize the dialog.
-    painel->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("Crédito -9.999.999.999.999,99")) + 40);
+    painel->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("Crédito -9.999.999.999.999,99")) +
+                          40);
     for (QLabel* l : {lblimite, lbdebito, lbsaldo})
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lbstatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -32,8 +32,8 @@ QString textoErro(const std::exception& e) {
 TFanaliselacavulco::TFanaliselacavulco(QWidget* parent) : QDialog(parent) {
     setObjectName(u"Fanaliselacavulco"_s);
     setWindowTitle(u"Lacamento avulço de ouro fundido"_s);
-    const auto valor = [this](const char* nome, TipoValor tipo, int casas, int guardadas, const QString& mascara,
-                              bool leitura) {
+    const auto valor = [this](const char* nome, TipoValor tipo, int casas, int guardadas,
+                              const QString& mascara, bool leitura) {
         auto* e = new EditValor(tipo, this);
         e->defineCasas(casas, guardadas);
         e->setObjectName(QString::fromLatin1(nome));

@@ -73,14 +73,16 @@ TFlancFechamento::TFlancFechamento(QWidget* parent) : QDialog(parent) {
     edata = new EditData(this);
     edata->setObjectName(QStringLiteral("edata"));
     linha(QStringLiteral("Data:"), edata);
-    evalor = numero(QStringLiteral("evalor"), TipoValor::Dinheiro, QStringLiteral("R$ ,0.00;-R$ ,0.00"), this);
+    evalor =
+        numero(QStringLiteral("evalor"), TipoValor::Dinheiro, QStringLiteral("R$ ,0.00;-R$ ,0.00"), this);
     linha(QStringLiteral("Valor:"), evalor, &lbvalor);
     ebruto = numero(QStringLiteral("ebruto"), TipoValor::Peso, QStringLiteral("KG ,0.00;-KG ,0.00"), this);
     linha(QStringLiteral("Bruto:"), ebruto, &lbbruto);
     eteor = numero(QStringLiteral("eteor"), TipoValor::Pureza, QStringLiteral("% ,0.000;-% ,0.000"), this);
     eteor->defineCasas(3, 3);
     linha(QStringLiteral("Teor:"), eteor, &lbteor);
-    eouromil = numero(QStringLiteral("eouromil"), TipoValor::Preco, QStringLiteral("R$ ,0.00; -R$ ,0.00"), this);
+    eouromil =
+        numero(QStringLiteral("eouromil"), TipoValor::Preco, QStringLiteral("R$ ,0.00; -R$ ,0.00"), this);
     linha(QStringLiteral("Ouro Mil:"), eouromil);
     efino = numero(QStringLiteral("efino"), TipoValor::Fino, QStringLiteral("KG ,0.00"), this);
     linha(QStringLiteral("Fino :"), efino);

@@ -38,7 +38,8 @@ QLineEdit* nomeConta(const QString& nome, QWidget* pai) {
     return e;
 }
 
-EditValor* numero(const QString& nome, TipoValor tipo, int casas, int guardadas, bool calculado, QWidget* pai) {
+EditValor* numero(const QString& nome, TipoValor tipo, int casas, int guardadas, bool calculado,
+                  QWidget* pai) {
     auto* e = new EditValor(tipo, pai);
     e->defineCasas(casas, guardadas);
     e->setObjectName(nome);

@@ -474,9 +474,9 @@ void TstULancClientes::digitadoAposEnter_data() {
     QTest::addColumn<QStringList>("digitado"); // typed into each field from the value on
     QTest::addColumn<QStringList>("campos");   // the field that had the focus for each
     QTest::addColumn<QString>("linha");        // the row stored
-    QTest::newRow("dinheiro: valor 5, mil 8") << false << QStringList{"5", "8", ""}
-                                              << QStringList{"evalor", "eouromil", "efino"}
-                                              << "valor = 5 and mil = 8 and fino = 0.62 and tipo2 = 'R'" /* 0,625: the even digit */;
+    QTest::newRow("dinheiro: valor 5, mil 8")
+        << false << QStringList{"5", "8", ""} << QStringList{"evalor", "eouromil", "efino"}
+        << "valor = 5 and mil = 8 and fino = 0.62 and tipo2 = 'R'" /* 0,625: the even digit */;
     QTest::newRow("ouro: valor 0, bruto 10, mil 300, teor 75")
         << true << QStringList{"0", "10", "300", "75", ""}
         << QStringList{"evalor", "ebruto", "eouromil", "eteor", "efino"}

@@ -457,7 +457,8 @@ void TstTelasAnalises::avulsoDataEAtalho() {
     QVERIFY(msg_.ultimo().texto.endsWith(u"Data inválida"_s));
     QCOMPARE(conta(u"select count(*) as n from analizeouro"_s), 0);
     QTest::keyClicks(QApplication::focusWidget(), u"28022026"_s);
-    for (const QString& texto : {u""_s, u"alta"_s, u"joao"_s, u"20"_s, u"18,9"_s, u"10"_s, u"280"_s, u"300"_s}) {
+    for (const QString& texto :
+         {u""_s, u"alta"_s, u"joao"_s, u"20"_s, u"18,9"_s, u"10"_s, u"280"_s, u"300"_s}) {
         QTest::keyClicks(QApplication::focusWidget(), texto);
         tecla(Qt::Key_Return);
     }

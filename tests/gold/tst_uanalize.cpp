@@ -239,7 +239,8 @@ void TstUanalize::falhaMantemATela() {
     tela_->gravador().antesDoInsert = nullptr;
     tecla(Qt::Key_F2);
     QCOMPARE(analises(), 1);
-    QCOMPARE(base_->linhas(u"select cliente from analizeouro"_s).first().texto(u"CLIENTE"_s), QString(100, u'A'));
+    QCOMPARE(base_->linhas(u"select cliente from analizeouro"_s).first().texto(u"CLIENTE"_s),
+             QString(100, u'A'));
 }
 
 // P. Real above P. Solido is refused on Enter and again by F2: nothing is paid for weight that was
@@ -268,7 +269,8 @@ void TstUanalize::realMaiorQueSolidoNaoGrava() {
     QTest::keyClicks(QApplication::focusWidget(), u"10"_s);
     tecla(Qt::Key_Return);
     QCOMPARE(analises(), 1);
-    QCOMPARE(base_->linhas(u"select pesoreal from analizeouro"_s).first().decimal(u"PESOREAL"_s), Decimal(10));
+    QCOMPARE(base_->linhas(u"select pesoreal from analizeouro"_s).first().decimal(u"PESOREAL"_s),
+             Decimal(10));
 }
 
 // A weight takes no more integer digits than its column holds; letters and signs never reach it.
