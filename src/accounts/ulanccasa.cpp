@@ -71,19 +71,17 @@ QString nomeConta(const QString& codigo, const QString& tipo) {
 DialogoLancCasa::DialogoLancCasa(QWidget* parent) : QDialog(parent) {
     edata = new EditData(this);
     edata->setObjectName(QStringLiteral("edata"));
-    evalor = numero(QStringLiteral("evalor"), TipoValor::Dinheiro, 2, 4);
-    eouromil = numero(QStringLiteral("eouromil"), TipoValor::Preco, 2, 2);
-    efino = numero(QStringLiteral("efino"), TipoValor::Fino, 2, 4, QStringLiteral("KG "));
+    evalor = numero(QStringLiteral("evalor"), 2, 4);
+    eouromil = numero(QStringLiteral("eouromil"), 2, 2);
+    efino = numero(QStringLiteral("efino"), 2, 4, QStringLiteral("KG "));
     efino->setReadOnly(true);
     ehistorico = new EditMaiusculo(this);
     ehistorico->setObjectName(QStringLiteral("ehistorico"));
     ehistorico->setMaxLength(100);
 }
 
-EditValor* DialogoLancCasa::numero(const QString& nome, TipoValor tipo, int casas, int guardadas,
-                                   const QString& prefixo) {
-    auto* e = new EditValor(tipo, this);
-    e->defineCasas(casas, guardadas);
+EditValor* DialogoLancCasa::numero(const QString& nome, int casas, int guardadas, const QString& prefixo) {
+    auto* e = new EditValor(casas, guardadas, this);
     e->setObjectName(nome);
     if (!prefixo.isEmpty())
         e->setPlaceholderText(prefixo.trimmed());
@@ -184,8 +182,8 @@ TFlancremessaouro::TFlancremessaouro(QWidget* parent) : DialogoLancCasa(parent) 
     nomeconta = linha(this, QStringLiteral("nomeconta"), true);
     ecod->setEnabled(false);
     nomeconta->setEnabled(false);
-    ebruto = numero(QStringLiteral("ebruto"), TipoValor::Peso, 2, 2, QStringLiteral("KG "));
-    eteor = numero(QStringLiteral("eteor"), TipoValor::Pureza, 2, 2, QStringLiteral("% "));
+    ebruto = numero(QStringLiteral("ebruto"), 2, 2, QStringLiteral("KG "));
+    eteor = numero(QStringLiteral("eteor"), 2, 2, QStringLiteral("% "));
     evalor->setReadOnly(true);
     auto* g = new QGridLayout(this);
     int r = 0;
@@ -459,8 +457,8 @@ TFlancDespesas::TFlancDespesas(QWidget* parent) : DialogoLancCasa(parent) {
     ecodDebito = linha(this, QStringLiteral("ecodDebito"));
     ecodDebito->setMaxLength(12);
     enomeDebito = linha(this, QStringLiteral("enomeDebito"), true);
-    ebruto = numero(QStringLiteral("ebruto"), TipoValor::Peso, 2, 2, QStringLiteral("KG "));
-    eteor = numero(QStringLiteral("eteor"), TipoValor::Pureza, 2, 2, QStringLiteral("% "));
+    ebruto = numero(QStringLiteral("ebruto"), 2, 2, QStringLiteral("KG "));
+    eteor = numero(QStringLiteral("eteor"), 2, 2, QStringLiteral("% "));
     cbtipolanc = combo(this, QStringLiteral("cbtipolanc"), {QStringLiteral("Dinheiro"), QStringLiteral("Ouro")});
     auto* g = new QGridLayout(this);
     int r = 0;

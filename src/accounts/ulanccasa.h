@@ -57,8 +57,7 @@ protected:
     virtual void LIMPACAMPOS() = 0;
     virtual void LEITURACAMPOS(bool ativo) = 0;
     void proximo(QWidget* w, bool frente);
-    EditValor* numero(const QString& nome, TipoValor tipo, int casas, int guardadas,
-                      const QString& prefixo = {});
+    EditValor* numero(const QString& nome, int casas, int guardadas, const QString& prefixo = {});
     // Writes through the shared writer with these dialogs' error caption; prints after the commit.
     bool grava(const QList<LancamentoCasa>& linhas, const std::function<QString(const QStringList&)>& auditoria);
     void ordem(const QList<QWidget*>& o);
