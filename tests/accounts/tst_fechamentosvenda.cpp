@@ -191,7 +191,7 @@ void TstFechamentosVenda::preco_data() {
     QTest::newRow("only a sign and letters") << "-abc" << false << "";
     QTest::newRow("empty") << "" << false << "";
     QTest::newRow("second comma refused") << "3,1,2" << true << "3.12";
-    QTest::newRow("thousands") << "1.234,56" << true << "1234.56";
+    QTest::newRow("typed point ignored") << "1.234,56" << true << "1234.56";
     QTest::newRow("plain") << "310,5" << true << "310.5";
     QTest::newRow("14 digits: 13 kept") << "99999999999999" << true << "9999999999999";
 }
