@@ -4,6 +4,7 @@
 #include "core/mensagens.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/campos.h"
 #include "shell/trataexcecao.h"
 
 #include <QFont>
@@ -45,7 +46,8 @@ TFLancZerarConta::TFLancZerarConta(QWidget* parent) : QDialog(parent) {
     eValor = campo(QStringLiteral("eValor"), this, true);
     eData = campo(QStringLiteral("eData"), this, true);
     eHistorico = campo(QStringLiteral("eHistorico"), this, false);
-    eHistorico->setMaxLength(100);
+    eHistorico->setMaxLength(100); // when the catalogue cannot be read
+    LimitaAoCampo(eHistorico, QStringLiteral("CONTA"), QStringLiteral("HISTORICO"));
     eHistorico->setText(HistoricoZeramento);
     for (QLineEdit* e : {eFino, eValor})
         e->setAlignment(Qt::AlignRight);

@@ -76,6 +76,9 @@ void TFListaFechVenda::showEvent(QShowEvent* e) {
 }
 
 void TFListaFechVenda::BitBtn1Click() {
+    // The list shows the period the boxes show, never one with a date left out.
+    if (!edtDataIni->confere() || !edtDataFin->confere())
+        return;
     try {
         FechamentosVenda::Consulta(DM().trans(), qryFechamentos, edtDataIni->data(), edtDataFin->data());
         DM().trans().commitRetaining();

@@ -1,13 +1,11 @@
 #include "accounts/umovimentoprecovenda.h"
 
-#include "core/formato.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -18,9 +16,8 @@ TFMovimentoPrecoVenda::TFMovimentoPrecoVenda(QWidget* parent) : QDialog(parent) 
     auto* raiz = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     raiz->addLayout(form);
-    ePrecoFechamento = new QLineEdit(this);
+    ePrecoFechamento = new EditValor(TipoValor::Preco, this);
     ePrecoFechamento->setObjectName(QStringLiteral("ePrecoFechamento"));
-    ePrecoFechamento->setAlignment(Qt::AlignRight);
     form->addRow(QStringLiteral("Fechamento"), ePrecoFechamento);
     rdgReplicar = new GrupoOpcoes(QStringLiteral("Replicar"),
                                   {{QStringLiteral("Selecionado"), QStringLiteral("0")},
@@ -50,11 +47,11 @@ TFMovimentoPrecoVenda::TFMovimentoPrecoVenda(QWidget* parent) : QDialog(parent) 
 }
 
 std::optional<Decimal> TFMovimentoPrecoVenda::preco() const {
-    return ptbr::parseDecimal(ePrecoFechamento->text());
+    return ePrecoFechamento->valorOpcional();
 }
 
 void TFMovimentoPrecoVenda::definePreco(const Decimal& preco) {
-    ePrecoFechamento->setText(ptbr::formataMascara(preco, QStringLiteral("#,##0.00")));
+    ePrecoFechamento->defineValor(preco);
 }
 
 TFMovimentoPrecoVenda::Replicar TFMovimentoPrecoVenda::replicar() const {
@@ -91,6 +88,8 @@ bool TFMovimentoPrecoVenda::eventFilter(QObject* o, QEvent* e) {
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
+    // Enter and Esc move as Tab would: the button reached shows its focus.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
         if (o == bGravar)
             bGravarClick();

@@ -8,8 +8,8 @@
 #include <QDialog>
 #include <optional>
 
+class EditValor;
 class GrupoOpcoes;
-class QLineEdit;
 class QPushButton;
 
 class TFMovimentoPrecoVenda : public QDialog {
@@ -20,12 +20,12 @@ public:
 
     explicit TFMovimentoPrecoVenda(QWidget* parent = nullptr);
 
-    QLineEdit* ePrecoFechamento = nullptr;
+    EditValor* ePrecoFechamento = nullptr;
     GrupoOpcoes* rdgReplicar = nullptr;
     QPushButton* bGravar = nullptr;
     QPushButton* BSAIR = nullptr;
 
-    // The price as typed (pt-BR, "1.234,56"); nullopt when the text is no amount.
+    // The price as typed; nullopt when nothing is.
     std::optional<Decimal> preco() const;
     void definePreco(const Decimal& preco);
     Replicar replicar() const;

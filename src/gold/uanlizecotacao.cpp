@@ -20,7 +20,7 @@ Tfanlizecotacao::Tfanlizecotacao(QWidget* parent) : QDialog(parent) {
     setProperty("Tag", 0);
     edtCotacao = new EditData(this);
     edtCotacao->setObjectName(u"edtCotacao"_s);
-    eouromil = new EditValor(Casas::Preco, Casas::Preco, this);
+    eouromil = new EditValor(TipoValor::Preco, this);
     eouromil->setObjectName(u"eouromil"_s);
     chkAtulizaLancto = new QCheckBox(u"Atualiza Fechamentos"_s, this);
     chkAtulizaLancto->setObjectName(u"chkAtulizaLancto"_s);
@@ -89,7 +89,7 @@ bool Tfanlizecotacao::eventFilter(QObject* o, QEvent* e) {
 }
 
 void Tfanlizecotacao::eouromilKeyPress() {
-    if (ocupado_)
+    if (ocupado_ || !edtCotacao->confere())
         return;
     const QDate data = edtCotacao->data();
     if (!data.isValid()) {

@@ -75,7 +75,8 @@ QString GravaCotacao(TDM& dm, const Sessao& s, const Registro& linha, const Deci
 TFCotacao::TFCotacao(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FCotacao"));
     setWindowTitle(QStringLiteral("Cotação"));
-    preco_fechamento = new EditValor(4, 4, this);
+    preco_fechamento = new EditValor(TipoValor::Preco, this);
+    preco_fechamento->defineCasas(4, 4);
     preco_fechamento->setObjectName(QStringLiteral("preco_fechamento"));
     preco_fechamento->setEnabled(false);
     BGRAVAR = new QPushButton(QStringLiteral("&Gravar"), this);

@@ -4,6 +4,7 @@
 #include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/campos.h"
 #include "gold/manutencaoconta.h"
 #include "shell/trataexcecao.h"
 #include "shell/upesqcli.h"
@@ -29,6 +30,8 @@ TFLancManutencaoConta::TFLancManutencaoConta(QWidget* parent) : QDialog(parent) 
         cod = new QLineEdit(this);
         cod->setObjectName(QStringLiteral("ecod") + sufixo);
         cod->setMaximumWidth(90);
+        cod->setMaxLength(12); // CONTA.CODIGO, when the catalogue cannot be read
+        LimitaAoCampo(cod, QStringLiteral("CONTA"), QStringLiteral("CODIGO"));
         nome = new QLineEdit(this);
         nome->setObjectName(QStringLiteral("edNome") + sufixo);
         nome->setReadOnly(true);

@@ -38,8 +38,10 @@ QLineEdit* nomeConta(const QString& nome, QWidget* pai) {
     return e;
 }
 
-EditValor* numero(const QString& nome, int casas, int guardadas, bool calculado, QWidget* pai) {
-    auto* e = new EditValor(casas, guardadas, pai);
+EditValor* numero(const QString& nome, TipoValor tipo, int casas, int guardadas, bool calculado,
+                  QWidget* pai) {
+    auto* e = new EditValor(tipo, pai);
+    e->defineCasas(casas, guardadas);
     e->setObjectName(nome);
     e->defineValor(Decimal(0));
     if (calculado) {
@@ -58,21 +60,24 @@ TFlanctickets::TFlanctickets(QWidget* parent) : QDialog(parent) {
 
     ecodCliente = new QLineEdit(this);
     ecodCliente->setObjectName(QStringLiteral("ecodCliente"));
-    ecodCliente->setMaxLength(12);
+    ecodCliente->setMaxLength(12); // when the catalogue cannot be read
+    LimitaAoCampo(ecodCliente, QStringLiteral("CONTA"), QStringLiteral("CODIGO"));
     eNomeCliente = nomeConta(QStringLiteral("eNomeCliente"), this);
     ecodCredito = new QLineEdit(this);
     ecodCredito->setObjectName(QStringLiteral("ecodCredito"));
     ecodCredito->setMaxLength(12);
+    LimitaAoCampo(ecodCredito, QStringLiteral("CONTA"), QStringLiteral("CODIGO"));
     enomeCredito = nomeConta(QStringLiteral("enomeCredito"), this);
-    rbruto = numero(QStringLiteral("rbruto"), 2, 2, false, this);
-    rgrama = numero(QStringLiteral("rgrama"), 4, 4, false, this);
-    rmil = numero(QStringLiteral("rmil"), 4, 4, false, this);
-    rteor = numero(QStringLiteral("rteor"), 3, 3, true, this);
-    rfino = numero(QStringLiteral("rfino"), 2, 2, true, this);
-    rtotalpagar = numero(QStringLiteral("rtotalpagar"), 2, 2, true, this);
+    rbruto = numero(QStringLiteral("rbruto"), TipoValor::Peso, 2, 2, false, this);
+    rgrama = numero(QStringLiteral("rgrama"), TipoValor::Preco, 4, 4, false, this);
+    rmil = numero(QStringLiteral("rmil"), TipoValor::Preco, 4, 4, false, this);
+    rteor = numero(QStringLiteral("rteor"), TipoValor::Pureza, 3, 3, true, this);
+    rfino = numero(QStringLiteral("rfino"), TipoValor::Fino, 2, 2, true, this);
+    rtotalpagar = numero(QStringLiteral("rtotalpagar"), TipoValor::Dinheiro, 2, 2, true, this);
     eHistorico = new QLineEdit(this);
     eHistorico->setObjectName(QStringLiteral("eHistorico"));
     eHistorico->setMaxLength(100);
+    LimitaAoCampo(eHistorico, QStringLiteral("CONTA"), QStringLiteral("HISTORICO"));
     BGRAVAR = new QPushButton(QStringLiteral("F4 - Gravar"), this);
     BGRAVAR->setObjectName(QStringLiteral("BGRAVAR"));
     BCANCELAR = new QPushButton(QStringLiteral("F5 - Cancelar"), this);

@@ -30,6 +30,7 @@ private slots:
     void periodo_data();
     void periodo();
     void tela();
+    void dataImpossivelNaoPesquisa();
     void preco_data();
     void preco();
 
@@ -154,16 +155,45 @@ void TstFechamentosVenda::tela() {
     QVERIFY(msg_->registros.isEmpty());
 }
 
+// The price typed over the proposed one (Delete first, as the cashier clears the field), then
+// Enter up to "Gravar": letters, signs and a 14th integer digit never reach the price.
+// Enter in the end date with 31/02/2026: "Data inválida", the list keeps the rows of the period
+// it last showed, and the focus stays in the box with the date selected.
+void TstFechamentosVenda::dataImpossivelNaoPesquisa() {
+    TFListaFechVenda t;
+    t.show();
+    QVERIFY(QTest::qWaitForWindowActive(&t));
+    const QStringList antes = historicos(t.qryFechamentos);
+    QCOMPARE(QApplication::focusWidget(), t.edtDataIni);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), t.edtDataFin);
+    QTest::keyClicks(QApplication::focusWidget(), "31022026");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(msg_->registros.size(), 1);
+    QCOMPARE(msg_->ultimo().texto, QString("Data inválida"));
+    QCOMPARE(historicos(t.qryFechamentos), antes);
+    QCOMPARE(QApplication::focusWidget(), t.edtDataFin);
+    QCOMPARE(t.edtDataFin->selectedText(), t.edtDataFin->text());
+    QTest::keyClicks(QApplication::focusWidget(), "10032024");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QStringList depois = historicos(t.qryFechamentos);
+    depois.sort();
+    QCOMPARE(depois, (QStringList{"1.00", "2.00", "6.00"}));
+    t.reject();
+}
+
 void TstFechamentosVenda::preco_data() {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<bool>("aceito");
     QTest::addColumn<QString>("preco");
     QTest::newRow("zero") << "0,00" << false << "";
-    QTest::newRow("negative") << "-1,00" << false << "";
+    QTest::newRow("only a sign and letters") << "-abc" << false << "";
     QTest::newRow("empty") << "" << false << "";
-    QTest::newRow("no amount") << "3,1,2" << false << "";
-    QTest::newRow("thousands") << "1.234,56" << true << "1234.56";
+    QTest::newRow("second comma refused") << "3,1,2" << true << "3.12";
+    QTest::newRow("typed point ignored") << "1.234,56" << true << "1234.56";
     QTest::newRow("plain") << "310,5" << true << "310.5";
+    QTest::newRow("14 digits: 13 kept") << "99999999999999" << true << "9999999999999";
 }
 
 void TstFechamentosVenda::preco() {
@@ -176,10 +206,14 @@ void TstFechamentosVenda::preco() {
     QCOMPARE(d.replicar(), TFMovimentoPrecoVenda::Selecionado);
     d.defineReplicar(TFMovimentoPrecoVenda::Todos);
     d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
-    d.ePrecoFechamento->setText(texto);
-    d.bGravar->setFocus();
-    QTest::keyClick(d.bGravar, Qt::Key_Return);
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(QApplication::focusWidget(), d.ePrecoFechamento);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClicks(QApplication::focusWidget(), texto);
+    for (int i = 0; i < 3 && QApplication::focusWidget() != d.bGravar; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.bGravar);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     if (aceito) {
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(*d.preco(), Decimal::fromString(preco));
@@ -190,6 +224,7 @@ void TstFechamentosVenda::preco() {
         QCOMPARE(msg_->registros.size(), 1);
         QCOMPARE(msg_->ultimo().texto, QString("Valor não informado !"));
         QCOMPARE(msg_->ultimo().titulo, QString("Atenção"));
+        QCOMPARE(QApplication::focusWidget(), d.ePrecoFechamento);
     }
 }
 

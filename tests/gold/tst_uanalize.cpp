@@ -75,9 +75,12 @@ private slots:
     void nomeNaoViraComando();
     void reimpressaoSemDireito();
     void falhaMantemATela();
+    void realMaiorQueSolidoNaoGrava();
+    void pesoTemLimite();
     void valorPagoPeloTeclado();
     void cotacaoPeloTeclado();
     void cotacaoEscFechaSemGravar();
+    void cotacaoDataEMaximo();
 
 private:
     int analises() { return int(base_->linhas(u"select count(*) as n from analizeouro"_s).first().inteiro(u"N"_s)); }
@@ -214,8 +217,10 @@ void TstUanalize::reimpressaoSemDireito() {
 
 void TstUanalize::falhaMantemATela() {
     abre();
+    tela_->gravador().antesDoInsert = [] { throw std::runtime_error("disco cheio"); };
     digita(u"X"_s);
-    digita(QString(101, u'A')); // longer than the column
+    digita(QString(120, u'A')); // the name field takes its column's 100
+    QCOMPARE(tela_->cbnome->currentText(), QString(100, u'A'));
     digita(u"300"_s);
     digita(u"10"_s);
     digita(u"9,48"_s);
@@ -229,10 +234,54 @@ void TstUanalize::falhaMantemATela() {
     QCOMPARE(tela_->fluxo().v.pesoSolido, Decimal(10));
     QCOMPARE(sessao().DataMilPadrao, QDate::currentDate().addDays(-1));
     QVERIFY(impressora_->bytes.isEmpty());
-    // The name corrected, F2 saves the same parcel.
-    tela_->cbnome->setEditText(u"JOSE"_s);
+    QVERIFY(msg_.ultimo().texto.contains(u"disco cheio"_s));
+    // Once the fault is gone, F2 saves the same parcel, with the name as the field holds it.
+    tela_->gravador().antesDoInsert = nullptr;
     tecla(Qt::Key_F2);
     QCOMPARE(analises(), 1);
+    QCOMPARE(base_->linhas(u"select cliente from analizeouro"_s).first().texto(u"CLIENTE"_s),
+             QString(100, u'A'));
+}
+
+// P. Real above P. Solido is refused on Enter and again by F2: nothing is paid for weight that was
+// not weighed.
+void TstUanalize::realMaiorQueSolidoNaoGrava() {
+    abre();
+    digita(u"X"_s);
+    digita(u"JOSE"_s);
+    digita(u"300"_s);
+    digita(u"10"_s);
+    digita(u"9,48"_s);
+    QCOMPARE(QApplication::focusWidget(), tela_->epesoreal);
+    QTest::keyClicks(QApplication::focusWidget(), u"20"_s);
+    tecla(Qt::Key_Return);
+    const QString Texto = u"Peso real não pode ser maior que o peso sólido !"_s;
+    QVERIFY(textoMostrado(msg_.registros.size() - 1).endsWith(Texto));
+    QCOMPARE(QApplication::focusWidget(), tela_->epesoreal);
+    msg_.limpa();
+    tecla(Qt::Key_F2);
+    QCOMPARE(analises(), 0);
+    QVERIFY(!msg_.registros.isEmpty());
+    QVERIFY(msg_.ultimo().texto.endsWith(Texto));
+    QCOMPARE(QApplication::focusWidget(), tela_->epesoreal);
+    // Lowered to the solid weight, it saves and pays for 10.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), u"10"_s);
+    tecla(Qt::Key_Return);
+    QCOMPARE(analises(), 1);
+    QCOMPARE(base_->linhas(u"select pesoreal from analizeouro"_s).first().decimal(u"PESOREAL"_s),
+             Decimal(10));
+}
+
+// A weight takes no more integer digits than its column holds; letters and signs never reach it.
+void TstUanalize::pesoTemLimite() {
+    abre();
+    digita(u"X"_s);
+    digita(u"JOSE"_s);
+    digita(u"300"_s);
+    QCOMPARE(QApplication::focusWidget(), tela_->epesosolido);
+    QTest::keyClicks(QApplication::focusWidget(), u"-9a9999999999999"_s);
+    QCOMPARE(tela_->epesosolido->valor(), D(u"9999999999999"_s));
 }
 
 void TstUanalize::valorPagoPeloTeclado() {
@@ -312,6 +361,32 @@ void TstUanalize::cotacaoEscFechaSemGravar() {
     }
     QVERIFY(!v.isVisible());
     QCOMPARE(base_->linhas(u"select preco_fechamento from parametros"_s).first().decimal(u"PRECO_FECHAMENTO"_s),
+             Decimal(0));
+}
+
+// An impossible date is refused when left; the price takes no more digits than its column holds
+// (the sale price of "Cotação Venda" is the same field).
+void TstUanalize::cotacaoDataEMaximo() {
+    Tfanlizecotacao d;
+    d.TipoCotacao = 1;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(QApplication::focusWidget(), d.edtCotacao);
+    QTest::keyClicks(QApplication::focusWidget(), u"31022026"_s);
+    tecla(Qt::Key_Return);
+    QTRY_COMPARE(msg_.registros.size(), 1);
+    QVERIFY(textoMostrado(0).endsWith(u"Data inválida"_s));
+    QCOMPARE(QApplication::focusWidget(), d.edtCotacao);
+    QTest::keyClicks(QApplication::focusWidget(), u"01032026"_s);
+    tecla(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.eouromil);
+    QTest::keyClicks(QApplication::focusWidget(), u"99999999999999"_s);
+    QCOMPARE(d.eouromil->valor(), D(u"9999999999999"_s));
+    tecla(Qt::Key_Escape);
+    tecla(Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(msg_.registros.size(), 1);
+    QCOMPARE(base_->linhas(u"select precomilpadrao from parametros"_s).first().decimal(u"PRECOMILPADRAO"_s),
              Decimal(0));
 }
 
