@@ -150,6 +150,7 @@ class Programa:
         self.pasta = Path(pasta)
         self.proc = None
         self.saida = None
+        self.paginas = set()
         self.pasta.mkdir(parents=True, exist_ok=True)
         origem = Path(bin_dir)
         exe = origem / "TarvoPDV"
@@ -177,6 +178,7 @@ class Programa:
                 "Colunas=48\nCortarPapel=1\nPaginaDeCodigo=850\n")
 
     def inicia(self):
+        self.paginas = set()
         self.saida = open(self.pasta / "programa.log", "w")
         self.proc = subprocess.Popen(
             [str(self.pasta / "TarvoPDV")], cwd=self.pasta,
@@ -212,6 +214,11 @@ class Programa:
         saida = self._xdo("search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", titulo,
                           check=False)
         return [w for w in saida.split() if w]
+
+    def janela_ativa(self):
+        r = subprocess.run(["xdotool", "getactivewindow"], env=self.tela.env(), capture_output=True,
+                           text=True, timeout=30)
+        return r.stdout.strip()
 
     def titulo_ativo(self):
         r = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], env=self.tela.env(),
@@ -514,16 +521,35 @@ def prepara_programa(tela, pasta, bin_dir, **kw):
     return p
 
 
+PAGINAS = {"Clientes", "Funcionários", "Fornecedores", "Empresas", "Despesas", "Bancos", "Ficha Ouro",
+           "Usuários", "Ordem de Pagamento", "Frente de Caixa", "Caixa Dinheiro", "Conta corrente",
+           "Caixa Ouro", "Ficha Conjunta", "Saldo Geral de Clientes", "Apuração de Contas",
+           "Estatistica de Cliente", "OP. Liquidação Financeira", "Ouro comprado", "Saldo Fornecedores"}
+
+
 def menu(p, topo, item):
-    """Opens `topo` > `item` of the classic menu from the keyboard. An item whose page is open is
-    hidden by the program: pass `ocultos` in the item list order by leaving the page closed first."""
-    itens = MENU[topo]
+    """Opens `topo` > `item` of the classic menu from the keyboard. The program hides the item of a
+    page while that page is open, so the pages this program opened are skipped in the count."""
+    itens = [i for i in MENU[topo] if i == item or i not in p.paginas]
     p.espera_janela(TITULO_PRINCIPAL)
     p.tecla("alt")
     p.tecla("Right", vezes=list(MENU).index(topo))
     p.tecla("Down")
     p.tecla("Down", vezes=itens.index(item))
     p.tecla("Return")
+    if item in PAGINAS:
+        p.paginas.add(item)
+        time.sleep(1.0)  # a page opens inside the main window: no title to wait for
+
+
+def confirma(p, titulo="^Atenção$", tecla="Return", segundos=15):
+    """Waits for a question box, answers it, and waits until that box is gone (the next window
+    may carry the same caption)."""
+    p.espera_janela(titulo, segundos)
+    caixa = p.janela_ativa()
+    p.tecla(tecla)
+    espera(lambda: p.janela_ativa() != caixa, segundos, f"o fechamento da caixa '{titulo}'")
+    time.sleep(0.2)
 
 
 def entra(p, usuario=ADMIN, senha=SENHA_ADMIN, data=None):
@@ -573,6 +599,7 @@ def sai_pelo_menu(p):
     p.espera_janela("^Atenção$")  # "Deseja sair o sistema"
     p.tecla("Return")
     p.fim(30)
+    p.paginas = set()
 
 
 # ---------------------------------------------------------------- runner
