@@ -509,15 +509,16 @@ MENU = {
 }
 
 
-def prepara_programa(tela, pasta, bin_dir, **kw):
-    """A fresh program folder whose workstation user works with the classic menu."""
+def prepara_programa(tela, pasta, bin_dir, chaves="", **kw):
+    """A fresh program folder whose workstation user works with the classic menu; `chaves` adds
+    lines to that user's [GERAL] settings."""
     import pwd
     p = Programa(tela, pasta, bin_dir, **kw)
     usuario = re.sub(r"[^\w.-]", "", pwd.getpwuid(os.geteuid()).pw_name) or "usuario"
     temp = p.pasta / "Temp"
     temp.mkdir(exist_ok=True)
     (temp / f"{usuario}_Config.ini").write_text(
-        "[GERAL]\nIMPRIMIRANALIZETEXTO=S\nUTILIZAMENURIBBON=N\n")
+        "[GERAL]\nIMPRIMIRANALIZETEXTO=S\nUTILIZAMENURIBBON=N\n" + chaves)
     return p
 
 
