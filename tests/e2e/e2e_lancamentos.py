@@ -10,13 +10,15 @@ from e2elib import (Falha, cenario, confirma, dec, isql, log, menu, nova_instala
 DIALOGO = "^Lancamento de Clientes$"
 
 
-def novo_cliente(p, nome):
+def novos_clientes(p, *nomes):
+    """The client register's page, one client after the other (codes 1, 2...)."""
     menu(p, "Cadastro", "Clientes")
-    p.tecla("F3")          # Incluir: the focus is on "Código"
-    p.campo("")            # a blank code takes the next one
-    p.campo(nome)          # Fantasia
-    p.tecla("F4")          # Gravar
-    p.espera_janela(r"^Tarvo PDV")
+    for nome in nomes:
+        p.tecla("F3")      # Incluir: the focus is on "Código"
+        p.campo("")        # a blank code takes the next one
+        p.campo(nome)      # Fantasia
+        p.tecla("F4")      # Gravar
+        p.espera_janela(r"^Tarvo PDV")
 
 
 def grava_historico(p, historico):
@@ -30,7 +32,7 @@ def corpo(tela, pasta, bin_dir):
     p = prepara_programa(tela, pasta / "prog", bin_dir)
     p.inicia()
     nova_instalacao(p)
-    novo_cliente(p, "JOAO DA SILVA")
+    novos_clientes(p, "JOAO DA SILVA")
 
     menu(p, "Lancamentos", "Conta Corrente")
     p.espera_janela(DIALOGO)

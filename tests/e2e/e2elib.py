@@ -531,7 +531,9 @@ PAGINAS = {"Clientes", "Funcionários", "Fornecedores", "Empresas", "Despesas", 
 def menu(p, topo, item):
     """Opens `topo` > `item` of the classic menu from the keyboard. The program hides the item of a
     page while that page is open, so the pages this program opened are skipped in the count."""
-    itens = [i for i in MENU[topo] if i == item or i not in p.paginas]
+    if item in p.paginas:
+        raise Falha(f"a página '{item}' já está aberta: seu item está oculto no menu")
+    itens = [i for i in MENU[topo] if i not in p.paginas]
     p.espera_janela(TITULO_PRINCIPAL)
     p.tecla("alt")
     p.tecla("Right", vezes=list(MENU).index(topo))
