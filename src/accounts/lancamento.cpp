@@ -346,6 +346,9 @@ QList<VerificacaoLanc> VerificacoesLancamento(DadosVerificacao& d, std::function
                          [p] { return p->dataVazia || !p->data.isValid(); }}
       << VerificacaoLanc{QStringLiteral("Valor e obrigatório"), {}, false,
                          [p, zero] { return !(p->v.valor > zero) && p->operacao != OperacaoLanc::Remessa && p->ouro; }}
+      // A posting of no money and no fine gold moves no balance: a value not typed, never one meant.
+      << VerificacaoLanc{QStringLiteral("Valor e obrigatório"), QStringLiteral("evalor"), false,
+                         [p, zero] { return !(p->v.valor > zero) && !(p->v.fino > zero); }}
       << VerificacaoLanc{QStringLiteral("Histórico e obrigatório"), {}, false, [p, vazio] { return vazio(p->historico); }}
       << VerificacaoLanc{QStringLiteral("Conta Crédito não permite remessa !"), credito, true,
                          [p] {

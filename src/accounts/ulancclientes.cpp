@@ -57,7 +57,8 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     Label1 = rotulo(QStringLiteral("Label1"), QStringLiteral("Destino:"), this);
     ecodCliente = new QLineEdit(this);
     ecodCliente->setObjectName(QStringLiteral("ecodCliente"));
-    ecodCliente->setMaxLength(12);
+    ecodCliente->setMaxLength(12); // when the catalogue cannot be read
+    LimitaAoCampo(ecodCliente, QStringLiteral("CONTA"), QStringLiteral("CODIGO"));
     eNomeCliente = new QLineEdit(this);
     eNomeCliente->setObjectName(QStringLiteral("eNomeCliente"));
     eNomeCliente->setReadOnly(true);
@@ -66,6 +67,7 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     ecodCredito = new QLineEdit(this);
     ecodCredito->setObjectName(QStringLiteral("ecodCredito"));
     ecodCredito->setMaxLength(12);
+    LimitaAoCampo(ecodCredito, QStringLiteral("CONTA"), QStringLiteral("CODIGO"));
     enomeCredito = new QLineEdit(this);
     enomeCredito->setObjectName(QStringLiteral("enomeCredito"));
     enomeCredito->setReadOnly(true);
@@ -76,21 +78,27 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     edata = new EditData(this);
     edata->setObjectName(QStringLiteral("edata"));
     lbvalor = rotulo(QStringLiteral("lbvalor"), QStringLiteral("Valor:"), this);
-    evalor = campoNumerico(QStringLiteral("evalor"), 2, 4);
+    evalor = campoNumerico(QStringLiteral("evalor"), TipoValor::Dinheiro);
+    evalor->defineCasas(2, 4); // a value divided into the fine gold keeps 4 places
     lbbruto = rotulo(QStringLiteral("lbbruto"), QStringLiteral("Bruto:"), this);
-    ebruto = campoNumerico(QStringLiteral("ebruto"), 2, 2);
+    ebruto = campoNumerico(QStringLiteral("ebruto"), TipoValor::Peso);
     lbouromil = rotulo(QStringLiteral("lbouromil"), QStringLiteral("Ouro Mil:"), this);
-    eouromil = campoNumerico(QStringLiteral("eouromil"), 2, 2);
+    eouromil = campoNumerico(QStringLiteral("eouromil"), TipoValor::Preco);
     lbteor = rotulo(QStringLiteral("lbteor"), QStringLiteral("Teor:"), this);
-    eteor = campoNumerico(QStringLiteral("eteor"), 3, 3);
-    efino = campoNumerico(QStringLiteral("efino"), 2, 2);
+    eteor = campoNumerico(QStringLiteral("eteor"), TipoValor::Pureza);
+    eteor->defineCasas(3, 3); // the arithmetic works the purity out to 3 places
+    efino = campoNumerico(QStringLiteral("efino"), TipoValor::Fino);
     ehistorico = new QComboBox(this);
     ehistorico->setObjectName(QStringLiteral("ehistorico"));
     ehistorico->setEditable(true);
     ehistorico->setLineEdit(new EditMaiusculo(ehistorico));
     ehistorico->setInsertPolicy(QComboBox::NoInsert);
     ehistorico->lineEdit()->setMaxLength(100);
+    LimitaAoCampo(ehistorico->lineEdit(), QStringLiteral("CONTA"), QStringLiteral("HISTORICO"));
     ehistorico->setMaxVisibleItems(15);
+    // The histories remembered while the program runs must not widen the dialog.
+    ehistorico->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ehistorico->setMinimumContentsLength(40);
 
     lblimite = rotulo(QStringLiteral("lblimite"), QStringLiteral("0,00"), this);
     lbdebito = rotulo(QStringLiteral("lbdebito"), QStringLiteral("0,00"), this);
@@ -148,7 +156,11 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     pnlTampaSaldo->setAutoFillBackground(true);
     pnlTampaSaldo->setFrameShape(QFrame::StyledPanel);
     gp->addWidget(pnlTampaSaldo, 0, 0, 5, 2);
-    painel->setMinimumWidth(180);
+    // Room for the widest balance; the amounts shown never resize the dialog.
+    painel->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("Crédito -9.999.999.999.999,99")) + 40);
+    for (QLabel* l : {lblimite, lbdebito, lbsaldo})
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbstatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* corpo = new QHBoxLayout;
     corpo->addLayout(grade, 1);
@@ -156,6 +168,9 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     auto* raiz = new QVBoxLayout(this);
     raiz->addLayout(corpo);
     raiz->addWidget(lbstatus);
+    // The dialog fits its rows as the modes show and hide them (the credit account of a transfer,
+    // gross weight and purity), with no band left behind.
+    raiz->setSizeConstraint(QLayout::SetFixedSize);
 
     ordem_ = {cbtipo, cboperacao, ecodCliente, ecodCredito, cbtipolanc, edata,
               evalor, ebruto, eouromil, eteor, efino, ehistorico};
@@ -188,8 +203,8 @@ TFlancClientes::~TFlancClientes() {
         e->disconnect(this);
 }
 
-EditValor* TFlancClientes::campoNumerico(const QString& nome, int casas, int guardadas) {
-    auto* e = new EditValor(casas, guardadas, this);
+EditValor* TFlancClientes::campoNumerico(const QString& nome, TipoValor tipo) {
+    auto* e = new EditValor(tipo, this);
     e->setObjectName(nome);
     e->defineValor(Decimal(0));
     // A field emptied by the user reads and shows 0.
@@ -526,20 +541,24 @@ void TFlancClientes::focoMudou(QWidget* antes, QWidget* agora) {
 
 // ---- Keyboard
 
-void TFlancClientes::proximo(QWidget* w, bool frente) {
+QWidget* TFlancClientes::vizinho(QWidget* w, bool frente) const {
     int i = ordem_.indexOf(w);
     if (i < 0)
-        return;
+        return nullptr;
     for (int n = 0; n < ordem_.size(); ++n) {
         i = frente ? i + 1 : i - 1;
         if (i < 0 || i >= ordem_.size())
-            return;
+            return nullptr;
         QWidget* c = ordem_[i];
-        if (c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus) {
-            c->setFocus(frente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return;
-        }
+        if (c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus)
+            return c;
     }
+    return nullptr;
+}
+
+void TFlancClientes::proximo(QWidget* w, bool frente) {
+    if (QWidget* c = vizinho(w, frente))
+        c->setFocus(frente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void TFlancClientes::regraFoco() {
@@ -615,7 +634,9 @@ bool TFlancClientes::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     if (k->key() == Qt::Key_Escape) {
-        if (w == cbtipo)
+        // Esc closes from the first field that takes the focus: the type field, or, where the
+        // opener fixed the type (closings, remittances, edits), the first field left open.
+        if (w == cbtipo || !vizinho(w, false))
             reject();
         else
             proximo(w, false);
@@ -818,6 +839,9 @@ void TFlancClientes::DefineStatus(const QString& status) {
 
 void TFlancClientes::Gravar() {
     Gravado = false;
+    // A date box showing no date is never saved as "no date".
+    if (!edata->confere())
+        return;
     Sessao& s = sessao();
     DadosVerificacao d;
     d.tipo = tipo();

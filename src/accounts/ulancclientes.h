@@ -25,7 +25,7 @@
 //
 // Keyboard: Enter moves through the fields (on an empty account field it opens the account picker;
 // on the history it asks "Deseja salvar o registro ?"), Esc goes back one field and, on the type
-// field, closes the dialog.
+// field (on the first field that takes the focus when the type is fixed), closes the dialog.
 
 #include "accounts/gravalancamento.h"
 #include "accounts/lancamento.h"
@@ -147,6 +147,8 @@ private:
     void saidaNumero(EditValor* campo, QWidget* para);
     void teclaEnter(QWidget* w);
     void proximo(QWidget* w, bool frente = true);
+    // The next (previous) field of the entry that can take the focus; nullptr: none.
+    QWidget* vizinho(QWidget* w, bool frente) const;
     void pesquisa(QLineEdit* codigo, QLineEdit* nome, bool credito);
     void regraFoco();
     // Puts `historico` first among the histories of the combo's list (empty: only refills it).
@@ -155,7 +157,7 @@ private:
     static Decimal numero(const EditValor* e) { return e->valor(); }
     static void defineNumero(EditValor* e, const Decimal& v) { e->defineValor(v); }
     static void reexibe(EditValor* e) { e->defineValor(e->valor()); }
-    EditValor* campoNumerico(const QString& nome, int casas, int guardadas);
+    EditValor* campoNumerico(const QString& nome, TipoValor tipo);
     EditValor* campoValor(QWidget* w) const;
     OperacaoLanc operacao() const;
     TipoLanc tipo() const;

@@ -32,9 +32,10 @@ QString textoErro(const std::exception& e) {
 TFanaliselacavulco::TFanaliselacavulco(QWidget* parent) : QDialog(parent) {
     setObjectName(u"Fanaliselacavulco"_s);
     setWindowTitle(u"Lacamento avulço de ouro fundido"_s);
-    const auto valor = [this](const char* nome, int casas, int guardadas, const QString& mascara,
+    const auto valor = [this](const char* nome, TipoValor tipo, int casas, int guardadas, const QString& mascara,
                               bool leitura) {
-        auto* e = new EditValor(casas, guardadas, this);
+        auto* e = new EditValor(tipo, this);
+        e->defineCasas(casas, guardadas);
         e->setObjectName(QString::fromLatin1(nome));
         if (!mascara.isEmpty())
             e->defineMascara(mascara);
@@ -47,18 +48,20 @@ TFanaliselacavulco::TFanaliselacavulco(QWidget* parent) : QDialog(parent) {
     emissao->setObjectName(u"emissao"_s);
     egarimpo = new EditMaiusculo(this);
     egarimpo->setObjectName(u"egarimpo"_s);
-    egarimpo->setMaxLength(100);
+    egarimpo->setMaxLength(100); // when the catalogue cannot be read
+    LimitaAoCampo(egarimpo, u"ANALIZEOURO"_s, u"GARIMPO"_s);
     enome = new EditMaiusculo(this);
     enome->setObjectName(u"enome"_s);
     enome->setMaxLength(100);
-    epesosolido = valor("epesosolido", 2, 2, MascaraPeso, false);
-    epesoliquido = valor("epesoliquido", 2, 2, MascaraPeso, false);
-    eteor = valor("eteor", 2, Casas::Trabalho, u"% ,0.00;-% ,0.00"_s, true);
-    pesobruto = valor("pesobruto", 2, 2, MascaraPeso, false);
-    precofino = valor("precofino", Casas::Preco, Casas::Preco, {}, false);
-    precomil = valor("precomil", Casas::Preco, Casas::Preco, {}, false);
-    totalpago = valor("totalpago", Casas::Dinheiro, 4, {}, true);
-    totalfino = valor("totalfino", 2, Casas::Trabalho, MascaraPeso, true);
+    LimitaAoCampo(enome, u"ANALIZEOURO"_s, u"CLIENTE"_s);
+    epesosolido = valor("epesosolido", TipoValor::Peso, 2, 2, MascaraPeso, false);
+    epesoliquido = valor("epesoliquido", TipoValor::Peso, 2, 2, MascaraPeso, false);
+    eteor = valor("eteor", TipoValor::Pureza, 2, Casas::Trabalho, u"% ,0.00;-% ,0.00"_s, true);
+    pesobruto = valor("pesobruto", TipoValor::Peso, 2, 2, MascaraPeso, false);
+    precofino = valor("precofino", TipoValor::Preco, Casas::Preco, Casas::Preco, {}, false);
+    precomil = valor("precomil", TipoValor::Preco, Casas::Preco, Casas::Preco, {}, false);
+    totalpago = valor("totalpago", TipoValor::Dinheiro, Casas::Dinheiro, 4, {}, true);
+    totalfino = valor("totalfino", TipoValor::Fino, 2, Casas::Trabalho, MascaraPeso, true);
     BGRAVAR = new QPushButton(u"&Gravar"_s, this);
     BGRAVAR->setObjectName(u"BGRAVAR"_s);
     BCANCELAR = new QPushButton(u"&Cancelar"_s, this);
@@ -68,7 +71,7 @@ TFanaliselacavulco::TFanaliselacavulco(QWidget* parent) : QDialog(parent) {
 
     auto* form = new QFormLayout;
     form->addRow(u"&Data:"_s, emissao);
-    form->addRow(u"&Garimpo:"_s, egarimpo);
+    form->addRow(u"G&arimpo:"_s, egarimpo); // Alt+G is "&Gravar"
     form->addRow(u"Cli&ente:"_s, enome);
     form->addRow(u"Peso s&olido:"_s, epesosolido);
     form->addRow(u"Peso &liquido:"_s, epesoliquido);
@@ -161,6 +164,9 @@ void TFanaliselacavulco::epesosolidoExit() {
 }
 
 bool TFanaliselacavulco::BGRAVARClick() {
+    // A date box showing no date is never saved as "no date".
+    if (!emissao->confere())
+        return false;
     // The totals as the fields now read, also when the save comes straight from a price field.
     pesobrutoExit();
     ValoresAvulso v = valores();
@@ -201,6 +207,8 @@ bool TFanaliselacavulco::eventFilter(QObject* o, QEvent* e) {
         auto* k = static_cast<QKeyEvent*>(e);
         const int i = int(ordem_.indexOf(w));
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            // As Tab would: the button reached shows its focus.
+            setAttribute(Qt::WA_KeyboardFocusChange);
             if (auto* b = qobject_cast<QPushButton*>(w))
                 b->click();
             else if (i + 1 < ordem_.size())
@@ -208,6 +216,7 @@ bool TFanaliselacavulco::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
         if (k->key() == Qt::Key_Escape) {
+            setAttribute(Qt::WA_KeyboardFocusChange);
             if (i > 0)
                 ordem_.at(i - 1)->setFocus(Qt::BacktabFocusReason);
             return true;

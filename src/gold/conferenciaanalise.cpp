@@ -109,7 +109,12 @@ ConferenciaAnalise::Resultado ConferenciaAnalise::grava(const LancamentoConferid
         return Resultado::Recusado;
     }
     const Decimal rr = ResultadoConferencia(r);
-    if (rr.isNegative() || d.isNegative()) {
+    if (rr.sign() <= 0) {
+        msg_.mostra(Mensagens::Icone::Atencao, TextoComUsuario(s_, textosanalise::ResultadoZero),
+                    QStringLiteral("Atenção"));
+        return Resultado::Recusado;
+    }
+    if (d.isNegative()) {
         msg_.mostra(Mensagens::Icone::Atencao, TextoComUsuario(s_, textosanalise::ResultadoNegativo),
                     QStringLiteral("Atenção"));
         return Resultado::Recusado;

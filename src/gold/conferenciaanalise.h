@@ -38,6 +38,7 @@ struct LancamentoConferido {
 namespace textosanalise {
 inline const QString ContaAnalizeFalta = QStringLiteral("Conta para diferença de analize não configurada");
 inline const QString ResultadoNegativo = QStringLiteral("Resultado fino não pode ser negativo !");
+inline const QString ResultadoZero = QStringLiteral("Resultado fino não pode ser igual a 0 ou negativo !");
 inline const QString JaConferido =
     QStringLiteral("Este lançamento já tem resultado de analize lançado. Lançar o resultado novamente?");
 inline const QString HistoricoResultado = QStringLiteral("Resultado de analize N:");
@@ -69,7 +70,8 @@ public:
         Desistiu,    // the operator declined booking the posting again (nothing written)
         Falhou,      // the writer showed the error and rolled back (nothing written)
     };
-    // The save: CONTA_ANALIZE `contaAnalize` empty or R negative refuses; R equal to F writes
+    // The save: CONTA_ANALIZE `contaAnalize` empty, R not above 0 at FINO's places (an assay gives
+    // some gold: a result of 0 is one not typed) or D negative refuses; R equal to F writes
     // nothing; otherwise, after the question when results were already booked, the two rows.
     Resultado grava(const LancamentoConferido& l, const Decimal& r, const Decimal& d,
                     const QString& contaAnalize);

@@ -66,6 +66,10 @@ ValidacaoAnalise validacao(const ValoresAnalise& v, bool informaPago,
         return falha(RealZeroGravar, Atencao, CampoAnalise::PesoReal);
     if (v.pesoSolido.sign() <= 0)
         return falha(SolidoZeroGravar, TituloSolido, CampoAnalise::PesoSolido);
+    // The walk refuses it on leaving P. Real, but F2 saves from any field: never pay for weight
+    // that was not weighed.
+    if (v.pesoReal > v.pesoSolido)
+        return falha(RealMaiorSolido, Atencao, CampoAnalise::PesoReal);
     if (v.teor.sign() <= 0)
         return falha(TeorZeroGravar, Atencao, CampoAnalise::PesoLiquido);
     if (v.grama.sign() <= 0)

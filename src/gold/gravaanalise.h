@@ -50,7 +50,7 @@ struct ValidacaoAnalise {
 };
 // With `informaPago` (InfTotalPagoAnalise "S") `pedeValorPago` is asked first, preset with the
 // amount to pay; it answers the typed value, or nullopt when cancelled. Then the checks in order:
-// P. Real, P. Solido, Teor, Grama.
+// P. Real, P. Solido, P. Real not above P. Solido, Teor, Grama.
 ValidacaoAnalise validacao(const ValoresAnalise& v, bool informaPago,
                            const std::function<std::optional<Decimal>(const Decimal&)>& pedeValorPago);
 

@@ -33,6 +33,9 @@ QList<VerificacaoLanc> VerificacoesFechamento(const LancamentoFechamento& l, std
         {QStringLiteral("Obrigatório definir se \"Credito\" ou \"Debito\""), QStringLiteral("cbtipo"), false,
          [&l] { return l.tipo != TipoLanc::Debito && l.tipo != TipoLanc::Credito; }},
         {QStringLiteral("Data e obrigatório"), QStringLiteral("edata"), false, [&l] { return !l.data.isValid(); }},
+        // A closing of no money and no fine gold moves nothing on the account.
+        {QStringLiteral("Valor e obrigatório"), QStringLiteral("evalor"), false,
+         [&l] { return l.v.valor.sign() <= 0 && l.v.fino.sign() <= 0; }},
         {QStringLiteral("Histórico e obrigatório"), QStringLiteral("ehistorico"), false,
          [&l] { return l.historico.trimmed().isEmpty(); }},
         {TextoClienteNaoLocalizado, QStringLiteral("ecod"), false, [encontrada] { return encontrada && !encontrada(); }},

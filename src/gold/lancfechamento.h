@@ -44,7 +44,8 @@ std::optional<Decimal> PrecoFechamentoProposto(const QString& moedaConta, const 
 
 extern const QString TextoClienteNaoLocalizado; // "Cliente não localizado !"
 
-// The checks of a save in their order (caption "Atenção"): destination, type, date, history, then
+// The checks of a save in their order (caption "Atenção"): destination, type, date, a value or a
+// fine gold above 0 ("Valor e obrigatório": a closing of neither stores nothing), history, then
 // the account itself (not found with the closing's kinds: "Cliente não localizado !"; restricted for
 // the user: "Conta restrita para esse usuário !"). `encontrada` and `restrita` are asked only when
 // the earlier checks passed.

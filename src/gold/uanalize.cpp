@@ -56,7 +56,7 @@ QFont fonteMaior(QFont f, int acrescimo) {
 TFAnaliseValorPago::TFAnaliseValorPago(QWidget* parent) : QDialog(parent) {
     setObjectName(u"FAnaliseValorPago"_s);
     setWindowTitle(u"Valor pago"_s);
-    edtValorPago = new EditValor(Casas::Dinheiro, Casas::Dinheiro, this);
+    edtValorPago = new EditValor(TipoValor::Dinheiro, this);
     edtValorPago->setObjectName(u"edtValorPago"_s);
     edtValorPago->setFont(fonteMaior(edtValorPago->font(), 6));
     bGravar = new QPushButton(u"&Gravar"_s, this);
@@ -95,7 +95,9 @@ bool TFAnaliseValorPago::eventFilter(QObject* o, QEvent* e) {
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
+    // Enter and Esc move as Tab would: the button reached shows its focus.
     if (ehEnter(k)) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
         if (o == bGravar)
             bGravar->click();
         else
@@ -103,6 +105,7 @@ bool TFAnaliseValorPago::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     if (k->key() == Qt::Key_Escape) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
         if (o == bCancelar)
             bCancelar->click();
         else
@@ -228,26 +231,33 @@ TFanalize::TFanalize(TFprincipal* principal, QWidget* parent)
     };
     cbgarimpo = combo(u"cbgarimpo"_s);
     cbnome = combo(u"cbnome"_s);
+    // ANALIZEOURO.GARIMPO and CLIENTE: VARCHAR(100) when the catalogue cannot be read.
+    for (const auto& [c, coluna] : {std::pair(cbgarimpo, u"GARIMPO"_s), std::pair(cbnome, u"CLIENTE"_s)}) {
+        c->lineEdit()->setMaxLength(100);
+        LimitaAoCampo(c->lineEdit(), u"ANALIZEOURO"_s, coluna);
+    }
 
-    auto valor = [this](const QString& nome, const QString& mascara, const QFont& fonte) {
-        auto* e = new EditValor(2, Casas::Trabalho, this);
+    auto valor = [this](const QString& nome, TipoValor tipo, const QString& mascara, const QFont& fonte) {
+        auto* e = new EditValor(tipo, this);
+        // The walk works with the unrounded values; the row rounds them to its columns.
+        e->defineCasas(2, Casas::Trabalho);
         e->setObjectName(nome);
         e->defineMascara(mascara);
         e->setFont(fonte);
         return e;
     };
-    eouromil = valor(u"eouromil"_s, QString(), grande);
-    epesosolido = valor(u"epesosolido"_s, MascaraPeso, grande);
-    epesoliquido = valor(u"epesoliquido"_s, MascaraPeso, grande);
-    epesoreal = valor(u"epesoreal"_s, MascaraPeso, grande);
-    eteor = valor(u"eteor"_s, MascaraTeor, medio);
-    egrama = valor(u"egrama"_s, MascaraGrama, medio);
-    efino = valor(u"efino"_s, QString(), medio);
+    eouromil = valor(u"eouromil"_s, TipoValor::Preco, QString(), grande);
+    epesosolido = valor(u"epesosolido"_s, TipoValor::Peso, MascaraPeso, grande);
+    epesoliquido = valor(u"epesoliquido"_s, TipoValor::Peso, MascaraPeso, grande);
+    epesoreal = valor(u"epesoreal"_s, TipoValor::Peso, MascaraPeso, grande);
+    eteor = valor(u"eteor"_s, TipoValor::Pureza, MascaraTeor, medio);
+    egrama = valor(u"egrama"_s, TipoValor::Preco, MascaraGrama, medio);
+    efino = valor(u"efino"_s, TipoValor::Fino, QString(), medio);
     efino->setReadOnly(true);
     efino->setFocusPolicy(Qt::NoFocus);
-    etotal = valor(u"etotal"_s, QString(), medio);
+    etotal = valor(u"etotal"_s, TipoValor::Dinheiro, QString(), medio);
     etotal->hide();
-    eTotalInformado = valor(u"eTotalInformado"_s, QString(), medio);
+    eTotalInformado = valor(u"eTotalInformado"_s, TipoValor::Dinheiro, QString(), medio);
     eTotalInformado->hide();
     // Purity is opened for typing by the walk only, never reached by Tab.
     eteor->setFocusPolicy(Qt::ClickFocus);

@@ -42,10 +42,12 @@ TFconferencia_analize::TFconferencia_analize(QWidget* parent)
     fino = leitura("fino");
     for (QLineEdit* e : {bruto, teor, fino})
         e->setAlignment(Qt::AlignRight);
-    rresultado = new EditValor(4, 4, this);
+    rresultado = new EditValor(TipoValor::Fino, this);
+    rresultado->defineCasas(4, 4);
     rresultado->setObjectName(u"rresultado"_s);
     rresultado->defineMascara(MascaraFino4);
-    rdiferencafino = new EditValor(4, 4, this);
+    rdiferencafino = new EditValor(TipoValor::Fino, this);
+    rdiferencafino->defineCasas(4, 4);
     rdiferencafino->setObjectName(u"rdiferencafino"_s);
     rdiferencafino->defineMascara(MascaraFino4);
     BGRAVAR = new QPushButton(u"&Gravar"_s, this);
@@ -119,16 +121,21 @@ void TFconferencia_analize::BGRAVARClick() {
                                     DM().qrParametros.texto(u"CONTA_ANALIZE"_s));
     if (r == R::Gravado || r == R::NadaAGravar || r == R::Falhou)
         accept();
+    else if (r == R::Recusado)
+        rresultado->setFocus();
 }
 
 bool TFconferencia_analize::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (auto* b = qobject_cast<QPushButton*>(o))
+            if (auto* b = qobject_cast<QPushButton*>(o)) {
                 b->click();
-            else
+            } else {
+                // As Tab would: the button reached shows its focus.
+                setAttribute(Qt::WA_KeyboardFocusChange);
                 focusNextChild();
+            }
             return true;
         }
     }

@@ -20,8 +20,8 @@ namespace {
 
 const QString Atencao = QStringLiteral("Atenção");
 
-EditValor* numero(const QString& nome, int casas, const QString& mascara, QWidget* pai) {
-    auto* e = new EditValor(casas, casas, pai);
+EditValor* numero(const QString& nome, TipoValor tipo, const QString& mascara, QWidget* pai) {
+    auto* e = new EditValor(tipo, pai);
     e->setObjectName(nome);
     e->defineMascara(mascara);
     return e;
@@ -62,6 +62,8 @@ TFlancFechamento::TFlancFechamento(QWidget* parent) : QDialog(parent) {
     linha(QStringLiteral("Lancamento:"), cbtipolanc);
     ecod = new QLineEdit(this);
     ecod->setObjectName(QStringLiteral("ecod"));
+    ecod->setMaxLength(12); // when the catalogue cannot be read
+    LimitaAoCampo(ecod, QStringLiteral("CONTA"), QStringLiteral("CODIGO"));
     edNome = new QLineEdit(this);
     edNome->setObjectName(QStringLiteral("edNome"));
     edNome->setEnabled(false);
@@ -70,19 +72,21 @@ TFlancFechamento::TFlancFechamento(QWidget* parent) : QDialog(parent) {
     edata = new EditData(this);
     edata->setObjectName(QStringLiteral("edata"));
     linha(QStringLiteral("Data:"), edata);
-    evalor = numero(QStringLiteral("evalor"), 2, QStringLiteral("R$ ,0.00;-R$ ,0.00"), this);
+    evalor = numero(QStringLiteral("evalor"), TipoValor::Dinheiro, QStringLiteral("R$ ,0.00;-R$ ,0.00"), this);
     linha(QStringLiteral("Valor:"), evalor, &lbvalor);
-    ebruto = numero(QStringLiteral("ebruto"), 2, QStringLiteral("KG ,0.00;-KG ,0.00"), this);
+    ebruto = numero(QStringLiteral("ebruto"), TipoValor::Peso, QStringLiteral("KG ,0.00;-KG ,0.00"), this);
     linha(QStringLiteral("Bruto:"), ebruto, &lbbruto);
-    eteor = numero(QStringLiteral("eteor"), 3, QStringLiteral("% ,0.000;-% ,0.000"), this);
+    eteor = numero(QStringLiteral("eteor"), TipoValor::Pureza, QStringLiteral("% ,0.000;-% ,0.000"), this);
+    eteor->defineCasas(3, 3);
     linha(QStringLiteral("Teor:"), eteor, &lbteor);
-    eouromil = numero(QStringLiteral("eouromil"), 2, QStringLiteral("R$ ,0.00; -R$ ,0.00"), this);
+    eouromil = numero(QStringLiteral("eouromil"), TipoValor::Preco, QStringLiteral("R$ ,0.00; -R$ ,0.00"), this);
     linha(QStringLiteral("Ouro Mil:"), eouromil);
-    efino = numero(QStringLiteral("efino"), 2, QStringLiteral("KG ,0.00"), this);
+    efino = numero(QStringLiteral("efino"), TipoValor::Fino, QStringLiteral("KG ,0.00"), this);
     linha(QStringLiteral("Fino :"), efino);
     ehistorico = new QLineEdit(this);
     ehistorico->setObjectName(QStringLiteral("ehistorico"));
     ehistorico->setMaxLength(100);
+    LimitaAoCampo(ehistorico, QStringLiteral("CONTA"), QStringLiteral("HISTORICO"));
     linha(QStringLiteral("Histórico:"), ehistorico);
     g->setColumnStretch(2, 1);
 
@@ -123,16 +127,12 @@ void TFlancFechamento::showEvent(QShowEvent* e) {
     if (mostrado_)
         return;
     mostrado_ = true;
-    Incluir();
-    if (!ecod->text().trimmed().isEmpty()) {
-        // The prepared account proposes its price; the history prepared by the opener stays for the
-        // first closing.
-        Protegido([this] { LocalizaConta(); });
-        if (!historicoInicial_.isEmpty()) {
-            ehistorico->setText(historicoInicial_);
-            historicoInicial_.clear();
-            QTimer::singleShot(0, evalor, qOverload<>(&QWidget::setFocus));
-        }
+    Protegido([this] { Incluir(); });
+    // The history prepared by the opener stays for the first closing.
+    if (!ecod->text().trimmed().isEmpty() && !historicoInicial_.isEmpty()) {
+        ehistorico->setText(historicoInicial_);
+        historicoInicial_.clear();
+        QTimer::singleShot(0, evalor, qOverload<>(&QWidget::setFocus));
     }
 }
 
@@ -145,6 +145,10 @@ void TFlancFechamento::LimpaCampos() {
 void TFlancFechamento::Incluir() {
     LimpaCampos();
     edata->defineData(sessao().DataLancamento);
+    // Every new closing starts from the account's price as it now stands: the closing just saved
+    // is its last closing price.
+    if (!ecod->text().trimmed().isEmpty())
+        LocalizaConta();
     if (!ecod->text().trimmed().isEmpty())
         cbtipo->setFocus();
     else
@@ -282,6 +286,9 @@ LancamentoFechamento TFlancFechamento::lancamento() const {
 }
 
 bool TFlancFechamento::Gravar() {
+    // A date box showing no date is never saved as "no date".
+    if (!edata->confere())
+        return false;
     const LancamentoFechamento l = lancamento();
     const auto falha = Verifica(VerificacoesFechamento(
         l,

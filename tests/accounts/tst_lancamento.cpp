@@ -397,7 +397,18 @@ void TstLancamento::verificacoes_data() {
        << "" << true;
     QTest::newRow("sem data") << Ajuste([](DadosVerificacao& d) { d.dataVazia = true; }) << "Data e obrigatório" << ""
                               << false;
-    QTest::newRow("dinheiro valor 0 passa") << Ajuste([](DadosVerificacao& d) { d.v.valor = 0; }) << "" << "" << false;
+    QTest::newRow("dinheiro valor 0 fino 0") << Ajuste([](DadosVerificacao& d) { d.v.valor = 0; })
+                                             << "Valor e obrigatório" << "evalor" << false;
+    QTest::newRow("dinheiro valor 0 com fino passa") << Ajuste([](DadosVerificacao& d) {
+        d.v.valor = 0;
+        d.v.fino = Decimal::fromString(QStringLiteral("0.01"));
+    }) << "" << "" << false;
+    QTest::newRow("remessa ouro sem valor nem fino") << Ajuste([](DadosVerificacao& d) {
+        d.ouro = true;
+        d.tipoDebito = "B";
+        d.operacao = OperacaoLanc::Remessa;
+        d.v.valor = 0;
+    }) << "Valor e obrigatório" << "evalor" << false;
     QTest::newRow("ouro valor 0") << Ajuste([](DadosVerificacao& d) {
         d.ouro = true;
         d.tipoDebito = "B";
@@ -409,6 +420,7 @@ void TstLancamento::verificacoes_data() {
         d.tipoDebito = "B";
         d.operacao = OperacaoLanc::Remessa;
         d.v.valor = 0;
+        d.v.fino = 5;
     }) << "" << "" << false;
     QTest::newRow("sem historico") << Ajuste([](DadosVerificacao& d) { d.historico = "  "; })
                                    << "Histórico e obrigatório" << "" << false;

@@ -42,9 +42,31 @@ private slots:
     void grupos();
     void historicosAnteriores();
     void valorGuardaQuatroCasas();
+    void digitadoAposEnter_data();
+    void digitadoAposEnter();
+    void recusasAoDigitar();
+    void dataImpossivel();
+    void escNoPrimeiroCampoAberto_data();
+    void escNoPrimeiroCampoAberto();
+    void tamanhoEstavel();
 
 private:
     void enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+    void digita(const QString& texto) { QTest::keyClicks(QApplication::focusWidget(), texto); }
+    // From the type field of a fresh dialog to the value: account 20 typed, the currency chosen
+    // with the arrow keys.
+    void ateOValor(bool ouro) {
+        QCOMPARE(foco(), QString("cbtipo"));
+        enter();
+        digita("20");
+        enter();
+        QCOMPARE(foco(), QString("cbtipolanc"));
+        if (ouro)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        enter();
+        enter();
+        QCOMPARE(foco(), QString("evalor"));
+    }
     QString foco() const {
         QWidget* w = QApplication::focusWidget();
         if (w && w->parentWidget() && qobject_cast<QComboBox*>(w->parentWidget()))
@@ -403,6 +425,7 @@ void TstULancClientes::historicosAnteriores() {
         d->ecodCliente->setText("20");
         d->ChecaCliente();
         d->ehistorico->setEditText(h);
+        d->evalor->defineValor(D("10"));
         d->Gravar();
         QVERIFY(d->Gravado);
     }
@@ -441,6 +464,150 @@ void TstULancClientes::valorGuardaQuatroCasas() {
     d->ehistorico->setFocus();
     QCOMPARE(d->evalor->text(), QString("12,35"));
     QCOMPARE(d->valores().valor, D("12.3457"));
+}
+
+// Every number field reached by Enter takes what is typed in place of the "0,00" it shows: the
+// row stores the typed value, price, gross weight and purity (with the fine gold worked out of
+// them).
+void TstULancClientes::digitadoAposEnter_data() {
+    QTest::addColumn<bool>("ouro");
+    QTest::addColumn<QStringList>("digitado"); // typed into each field from the value on
+    QTest::addColumn<QStringList>("campos");   // the field that had the focus for each
+    QTest::addColumn<QString>("linha");        // the row stored
+    QTest::newRow("dinheiro: valor 5, mil 8") << false << QStringList{"5", "8", ""}
+                                              << QStringList{"evalor", "eouromil", "efino"}
+                                              << "valor = 5 and mil = 8 and fino = 0.62 and tipo2 = 'R'" /* 0,625: the even digit */;
+    QTest::newRow("ouro: valor 0, bruto 10, mil 300, teor 75")
+        << true << QStringList{"0", "10", "300", "75", ""}
+        << QStringList{"evalor", "ebruto", "eouromil", "eteor", "efino"}
+        << "valor = 2250 and bruto = 10 and mil = 300 and teor = 75 and fino = 7.5 and tipo2 = 'O'";
+}
+
+void TstULancClientes::digitadoAposEnter() {
+    QFETCH(bool, ouro);
+    QFETCH(QStringList, digitado);
+    QFETCH(QStringList, campos);
+    QFETCH(QString, linha);
+    auto d = abre();
+    ateOValor(ouro);
+    for (int i = 0; i < digitado.size(); ++i) {
+        QCOMPARE(foco(), campos[i]);
+        digita(digitado[i]);
+        enter();
+    }
+    QCOMPARE(foco(), QString("ehistorico"));
+    digita("x");
+    msg_->respostas << true;
+    enter();
+    QVERIFY2(d->Gravado, qPrintable(msg_->registros.last().texto));
+    QCOMPARE(contas(), 1);
+    QCOMPARE(contas("where codigo = '20' and tipo1 = 'D' and " + linha), 1);
+}
+
+// Letters, the minus sign, a second comma and a 14th integer digit never reach the value; a
+// posting of no value and no fine gold is refused with a message and stores nothing.
+void TstULancClientes::recusasAoDigitar() {
+    auto d = abre();
+    ateOValor(false);
+    digita("abc-5x0");
+    QCOMPARE(d->evalor->text(), QString("50"));
+    digita(",2,5");
+    QCOMPARE(d->valores().valor, D("50.25"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    digita("99999999999999");
+    QCOMPARE(d->valores().valor, D("9999999999999"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    digita("-0");
+    QCOMPARE(d->valores().valor, D("0"));
+    enter();
+    enter();
+    enter();
+    QCOMPARE(foco(), QString("ehistorico"));
+    digita("nada");
+    msg_->respostas << true;
+    enter();
+    QVERIFY(!d->Gravado);
+    QCOMPARE(msg_->registros.last().texto, TextoComUsuario("Valor e obrigatório"));
+    QCOMPARE(foco(), QString("evalor"));
+    QCOMPARE(contas(), 0);
+}
+
+// 31/02/2026 is refused when the date box is left, and a save with it never stores the posting.
+void TstULancClientes::dataImpossivel() {
+    sessao().LibAlteraDataLancConta = true;
+    auto d = abre();
+    ateOValor(false);
+    digita("10");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(foco(), QString("edata"));
+    digita("31022026");
+    enter();
+    QTRY_COMPARE(msg_->registros.size(), 1);
+    QCOMPARE(msg_->registros.last().texto, TextoComUsuario("Data inválida"));
+    QCOMPARE(msg_->registros.last().titulo, QString("Atenção"));
+    QCOMPARE(foco(), QString("edata"));
+    // Saved straight away with the date still wrong: refused, nothing stored.
+    d->ehistorico->setEditText("X");
+    d->Gravar();
+    QVERIFY(!d->Gravado);
+    QCOMPARE(msg_->registros.last().texto, TextoComUsuario("Data inválida"));
+    QCOMPARE(contas(), 0);
+    // Mended, it saves on the typed date.
+    QCOMPARE(foco(), QString("edata"));
+    digita("28022026");
+    enter();
+    d->Gravar();
+    QVERIFY(d->Gravado);
+    QCOMPARE(contas("where data = '2026-02-28' and valor = 10"), 1);
+}
+
+// Where the opener fixed the type (remittance, closings), Esc walks back to the first field that
+// takes the focus and closes the dialog there.
+void TstULancClientes::escNoPrimeiroCampoAberto_data() {
+    QTest::addColumn<int>("grupo");
+    QTest::newRow("2 remessa") << 2;
+    QTest::newRow("4 fechamento cliente") << 4;
+    QTest::newRow("5 fechamento") << 5;
+}
+
+void TstULancClientes::escNoPrimeiroCampoAberto() {
+    QFETCH(int, grupo);
+    auto d = std::make_unique<TFlancClientes>();
+    d->TipoConta = grupo;
+    d->show();
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d.get()));
+    QVERIFY(!d->cbtipo->isEnabled());
+    QString ultimo;
+    for (int n = 0; n < 8 && d->isVisible(); ++n) {
+        ultimo = foco();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    QVERIFY(!d->isVisible());
+    QCOMPARE(ultimo, QString("ecodCliente"));
+    QCOMPARE(d->result(), int(QDialog::Rejected));
+    QCOMPARE(contas(), 0);
+}
+
+// The dialog keeps its width while histories are remembered, and its height after a transfer is
+// switched back to a debit.
+void TstULancClientes::tamanhoEstavel() {
+    auto d = abre();
+    const QSize inicial = d->size();
+    d->ecodCliente->setText("20");
+    d->ChecaCliente();
+    d->evalor->defineValor(D("10"));
+    d->ehistorico->setEditText(QString(100, QLatin1Char('W')));
+    d->Gravar();
+    QVERIFY(d->Gravado);
+    d->close();
+    auto e = abre();
+    QCOMPARE(e->ehistorico->itemText(0), QString(100, QLatin1Char('W')));
+    QCOMPARE(e->size(), inicial);
+    e->cbtipo->setCurrentIndex(2);
+    QTRY_VERIFY(e->height() > inicial.height());
+    e->cbtipo->setCurrentIndex(0);
+    QTRY_COMPARE(e->size(), inicial);
 }
 
 QTEST_MAIN(TstULancClientes)

@@ -241,8 +241,13 @@ void TstConferenciaAnalise::semContaAnalize() {
 void TstConferenciaAnalise::resultadoNegativo() {
     auto c = conferencia();
     const auto l = c->carrega(u"1"_s, u"100"_s);
-    QCOMPARE(int(c->grava(*l, Decimal(-1), Decimal(0), u"900"_s)),
-             int(ConferenciaAnalise::Resultado::Recusado));
+    // A result of 0 (also one that rounds to 0 at FINO's places) would book a debit of nothing.
+    for (const char* r : {"-1", "0", "0.004"}) {
+        msg_.limpa();
+        QCOMPARE(int(c->grava(*l, D(QString::fromLatin1(r)), Decimal(0), u"900"_s)),
+                 int(ConferenciaAnalise::Resultado::Recusado));
+        QVERIFY(msg_.ultimo().texto.endsWith(u"Resultado fino não pode ser igual a 0 ou negativo !"_s));
+    }
     QCOMPARE(int(c->grava(*l, Decimal(12), Decimal(-2), u"900"_s)),
              int(ConferenciaAnalise::Resultado::Recusado));
     QVERIFY(novas().isEmpty());

@@ -171,6 +171,9 @@ void TstGravaAnalise::validacaoChecagens_data() {
                             << int(CampoAnalise::PesoReal);
     QTest::newRow("sólido 0") << "10 0 99 297" << u"Peso solido não pode ser igual a 0 ou negativo !"_s
                               << u"Aatenção"_s << int(CampoAnalise::PesoSolido);
+    QTest::newRow("real maior que sólido") << "20 10 99 297" << u"Peso real não pode ser maior que o peso sólido !"_s
+                                           << u"Atenção"_s << int(CampoAnalise::PesoReal);
+    QTest::newRow("real igual ao sólido") << "10.01 10.01 99 297" << QString() << QString() << int(CampoAnalise::Nenhum);
     QTest::newRow("teor 0") << "10 10 0 297" << u"Teor não pode ser igual a 0 ou negativo !"_s << u"Atenção"_s
                             << int(CampoAnalise::PesoLiquido);
     QTest::newRow("grama negativa") << "10 10 99 -1" << u"Preço da grama não pode ser igual a 0 ou negativo !"_s

@@ -16,6 +16,8 @@
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QTest>
 
 namespace {
@@ -52,6 +54,7 @@ private slots:
     void verificacoes_data();
     void verificacoes();
     void dialogoPrecoEHistorico();
+    void dialogoPeloTeclado();
     void gravaFechamento();
     void falhaNaoDeixaNada();
     void move();
@@ -197,14 +200,24 @@ void TstLancFechamento::verificacoes_data() {
     QTest::addColumn<bool>("existe");
     QTest::addColumn<bool>("restrita");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("destino") << "" << 0 << true << "H" << true << false << "Destino do lancamento e obrigatório";
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("fino");
+    const QString Valor = "Valor e obrigatório";
+    QTest::newRow("destino") << "" << 0 << true << "H" << true << false << "Destino do lancamento e obrigatório"
+                             << "10" << "";
     QTest::newRow("tipo") << "20" << -1 << true << "H" << true << false
-                          << "Obrigatório definir se \"Credito\" ou \"Debito\"";
-    QTest::newRow("data") << "20" << 1 << false << "H" << true << false << "Data e obrigatório";
-    QTest::newRow("historico") << "20" << 0 << true << " " << true << false << "Histórico e obrigatório";
-    QTest::newRow("nao localizado") << "99" << 0 << true << "H" << false << false << "Cliente não localizado !";
-    QTest::newRow("restrita") << "20" << 0 << true << "H" << true << true << "Conta restrita para esse usuário !";
-    QTest::newRow("pode") << "20" << 0 << true << "H" << true << false << "";
+                          << "Obrigatório definir se \"Credito\" ou \"Debito\"" << "10" << "";
+    QTest::newRow("data") << "20" << 1 << false << "H" << true << false << "Data e obrigatório" << "10" << "";
+    QTest::newRow("valor e fino 0") << "20" << 0 << true << "H" << true << false << Valor << "0" << "0";
+    QTest::newRow("valor e fino negativos") << "20" << 0 << true << "H" << true << false << Valor << "-5" << "-1";
+    QTest::newRow("so fino") << "20" << 0 << true << "H" << true << false << "" << "0" << "0.01";
+    QTest::newRow("so valor") << "20" << 1 << true << "H" << true << false << "" << "0.01" << "0";
+    QTest::newRow("historico") << "20" << 0 << true << " " << true << false << "Histórico e obrigatório" << "10" << "";
+    QTest::newRow("nao localizado") << "99" << 0 << true << "H" << false << false << "Cliente não localizado !"
+                                    << "10" << "";
+    QTest::newRow("restrita") << "20" << 0 << true << "H" << true << true << "Conta restrita para esse usuário !"
+                              << "10" << "";
+    QTest::newRow("pode") << "20" << 0 << true << "H" << true << false << "" << "10" << "3";
 }
 
 void TstLancFechamento::verificacoes() {
@@ -215,7 +228,11 @@ void TstLancFechamento::verificacoes() {
     QFETCH(bool, existe);
     QFETCH(bool, restrita);
     QFETCH(QString, mensagem);
+    QFETCH(QString, valor);
+    QFETCH(QString, fino);
     LancamentoFechamento l;
+    l.v.valor = dec(valor);
+    l.v.fino = dec(fino);
     l.codigo = codigo;
     l.tipo = TipoLanc(tipo);
     l.data = data ? QDate(2024, 1, 1) : QDate();
@@ -369,6 +386,72 @@ void TstLancFechamento::movePickerCancelado() {
                  .first()
                  .texto(QStringLiteral("CODIGO")),
              QStringLiteral("20"));
+}
+
+// The closing dialog as the gold-entry file opens it, by the keyboard: the value typed into the
+// focused "Valor" replaces its 0,00; after a save the next closing proposes the price just closed
+// at; a closing of nothing is refused and stores nothing.
+void TstLancFechamento::dialogoPeloTeclado() {
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2)"
+                   " values ('1', '25', 'O', 'FORNECEDOR VINTE E CINCO', '2', '2')");
+    const auto foco = [] {
+        QWidget* w = QApplication::focusWidget();
+        if (w && qobject_cast<QComboBox*>(w->parentWidget()))
+            w = w->parentWidget();
+        return w ? w->objectName() : QString();
+    };
+    const auto digita = [](const QString& t) { QTest::keyClicks(QApplication::focusWidget(), t); };
+    const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    const auto fechamentos = [this](const QString& onde) {
+        return conta("select idconta from conta where codempresa = '1' and codigo = '25' and operacao = 'F' " + onde);
+    };
+    TFlancFechamento d;
+    d.PreparaFichaOuro(QStringLiteral("25"), QStringLiteral("FORNECEDOR VINTE E CINCO"));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QTRY_COMPARE(foco(), QStringLiteral("evalor"));
+    QCOMPARE(d.eouromil->valor(), dec("280")); // the company's price: the account never closed
+    digita("1000");
+    enter();
+    QTRY_COMPARE(foco(), QStringLiteral("eouromil"));
+    digita("400");
+    enter();
+    QCOMPARE(foco(), QStringLiteral("efino"));
+    QCOMPARE(d.efino->valor(), dec("2.5"));
+    enter();
+    QCOMPARE(foco(), QStringLiteral("ehistorico"));
+    msg_.respostas << true;
+    enter();
+    QCOMPARE(fechamentos("and valor = 1000 and mil = 400 and fino = 2.5 and historico = 'FECHAMENTO'"), 1);
+    // The next closing starts from the price just closed at.
+    QCOMPARE(d.eouromil->valor(), dec("400"));
+    QCOMPARE(d.evalor->valor(), dec("0"));
+    QCOMPARE(foco(), QStringLiteral("cbtipo"));
+    enter();
+    QCOMPARE(foco(), QStringLiteral("ecod"));
+    enter();
+    enter();
+    QCOMPARE(foco(), QStringLiteral("evalor"));
+    digita("800");
+    enter();
+    QTRY_COMPARE(foco(), QStringLiteral("eouromil"));
+    enter();
+    enter();
+    QCOMPARE(d.ehistorico->text(), QStringLiteral("TRAVA - F. 2,00 X 400,00 = 800,00"));
+    msg_.respostas << true;
+    enter();
+    QCOMPARE(fechamentos("and valor = 800 and mil = 400 and fino = 2"), 1);
+    // Nothing typed: refused with a message, nothing stored.
+    msg_.limpa();
+    QCOMPARE(foco(), QStringLiteral("cbtipo"));
+    for (int i = 0; i < 6; ++i)
+        enter();
+    QCOMPARE(foco(), QStringLiteral("ehistorico"));
+    msg_.respostas << true;
+    enter();
+    QCOMPARE(msg_.ultimo().texto, TextoComUsuario(QStringLiteral("Valor e obrigatório")));
+    QCOMPARE(foco(), QStringLiteral("evalor"));
+    QCOMPARE(fechamentos(QString()), 2);
 }
 
 QTEST_MAIN(TstLancFechamento)

@@ -82,6 +82,7 @@ private slots:
     void movimentoRelatorio();
     void naoQueimadoSair();
     void avulsoPeloTeclado();
+    void avulsoDataEAtalho();
     void conferenciaPeloTeclado();
 
 private:
@@ -436,6 +437,40 @@ void TstTelasAnalises::avulsoPeloTeclado() {
     QVERIFY(t.epesosolido->valor().isZero() && t.egarimpo->text().isEmpty());
 }
 
+// The manual entry refuses 31/02/2026 when the date box is left and keeps the focus there; after
+// "Preço mil:" the focused "Gravar" shows its focus, and Alt+G (no label shares its letter) saves.
+void TstTelasAnalises::avulsoDataEAtalho() {
+    TFanaliselacavulco t;
+    t.show();
+    QVERIFY(QTest::qWaitForWindowActive(&t));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.emissao));
+    QTest::keyClicks(QApplication::focusWidget(), u"31022026"_s);
+    tecla(Qt::Key_Return);
+    QTRY_COMPARE(msg_.registros.size(), 1);
+    QVERIFY(msg_.ultimo().texto.endsWith(u"Data inválida"_s));
+    QCOMPARE(msg_.ultimo().titulo, u"Atenção"_s);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.emissao));
+    QCOMPARE(t.emissao->selectedText(), t.emissao->text());
+    // Alt+G with the date still wrong: refused, nothing stored.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+    QTRY_COMPARE(msg_.registros.size(), 2);
+    QVERIFY(msg_.ultimo().texto.endsWith(u"Data inválida"_s));
+    QCOMPARE(conta(u"select count(*) as n from analizeouro"_s), 0);
+    QTest::keyClicks(QApplication::focusWidget(), u"28022026"_s);
+    for (const QString& texto : {u""_s, u"alta"_s, u"joao"_s, u"20"_s, u"18,9"_s, u"10"_s, u"280"_s, u"300"_s}) {
+        QTest::keyClicks(QApplication::focusWidget(), texto);
+        tecla(Qt::Key_Return);
+    }
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.BGRAVAR));
+    QVERIFY(t.testAttribute(Qt::WA_KeyboardFocusChange));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+    QTRY_COMPARE(t.UltimaAnalise, u"1"_s);
+    QCOMPARE(msg_.registros.size(), 2);
+    const Registro r = base_->linhas(u"select * from analizeouro"_s).first();
+    QCOMPARE(r.data(u"DATA"_s), QDate(2026, 2, 28));
+    QCOMPARE(r.decimal(u"TOTALPAGO"_s), Decimal(2800));
+}
+
 void TstTelasAnalises::conferenciaPeloTeclado() {
     base_->executa(
         u"insert into pessoas (codempresa, codpessoa, tipo, nome) values ('1', '50', 'A', 'FORNECEDOR X')"_s);
@@ -451,22 +486,38 @@ void TstTelasAnalises::conferenciaPeloTeclado() {
     QVERIFY(QTest::qWaitForWindowActive(&t));
     QCOMPARE(t.nome->text(), u"FORNECEDOR X"_s);
     QCOMPARE(t.fino->text(), u"10,00"_s);
-    t.rresultado->setFocus();
-    t.rresultado->selectAll();
-    QTest::keyClicks(t.rresultado, u"1"_s);
+    // The dialog opens on "Resultado Fino": what is typed replaces its 0,0000.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.rresultado));
+    QTest::keyClicks(QApplication::focusWidget(), u"1"_s);
     QCOMPARE(t.rdiferencafino->valor(), Decimal(9));
-    QTest::keyClicks(t.rresultado, u"2"_s);
+    QTest::keyClicks(QApplication::focusWidget(), u"2"_s);
     QCOMPARE(t.rdiferencafino->valor(), Decimal(2));
+    // A result of 0 is refused at "Gravar" and books nothing; the focus goes back to the result.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), u"0"_s);
+    QCOMPARE(t.rdiferencafino->valor(), Decimal(0));
     tecla(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.rdiferencafino));
     tecla(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.BGRAVAR));
+    QVERIFY(t.testAttribute(Qt::WA_KeyboardFocusChange)); // the button shows its focus
+    tecla(Qt::Key_Return);
+    QVERIFY(t.isVisible());
+    QVERIFY(msg_.ultimo().texto.endsWith(u"Resultado fino não pode ser igual a 0 ou negativo !"_s));
+    QCOMPARE(conta(u"select count(*) as n from conta"_s), 1);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.rresultado));
+    QTest::keyClicks(QApplication::focusWidget(), u"9,2"_s);
+    QCOMPARE(t.rresultado->valor(), D(u"9.2"_s));
+    QCOMPARE(t.rdiferencafino->valor(), D(u"0.8"_s));
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Return);
     tecla(Qt::Key_Return);
     QVERIFY(!t.isVisible());
     const QList<Registro> n = base_->linhas(u"select * from conta where idconta <> '100' order by idconta"_s);
     QCOMPARE(n.size(), 2);
-    QCOMPARE(n.at(0).decimal(u"FINO"_s), Decimal(12));
-    QCOMPARE(n.at(1).decimal(u"FINO"_s), Decimal(2));
+    QCOMPARE(n.at(0).decimal(u"FINO"_s), D(u"9.2"_s));
+    QCOMPARE(n.at(0).texto(u"TIPO1"_s), u"D"_s);
+    QCOMPARE(n.at(1).decimal(u"FINO"_s), D(u"0.8"_s));
     QCOMPARE(n.at(1).texto(u"CODIGO"_s), u"900"_s);
     QVERIFY(!t.abre(u"1"_s, u"555"_s));
 }

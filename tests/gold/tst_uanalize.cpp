@@ -75,6 +75,7 @@ private slots:
     void nomeNaoViraComando();
     void reimpressaoSemDireito();
     void falhaMantemATela();
+    void realMaiorQueSolidoNaoGrava();
     void valorPagoPeloTeclado();
     void cotacaoPeloTeclado();
     void cotacaoEscFechaSemGravar();
@@ -214,8 +215,10 @@ void TstUanalize::reimpressaoSemDireito() {
 
 void TstUanalize::falhaMantemATela() {
     abre();
+    tela_->gravador().antesDoInsert = [] { throw std::runtime_error("disco cheio"); };
     digita(u"X"_s);
-    digita(QString(101, u'A')); // longer than the column
+    digita(QString(120, u'A')); // the name field takes its column's 100
+    QCOMPARE(tela_->cbnome->currentText(), QString(100, u'A'));
     digita(u"300"_s);
     digita(u"10"_s);
     digita(u"9,48"_s);
@@ -229,10 +232,41 @@ void TstUanalize::falhaMantemATela() {
     QCOMPARE(tela_->fluxo().v.pesoSolido, Decimal(10));
     QCOMPARE(sessao().DataMilPadrao, QDate::currentDate().addDays(-1));
     QVERIFY(impressora_->bytes.isEmpty());
-    // The name corrected, F2 saves the same parcel.
-    tela_->cbnome->setEditText(u"JOSE"_s);
+    QVERIFY(msg_.ultimo().texto.contains(u"disco cheio"_s));
+    // Once the fault is gone, F2 saves the same parcel, with the name as the field holds it.
+    tela_->gravador().antesDoInsert = nullptr;
     tecla(Qt::Key_F2);
     QCOMPARE(analises(), 1);
+    QCOMPARE(base_->linhas(u"select cliente from analizeouro"_s).first().texto(u"CLIENTE"_s), QString(100, u'A'));
+}
+
+// P. Real above P. Solido is refused on Enter and again by F2: nothing is paid for weight that was
+// not weighed.
+void TstUanalize::realMaiorQueSolidoNaoGrava() {
+    abre();
+    digita(u"X"_s);
+    digita(u"JOSE"_s);
+    digita(u"300"_s);
+    digita(u"10"_s);
+    digita(u"9,48"_s);
+    QCOMPARE(QApplication::focusWidget(), tela_->epesoreal);
+    QTest::keyClicks(QApplication::focusWidget(), u"20"_s);
+    tecla(Qt::Key_Return);
+    const QString Texto = u"Peso real não pode ser maior que o peso sólido !"_s;
+    QVERIFY(textoMostrado(msg_.registros.size() - 1).endsWith(Texto));
+    QCOMPARE(QApplication::focusWidget(), tela_->epesoreal);
+    msg_.limpa();
+    tecla(Qt::Key_F2);
+    QCOMPARE(analises(), 0);
+    QVERIFY(!msg_.registros.isEmpty());
+    QVERIFY(msg_.ultimo().texto.endsWith(Texto));
+    QCOMPARE(QApplication::focusWidget(), tela_->epesoreal);
+    // Lowered to the solid weight, it saves and pays for 10.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), u"10"_s);
+    tecla(Qt::Key_Return);
+    QCOMPARE(analises(), 1);
+    QCOMPARE(base_->linhas(u"select pesoreal from analizeouro"_s).first().decimal(u"PESOREAL"_s), Decimal(10));
 }
 
 void TstUanalize::valorPagoPeloTeclado() {
