@@ -28,6 +28,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/mensagensqt.h"
+#include "core/ui/posicaodialogos.h"
 #include "core/ui/carregaimagem.h"
 #include "core/ui/focusmanager.h"
 #include "core/ui/gerarplanilha.h"
@@ -128,6 +129,8 @@ int main(int argc, char** argv)
     AplicacaoProtegida app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TarvoPDV"));
 
+    // Every dialog opens centred on its window and keeps its size between openings.
+    PosicaoDialogos posicaoDialogos;
     MensagensQt caixas;
     MensagensInstaladas instaladas(caixas);
 
