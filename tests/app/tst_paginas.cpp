@@ -56,6 +56,7 @@ private slots:
     void pagina();
     void ribbonCabe();
     void atalhosDoRibbon();
+    void insertAoAbrirAsOrdens();
 
 private:
     std::unique_ptr<TestDatabase> base_;
@@ -219,6 +220,40 @@ void TstPaginas::atalhosDoRibbon() {
     QVERIFY(p.pagina("actC002"));
     p.pagina("actC002")->close();
     pagina->close();
+    QTRY_VERIFY(!p.pagina("actL005"));
+}
+
+void TstPaginas::insertAoAbrirAsOrdens() {
+    // Opened from the ribbon by the keyboard, the order list takes the keyboard at once: Insert
+    // enters a new order.
+    TFprincipal& p = *principal_;
+    Ribbon* r = p.RibbonMenu;
+    const QKeySequence k = r->atalhoAba(1);
+    QTest::keyClick(QApplication::focusWidget(), k[0].key(), k[0].keyboardModifiers());
+    QToolButton* ordens = p.findChild<QToolButton*>("btactL005");
+    QVERIFY(ordens);
+    while (QApplication::focusWidget() != ordens) {
+        QVERIFY(r->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QTest::keyClick(ordens, Qt::Key_Return);
+    QWidget* lista = p.pagina("actL005");
+    QVERIFY(lista);
+    QVERIFY(lista->isAncestorOf(QApplication::focusWidget()));
+    QString titulo;
+    QTimer observador;
+    observador.setInterval(5);
+    connect(&observador, &QTimer::timeout, this, [&] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            observador.stop();
+            titulo = d->windowTitle();
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+        }
+    });
+    observador.start();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    QCOMPARE(titulo, QString("Inclusão de Ordem de Pagamento"));
+    lista->close();
     QTRY_VERIFY(!p.pagina("actL005"));
 }
 
