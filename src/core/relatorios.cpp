@@ -116,6 +116,22 @@ QString NomeArquivoSeguro(const QString& nome) {
     return r.mid(i);
 }
 
+QString NomeArquivoLegivel(const QString& nome) {
+    static const QString proibidos = QStringLiteral("/\\<>:\"|?*");
+    QString r;
+    r.reserve(nome.size());
+    for (const QChar c : nome)
+        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format && !proibidos.contains(c))
+            r += c;
+    qsizetype i = 0;
+    while (i < r.size() && (r[i] == u'.' || r[i].isSpace()))
+        ++i;
+    qsizetype f = r.size();
+    while (f > i && (r[f - 1] == u'.' || r[f - 1].isSpace()))
+        --f;
+    return r.mid(i, f - i);
+}
+
 QString NomeArquivoPDF(const QString& prefixo) {
     QString p = prefixo;
     p.replace(u'\\', u'/');

@@ -48,6 +48,12 @@ bool ValorVariavelRelatorio(const QString& nome, QVariant& valor);
 // when nothing is left.
 QString NomeArquivoSeguro(const QString& nome);
 
+// `nome` as a file name the user reads: letters keep their accents, blanks and punctuation stay;
+// only what a file name cannot hold is dropped (control characters, the separators "/" and "\",
+// and < > : " | ? *), with leading dots and blanks and trailing dots and blanks. It still names a
+// file inside the folder it is joined to. Empty when nothing is left.
+QString NomeArquivoLegivel(const QString& nome);
+
 // prefix + "_" + DataDigitacao as ddmmyyyy + "_" + n + ".pdf", n the first number from 1 for which
 // no file exists. The prefix is a folder and the start of a name ("\" read as "/"); its folder is
 // created when missing and its name part is reduced to safe characters. Throws std::runtime_error

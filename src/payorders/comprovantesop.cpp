@@ -26,6 +26,14 @@ QString NomeComprovante(const QString& nome) {
     return r.isEmpty() ? QStringLiteral("comprovante") : r;
 }
 
+QString FiltroComprovante(const QString& extensaoPadrao) {
+    const QString png = QStringLiteral("Png (*.png)"), pdf = QStringLiteral("Pdf (*.pdf)");
+    QString e = extensaoPadrao.trimmed().toLower();
+    if (e.startsWith(QLatin1Char('.')))
+        e.remove(0, 1);
+    return e == QLatin1String("png") ? png + QStringLiteral(";;") + pdf : pdf + QStringLiteral(";;") + png;
+}
+
 bool ExtensaoInserivel(const QString& nomeArquivo) {
     const QString e = extensao(nomeArquivo);
     return e == QLatin1String("pdf") || e == QLatin1String("png");
@@ -59,7 +67,9 @@ void ComprovantesOP::grava(const QString& codOps, const QString& caminho) {
         ins.bind(QStringLiteral("CODOPS"), codOps);
         ins.bind(QStringLiteral("CODEMPRESA"), codEmpresa_);
         ins.bind(QStringLiteral("COMPROVANTE"), db::Blob{bytes});
-        ins.bind(QStringLiteral("NOMEARQUIVO"), NomeComprovante(QFileInfo(caminho).fileName()));
+        // The user's own name is kept (the list and the next station show it); only the copy
+        // written for viewing takes the safe form.
+        ins.bind(QStringLiteral("NOMEARQUIVO"), QFileInfo(caminho).fileName().left(120));
         ins.execute();
         t_.commitRetaining();
     } catch (...) {

@@ -8,10 +8,13 @@
 #include <QUrl>
 #include <functional>
 
-// The stored name of a proof: the last part of `nome` (either slash) through NomeArquivoSeguro, cut
-// to 120 characters; "comprovante" when nothing is left. It can only name a file inside the folder
-// it is joined to.
+// The name of a proof's viewing copy: the last part of the stored name (either slash) through
+// NomeArquivoSeguro, cut to 120 characters; "comprovante" when nothing is left. It can only name a
+// file inside the folder it is joined to. The stored name itself is the user's file name.
 QString NomeComprovante(const QString& nome);
+// The open dialog's filter for a proof: "Png" and "Pdf", the remembered extension's filter first
+// so the dialog opens on it (any other extension opens on "Pdf").
+QString FiltroComprovante(const QString& extensaoPadrao);
 // True for the extensions a proof may be stored with (".pdf", ".png").
 bool ExtensaoInserivel(const QString& nomeArquivo);
 // True for the extensions a viewing copy may be opened with (".pdf", ".png", ".jpg").

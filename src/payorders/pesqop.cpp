@@ -519,6 +519,7 @@ void TFrmPesqOP::executaEstado(const QString& nome) {
         if (i == n)
             progresso->mensagem(QStringLiteral("Aplicando alterações"));
     };
+    srv.gravado = [this] { FiltraOps(); };
     setEnabled(false);
     struct Restaura {
         TFrmPesqOP& f;
@@ -643,8 +644,11 @@ void TFrmPesqOP::GravaComprovante() {
     const QString pasta = arq.isEmpty() ? sessao().PastaSistema
                                         : LeIniTexto(QStringLiteral("BASEDADOS"), arq, QStringLiteral("COMPROVANTES"),
                                                      sessao().PastaSistema);
-    const QString escolhido = mensagens().arquivoParaAbrir(QStringLiteral("Comprovante"), pasta,
-                                                           QStringLiteral("Pdf (*.pdf);;Png (*.png)"));
+    const QString extensao = arq.isEmpty() ? QStringLiteral("pdf")
+                                           : LeIniTexto(QStringLiteral("BASEDADOS"), arq, QStringLiteral("EXTPADRAO"),
+                                                        QStringLiteral("pdf"));
+    const QString escolhido =
+        mensagens().arquivoParaAbrir(QStringLiteral("Comprovante"), pasta, FiltroComprovante(extensao));
     if (escolhido.isEmpty())
         return;
     if (!arq.isEmpty()) {

@@ -148,8 +148,11 @@ bool ServicosOP::lote(const QList<MarcadaOP>& qualificadas, const Passo& passo, 
         }
         return {};
     });
-    if (ok)
+    if (ok) {
+        if (gravado)
+            gravado();
         msg_.mostra(Mensagens::Icone::Atencao, QString::number(n) + fim, Atencao);
+    }
     return ok;
 }
 
@@ -265,8 +268,11 @@ bool ServicosOP::Fechar(const QList<MarcadaOP>& marcadas) {
         return {};
     });
     ins.reset();
-    if (ok)
+    if (ok) {
+        if (gravado)
+            gravado();
         msg_.mostra(Mensagens::Icone::Atencao, QString::number(n) + QStringLiteral(" OPS Fechada(s)"), Atencao);
+    }
     return ok;
 }
 
@@ -296,8 +302,10 @@ bool ServicosOP::Cancelar(const QList<MarcadaOP>& marcadas) {
             if (u.rowsAffected() != 1)
                 throw Recusa{TextoOPAlterada(cod)};
             const int anterior = int(u.asInt("SITUACAOANTERIOR"));
+            const bool temDebito = !u.asString("DEBITO_CODIGO").trimmed().isEmpty();
             u.close();
-            if (anterior == 2)
+            // A credit-only order's posting is the payee's money: it stays when the order is dropped.
+            if (anterior == 2 && temDebito)
                 apagaPostagens(t, s_.CodEmpresa, cod);
         },
         QStringLiteral(" OPS Cancelada(s)"));
@@ -372,8 +380,11 @@ bool ServicosOP::Ajustar(const QList<MarcadaOP>& marcadas) {
         }
         return {};
     });
-    if (ok)
+    if (ok) {
+        if (gravado)
+            gravado();
         msg_.mostra(Mensagens::Icone::Atencao, QString::number(n) + QStringLiteral(" OPS Fechada(s)"), Atencao);
+    }
     return ok;
 }
 
@@ -419,6 +430,7 @@ bool ServicosOP::Apagar(const QString& codOps) {
                     return TextoOPAlterada(codOps);
                 Registro r = Registro::daConsulta(d);
                 const int situacao = int(d.asInt("SITUACAO"));
+                const bool temDebito = !d.asString("DEBITO_CODIGO").trimmed().isEmpty();
                 d.close();
                 u.audita(QStringLiteral("Exclusão de registro de OPS"), QStringLiteral("OPS"),
                          QStringLiteral("EXCLUSAO"), codOps);
@@ -435,7 +447,7 @@ bool ServicosOP::Apagar(const QString& codOps) {
                     .bind("HORAAPAGOU", agora.date())
                     .bind("HORARIOAPAGOU", agora.time());
                 a.execute();
-                if (situacao == 2)
+                if (situacao == 2 && temDebito)
                     apagaPostagens(t, s_.CodEmpresa, codOps);
                 return {};
             });

@@ -75,6 +75,9 @@ public:
     // Called after each order of a batch with (i, n); with i == n the list shows "Aplicando
     // alterações".
     std::function<void(int, int)> progresso;
+    // Called once a batch is stored, before its count message: the list refreshes its totals there,
+    // so the message never stands over old figures.
+    std::function<void()> gravado;
     // The workstation's clock (HORARIO, the day of an adjustment, the moment of a deletion).
     std::function<QDateTime()> relogio = [] { return QDateTime::currentDateTime(); };
 

@@ -1,6 +1,7 @@
 // Text-ticket templates: header lines, printable lines, field references, functions, value tags,
 // and the shipped templates.
 
+#include "core/formato.h"
 #include "core/tickets/escpos.h"
 #include "core/tickets/templateticket.h"
 #include "support/scriptedmensagens.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -135,6 +137,9 @@ private slots:
     void arquivoAusenteEEncoding();
     void templatesDoPrograma_data();
     void templatesDoPrograma();
+    void templatesValorMaximo_data();
+    void templatesValorMaximo();
+    void reciboLancamentoOuro();
 };
 
 void TstTicket::cabecalho_data() {
@@ -180,6 +185,14 @@ void TstTicket::marcasECorte() {
     QCOMPARE(linha("CD" + QString(48, u'b'), v), QString(48, u'b'));
     // The cut counts the characters of formatting tags too.
     QCOMPARE(linha("CD[FNN1]" + QString(50, u'c'), v), "<n>" + QString(45, u'c'));
+    // ...but never goes through an amount: the line grows to its last digit, text after it is cut.
+    ValoresTicket op = ordemPagamento();
+    op.registro.define("VALOR", dec("1211550.00"));
+    QCOMPARE(linha("CD" + QString(40, u'x') + "[VALOR,8]yyy", op), QString(40, u'x') + "1.211.550,00");
+    QCOMPARE(linha("CD" + QString(40, u'x') + "<FALINHAD([VALOR],8, )>yy", op), QString(40, u'x') + "1.211.550,00");
+    // A wrapped line keeps the amount of its second piece whole as well.
+    QCOMPARE(linha("CD<FLINEAUTO(\"" + QString(50, u'a') + "\")>" + QString(40, u'z') + "[VALOR,8]", op, 45),
+             QString(46, u'a') + CRLF + " " + QString(4, u'a') + QString(40, u'z') + "1.211.550,00");
 }
 
 void TstTicket::viasContamACopia() {
@@ -199,8 +212,11 @@ void TstTicket::referencias_data() {
                                            << "MARIA SILV|";
     QTest::newRow("número à direita") << "CG[VALOR,12]|"
                                       << "    1.234,50|";
-    QTest::newRow("número cortado à largura") << "CG[VALOR    ]|"
-                                              << "1.23|";
+    // A number never loses digits: wider than its field it prints whole and the line grows.
+    QTest::newRow("número mais largo que o campo") << "CG[VALOR    ]|"
+                                                   << "1.234,50|";
+    QTest::newRow("número com largura zero") << "CG[VALOR,0]|"
+                                             << "1.234,50|";
     QTest::newRow("double é número") << "CG[DESCONTO,6]|"
                                      << "  2,50|";
     QTest::newRow("inteiro como texto") << "CG[TIPOPAGAMENTO,4]|"
@@ -265,6 +281,10 @@ void TstTicket::funcoes_data() {
                               << "   AB|";
     QTest::newRow("FALINHAD valor") << "RD<FALINHAD([VALOR],12, )>"
                                     << "    1.234,50";
+    QTest::newRow("FALINHAD valor mais largo") << "RD<FALINHAD([VALOR],4, )>|"
+                                               << "1.234,50|";
+    QTest::newRow("FALINHAE texto e valor corta") << R"(RD<FALINHAE("R$"[VALOR],4, )>|)"
+                                                  << "R$1.|";
     QTest::newRow("FALINHAC") << R"(CD<FALINHAC("AB",6,*)>|)"
                               << "**AB**|";
     QTest::newRow("FALINHAC largura ímpar") << R"(CD<FALINHAC("AB",7,*)>|)"
@@ -719,6 +739,99 @@ void TstTicket::templatesDoPrograma() {
     // The printer gets it without complaint.
     ConfigPosPrinter config;
     QVERIFY(!EscPos(config).documento(texto).isEmpty());
+}
+
+void TstTicket::templatesValorMaximo_data() {
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<int>("numeros"); // amount fields the template prints per copy
+    // NUMERIC(15,2) holds 13 integer digits: the widest value of every amount column, and its negative.
+    for (const char* v : {"9999999999999.99", "-9999999999999.99"}) {
+        QTest::addRow("TICKET.LAY %s", v) << "TICKET.LAY" << int(TipoDocumentoTicket::Analise) << v << 9;
+        QTest::addRow("TICKETOPS.LAY %s", v) << "TICKETOPS.LAY" << int(TipoDocumentoTicket::OrdemPagamento) << v << 2;
+        QTest::addRow("TICKETCONTA.LAY %s", v) << "TICKETCONTA.LAY" << int(TipoDocumentoTicket::Conta) << v << 5;
+        QTest::addRow("TICKETCONTATRANSF.LAY %s", v)
+            << "TICKETCONTATRANSF.LAY" << int(TipoDocumentoTicket::Conta) << v << 5;
+    }
+}
+
+void TstTicket::templatesValorMaximo() {
+    QFETCH(QString, arquivo);
+    QFETCH(int, tipo);
+    QFETCH(QString, valor);
+    QFETCH(int, numeros);
+    if (fonte().isEmpty())
+        QSKIP("TARVO_SOURCE_DIR not set");
+    ValoresTicket v = TipoDocumentoTicket(tipo) == TipoDocumentoTicket::Analise          ? analise()
+                      : TipoDocumentoTicket(tipo) == TipoDocumentoTicket::OrdemPagamento ? ordemPagamento()
+                                                                                         : conta();
+    const Decimal d = Decimal::fromString(valor);
+    for (const char* c : {"PESOREAL", "PESOSECO", "PESOMOLHADO", "TEOR", "PESOFINO", "PRECOGRAMA", "PRECOFINO",
+                          "PRECOMIL", "TOTALPAGO", "VALOR", "TAXA", "FINO", "BRUTO", "MIL"})
+        v.registro.define(c, d);
+    v.registro.define("TIPO2", QString("O")).define("OPERACAO", QString("F"));
+    const auto linhas = InterpretaTicket(fonte() + "/layouts/" + arquivo, v);
+    QVERIFY(linhas.has_value());
+    const QString texto = linhas->join(CRLF);
+    const QString inteiro = ptbr::formata(d, 2);
+    QCOMPARE(inteiro.size(), valor.startsWith('-') ? 21 : 20);
+    const int vias = LeCabecalhoTicket(*LeArquivoTicket(fonte() + "/layouts/" + arquivo)).vias;
+    // Each amount field prints the value whole at the end of its dotted line.
+    const QRegularExpression linhaValor("\\.\\. +" + QRegularExpression::escape(inteiro) + "$");
+    QVERIFY2(texto.split(CRLF).filter(linhaValor).size() == numeros * vias, qPrintable(texto));
+    // Every amount fits its line: no line grows past the 48 columns of the printer.
+    for (const QString& l : texto.split(CRLF))
+        QVERIFY2(l.size() <= 48, qPrintable(l));
+    // The total of an assay of R$ 1.211.550,00 reads in full, its dots shortened.
+    if (arquivo == "TICKET.LAY") {
+        v.registro.define("TOTALPAGO", dec("1211550.00"));
+        const QString t = InterpretaTicket(fonte() + "/layouts/" + arquivo, v)->join(CRLF);
+        QVERIFY2(t.contains(QRegularExpression("\\r\\nTOTAL PAGO \\.+ +1\\.211\\.550,00\\r\\n")), qPrintable(t));
+    }
+}
+
+void TstTicket::reciboLancamentoOuro() {
+    if (fonte().isEmpty())
+        QSKIP("TARVO_SOURCE_DIR not set");
+    // A gold transfer: gross 2, purity 90, price 300, fine 1,80, value 540.
+    ValoresTicket ouro = conta();
+    ouro.registro.define("TIPO1", QString("C"))
+        .define("TIPO2", QString("O"))
+        .define("OPERACAO", QString("F"))
+        .define("VALOR", dec("540.00"))
+        .define("BRUTO", dec("2.00"))
+        .define("TEOR", dec("90.0000"))
+        .define("MIL", dec("300.00"))
+        .define("FINO", dec("1.80"))
+        .define("IDCONTA2", QString("902"))
+        .define("NOME2", QString("CONTA DOIS"));
+    ValoresTicket dinheiro = conta();
+    dinheiro.registro.define("TIPO1", QString("D")).define("TIPO2", QString("R")).define("OPERACAO", QString("L"));
+    for (const char* arquivo : {"TICKETCONTA.LAY", "TICKETCONTATRANSF.LAY"}) {
+        const QString caminho = fonte() + "/layouts/" + arquivo;
+        const QStringList o = InterpretaTicket(caminho, ouro)->join(CRLF).split(CRLF);
+        auto linhaCom = [&](const QString& inicio) {
+            for (const QString& l : o)
+                if (l.trimmed().startsWith(inicio))
+                    return l;
+            return QString();
+        };
+        QCOMPARE(linhaCom("Lançamento a"), QString("Lançamento a CRÉDITO em OURO"));
+        QCOMPARE(linhaCom("Operação"), " Operação ................ " + QString("FECHAMENTO").rightJustified(21));
+        QCOMPARE(linhaCom("Peso bruto"), " Peso bruto .............. " + QString("2,00").rightJustified(21));
+        QCOMPARE(linhaCom("Teor"), " Teor .................... " + QString("90,00").rightJustified(21));
+        QCOMPARE(linhaCom("Preço do mil"), " Preço do mil ............ " + QString("300,00").rightJustified(21));
+        QCOMPARE(linhaCom("Fino"), "Fino ..................... " + QString("1,80").rightJustified(21));
+        QCOMPARE(linhaCom("Valor ."), "Valor .................... " + QString("540,00").rightJustified(21));
+        // A money posting stays short: its currency, and none of the gold lines (their line prints empty).
+        const QStringList d = InterpretaTicket(caminho, dinheiro)->join(CRLF).split(CRLF);
+        QVERIFY(d.contains("Lançamento a DÉBITO em REAL"));
+        QCOMPARE(d.size(), o.size() - 3);
+        for (const QString& l : d)
+            QVERIFY2(!l.contains("Peso bruto") && !l.contains("Operação") && !l.contains("Preço do mil"),
+                     qPrintable(l));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstTicket)

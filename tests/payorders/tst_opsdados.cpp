@@ -644,6 +644,19 @@ void TstOpsDados::comprovanteSubstituido() {
     QFile copia(aberto.toLocalFile());
     QVERIFY(copia.open(QIODevice::ReadOnly));
     QCOMPARE(copia.readAll(), b.toUtf8());
+    copia.close();
+    // The user's file name is stored as it is; only the viewing copy takes the safe name.
+    const QString acentuado = dir.filePath("comprovante pix ação.pdf");
+    {
+        QFile f(acentuado);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("pdf");
+    }
+    c.grava("2", acentuado);
+    QCOMPARE(conta("select count(*) from ops_comprovante where codops = '2'"
+                   " and nomearquivo = 'comprovante pix ação.pdf'"),
+             1);
+    QCOMPARE(c.extrai("2", dir.path()), QDir(dir.path()).filePath("Comprovantes/comprovantepixao.pdf"));
     c.apaga("2");
     QCOMPARE(conta("select count(*) from ops_comprovante where codops = '2'"), 0);
     QCOMPARE(c.extrai("2", dir.path()), QString());

@@ -13,6 +13,8 @@
 #include "payorders/pesqop.h"
 #include "payorders/pesqopfavorecidos.h"
 #include "payorders/pesqopficha.h"
+#include "core/ui/mensagensqt.h"
+#include "payorders/comprovantesop.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -57,6 +60,10 @@ private slots:
     void periodoAoAbrir_data();
     void periodoAoAbrir();
     void fecharMarcadas();
+    void totaisAntesDaContagem_data();
+    void totaisAntesDaContagem();
+    void filtroDoComprovante_data();
+    void filtroDoComprovante();
 
 private:
     int conta(const QString& sql);
@@ -574,6 +581,97 @@ void TstPesqOP::fecharMarcadas() {
     QCOMPARE(msgs_.ultimo().titulo, QString("Erro salvando dados"));
     QVERIFY(lista.isEnabled());
     QCOMPARE(conta("select count(*) from ops where codops = '42' and situacao = 0"), 1);
+}
+
+// The count box of "Confirmar" and "Cancelar" stands over totals that already show the change.
+void TstPesqOP::totaisAntesDaContagem_data() {
+    QTest::addColumn<QString>("botao");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("Confirmar") << "bConfirmarOps" << "1 OPS Confirmada(s) ";
+    QTest::newRow("Cancelar") << "bCancelarOps" << "1 OPS Cancelada(s)";
+}
+
+void TstPesqOP::totaisAntesDaContagem() {
+    QFETCH(QString, botao);
+    QFETCH(QString, mensagem);
+    dm_->ExecutaSQL("update ops set sel = '0'");
+    dm_->ExecutaSQL("delete from ops where codops = '50'");
+    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, situacao, favorecido, sel)"
+                    " values ('1', '50', '2024-03-05 12:00', 1000, 0, 'CONTAGEM', '1')");
+    dm_->trans().commit();
+    TFrmPesqOP lista;
+    const QString abertoAntes = lista.totAberto->text(), geralAntes = lista.totGeral->text();
+    QString abertoNaMensagem, geralNaMensagem;
+    msgs_.limpa();
+    msgs_.respostas.enqueue(true);
+    msgs_.aoMostrar = [&](const ScriptedMensagens::Registro& r) {
+        if (r.texto == mensagem) {
+            abertoNaMensagem = lista.totAberto->text();
+            geralNaMensagem = lista.totGeral->text();
+        }
+    };
+    QTest::mouseClick(lista.findChild<QPushButton*>(botao), Qt::LeftButton);
+    msgs_.aoMostrar = nullptr;
+    QCOMPARE(msgs_.ultimo().texto, mensagem);
+    QVERIFY(abertoNaMensagem != abertoAntes);
+    QCOMPARE(abertoNaMensagem, lista.totAberto->text());
+    // A cancelled order leaves "Total Geral"; a confirmed one stays in it.
+    QCOMPARE(geralNaMensagem != geralAntes, botao == "bCancelarOps");
+    QCOMPARE(geralNaMensagem, lista.totGeral->text());
+}
+
+// "Inserir" of the proof column opens the file dialog on the filter of the last extension chosen.
+void TstPesqOP::filtroDoComprovante_data() {
+    QTest::addColumn<QString>("lembrada");
+    QTest::addColumn<QString>("filtro");
+    QTest::newRow("png") << "png" << "Png (*.png)";
+    QTest::newRow("pdf") << "pdf" << "Pdf (*.pdf)";
+    QTest::newRow("primeira vez") << "" << "Pdf (*.pdf)";
+}
+
+void TstPesqOP::filtroDoComprovante() {
+    QFETCH(QString, lembrada);
+    QFETCH(QString, filtro);
+    QDir(pasta_.path()).mkpath("Temp");
+    sessao().ArquivoIniUsuario = "Temp/comprovante.ini";
+    QFile::remove(pasta_.filePath("Temp/comprovante.ini"));
+    if (!lembrada.isEmpty())
+        GravaIniTexto("BASEDADOS", sessao().ArquivoIniUsuario, "EXTPADRAO", lembrada);
+    TFrmPesqOP lista;
+    lista.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lista));
+    const int l = lista.TbOp_temp.localiza(lista.TbOp_temp.campoObrigatorio("CODOPS"), QString("2"));
+    QVERIFY(l >= 0);
+    lista.Grid->defineLinhaAtual(l);
+    MensagensQt qt;
+    MensagensInstaladas comDialogos(qt);
+    QString filtroAberto, tipoArquivo;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* d = nullptr;
+        for (int i = 0; i < 50 && !d; ++i) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible())
+                    d = f;
+            if (!d)
+                QTest::qWait(20);
+        }
+        if (!d)
+            return;
+        filtroAberto = d->selectedNameFilter();
+        if (auto* tipo = d->findChild<QComboBox*>("fileTypeCombo"))
+            tipoArquivo = tipo->currentText();
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    QAction* inserir = nullptr;
+    for (QAction* a : lista.PopupMenu2->actions())
+        if (a->text() == "Inserir")
+            inserir = a;
+    QVERIFY(inserir);
+    inserir->trigger();
+    QCOMPARE(filtroAberto, filtro);
+    QCOMPARE(tipoArquivo, filtro);
+    QCOMPARE(FiltroComprovante(lembrada).section(";;", 0, 0), filtro);
+    sessao().ArquivoIniUsuario.clear();
 }
 
 QTEST_MAIN(TstPesqOP)

@@ -197,8 +197,19 @@ void TstRelOps::seisLayouts_data() {
 void TstRelOps::seisLayouts() {
     QFETCH(int, modelo);
     QFETCH(bool, extendido);
+    // A cancelled order is listed with its state but stays out of every total, as in the list.
+    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, taxa, situacao, tipopagamento, favorecido,"
+                    " remetente) values ('1', '9', '2024-03-05 13:00', 260, 4, 3, 2, 'CANCELADO', 'R')");
+    dm_->trans().commit();
+    struct Remove {
+        TDM* dm;
+        ~Remove() {
+            dm->ExecutaSQL("delete from ops where codops = '9'");
+            dm->trans().commit();
+        }
+    } remove{dm_};
     TFrmPesqOP lista;
-    QCOMPARE(lista.TbOp_temp.count(), 3);
+    QCOMPARE(lista.TbOp_temp.count(), 4);
     const QString pdf = pasta_.path() + "/" + LayoutExtratoOps(modelo, extendido) + ".pdf";
     msgs_.limpa();
     QVERIFY(ImprimeExtratoOps(lista.TbOp_temp, LayoutExtratoOps(modelo, extendido), false, pdf, true));
@@ -210,8 +221,15 @@ void TstRelOps::seisLayouts() {
     QVERIFY(texto.contains("1.500,00"));
     QVERIFY(texto.contains("250,75"));
     QVERIFY(!texto.contains("OUTRA EMPRESA"));
-    QVERIFY2(texto.contains("Total Valor: 1.760,75"), qPrintable(texto));
-    QVERIFY(texto.contains("Total Taxa: 3,50"));
+    QVERIFY(texto.contains("CANCELADO"));
+    for (const char* estado : {"Aberta", "Enviada", "Fechada", "Cancelada"})
+        QVERIFY2(texto.contains(estado), estado);
+    QVERIFY2(texto.contains("Total Valor (sem canceladas): 1.760,75"), qPrintable(texto));
+    QVERIFY(texto.contains("Total Taxa (sem canceladas): 3,50"));
+    QVERIFY(texto.contains("Total Valor + Taxa (sem canceladas): 1.764,25"));
+    QVERIFY(texto.contains("Canceladas: 1, fora dos totais"));
+    QVERIFY(texto.contains("Quantidade de OPS: 4"));
+    QVERIFY(!texto.contains("Total Geral"));
     QVERIFY(texto.contains("Dep. 4455-6 / 0123 / ITAU"));
     if (modelo == 2)
         QVERIFY(texto.contains("mil e quinhentos Reais"));

@@ -272,14 +272,17 @@ void TstServicosOP::cancelarEApagar() {
              (QStringList{"Confirmar Cancelamento de 2 OP(S) Marcada(s)?", "2 OPS Cancelada(s)"}));
     QCOMPARE(situacao(*base_, "10"), 3);
     QCOMPARE(situacao(*base_, "11"), 3);
-    QCOMPARE(conta(*base_, "select count(*) as n from conta where codempresa = '1'"), 0);
+    // The order with both accounts loses both rows; the credit-only order keeps its credit row.
+    QCOMPARE(postagens(*base_, "10"), QStringList{});
+    QCOMPARE(postagens(*base_, "11"), QStringList{"C 30 1500.00 300.00 5.00 C O | Pag. OP: JOAO / MARIA Nº:11"});
     QCOMPARE(conta(*base_, "select count(*) as n from conta where codempresa = '2'"), 3);
-    // Deleting company 2's closed order 11 removes its rows, copies it and audits it.
+    // Deleting company 2's closed credit-only order 11 keeps its credit row, copies and audits it.
     e_->s.CodEmpresa = "2";
     e_->msg.limpa();
     QVERIFY(e_->srv->Apagar("11"));
     QCOMPARE(e_->msg.textosMostrados(), QStringList{"Confirma exclusão da Ordem de Pagamento"});
-    QCOMPARE(conta(*base_, "select count(*) as n from conta where codempresa = '2'"), 2);
+    QCOMPARE(postagens(*base_, "11", "2"),
+             QStringList{"C 30 1500.00 300.00 5.00 C O | Pag. OP: JOAO / MARIA Nº:11"});
     QCOMPARE(conta(*base_, "select count(*) as n from ops where codops = '11'"), 1);
     const auto copia = base_->linhas("select * from ops_apagados");
     QCOMPARE(copia.size(), 1);
@@ -294,6 +297,10 @@ void TstServicosOP::cancelarEApagar() {
     QCOMPARE(aud[0].texto("OPERACAO"), QString("EXCLUSAO"));
     QCOMPARE(aud[0].texto("CODOPS"), QString("11"));
     QCOMPARE(aud[0].texto("CODEMPRESA"), QString("2"));
+    // Deleting company 2's closed order 10, with both accounts, removes both rows.
+    QVERIFY(e_->srv->Apagar("10"));
+    QCOMPARE(postagens(*base_, "10", "2"), QStringList{});
+    QCOMPARE(postagens(*base_, "11", "2").size(), 1);
 }
 
 void TstServicosOP::apagarGuardas() {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QQueue>
 #include <QString>
+#include <functional>
 
 class ScriptedMensagens final : public Mensagens {
 public:
@@ -23,10 +24,14 @@ public:
     QQueue<QString> arquivos;
 
     QList<Registro> registros; // boxes and questions, in the order shown
+    // Called as each box is shown (what the screen looks like behind it); may be empty.
+    std::function<void(const Registro&)> aoMostrar;
 
     void mostra(Icone icone, const QString& texto, const QString& titulo) override
     {
         registros.append({icone, texto, titulo});
+        if (aoMostrar)
+            aoMostrar(registros.last());
     }
     bool pergunta(const QString& texto, const QString& titulo) override
     {

@@ -135,12 +135,12 @@ public:
                 const auto r = referencia();
                 if (!r)
                     break;
-                texto_ += *r;
+                acrescenta(*r);
             } else if (c == u'<' && funcaoEm(pos_)) {
                 const auto r = chamada();
                 if (!r)
                     break;
-                texto_ += *r;
+                acrescenta(*r);
             } else {
                 texto_ += c;
                 ++pos_;
@@ -149,7 +149,17 @@ public:
         return texto_;
     }
 
+    // Where the amounts sit in the built text (start, length): the line cut never goes through one.
+    const QList<std::pair<qsizetype, qsizetype>>& numeros() const { return numeros_; }
+
 private:
+    // Appends a value to the line, remembering it when it is an amount.
+    void acrescenta(const QString& valor) {
+        if (ultimoNumero_ && !valor.isEmpty())
+            numeros_.append({texto_.size(), valor.size()});
+        texto_ += valor;
+    }
+
     // The function a "<" at `i` opens: a capital F and a known name at the start of what follows.
     std::optional<Funcao> funcaoEm(qsizetype i) const {
         if (i + 1 >= s_.size() || s_.at(i + 1) != u'F')
@@ -170,7 +180,10 @@ private:
         }
         const QString ref = s_.mid(pos_, fim - pos_ + 1);
         pos_ = fim + 1;
-        return valores_.CampoValor(ref);
+        bool numero = false;
+        QString r = valores_.CampoValor(ref, &numero);
+        ultimoNumero_ = numero;
+        return r;
     }
 
     // A quoted text at pos_; a "(" inside is skipped. nullopt when it is not closed.
@@ -190,35 +203,51 @@ private:
     enum class Fim { Virgula, Parentese, Linha };
 
     // A text argument: quoted text, references and nested calls; everything else skipped.
-    Fim argumentoTexto(QString& arg) {
+    // `numero` tells whether the argument is one amount and nothing else.
+    Fim argumentoTexto(QString& arg, bool* numero = nullptr) {
+        int pecas = 0;
+        bool soNumero = true;
+        auto peca = [&](const QString& p) {
+            if (p.isEmpty())
+                return;
+            ++pecas;
+            soNumero = soNumero && ultimoNumero_;
+            arg += p;
+        };
+        auto fim = [&](Fim f) {
+            if (numero)
+                *numero = pecas == 1 && soNumero;
+            return f;
+        };
         while (pos_ < s_.size()) {
             const QChar c = s_.at(pos_);
             if (c == u'"') {
                 const auto q = citacao();
                 if (!q)
-                    return Fim::Linha;
-                arg += *q;
+                    return fim(Fim::Linha);
+                ultimoNumero_ = false;
+                peca(*q);
             } else if (c == u'[') {
                 const auto r = referencia();
                 if (!r)
-                    return Fim::Linha;
-                arg += *r;
+                    return fim(Fim::Linha);
+                peca(*r);
             } else if (c == u'<' && funcaoEm(pos_)) {
                 const auto r = chamada();
                 if (!r)
-                    return Fim::Linha;
-                arg += *r;
+                    return fim(Fim::Linha);
+                peca(*r);
             } else if (c == u',') {
                 ++pos_;
-                return Fim::Virgula;
+                return fim(Fim::Virgula);
             } else if (c == u')') {
                 fechaChamada();
-                return Fim::Parentese;
+                return fim(Fim::Parentese);
             } else {
                 ++pos_;
             }
         }
-        return Fim::Linha;
+        return fim(Fim::Linha);
     }
 
     // A raw argument: the text up to the next comma or ")" (a nested call still counts as one).
@@ -285,6 +314,7 @@ private:
         QStringList args;
         QString op;
         Fim fim = Fim::Virgula;
+        bool numero = false;
         if (f == Funcao::SeImp) {
             while (fim == Fim::Virgula && args.size() < 4) {
                 QString a;
@@ -295,7 +325,7 @@ private:
                 fim = operador(op);
         } else {
             QString a;
-            fim = argumentoTexto(a);
+            fim = argumentoTexto(a, &numero);
             args << a;
             while (fim == Fim::Virgula) {
                 QString b;
@@ -303,12 +333,21 @@ private:
                 args << b;
             }
         }
+        ultimoNumero_ = false;
         if (fim == Fim::Linha || !fechada_) {
             pos_ = s_.size();
             return std::nullopt;
         }
         while (args.size() < 4)
             args << QString();
+        // An amount aligned in a width narrower than itself is printed whole: a template may
+        // misalign a line, never print a wrong amount.
+        const bool alinhamento = f == Funcao::AlinhaE || f == Funcao::AlinhaD || f == Funcao::AlinhaC;
+        if (alinhamento && numero) {
+            ultimoNumero_ = true;
+            if (args[0].size() > inteiroOuUm(args[1]))
+                return args[0];
+        }
 
         switch (f) {
         case Funcao::Copy: {
@@ -335,7 +374,9 @@ private:
     int colunas_;
     qsizetype pos_ = 0;
     QString texto_;
-    bool fechada_ = false; // the last ")" was followed by ">"
+    bool fechada_ = false;      // the last ")" was followed by ">"
+    bool ultimoNumero_ = false; // the last reference or call gave an amount
+    QList<std::pair<qsizetype, qsizetype>> numeros_;
 };
 
 bool linhaImprimivel(const QString& linha) {
@@ -547,7 +588,7 @@ ValorTag ValoresTicket::TagValor(const QString& nomeTag) const {
     return {};
 }
 
-QString ValoresTicket::CampoValor(const QString& referencia) const {
+QString ValoresTicket::CampoValor(const QString& referencia, bool* numero) const {
     QString interior = referencia;
     if (interior.startsWith(u'['))
         interior.remove(0, 1);
@@ -578,12 +619,15 @@ QString ValoresTicket::CampoValor(const QString& referencia) const {
 
     const ValorTag v = TagValor(nome);
     const QString texto = v.formatacao ? v.texto : escapaValorTicket(v.texto);
+    const bool ehNumero = v.tipo == TipoValorTag::Numero;
+    if (numero)
+        *numero = ehNumero;
     if (!largura)
         return texto;
+    if (ehNumero)
+        return texto.size() > *largura ? texto : AlinhaDireita(texto, *largura);
     if (*largura <= 0)
         return {};
-    if (v.tipo == TipoValorTag::Numero)
-        return AlinhaDireita(texto, *largura);
     return texto.leftJustified(*largura, u' ', true);
 }
 
@@ -606,10 +650,21 @@ CabecalhoTicket LeCabecalhoTicket(const QStringList& linhas) {
 }
 
 QString MontaLinhaTicket(const QString& linha, const ValoresTicket& valores, int colunas) {
-    const QString texto = AnalisadorLinha(linha, valores, colunas).monta().mid(2);
+    AnalisadorLinha a(linha, valores, colunas);
+    const QString texto = a.monta().mid(2);
     QStringList impressas = texto.split(QuebraLinha);
-    for (QString& l : impressas)
-        l.truncate(LarguraLinhaImpressa);
+    qsizetype inicio = 2; // where the printed line starts in the built text (mark included)
+    for (QString& l : impressas) {
+        // The cut at 48 never goes through an amount that starts before it: the line grows.
+        qsizetype corte = LarguraLinhaImpressa;
+        for (const auto& [de, tamanho] : a.numeros()) {
+            const qsizetype local = de - inicio;
+            if (local >= 0 && local < corte && local + tamanho > corte)
+                corte = local + tamanho;
+        }
+        inicio += l.size() + QuebraLinha.size();
+        l.truncate(corte);
+    }
     return impressas.join(QuebraLinha);
 }
 

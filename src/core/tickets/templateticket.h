@@ -22,7 +22,8 @@
 // drops the rest of its line. A "<" that does not open one of these calls is plain text, so printer
 // tags such as "<n>" pass through to the printer.
 // After the mark is dropped each printed line keeps at most 48 characters (each line of a
-// FLINEAUTO wrap is cut on its own).
+// FLINEAUTO wrap is cut on its own), except that an amount is never cut: a number wider than its
+// field, or one that runs past the 48th character, is printed whole and the line grows.
 //
 // Record values can never become printer commands: every value that comes from a record, the
 // company row or the session goes through escapaValorTicket (its "<" and ">" print as
@@ -89,7 +90,9 @@ public:
     ValorTag TagValor(const QString& nome) const;
     // The value of a field reference written with its brackets ("[NOME,20]"), fitted to the width
     // it asks for and made safe for the printer (escapaValorTicket) unless it is a formatting tag.
-    QString CampoValor(const QString& referencia) const;
+    // An amount wider than its width is given whole (the line grows rather than lose digits);
+    // `numero`, when given, tells whether the value is an amount.
+    QString CampoValor(const QString& referencia, bool* numero = nullptr) const;
 
 private:
     std::optional<ValorTag> valorColuna(const QString& coluna) const;

@@ -214,16 +214,33 @@ QString TfrmGerarPlanilha::GeraPlanilha() {
     pasta.replace(u'\\', u'/');
     const QString ext = extensao(formato_);
     QString caminho;
+    // A name typed with the format's extension is the file itself, written over; anything else is
+    // the folder that receives a numbered file.
+    QString arquivoDigitado;
+    if (pasta.endsWith(ext, Qt::CaseInsensitive)) {
+        const QFileInfo fi(pasta);
+        const QString nome = NomeArquivoLegivel(fi.fileName());
+        if (nome.size() > ext.size()) {
+            arquivoDigitado = nome;
+            pasta = fi.path();
+        }
+    }
     try {
         if (!QDir().mkpath(pasta))
             throw ErroPlanilha("não foi possível criar a pasta " + pasta.toStdString());
-        const QDate dia = sessao().DataDigitacao.isValid() ? sessao().DataDigitacao : QDate::currentDate();
-        // The opener's prefix is outside text (an account name): reduced so it stays in the folder.
-        const QString base = QDir(pasta).filePath(NomeArquivoSeguro(PrefixoArquivo) + dia.toString(QStringLiteral("ddMMyyyy")));
-        for (int n = 1;; ++n) {
-            caminho = base + u'_' + QString::number(n) + ext;
-            if (!QFileInfo::exists(caminho))
-                break;
+        if (!arquivoDigitado.isEmpty()) {
+            caminho = QDir(pasta).filePath(arquivoDigitado);
+        } else {
+            const QDate dia = sessao().DataDigitacao.isValid() ? sessao().DataDigitacao : QDate::currentDate();
+            // The opener's prefix is outside text (an account name): only what a file name cannot
+            // hold is dropped, so it stays in the folder and keeps its accents.
+            const QString base =
+                QDir(pasta).filePath(NomeArquivoLegivel(PrefixoArquivo) + dia.toString(QStringLiteral("ddMMyyyy")));
+            for (int n = 1;; ++n) {
+                caminho = base + u'_' + QString::number(n) + ext;
+                if (!QFileInfo::exists(caminho))
+                    break;
+            }
         }
 
         OpcoesPlanilha o;

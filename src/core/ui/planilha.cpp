@@ -581,7 +581,7 @@ void escreveConteudoOds(const Planilha& p, QIODevice& saida) {
     x.writeNamespace(QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0"), QStringLiteral("table"));
     x.writeNamespace(QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"), QStringLiteral("number"));
     x.writeNamespace(QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"), QStringLiteral("fo"));
-    x.writeNamespace(QStringLiteral("http://docs.oasis-open.org/ns/office/1.2/meta/formula"), QStringLiteral("of"));
+    x.writeNamespace(QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:of:1.2"), QStringLiteral("of"));
     x.writeAttribute(QStringLiteral("office:version"), QStringLiteral("1.2"));
 
     x.writeStartElement(QStringLiteral("office:automatic-styles"));

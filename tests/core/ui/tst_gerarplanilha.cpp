@@ -1,5 +1,7 @@
 // The spreadsheet export written into a temporary folder and read back: .xlsx and .ods unzipped with
-// libzip and their sheet XML read with QXmlStreamReader, .html as text. No office program is used.
+// libzip and their sheet XML read with QXmlStreamReader, .html as text. The balances are also computed
+// by LibreOffice (soffice, converting to CSV) after a credit was changed in the written file, so the
+// cells are proven to be formulas the office program understands.
 
 #include "core/ufuncoes.h"
 #include "core/ui/gerarplanilha.h"
@@ -12,6 +14,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QCheckBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUuid>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -111,6 +117,93 @@ Decimal D(const char* s) {
     return Decimal::fromString(QString::fromLatin1(s));
 }
 
+// Replaces `de` by `para` in one entry of a zip file (the entry keeps its place, so an .ods keeps its
+// mimetype first). False when the entry or the text is not there.
+bool trocaNoZip(const QString& arquivo, const char* entrada, const QByteArray& de, const QByteArray& para) {
+    QByteArray dados = entradaZip(arquivo, entrada);
+    if (dados.count(de) != 1)
+        return false;
+    dados.replace(de, para);
+    int erro = 0;
+    zip_t* z = zip_open(QFile::encodeName(arquivo).constData(), 0, &erro);
+    if (!z)
+        return false;
+    const zip_int64_t i = zip_name_locate(z, entrada, 0);
+    zip_source_t* src = zip_source_buffer(z, dados.constData(), zip_uint64_t(dados.size()), 0);
+    const bool ok = i >= 0 && src && zip_file_replace(z, zip_uint64_t(i), src, 0) == 0;
+    if (!ok && src)
+        zip_source_free(src);
+    return zip_close(z) == 0 && ok;
+}
+
+// The cells of the first sheet as LibreOffice computes them on loading (formulas recalculated, raw
+// values rather than the shown text), by "A1" reference. Each run has its own profile so tests can
+// run side by side; an empty answer is a failure that `erro` explains.
+QHash<QString, QString> calculadoPeloLibreOffice(const QString& arquivo, QString& erro) {
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty()) {
+        erro = "soffice não encontrado (o script de instalação instala libreoffice-calc-nogui)";
+        return {};
+    }
+    const QString perfil = QDir::temp().filePath("tarvo-lo-" + QUuid::createUuid().toString(QUuid::Id128));
+    // Recalculate every formula on load, whatever the file's cached values say.
+    QDir().mkpath(perfil + "/user");
+    QFile xcu(perfil + "/user/registrymodifications.xcu");
+    if (!xcu.open(QIODevice::WriteOnly)) {
+        erro = "perfil do LibreOffice";
+        return {};
+    }
+    xcu.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\""
+              " xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+              "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"OOXMLRecalcMode\""
+              " oor:op=\"fuse\"><value>0</value></prop></item>\n"
+              "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"ODFRecalcMode\""
+              " oor:op=\"fuse\"><value>0</value></prop></item>\n"
+              "</oor:items>\n");
+    xcu.close();
+    const QString saida = perfil + "/csv";
+    QProcess p;
+    p.start(soffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(perfil).toString(), "--headless", "--norestore",
+                      "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,false,false,false",
+                      "--outdir", saida, arquivo});
+    const bool terminou = p.waitForFinished(180000);
+    if (!terminou)
+        p.kill();
+    QFile csv(saida + "/" + QFileInfo(arquivo).completeBaseName() + ".csv");
+    QHash<QString, QString> c;
+    if (!terminou || !csv.open(QIODevice::ReadOnly)) {
+        erro = "soffice falhou: " + QString::fromUtf8(p.readAllStandardError());
+        QDir(perfil).removeRecursively();
+        return {};
+    }
+    const QStringList linhas = QString::fromUtf8(csv.readAll()).split('\n');
+    for (int r = 0; r < linhas.size(); ++r) {
+        // Fields separated by commas, texts in double quotes (a doubled quote inside).
+        const QString l = QString(linhas[r]).remove('\r');
+        QString campo;
+        bool aspas = false;
+        int col = 0;
+        for (int i = 0; i <= l.size(); ++i) {
+            if (i == l.size() || (l[i] == ',' && !aspas)) {
+                if (!campo.isEmpty())
+                    c[RefCelula(r, col)] = campo;
+                campo.clear();
+                ++col;
+            } else if (l[i] == '"') {
+                if (aspas && i + 1 < l.size() && l[i + 1] == '"')
+                    campo += l[++i];
+                else
+                    aspas = !aspas;
+            } else {
+                campo += l[i];
+            }
+        }
+    }
+    QDir(perfil).removeRecursively();
+    return c;
+}
+
 // Fakes of the send and the opening.
 struct EnvioFalso : EnvioWhatsAppPlanilha {
     bool resposta = true;
@@ -147,6 +240,9 @@ private slots:
     void whatsAppEAbertura();
     void erroDeGravacao();
     void configuracoesLembradas();
+    void calculadoPeloLibreOffice_data();
+    void calculadoPeloLibreOffice();
+    void nomesDosArquivos();
 
 private:
     TfrmGerarPlanilha* dialogo(const QString& origem, int formato, const QString& modelo = {});
@@ -408,7 +504,7 @@ void TstGerarPlanilha::prefixoFicaNaPasta() {
     const QString arq = f->GeraPlanilha();
     QVERIFY(!arq.isEmpty());
     QCOMPARE(QFileInfo(arq).absolutePath(), QDir(dir_->filePath("saida")).absolutePath());
-    QVERIFY(QFileInfo(arq).fileName().startsWith("12-JOSE"));
+    QVERIFY(QFileInfo(arq).fileName().startsWith("12 - JOSE..X"));
 }
 
 void TstGerarPlanilha::whatsAppEAbertura() {
@@ -489,6 +585,111 @@ void TstGerarPlanilha::configuracoesLembradas() {
     QVERIFY(!g->chkResumoConta->isEnabled());
     QVERIFY(!g->chkResumoConta->isChecked());
     QCOMPARE(g->editModelo->itemText(1), QString("Depósito"));
+}
+
+void TstGerarPlanilha::calculadoPeloLibreOffice_data() {
+    QTest::addColumn<QString>("origem");
+    QTest::addColumn<int>("formato");
+    for (const char* o : {"CCR", "EMO", "CCO"}) {
+        QTest::addRow("%s xlsx", o) << o << 2;
+        QTest::addRow("%s ods", o) << o << 3;
+    }
+}
+
+void TstGerarPlanilha::calculadoPeloLibreOffice() {
+    QFETCH(QString, origem);
+    QFETCH(int, formato);
+    // Rows as the screens list them, their balance columns as the screens show them; the third
+    // row's credit (1000,10) is changed to 2000,10 in the file before LibreOffice opens it.
+    MemDataSet* ds = nullptr;
+    QStringList campos;
+    // balance column -> balances before and after the change (data rows 3 to 5, then a total row)
+    QList<std::tuple<QString, QStringList, QStringList>> esperado;
+    if (origem == "CCR") {
+        campos = {"TIPO1", "DATA", "HISTORICO", "TIPO2", "CREDITO", "DEBITO", "SUBTOTALR"};
+        ds = novoDataset(this,
+                         {{"TIPO1", TipoCampo::Texto}, {"DATA", TipoCampo::Data}, {"HISTORICO", TipoCampo::Texto},
+                          {"TIPO2", TipoCampo::Texto}, {"CREDITO", TipoCampo::Decimal}, {"DEBITO", TipoCampo::Decimal},
+                          {"SUBTOTALR", TipoCampo::Decimal}},
+                         {{QString("C"), QDate(2024, 3, 1), QString("SALDO ANTERIOR"), QString("R"), D("100"), D("0"), D("100")},
+                          {QString("D"), QDate(2024, 3, 2), QString("SAQUE"), QString("R"), D("0"), D("30.25"), D("69.75")},
+                          {QString("C"), QDate(2024, 3, 3), QString("DEPOSITO"), QString("R"), D("1000.10"), D("0"), D("1069.85")}});
+        esperado = {{"G", {"100", "69.75", "1069.85"}, {"100", "69.75", "2069.85"}}};
+    } else if (origem == "EMO") {
+        campos = {"DATA", "TIPO", "CREDITO", "DEBITO", "SUBTOTAL", "HISTORICO"};
+        ds = novoDataset(this,
+                         {{"DATA", TipoCampo::Data}, {"TIPO", TipoCampo::Texto}, {"CREDITO", TipoCampo::Decimal},
+                          {"DEBITO", TipoCampo::Decimal}, {"SUBTOTAL", TipoCampo::Decimal}, {"HISTORICO", TipoCampo::Texto}},
+                         {{QDate(2024, 3, 1), QString("C"), D("100"), D("0"), D("100"), QString("A")},
+                          {QDate(2024, 3, 2), QString("D"), D("0"), D("40"), D("60"), QString("B")},
+                          {QDate(2024, 3, 3), QString("C"), D("1000.10"), D("0"), D("1060.10"), QString("C")}});
+        // Balance column E with the TOTAL row's last balance, and the TOTAL row's credit sum.
+        esperado = {{"E", {"100", "60", "1060.1", "1060.1"}, {"100", "60", "2060.1", "2060.1"}},
+                    {"C", {"100", "0", "1000.1", "1100.1"}, {"100", "0", "2000.1", "2100.1"}}};
+    } else {
+        campos = {"DATA", "VALOR", "SUBTOTALGERALR", "FINO", "SUBTOTALGERALF"};
+        ds = novoDataset(this,
+                         {{"DATA", TipoCampo::Data}, {"VALOR", TipoCampo::Decimal}, {"SUBTOTALGERALR", TipoCampo::Decimal},
+                          {"FINO", TipoCampo::Decimal}, {"SUBTOTALGERALF", TipoCampo::Decimal}},
+                         {{QDate(2024, 3, 1), D("100"), D("100"), D("0.5"), D("0.5")},
+                          {QDate(2024, 3, 2), D("-30.25"), D("69.75"), D("-0.1"), D("0.4")},
+                          {QDate(2024, 3, 3), D("1000.10"), D("1069.85"), D("2.25"), D("2.65")}});
+        esperado = {{"C", {"100", "69.75", "1069.85"}, {"100", "69.75", "2069.85"}},
+                    {"E", {"0.5", "0.4", "2.65"}, {"0.5", "0.4", "2.65"}}};
+    }
+    auto* f = dialogo(origem, formato, origem == "EMO" ? QString() : QString("Completo"));
+    f->Titulo = "12 - JOSE";
+    f->Dados = ds;
+    f->Grade = grade(ds, campos);
+    const QString arq = f->GeraPlanilha();
+    QVERIFY(!arq.isEmpty());
+    // The screen's balances, as LibreOffice computes them from the file.
+    QString erro;
+    auto confere = [&](bool depois) {
+        const auto c = ::calculadoPeloLibreOffice(arq, erro);
+        QVERIFY2(!c.isEmpty(), qPrintable(erro));
+        for (const auto& [coluna, antes, apos] : esperado) {
+            const QStringList& valores = depois ? apos : antes;
+            for (int i = 0; i < valores.size(); ++i) {
+                const QString ref = coluna + QString::number(3 + i);
+                QVERIFY2(!c.value(ref).startsWith("Err:") && !c.value(ref).startsWith("#"), qPrintable(ref + " " + c.value(ref)));
+                QCOMPARE(Decimal::fromString(c.value(ref)), Decimal::fromString(valores.at(i)));
+            }
+        }
+    };
+    confere(false);
+    if (QTest::currentTestFailed())
+        return;
+    // The credit changed in the file: every balance below it follows.
+    const bool ods = formato == 3;
+    const QByteArray de = ods ? QByteArray("office:value=\"1000.10\"") : QByteArray("<v>1000.1</v>");
+    const QByteArray para = ods ? QByteArray("office:value=\"2000.1\"") : QByteArray("<v>2000.1</v>");
+    QVERIFY(trocaNoZip(arq, ods ? "content.xml" : "xl/worksheets/sheet1.xml", de, para));
+    confere(true);
+}
+
+void TstGerarPlanilha::nomesDosArquivos() {
+    auto* ds = novoDataset(this, {{"NOME", TipoCampo::Texto}}, {{QString("X")}});
+    // Accented letters and the punctuation of a name stay; what a file name cannot hold goes.
+    auto* f = dialogo("CCR", 3, "Completo");
+    f->PrefixoArquivo = "1_JOÃO D'ÁVILA_";
+    f->Dados = ds;
+    f->Grade = grade(ds, {"NOME"});
+    QCOMPARE(QFileInfo(f->GeraPlanilha()).fileName(), QString("1_JOÃO D'ÁVILA_05032024_1.ods"));
+    f->PrefixoArquivo = "A:B*C?\"<D>|E_";
+    QCOMPARE(QFileInfo(f->GeraPlanilha()).fileName(), QString("ABCDE_05032024_1.ods"));
+    // A full file name typed in "Arquivo a ser gerado" is the file itself, written over.
+    auto* g = dialogo("OPS", 2);
+    g->Dados = ds;
+    g->Grade = grade(ds, {"NOME"});
+    g->DirectoryEdit1->setText(dir_->filePath("saida/ops.xlsx"));
+    QCOMPARE(g->GeraPlanilha(), dir_->filePath("saida/ops.xlsx"));
+    QVERIFY(QFileInfo(dir_->filePath("saida/ops.xlsx")).isFile());
+    QCOMPARE(g->GeraPlanilha(), dir_->filePath("saida/ops.xlsx"));
+    QCOMPARE(QDir(dir_->filePath("saida")).entryList({"*.xlsx"}), QStringList{"ops.xlsx"});
+    // Another extension than the format's names a folder, as before.
+    g->DirectoryEdit1->setText(dir_->filePath("saida/ops.ods"));
+    QVERIFY(QFileInfo(g->GeraPlanilha()).absolutePath() == QDir(dir_->filePath("saida/ops.ods")).absolutePath());
 }
 
 QTEST_MAIN(TstGerarPlanilha)
