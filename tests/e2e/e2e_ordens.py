@@ -17,7 +17,8 @@ def nova_ordem(p, favorecido, remetente, conta, valor, debito, credito, mil=None
     p.tecla("Insert")
     p.espera_janela(FICHA)
     p.tecla("Return")                  # Tipo Pagamento "Deposito"
-    p.campo(favorecido, "Return")
+    p.campo(favorecido, "Tab")
+    p.tab_ate_campo()                  # past the payee search button, when it takes the focus
     p.tecla("Return")                  # CPF / CNPJ
     p.campo(remetente, "Return")
     p.campo(conta, "Return")           # Conta Corrente: no earlier order has it
@@ -46,7 +47,7 @@ def corpo(tela, pasta, bin_dir):
     p.inicia()
     entra(p)
     menu(p, "Lancamentos", "Ordem de Pagamento")
-    p.tecla("Tab")                     # into the page's first field
+    # The page has the keyboard as it opens: Insert enters a new order at once.
     nova_ordem(p, "FAVORECIDO A", "REMETENTE A", "111-A", "1000", "1", "2", mil="250")
     nova_ordem(p, "FAVORECIDO B", "REMETENTE B", "222-B", "250", "", "2")
 

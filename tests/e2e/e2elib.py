@@ -243,6 +243,37 @@ class Programa:
         espera(lambda: not re.search(titulo, self.titulo_ativo()), segundos,
                f"o fechamento da janela '{titulo}'")
 
+    def foco(self):
+        """Where the focused entry field is: the program paints it in its highlight colour
+        (255,255,168). Returns (x, y, width, height) on the screen, or None when the focus is on
+        something it does not paint (a button, a grid)."""
+        r = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.tela.env(),
+                           capture_output=True, timeout=30)
+        if r.returncode != 0:
+            raise Falha(f"import: {r.stderr.decode(errors='replace').strip()}")
+        dados = r.stdout
+        # P6 header: magic, width, height, maxval, each followed by whitespace
+        partes = dados.split(maxsplit=4)
+        largura, altura = int(partes[1]), int(partes[2])
+        pixels = memoryview(dados)[len(dados) - largura * altura * 3:]
+        xs, ys = [], []
+        for m in re.finditer(rb"\xff\xff\xa8", pixels.tobytes()):
+            i = m.start()
+            if i % 3 == 0:
+                ys.append(i // 3 // largura)
+                xs.append(i // 3 % largura)
+        if len(xs) < 50:
+            return None
+        return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+    def tab_ate_campo(self, maximo=4):
+        """Tab until an entry field has the focus (past buttons that may or may not take it)."""
+        for _ in range(maximo):
+            if self.foco():
+                return
+            self.tecla("Tab")
+        raise Falha("nenhum campo recebeu o foco")
+
     def geometria(self, wid):
         saida = self._xdo("getwindowgeometry", "--shell", wid)
         return {k: int(v) for k, v in (l.split("=") for l in saida.split() if "=" in l)
