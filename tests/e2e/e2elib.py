@@ -457,45 +457,52 @@ class ServidorFirebird:
         self.proc = None
 
     def __enter__(self):
-        exe = shutil.which("firebird") or "/usr/sbin/firebird"
+        exe = "/usr/sbin/firebird"
         if not Path(exe).exists():
             raise Falha("servidor Firebird não instalado (firebird3.0-server, scripts/setup.sh)")
-        raiz = self.pasta / "fbroot"
-        sistema = Path("/etc/firebird/3.0")
         lib = Path("/usr/lib/x86_64-linux-gnu/firebird/3.0")
+        raiz = self.pasta / "fbroot"
         raiz.mkdir(parents=True, exist_ok=True)
-        for nome in ("plugins", "intl", "UDF"):
-            if not (raiz / nome).exists():
+        # The engine, plugins and messages of the installed server; configuration of our own.
+        for nome in ("UDF", "lib", "plugins", "firebird.msg"):
+            if (lib / nome).exists() and not (raiz / nome).exists():
                 (raiz / nome).symlink_to(lib / nome)
-        shutil.copy2(lib / "plugins.conf", raiz / "plugins.conf") if (lib / "plugins.conf").exists() \
-            else shutil.copy2(sistema / "plugins.conf", raiz / "plugins.conf")
-        shutil.copy2(sistema / "fbintl.conf", raiz / "intl" / "fbintl.conf") \
-            if not (raiz / "intl" / "fbintl.conf").exists() else None
-        # The security database: a fresh one made through the embedded engine.
+        # The character sets (WIN1252, WIN_PTBR) are a module the engine loads from
+        # $(root)/intl; it refuses one reached through a link, so it is copied.
+        intl = raiz / "intl"
+        intl.mkdir(exist_ok=True)
+        shutil.copyfile((lib / "intl" / "fbintl.conf").resolve(), intl / "fbintl.conf")
+        shutil.copyfile(lib / "intl" / "libfbintl.so", intl / "libfbintl.so")
+        shutil.copyfile((lib / "plugins.conf").resolve(), raiz / "plugins.conf")
         seg = raiz / "security3.fdb"
         (raiz / "firebird.conf").write_text(
             f"RemoteServicePort = {self.porta}\n"
             "RemoteBindAddress = 127.0.0.1\n"
             "ServerMode = Super\n"
-            f"SecurityDatabase = {seg}\n"
-            "AuthServer = Srp, Legacy_Auth\n"
+            "AuthServer = Srp\n"
             "UserManager = Srp\n"
-            "WireCrypt = Enabled\n")
+            "WireCrypt = Enabled\n"
+            f"SecurityDatabase = {seg}\n")
         (raiz / "databases.conf").write_text(f"security.db = {seg}\n")
+        for d in ("lock", "tmp"):
+            (raiz / d).mkdir(exist_ok=True)
         env = dict(os.environ, FIREBIRD=str(raiz), FIREBIRD_LOCK=str(raiz / "lock"),
                    FIREBIRD_TMP=str(raiz / "tmp"))
-        (raiz / "lock").mkdir(exist_ok=True)
-        (raiz / "tmp").mkdir(exist_ok=True)
+        env.pop("ISC_USER", None)
+        env.pop("ISC_PASSWORD", None)
         self.env = env
         if not seg.exists():
-            r = subprocess.run(["isql-fb", "-q", "-user", "SYSDBA"], env=env, capture_output=True, text=True,
+            # A security database of the server's own, with its administrator, made through the
+            # embedded engine before the server runs.
+            r = subprocess.run(["isql-fb", "-q", "-user", self.usuario], env=env, capture_output=True,
+                               text=True, timeout=60,
                                input=f"create database '{seg}';\n"
                                      f"create user {self.usuario} password '{self.senha}' using plugin Srp;\n"
-                                     "commit;\n", timeout=60)
-            if r.returncode != 0:
+                                     "commit;\n")
+            if r.returncode != 0 or r.stderr.strip():
                 raise Falha(f"banco de segurança não criado: {r.stderr.strip()}")
         self.saida = open(self.pasta / "firebird.log", "w")
-        self.proc = subprocess.Popen([exe, "-p", str(self.porta)], env=env, stdout=self.saida,
+        self.proc = subprocess.Popen([exe], env=env, stdout=self.saida,
                                      stderr=subprocess.STDOUT, start_new_session=True)
 
         def ouvindo():
