@@ -4,7 +4,7 @@ Enter walked to its field); the stored rows, the account's balance row and the f
 
 from decimal import Decimal
 
-from e2elib import (Falha, cenario, confirma, dec, isql, log, menu, nova_instalacao,
+from e2elib import (Falha, cabe_na_tela, cenario, confirma, dec, isql, log, menu, nova_instalacao,
                     prepara_programa, sai_pelo_menu, um)
 
 DIALOGO = "^Lancamento de Clientes$"
@@ -70,6 +70,13 @@ def corpo(tela, pasta, bin_dir):
     grava_historico(p, "OURO E2E")
     p.tecla("Escape", "Escape")        # to Tipo, and Esc there closes the dialog
     p.espera_janela(r"^Tarvo PDV")
+
+    # The pages open inside the main window, which keeps to the screen.
+    cabe_na_tela(p, "com o cadastro de clientes aberto")
+    menu(p, "Pesquisas", "Caixa Dinheiro")
+    cabe_na_tela(p, "com o caixa dinheiro aberto")
+    menu(p, "Pesquisas", "Conta corrente")
+    cabe_na_tela(p, "com a conta corrente aberta")
     sai_pelo_menu(p)
 
     banco = p.banco

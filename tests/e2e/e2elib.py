@@ -275,11 +275,19 @@ class Programa:
         raise Falha("nenhum campo recebeu o foco")
 
     def geometria(self, wid):
-        saida = self._xdo("getwindowgeometry", "--shell", wid)
-        return {k: int(v) for k, v in (l.split("=") for l in saida.split() if "=" in l)
-                if k in ("X", "Y", "WIDTH", "HEIGHT")}
-
-    # -- keys
+        """Absolute position and size of a window (without its frame), from xwininfo."""
+        r = subprocess.run(["xwininfo", "-id", wid], env=self.tela.env(), capture_output=True,
+                           text=True, timeout=30)
+        campos = {"Absolute upper-left X": "X", "Absolute upper-left Y": "Y", "Width": "WIDTH",
+                  "Height": "HEIGHT"}
+        g = {}
+        for linha in r.stdout.splitlines():
+            nome, _, valor = linha.strip().partition(":")
+            if nome in campos:
+                g[campos[nome]] = int(valor)
+        if len(g) != 4:
+            raise Falha(f"xwininfo -id {wid}: {r.stderr.strip()}")
+        return g
 
     def tecla(self, *teclas, vezes=1):
         for _ in range(vezes):
@@ -581,6 +589,14 @@ def menu(p, topo, item):
     if item in PAGINAS:
         p.paginas.add(item)
         time.sleep(1.0)  # a page opens inside the main window: no title to wait for
+
+
+def cabe_na_tela(p, oque):
+    """The active window (with its frame) stays inside the 1366x768 screen."""
+    g = p.geometria(p.janela_ativa())
+    largura, altura = (int(x) for x in TELA.split("x")[:2])
+    if g["X"] < 0 or g["Y"] < 0 or g["X"] + g["WIDTH"] > largura or g["Y"] + g["HEIGHT"] > altura:
+        raise Falha(f"{oque}: a janela '{p.titulo_ativo()}' sai da tela {largura}x{altura}: {g}")
 
 
 def confirma(p, titulo="^Atenção$", tecla="Return", segundos=15):
