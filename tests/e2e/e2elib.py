@@ -1,6 +1,6 @@
 """Shared helpers of the end-to-end scenarios: a real X display (Xvfb + openbox), the built program
 started from a fresh program folder, key presses sent with xdotool, waits on window titles, queries
-with isql-fb, PDF text with pdftotext, a TCP receipt printer on 127.0.0.1, and a Firebird server of
+with isql-fb, a TCP receipt printer on 127.0.0.1, and a Firebird server of
 the test's own for the scenarios that need two workstations.
 
 Everything waits on something it can see (a window title, a file, a port, a process end) with a
@@ -209,12 +209,6 @@ class Programa:
             raise Falha(f"xdotool {' '.join(args)}: {r.stderr.strip()}")
         return r.stdout
 
-    def janelas(self, titulo):
-        """Ids of the visible windows of this program whose title matches `titulo` (a regex)."""
-        saida = self._xdo("search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", titulo,
-                          check=False)
-        return [w for w in saida.split() if w]
-
     def janela_ativa(self):
         r = subprocess.run(["xdotool", "getactivewindow"], env=self.tela.env(), capture_output=True,
                            text=True, timeout=30)
@@ -238,10 +232,6 @@ class Programa:
             raise Falha(f"{e}; ativa agora: '{self.titulo_ativo()}'") from None
         time.sleep(0.15)  # the window has its title before its focus widget settles
         log("janela:", self.titulo_ativo())
-
-    def espera_sem_janela(self, titulo, segundos=30):
-        espera(lambda: not re.search(titulo, self.titulo_ativo()), segundos,
-               f"o fechamento da janela '{titulo}'")
 
     def foco(self):
         """Where the focused entry field is: the program paints it in its highlight colour
@@ -363,14 +353,6 @@ def br(v, casas=2):
         inteiro = inteiro[:-3]
     grupos.insert(0, inteiro)
     return sinal + ".".join(grupos) + ("," + frac if casas else "")
-
-
-def pdf_texto(caminho):
-    r = subprocess.run(["pdftotext", "-layout", str(caminho), "-"], capture_output=True, text=True,
-                       timeout=60)
-    if r.returncode != 0:
-        raise Falha(f"pdftotext {caminho}: {r.stderr.strip()}")
-    return r.stdout
 
 
 # ---------------------------------------------------------------- receipt printer
