@@ -2,6 +2,7 @@
 // settings, database, upgrade, login, company and date checks) runs, and only when it went through
 // does the event loop run.
 
+#include "app/registrotelas.h"
 #include "accounts/ulanccasa.h"
 #include "accounts/upesqcaixaouro.h"
 #include "accounts/upesqconta.h"
@@ -27,6 +28,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/mensagensqt.h"
+#include "core/ui/posicaodialogos.h"
 #include "core/ui/carregaimagem.h"
 #include "core/ui/focusmanager.h"
 #include "core/ui/gerarplanilha.h"
@@ -57,7 +59,6 @@
 #include "shell/sinaisencerramento.h"
 #include "shell/trataexcecao.h"
 #include "shell/uajustalanc.h"
-#include "app/telasprograma.h"
 #include "shell/uatualizafechvenda.h"
 #include "shell/umanutencaotipoconta.h"
 #include "shell/uContasrestritas.h"
@@ -128,6 +129,8 @@ int main(int argc, char** argv)
     AplicacaoProtegida app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TarvoPDV"));
 
+    // Every dialog opens centred on its window and keeps its size between openings.
+    PosicaoDialogos posicaoDialogos;
     MensagensQt caixas;
     MensagensInstaladas instaladas(caixas);
 
@@ -153,7 +156,7 @@ int main(int argc, char** argv)
     EnvioPlanilhaWhatsApp envioPlanilhas;
     servicosPlanilha().whatsapp = &envioPlanilhas;
 
-    RegistraTelasPrograma();
+    RegistraTelas();
 
     // The main window exists from the start (hidden): the start-up writes its caption, company
     // label, logo and status bar, and its handler takes the errors no screen catches.

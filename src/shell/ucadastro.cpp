@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabBar>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -129,8 +130,18 @@ void TFCadastro::monta(const QString& titulo) {
     lblCodigo = new QLabel(u"Código"_s, tab_cadastro);
     formulario->addRow(lblCodigo, DBEdit1);
     lc->addLayout(formulario);
-    corpoCadastro = new QVBoxLayout;
-    lc->addLayout(corpoCadastro, 1);
+    // The body of a record (its own tabs and fields) scrolls when the screen is short, so the
+    // buttons and the record navigator above it always stay in sight.
+    auto* rolagemCorpo = new QScrollArea(tab_cadastro);
+    rolagemCorpo->setObjectName(u"rolagemCorpo"_s);
+    rolagemCorpo->setFrameShape(QFrame::NoFrame);
+    rolagemCorpo->setWidgetResizable(true);
+    rolagemCorpo->setFocusPolicy(Qt::NoFocus);
+    auto* corpo = new QWidget(rolagemCorpo);
+    corpoCadastro = new QVBoxLayout(corpo);
+    corpoCadastro->setContentsMargins(0, 0, 0, 0);
+    rolagemCorpo->setWidget(corpo);
+    lc->addWidget(rolagemCorpo, 1);
     paginas->addTab(tab_cadastro, u"Cadastro"_s);
     paginas->setTabVisible(1, false);
 

@@ -1,7 +1,4 @@
-// Every screen of the program plugged into the main window and the screen registry: the main
-// window's page and modal actions, its routines, and the screens opened by name.
-
-#include "app/telasprograma.h"
+#include "app/registrotelas.h"
 
 #include "accounts/ulanccasa.h"
 #include "accounts/upesqcaixaouro.h"
@@ -71,7 +68,8 @@
 #include "whatsapp/uwappcontato.h"
 #include "whatsapp/uwappqrcode.h"
 
-void RegistraTelasPrograma()
+
+void RegistraTelas()
 {
     RegistraTelasCadastro();
     RegistraTelaDespesa();
