@@ -7,6 +7,7 @@
 #include "accounts/uextratoconta.h"
 #include "core/buscapessoa.h"
 #include "core/memdataset.h"
+#include "core/ui/paginakit.h"
 
 #include <QWidget>
 #include <functional>
@@ -127,6 +128,7 @@ protected:
 
 private:
     void montaTela();
+    EstadoPagina estado() const;
     void mostraTotais();
     void FormClose();
     void extratoConta(const QString& tipo);

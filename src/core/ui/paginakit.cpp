@@ -1,0 +1,254 @@
+#include "core/ui/paginakit.h"
+
+#include "core/relatorios.h"
+#include "core/ufuncoes.h"
+#include "core/ui/campos.h"
+#include "core/ui/gradedados.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QVBoxLayout>
+
+int LarguraParaTexto(const QLineEdit* campo, const QString& amostra) {
+    // What QLineEdit itself adds around its text: the text margins, the 2 px it keeps each side,
+    // and the style's frame.
+    const QMargins m = campo->textMargins();
+    const int texto = campo->fontMetrics().horizontalAdvance(amostra) + m.left() + m.right() + 4 + 2;
+    QStyleOptionFrame op;
+    op.initFrom(campo);
+    op.rect = campo->rect();
+    op.lineWidth = campo->hasFrame() ? campo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &op, campo) : 0;
+    op.midLineWidth = 0;
+    op.state |= QStyle::State_Sunken;
+    const QSize s = campo->style()->sizeFromContents(QStyle::CT_LineEdit, &op, QSize(texto, campo->fontMetrics().height()),
+                                                     campo);
+    return s.width();
+}
+
+QLineEdit* TotalPagina(const QString& nome, QWidget* pai, const QString& amostra) {
+    QLineEdit* e = CampoTotal(nome, pai, 0);
+    e->setMinimumWidth(LarguraParaTexto(e, amostra));
+    return e;
+}
+
+EditData* DataPagina(const QString& nome, QWidget* pai) {
+    auto* d = new EditData(pai);
+    d->setObjectName(nome);
+    // The mask's blanks are as wide as digits in the fonts in use; a digit one wider keeps the
+    // cursor from pushing the first digit out of sight.
+    const int largura = LarguraParaTexto(d, QStringLiteral("00/00/00000"));
+    d->setMinimumWidth(largura);
+    d->setMaximumWidth(largura + largura / 2);
+    return d;
+}
+
+QPushButton* BotaoPagina(const QString& nome, const QString& texto, QWidget* pai) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+bool DatasValidas(QWidget* raiz) {
+    if (!raiz)
+        return true;
+    for (EditData* d : raiz->findChildren<EditData*>()) {
+        if (!d->isEnabled() || d->data().isValid())
+            continue;
+        const QString t = d->text();
+        if (std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); }))
+            continue; // empty: no date asked for
+        MsgAtencao(QStringLiteral("Data inválida"), QStringLiteral("Atenção"));
+        d->setFocus(Qt::OtherFocusReason);
+        d->selectAll();
+        return false;
+    }
+    return true;
+}
+
+KitPagina::KitPagina(QWidget* pagina) : pagina_(pagina) {
+    auto* fora = new QVBoxLayout(pagina);
+    fora->setContentsMargins(0, 0, 0, 0);
+    auto* rolagem = new QScrollArea(pagina);
+    rolagem->setObjectName(QStringLiteral("rolagemPagina"));
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setFocusPolicy(Qt::NoFocus);
+    fora->addWidget(rolagem);
+    conteudo_ = new QWidget(rolagem);
+    conteudo_->setObjectName(QStringLiteral("conteudoPagina"));
+    rolagem->setWidget(conteudo_);
+    raiz_ = new QVBoxLayout(conteudo_);
+}
+
+QGridLayout* KitPagina::filtros() {
+    if (!filtros_) {
+        filtros_ = new QGridLayout;
+        raiz_->addLayout(filtros_);
+    }
+    return filtros_;
+}
+
+void KitPagina::campo(const QString& rotulo, QWidget* w, int colunas) {
+    auto* l = new QLabel(rotulo, pagina_);
+    l->setBuddy(w);
+    filtros()->addWidget(l, 0, coluna_);
+    filtros()->addWidget(w, 1, coluna_, 1, colunas);
+    coluna_ += colunas;
+}
+
+void KitPagina::item(QWidget* w, int colunas) {
+    filtros()->addWidget(w, 1, coluna_, 1, colunas);
+    coluna_ += colunas;
+}
+
+void KitPagina::itemAlto(QWidget* w) {
+    filtros()->addWidget(w, 0, coluna_++, 2, 1);
+}
+
+EditData* KitPagina::data(const QString& nome, const QString& rotulo) {
+    EditData* d = DataPagina(nome, pagina_);
+    campo(rotulo, d);
+    return d;
+}
+
+QPushButton* KitPagina::botaoFiltro(const QString& nome, const QString& texto) {
+    QPushButton* b = BotaoPagina(nome, texto, pagina_);
+    item(b);
+    return b;
+}
+
+KitPagina::Localiza KitPagina::localiza(const QString& rotulo) {
+    Localiza l;
+    l.caixa = new QStackedWidget(pagina_);
+    l.texto = new EditMaiusculo(pagina_);
+    l.texto->setObjectName(QStringLiteral("elocTexto"));
+    l.data = new QLineEdit(pagina_);
+    l.data->setObjectName(QStringLiteral("elocData"));
+    l.data->setInputMask(QStringLiteral("99/99/9999"));
+    l.caixa->addWidget(l.texto);
+    l.caixa->addWidget(l.data);
+    l.caixa->setMinimumWidth(140);
+    l.caixa->setMaximumHeight(l.texto->sizeHint().height());
+    campo(rotulo, l.caixa);
+    return l;
+}
+
+KitPagina::Conta KitPagina::conta(const QString& rotulo, const QString& nomeCodigo, const QString& nomeNome,
+                                  int larguraCodigo) {
+    Conta c;
+    c.codigo = new QLineEdit(pagina_);
+    c.codigo->setObjectName(nomeCodigo);
+    c.codigo->setMaximumWidth(larguraCodigo);
+    campo(rotulo, c.codigo);
+    c.nome = new QLineEdit(pagina_);
+    c.nome->setObjectName(nomeNome);
+    c.nome->setReadOnly(true);
+    c.nome->setFocusPolicy(Qt::NoFocus);
+    c.nome->setMinimumWidth(220);
+    item(c.nome);
+    return c;
+}
+
+QComboBox* KitPagina::lista(const QString& nome, const QString& rotulo, const QStringList& itens) {
+    auto* c = new QComboBox(pagina_);
+    c->setObjectName(nome);
+    c->addItems(itens);
+    campo(rotulo, c);
+    return c;
+}
+
+void KitPagina::fechaFiltros() {
+    filtros()->setColumnStretch(coluna_, 1);
+}
+
+TGradeDados* KitPagina::grade(const QString& nome) {
+    auto* g = new TGradeDados(pagina_);
+    g->setObjectName(nome);
+    raiz_->addWidget(g, 1);
+    return g;
+}
+
+QLineEdit* KitPagina::total(const QString& nome, const QString& amostra) {
+    return TotalPagina(nome, pagina_, amostra);
+}
+
+KitPagina::TotaisRealFino KitPagina::totaisRealFino(const QStringList& titulos, const QStringList& nomes) {
+    TotaisRealFino t;
+    t.layout = new QGridLayout;
+    raiz_->addLayout(t.layout);
+    t.layout->addWidget(new QLabel(QStringLiteral("Real:"), pagina_), 1, 0);
+    t.layout->addWidget(new QLabel(QStringLiteral("Fino:"), pagina_), 2, 0);
+    for (int i = 0; i < titulos.size(); ++i) {
+        t.layout->addWidget(new QLabel(titulos[i], pagina_), 0, i + 1);
+        t.reais << total(QStringLiteral("e") + nomes[i] + QStringLiteral("R"));
+        t.finos << total(QStringLiteral("e") + nomes[i] + QStringLiteral("F"));
+        t.layout->addWidget(t.reais.last(), 1, i + 1);
+        t.layout->addWidget(t.finos.last(), 2, i + 1);
+    }
+    return t;
+}
+
+void KitPagina::focoInicial(QWidget* w) {
+    pagina_->setFocusProxy(w);
+}
+
+bool KitPagina::datasValidas() const {
+    return DatasValidas(pagina_);
+}
+
+void OrdemTab(std::initializer_list<QWidget*> campos) {
+    QWidget* anterior = nullptr;
+    for (QWidget* w : campos) {
+        if (anterior)
+            QWidget::setTabOrder(anterior, w);
+        anterior = w;
+    }
+}
+
+void FiltraTeclas(QObject* filtro, std::initializer_list<QWidget*> campos) {
+    for (QWidget* w : campos)
+        w->installEventFilter(filtro);
+}
+
+void RestauraPagina(TGradeDados* grade, const EstadoPagina& e, const QString& campoPadrao, bool restauraDirecao) {
+    if (!e.arquivoGrade.isEmpty())
+        CarregaColunasGrid(grade, e.arquivoGrade);
+    RestauraEstadoGrade(grade, e.secao, campoPadrao, restauraDirecao);
+    const QString arq = sessao().ArquivoIniUsuario;
+    for (EditData* d : e.datas)
+        d->defineData(LeIniData(e.secao, arq, d->objectName()));
+}
+
+void GravaPagina(TGradeDados* grade, const EstadoPagina& e, QVariantMap filtros) {
+    for (EditData* d : e.datas)
+        filtros.insert(d->objectName(), d->data());
+    GravaEstadoGrade(grade, e.secao, filtros);
+    if (e.arquivoGrade.isEmpty())
+        return;
+    try {
+        SalvaColunasGrid(grade, e.arquivoGrade);
+    } catch (const std::exception& ex) {
+        qWarning("%s", ex.what());
+    }
+}
+
+void DefineVariaveis(Report& r, VariaveisPagina variaveis) {
+    r.setValueHandler([variaveis = std::move(variaveis)](const QString& n) -> std::optional<QVariant> {
+        QVariant v;
+        if (ValorVariavelRelatorio(n, v))
+            return v;
+        for (const auto& [nome, valor] : variaveis)
+            if (n.compare(nome, Qt::CaseInsensitive) == 0)
+                return valor;
+        return std::nullopt;
+    });
+}
