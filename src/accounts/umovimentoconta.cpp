@@ -20,6 +20,7 @@
 #include "core/ui/gradedados.h"
 #include "core/ui/imagensgrade.h"
 #include "shell/trataexcecao.h"
+#include "shell/paginaprincipal.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 
@@ -82,15 +83,7 @@ void abreLancamentoPadrao(TFMovimentoConta& tela, const TFMovimentoConta::Abertu
 } // namespace
 
 void RegistraTelaMovimentoConta() {
-    TFprincipal::registraTela(QStringLiteral("actP003"), [](TFprincipal& p) -> QWidget* {
-        auto* t = new TFMovimentoConta(&p);
-        QPointer<TFprincipal> principal(&p);
-        t->podeLancar = [principal] {
-            QAction* a = principal ? principal->acao(QStringLiteral("actL002")) : nullptr;
-            return a && a->isEnabled();
-        };
-        return t;
-    });
+    RegistraPaginaComLancamento<TFMovimentoConta>(QStringLiteral("actP003"), QStringLiteral("actL002"));
 }
 
 TFMovimentoConta::TFMovimentoConta(QWidget* parent) : QWidget(parent) {
@@ -243,12 +236,8 @@ void TFMovimentoConta::montaTela() {
         {QStringLiteral("Anterior"), QStringLiteral("Debitos"), QStringLiteral("Creditos"), QStringLiteral("Saldo"),
          QStringLiteral("Periodo")});
     QGridLayout* rodape = totais.layout;
-    QLineEdit** reais[] = {&eAnteriorR, &eDebitosR, &eCreditosR, &eSaldoR, &ePeriodoR};
-    QLineEdit** finos[] = {&eAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF, &ePeriodoF};
-    for (int i = 0; i < 5; ++i) {
-        *reais[i] = totais.reais[i];
-        *finos[i] = totais.finos[i];
-    }
+    totais.atribui({&eAnteriorR, &eDebitosR, &eCreditosR, &eSaldoR, &ePeriodoR},
+                   {&eAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF, &ePeriodoF});
     rodape->addWidget(new QLabel(QStringLiteral("M. Fino:"), this), 0, 6);
     eMFino = kit.total(QStringLiteral("eMFino"));
     rodape->addWidget(eMFino, 1, 6);

@@ -6,6 +6,7 @@
 
 #include "accounts/caixadinheiro.h"
 #include "core/memdataset.h"
+#include "core/ui/paginakit.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -86,6 +87,7 @@ protected:
 
 private:
     void montaTela();
+    EstadoPagina estado() const;
     void FormClose();
     void ordena(const QString& campo, const QString& direcao);
     void localiza();

@@ -9,6 +9,7 @@
 #include "core/ui/gradedados.h"
 #include "core/ui/imagensgrade.h"
 #include "shell/trataexcecao.h"
+#include "shell/paginaprincipal.h"
 #include "shell/uprincipal.h"
 
 #include <QAction>
@@ -35,15 +36,7 @@ void abreLancamentoPadrao(TelaContaCasa& tela, const QString& codigo, const QStr
 } // namespace
 
 void RegistraTelaContaFuncionarios() {
-    TFprincipal::registraTela(QStringLiteral("actP004"), [](TFprincipal& p) -> QWidget* {
-        auto* t = new TFpesqcontafuncionarios(&p);
-        QPointer<TFprincipal> principal(&p);
-        t->podeLancar = [principal] {
-            QAction* a = principal ? principal->acao(QStringLiteral("actL003")) : nullptr;
-            return a && a->isEnabled();
-        };
-        return t;
-    });
+    RegistraPaginaComLancamento<TFpesqcontafuncionarios>(QStringLiteral("actP004"), QStringLiteral("actL003"));
 }
 
 TFpesqcontafuncionarios::TFpesqcontafuncionarios(QWidget* parent)

@@ -22,6 +22,7 @@
 #include "gold/upesquisaentradaouroselext.h"
 #include "shell/trataexcecao.h"
 #include "shell/upesqcli.h"
+#include "shell/paginaprincipal.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 
@@ -188,15 +189,7 @@ bool ImprimeExtratoEntradaOuro(const DadosExtratoEntradaOuro& d, bool saldoEntre
 }
 
 void RegistraTelaEntradaOuro() {
-    TFprincipal::registraTela(QStringLiteral("actR009"), [](TFprincipal& p) -> QWidget* {
-        auto* t = new TFpesquisaentradaouro(&p);
-        QPointer<TFprincipal> principal(&p);
-        t->podeLancar = [principal] {
-            QAction* a = principal ? principal->acao(QStringLiteral("actL002")) : nullptr;
-            return a && a->isEnabled();
-        };
-        return t;
-    });
+    RegistraPaginaComLancamento<TFpesquisaentradaouro>(QStringLiteral("actR009"), QStringLiteral("actL002"));
 }
 
 TFpesquisaentradaouro::TFpesquisaentradaouro(QWidget* parent) : QWidget(parent) {

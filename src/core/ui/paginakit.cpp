@@ -197,6 +197,26 @@ KitPagina::TotaisRealFino KitPagina::totaisRealFino(const QStringList& titulos, 
     return t;
 }
 
+void KitPagina::TotaisRealFino::atribui(std::initializer_list<QLineEdit**> r,
+                                        std::initializer_list<QLineEdit**> f) const {
+    int i = 0;
+    for (QLineEdit** p : r)
+        *p = reais.value(i++);
+    i = 0;
+    for (QLineEdit** p : f)
+        *p = finos.value(i++);
+}
+
+QStringList TitulosSaldo() {
+    return {QStringLiteral("Saldo anterior:"), QStringLiteral("Debitos:"), QStringLiteral("Creditos:"),
+            QStringLiteral("Saldo:")};
+}
+
+QStringList NomesSaldo() {
+    return {QStringLiteral("SaldoAnterior"), QStringLiteral("Debitos"), QStringLiteral("Creditos"),
+            QStringLiteral("Saldo")};
+}
+
 void KitPagina::focoInicial(QWidget* w) {
     pagina_->setFocusProxy(w);
 }

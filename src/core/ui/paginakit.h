@@ -115,6 +115,8 @@ public:
         QGridLayout* layout = nullptr;
         QList<QLineEdit*> reais;
         QList<QLineEdit*> finos;
+        // Hands the boxes to the page's members, in the order of the titles.
+        void atribui(std::initializer_list<QLineEdit**> r, std::initializer_list<QLineEdit**> f) const;
     };
     TotaisRealFino totaisRealFino(const QStringList& titulos, const QStringList& nomes);
 
@@ -131,6 +133,11 @@ private:
     QGridLayout* filtros_ = nullptr;
     int coluna_ = 0;
 };
+
+// The balance footer of the account pages: "Saldo anterior:", "Debitos:", "Creditos:", "Saldo:",
+// and the box names that go with them.
+QStringList TitulosSaldo();
+QStringList NomesSaldo();
 
 // The Tab order of `campos`, in the order given.
 void OrdemTab(std::initializer_list<QWidget*> campos);
