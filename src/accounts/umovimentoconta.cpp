@@ -181,15 +181,10 @@ void TFMovimentoConta::montaTela() {
     DBGrid1->ignoraOrdenacao(ignorados);
     DBGrid1->defineOrdenador([this](const QString&, const QString&) { Protegido([&] { ordena(); }); });
     DBGrid1->installEventFilter(this);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = MenuDaGrade(DBGrid1, this);
     const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
-        QAction* a = PopupMenu1->addAction(texto);
-        a->setObjectName(nome);
-        connect(a, &QAction::triggered, this, Protege(std::move(f)));
-        return a;
+        return ItemMenu(PopupMenu1, nome, texto, std::move(f));
     };
     const auto semDireito = [](QAction* a, bool direito, const QString& motivo) {
         a->setEnabled(direito);
@@ -227,8 +222,6 @@ void TFMovimentoConta::montaTela() {
                            [this] { ImprimeRecibo(false, true); });
     layout->setVisible(s.NomeUsuario == u"ADMIN");
     item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"), [this] { ConfigurarColunas(); });
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 
     const KitPagina::TotaisRealFino totais = kit.totaisRealFino(
         {QStringLiteral("Saldo anterior:"), QStringLiteral("Debitos:"), QStringLiteral("Creditos:"),

@@ -13,6 +13,7 @@
 #include "core/ui/gradedados.h"
 #include "core/ui/imagensgrade.h"
 #include "core/ui/urelatorio.h"
+#include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 
@@ -187,7 +188,6 @@ void TFpesqcaixaouro::montaTela() {
     DBGrid1->ignoraOrdenacao(campos);
     DBGrid1->modelo()->defineCorMarcadas(QColor(0x00, 0xE1, 0x05));
     DBGrid1->installEventFilter(this);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &TGradeDados::linhaAceita, this, Protege([this] { ConfAnalize(); }));
 
     auto* rodape = new QGridLayout;
@@ -209,12 +209,9 @@ void TFpesqcaixaouro::montaTela() {
     }
     rodape->setColumnStretch(5, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const auto item = [&](const QString& nome, const QString& t, std::function<void()> f) {
-        QAction* a = PopupMenu1->addAction(t);
-        a->setObjectName(nome);
-        connect(a, &QAction::triggered, this, Protege(std::move(f)));
+    PopupMenu1 = MenuDaGrade(DBGrid1, this);
+    const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
+        return ItemMenu(PopupMenu1, nome, texto, std::move(f));
     };
     item(QStringLiteral("Apagar"), QStringLiteral("Apagar"), [this] { Deletaconta(); });
     PopupMenu1->addSeparator();
@@ -222,8 +219,6 @@ void TFpesqcaixaouro::montaTela() {
     item(QStringLiteral("Desmarcar"), QStringLiteral("Desmarcar"), [this] { Marca(false); });
     item(QStringLiteral("MarcarTodos"), QStringLiteral("Marcar todos"), [this] { MarcaTodos(true); });
     item(QStringLiteral("DesmarcarTodos"), QStringLiteral("Desmarcar todos"), [this] { MarcaTodos(false); });
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 
     connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(); }));
     connect(bImprimir, &QPushButton::clicked, this, Protege([this] { Imprimir(); }));

@@ -151,7 +151,6 @@ void TFpesqConta::montaTela() {
         Protegido([&] { ordena(campo, direcao); });
     });
     Grid->installEventFilter(this);
-    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     const KitPagina::TotaisRealFino totais = kit.totaisRealFino(TitulosSaldo(), NomesSaldo());
     QGridLayout* rodape = totais.layout;
@@ -165,13 +164,9 @@ void TFpesqConta::montaTela() {
     rodape->addWidget(lblRegistros, 2, 5);
     rodape->setColumnStretch(6, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = MenuDaGrade(Grid, this);
     const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
-        QAction* a = PopupMenu1->addAction(texto);
-        a->setObjectName(nome);
-        connect(a, &QAction::triggered, this, Protege(std::move(f)));
-        return a;
+        return ItemMenu(PopupMenu1, nome, texto, std::move(f));
     };
     item(QStringLiteral("ImprimirRecibo"), QStringLiteral("Imprimir Recibo"), [this] { ImprimeRecibo(false, false); });
     item(QStringLiteral("EnviarWhatsAppRecibo"), QStringLiteral("Enviar WhatsApp Recibo"),
@@ -187,8 +182,6 @@ void TFpesqConta::montaTela() {
     item(QStringLiteral("Estornar"), QStringLiteral("Estornar"), [this] { EstonaConta(); });
     PopupMenu1->addSeparator();
     item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"), [this] { ConfigurarColunas(); });
-    connect(Grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(Grid->viewport()->mapToGlobal(p)); });
 
     connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { Buscaconta(true); }));
     connect(bImprimir, &QPushButton::clicked, this, Protege([this] { Imprimir(); }));

@@ -13,6 +13,7 @@
 #include "core/ui/gradedados.h"
 #include "core/ui/imagensgrade.h"
 #include "core/ui/urelatorio.h"
+#include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/upesqcli.h"
 #include "shell/uprincipal.h"
@@ -264,13 +265,9 @@ TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : QDialog(parent) {
         Protegido([&] { ordena(campo, direcao); });
     });
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = MenuDaGrade(DBGrid1, this);
     const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
-        QAction* a = PopupMenu1->addAction(texto);
-        a->setObjectName(nome);
-        connect(a, &QAction::triggered, this, Protege(std::move(f)));
-        return a;
+        return ItemMenu(PopupMenu1, nome, texto, std::move(f));
     };
     item(QStringLiteral("ImprimirRecibo"), QStringLiteral("Imprimir Recibo"), [this] { ImprimeRecibo(); });
     item(QStringLiteral("EnviarWhatsAppRecibo"), QStringLiteral("Enviar WhatsApp Recibo"), [this] { ImprimeRecibo(); });
@@ -280,9 +277,6 @@ TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : QDialog(parent) {
     item(QStringLiteral("Apagar"), QStringLiteral("Apagar"), [this] { Apagar(); });
     item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"),
          [this] { ConfiguraColunasGrid(DBGrid1, ArquivoGrade, this); });
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 
     connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(true); }));
     connect(bExtrato, &QPushButton::clicked, this, Protege([this] { Extrato(); }));

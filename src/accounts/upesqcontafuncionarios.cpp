@@ -56,19 +56,13 @@ TFpesqcontafuncionarios::TFpesqcontafuncionarios(QWidget* parent)
             Grid->setColumnHidden(Grid->colunaDoCampo(c), true);
     restauraEstado();
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = MenuDaGrade(Grid, this);
     const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
-        QAction* a = PopupMenu1->addAction(texto);
-        a->setObjectName(nome);
-        connect(a, &QAction::triggered, this, Protege(std::move(f)));
+        return ItemMenu(PopupMenu1, nome, texto, std::move(f));
     };
     item(QStringLiteral("Apagar"), QStringLiteral("Apagar"), [this] { DeletaConta(); });
     item(QStringLiteral("Estornar"), QStringLiteral("Estornar"), [this] { EstonaConta(); });
     item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"), [this] { ConfigurarColunas(); });
-    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(Grid->viewport()->mapToGlobal(p)); });
 }
 
 TFpesqcontafuncionarios::~TFpesqcontafuncionarios() {

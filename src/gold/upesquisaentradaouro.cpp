@@ -328,7 +328,6 @@ void TFpesquisaentradaouro::montaTela() {
     DBGrid1->ignoraOrdenacao(campos);
     DBGrid1->modelo()->defineCorMarcadas(QColor(0x00, 0xE1, 0x05));
     DBGrid1->installEventFilter(this);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     // Tab leaves the grid for the buttons; the arrows walk the rows.
     DBGrid1->setTabKeyNavigation(false);
 
@@ -372,12 +371,9 @@ void TFpesquisaentradaouro::montaTela() {
     rodape->addStretch(1);
     pnSaldoEntregue->setVisible(false);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const auto item = [&](const QString& nome, const QString& t, std::function<void()> f) {
-        QAction* a = PopupMenu1->addAction(t);
-        a->setObjectName(nome);
-        connect(a, &QAction::triggered, this, Protege(std::move(f)));
+    PopupMenu1 = MenuDaGrade(DBGrid1, this);
+    const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
+        return ItemMenu(PopupMenu1, nome, texto, std::move(f));
     };
     item(QStringLiteral("MenuItem9"), QStringLiteral("Marcar"), [this] { Marca(); });
     item(QStringLiteral("MenuItem10"), QStringLiteral("Desmarcar"), [this] { Marca(); });
@@ -395,8 +391,6 @@ void TFpesquisaentradaouro::montaTela() {
     item(QStringLiteral("MenuItem6"), QStringLiteral("Cotação de venda"), [this] { CotacaoVenda(); });
     item(QStringLiteral("MenuItem7"), QStringLiteral("Cotação de compra"), [this] { CotacaoCompra(); });
     item(QStringLiteral("MenuItem8"), QStringLiteral("Visualiza cotacoes de venda"), [this] { VisualizaCotacoesVenda(); });
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 
     connect(bpesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(); }));
     connect(bextrato, &QPushButton::clicked, this, Protege([this] { bextratoClick(); }));

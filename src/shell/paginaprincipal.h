@@ -3,9 +3,12 @@
 // the button is available exactly while that action is (the user's right), asked at the moment
 // of the click, so a right changed since the page opened counts.
 
+#include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QMenu>
 #include <QPointer>
 #include <functional>
 
@@ -27,4 +30,24 @@ void RegistraPaginaComLancamento(const QString& acao, const QString& acaoLancame
         t->podeLancar = AcaoPrincipalHabilitada(p, acaoLancamento);
         return t;
     });
+}
+
+// ---- The grid's popup menu of a page.
+
+// A menu named `nome` that the grid opens where the context menu was asked for.
+inline QMenu* MenuDaGrade(QAbstractItemView* grade, QWidget* dono, const QString& nome = QStringLiteral("PopupMenu1")) {
+    auto* m = new QMenu(dono);
+    m->setObjectName(nome);
+    grade->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grade, &QWidget::customContextMenuRequested, m,
+                     [m, grade](const QPoint& p) { m->popup(grade->viewport()->mapToGlobal(p)); });
+    return m;
+}
+
+// An entry `nome` of `menu` running `f`, its errors shown by the program's handler.
+inline QAction* ItemMenu(QMenu* menu, const QString& nome, const QString& texto, std::function<void()> f) {
+    QAction* a = menu->addAction(texto);
+    a->setObjectName(nome);
+    QObject::connect(a, &QAction::triggered, menu, Protege(std::move(f)));
+    return a;
 }
