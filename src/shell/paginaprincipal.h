@@ -21,6 +21,12 @@ inline std::function<bool()> AcaoPrincipalHabilitada(TFprincipal& p, const QStri
     };
 }
 
+// Registers page `T`, built on the main window.
+template <class T>
+void RegistraPagina(const QString& acao) {
+    TFprincipal::registraTela(acao, [](TFprincipal& p) -> QWidget* { return new T(&p); });
+}
+
 // Registers page `T` (a widget with `std::function<bool()> podeLancar`) on `acao`, its posting
 // button following `acaoLancamento`.
 template <class T>

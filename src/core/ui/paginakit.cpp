@@ -4,6 +4,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/urelatorio.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -182,6 +183,16 @@ QLineEdit* KitPagina::total(const QString& nome, const QString& amostra) {
 }
 
 KitPagina::TotaisRealFino KitPagina::totaisRealFino(const QStringList& titulos, const QStringList& nomes) {
+    QStringList r, f;
+    for (const QString& n : nomes) {
+        r << QStringLiteral("e") + n + QStringLiteral("R");
+        f << QStringLiteral("e") + n + QStringLiteral("F");
+    }
+    return totaisRealFino(titulos, r, f);
+}
+
+KitPagina::TotaisRealFino KitPagina::totaisRealFino(const QStringList& titulos, const QStringList& nomesReais,
+                                                    const QStringList& nomesFinos) {
     TotaisRealFino t;
     t.layout = new QGridLayout;
     raiz_->addLayout(t.layout);
@@ -189,8 +200,8 @@ KitPagina::TotaisRealFino KitPagina::totaisRealFino(const QStringList& titulos, 
     t.layout->addWidget(new QLabel(QStringLiteral("Fino:"), pagina_), 2, 0);
     for (int i = 0; i < titulos.size(); ++i) {
         t.layout->addWidget(new QLabel(titulos[i], pagina_), 0, i + 1);
-        t.reais << total(QStringLiteral("e") + nomes[i] + QStringLiteral("R"));
-        t.finos << total(QStringLiteral("e") + nomes[i] + QStringLiteral("F"));
+        t.reais << total(nomesReais.value(i));
+        t.finos << total(nomesFinos.value(i));
         t.layout->addWidget(t.reais.last(), 1, i + 1);
         t.layout->addWidget(t.finos.last(), 2, i + 1);
     }
@@ -271,4 +282,27 @@ void DefineVariaveis(Report& r, VariaveisPagina variaveis) {
                 return valor;
         return std::nullopt;
     });
+}
+
+RelatorioPagina& RelatorioPagina::dados(const QString& nome, const MemDataSet& ds) {
+    dados_.push_back(std::make_unique<RelatorioMemDataSet>(nome, ds));
+    dados_.back()->recarrega();
+    r_.addDataset(*dados_.back());
+    return *this;
+}
+
+RelatorioPagina& RelatorioPagina::variaveis(VariaveisPagina v) {
+    variaveis_ = std::move(v);
+    return *this;
+}
+
+bool RelatorioPagina::imprime(const QString& layout, bool designer, const QString& arquivoPdf, bool somentePdf) {
+    DefineVariaveis(r_, variaveis_);
+    return ImprimeRelatorio(r_, layout, designer, arquivoPdf, somentePdf);
+}
+
+void IniciaPagina(QWidget* pagina, const QString& nome, const QString& titulo) {
+    pagina->setObjectName(nome);
+    pagina->setWindowTitle(titulo);
+    pagina->setAttribute(Qt::WA_DeleteOnClose);
 }

@@ -19,6 +19,10 @@
 // never grows the main window.
 
 #include "core/report/reportengine.h"
+#include "core/report/reportmemdataset.h"
+
+#include <memory>
+#include <vector>
 
 #include <QList>
 #include <QPair>
@@ -119,6 +123,9 @@ public:
         void atribui(std::initializer_list<QLineEdit**> r, std::initializer_list<QLineEdit**> f) const;
     };
     TotaisRealFino totaisRealFino(const QStringList& titulos, const QStringList& nomes);
+    // The same with each box's whole name.
+    TotaisRealFino totaisRealFino(const QStringList& titulos, const QStringList& nomesReais,
+                                  const QStringList& nomesFinos);
 
     // ---- The widget that takes the focus when the page opens (the page's focus proxy).
     void focoInicial(QWidget* w);
@@ -161,3 +168,26 @@ void GravaPagina(TGradeDados* grade, const EstadoPagina& e, QVariantMap filtros 
 // names (any case).
 using VariaveisPagina = QList<QPair<QString, QVariant>>;
 void DefineVariaveis(Report& r, VariaveisPagina variaveis);
+
+// A page's report: its datasets, each under the name its layout uses, and its variables.
+//
+//   RelatorioPagina rel;
+//   rel.dados("sqlconta", linhas).variaveis({{"NomeRel", titulo}, {"DataIni", inicio}});
+//   rel.imprime("extratogeralclientes.lrf", editar, pdf, somentePdf);
+class RelatorioPagina {
+public:
+    // Adds `ds` as dataset `nome`, its rows as they stand now.
+    RelatorioPagina& dados(const QString& nome, const MemDataSet& ds);
+    RelatorioPagina& variaveis(VariaveisPagina v);
+    Report& report() { return r_; }
+    // ImprimeRelatorio with the variables handed in.
+    bool imprime(const QString& layout, bool designer = false, const QString& arquivoPdf = {}, bool somentePdf = false);
+
+private:
+    Report r_;
+    std::vector<std::unique_ptr<RelatorioMemDataSet>> dados_;
+    VariaveisPagina variaveis_;
+};
+
+// Sets what every page sets on itself: object name, caption, and deleted when closed.
+void IniciaPagina(QWidget* pagina, const QString& nome, const QString& titulo);
