@@ -278,7 +278,7 @@ void DefineVariaveis(Report& r, VariaveisPagina variaveis) {
         if (ValorVariavelRelatorio(n, v))
             return v;
         for (const auto& [nome, valor] : variaveis)
-            if (n.compare(nome, Qt::CaseInsensitive) == 0)
+            if (n.trimmed().compare(nome, Qt::CaseInsensitive) == 0)
                 return valor;
         return std::nullopt;
     });
