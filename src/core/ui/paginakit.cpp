@@ -192,11 +192,11 @@ KitPagina::TotaisRealFino KitPagina::totaisRealFino(const QStringList& titulos, 
 }
 
 KitPagina::TotaisRealFino KitPagina::totaisRealFino(const QStringList& titulos, const QStringList& nomesReais,
-                                                    const QStringList& nomesFinos) {
+                                                    const QStringList& nomesFinos, const QString& rotuloPrimeira) {
     TotaisRealFino t;
     t.layout = new QGridLayout;
     raiz_->addLayout(t.layout);
-    t.layout->addWidget(new QLabel(QStringLiteral("Real:"), pagina_), 1, 0);
+    t.layout->addWidget(new QLabel(rotuloPrimeira, pagina_), 1, 0);
     t.layout->addWidget(new QLabel(QStringLiteral("Fino:"), pagina_), 2, 0);
     for (int i = 0; i < titulos.size(); ++i) {
         t.layout->addWidget(new QLabel(titulos[i], pagina_), 0, i + 1);

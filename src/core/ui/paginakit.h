@@ -125,7 +125,7 @@ public:
     TotaisRealFino totaisRealFino(const QStringList& titulos, const QStringList& nomes);
     // The same with each box's whole name.
     TotaisRealFino totaisRealFino(const QStringList& titulos, const QStringList& nomesReais,
-                                  const QStringList& nomesFinos);
+                                  const QStringList& nomesFinos, const QString& rotuloPrimeira = QStringLiteral("Real:"));
 
     // ---- The widget that takes the focus when the page opens (the page's focus proxy).
     void focoInicial(QWidget* w);
