@@ -4,6 +4,7 @@
 #include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
 #include "payorders/favorecidosop.h"
+#include "core/ui/campos.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -25,6 +26,7 @@ TFrmPesqOPFavorecidos::TFrmPesqOPFavorecidos(QWidget* parent) : QDialog(parent) 
     raiz->addWidget(new QLabel(QStringLiteral("Conteúdo"), this));
     editLoc = new QLineEdit(this);
     editLoc->setObjectName(QStringLiteral("editLoc"));
+    MarcaSemColuna(editLoc); // a search text
     raiz->addWidget(editLoc);
     DBGrid1 = new TGradeDados(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

@@ -91,13 +91,13 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
     deposito_ << EditBanco << lBanco;
     boleto_ << EditBanco << lBanco;
 
-    editvalor = new EditValor(2, 2, this);
+    editvalor = new EditValor(TipoValor::Dinheiro, this);
     campo(editvalor, "editvalor", "Valor", 4, 0);
-    editTaxa = new EditValor(2, 2, this);
+    editTaxa = new EditValor(TipoValor::Dinheiro, this);
     campo(editTaxa, "editTaxa", "Taxa", 4, 1);
-    EditFino = new EditValor(2, 2, this);
+    EditFino = new EditValor(TipoValor::Fino, this);
     ouro_ << EditFino << campo(EditFino, "EditFino", "Fino", 4, 2);
-    EditMil = new EditValor(2, 2, this);
+    EditMil = new EditValor(TipoValor::Preco, this);
     ouro_ << EditMil << campo(EditMil, "EditMil", "Preço Mil", 4, 3);
     auto conta = [&](QLineEdit*& cod, QLineEdit*& nome, const char* nCod, const char* nNome, const QString& r,
                      int coluna) {
@@ -134,6 +134,10 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
     campo(EditCompraOuro, "EditCompraOuro", "Fechamento", 7, 0, 2);
     editemissao = new EditData(this);
     campo(editemissao, "editemissao", "Emissão", 7, 2);
+    // The typed lists' boxes hold no more than their columns.
+    LimitaAoCampo(EditBanco->lineEdit(), QStringLiteral("OPS"), QStringLiteral("BANCO"));
+    LimitaAoCampo(editcidade->lineEdit(), QStringLiteral("OPS"), QStringLiteral("CIDADE"));
+    LimitaAoCampo(EditCompraOuro->lineEdit(), QStringLiteral("OPS"), QStringLiteral("COMPRAOURO"));
     editobservacao = new QLineEdit(this);
     editobservacao->setMaxLength(100);
     campo(editobservacao, "editobservacao", "Observação", 8, 0, 4);
@@ -288,6 +292,9 @@ DadosOP TFrmPesqOPFicha::dados() const {
 
 void TFrmPesqOPFicha::bGravarClick() {
     if (!bGravar->isEnabled())
+        return;
+    // An issue date box showing no date is never saved as a missing date.
+    if (!editemissao->confere())
         return;
     const DadosOP d = dados();
     const auto falha = VerificaOP(d, {parametro("OPS_USACONTADEBITO"), parametro("OPS_USACONTAFECHAMENTO")});

@@ -27,6 +27,7 @@ TFrmPesqOPLiquidacao::TFrmPesqOPLiquidacao(ServicosOP& servicos, LiquidacaoOP li
     edNome->setInsertPolicy(QComboBox::NoInsert);
     edNome->setMinimumWidth(360);
     edNome->setLineEdit(new EditMaiusculo(edNome));
+    LimitaAoCampo(edNome->lineEdit(), QStringLiteral("OPS_LIQUIDACAO"), QStringLiteral("NOME"));
     form->addRow(QStringLiteral("Nome/Razão"), edNome);
     const auto campo = [&](const QString& nome, const QString& rotulo, QLineEdit* e) {
         e->setObjectName(nome);
@@ -41,8 +42,11 @@ TFrmPesqOPLiquidacao::TFrmPesqOPLiquidacao(ServicosOP& servicos, LiquidacaoOP li
     edNotaFiscal->setMaxLength(30);
     edData = campo(QStringLiteral("edData"), QStringLiteral("Data"), new QLineEdit(this));
     edTotal = campo(QStringLiteral("edTotal"), QStringLiteral("Total"), new QLineEdit(this));
+    // Shown only: the date and total are the liquidation's own.
     edData->setEnabled(false);
+    edData->setReadOnly(true);
     edTotal->setEnabled(false);
+    edTotal->setReadOnly(true);
     edTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* botoes = new QHBoxLayout;
     raiz->addLayout(botoes);

@@ -43,6 +43,8 @@ struct DefCadastro {
     // focuses on opening a row. Registers of other tables (users, companies) name theirs and
     // override the service's table work (a subclass of ServicoCadastro).
     QString campoCodigo = QStringLiteral("CODPESSOA");
+    // The table the form saves into: its text boxes take their columns' sizes.
+    QString tabela = QStringLiteral("PESSOAS");
     QString campoNome = QStringLiteral("NOME");
     // The list column the search box filters (empty: the sort column).
     QString campoPesquisa;

@@ -21,6 +21,7 @@ DefCadastro DefinicaoEmpresas() {
     d.colunas = Colunas;
     d.tabelaAuditoria = u"EMPRESA"_s;
     d.campoCodigo = u"CODEMPRESA"_s;
+    d.tabela = u"EMPRESA"_s;
     d.campoNome = u"FANTASIA"_s;
     d.campoPesquisa = u"PESQUISA"_s;
     return d;

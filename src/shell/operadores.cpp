@@ -165,6 +165,7 @@ DefCadastro DefinicaoUsuarios() {
     d.colunas = {u"USUARIO"_s, u"SENHA"_s, u"ATIVO"_s, u"AUDITORIA"_s, u"DT_ULTIMO_ACESSO"_s, u"PRIMEIROACESSO"_s};
     d.tabelaAuditoria = u"USUARIO"_s;
     d.campoCodigo = u"CODUSUARIO"_s;
+    d.tabela = u"USUARIO"_s;
     d.campoNome = u"USUARIO"_s;
     return d;
 }

@@ -5,6 +5,7 @@
 #include "core/mensagens.h"
 #include "core/parametrosempresa.h"
 #include "core/udm.h"
+#include "core/ui/campos.h"
 #include "core/ufuncoes.h"
 #include "shell/trataexcecao.h"
 #include "shell/upesqcli.h"
@@ -271,12 +272,16 @@ QCheckBox* TFparametros::caixa(const QString& coluna, const QString& rotulo, con
 }
 
 QLineEdit* TFparametros::texto(const QString& coluna, TipoTexto tipo) {
-    auto* e = new QLineEdit(this);
+    QLineEdit* e = nullptr;
+    if (tipo == TipoTexto::Numero)
+        e = new EditValor(TipoValor::Preco, this);
+    else if (tipo == TipoTexto::Data)
+        e = new EditData(this);
+    else
+        e = LimitaAoCampo(new QLineEdit(this), u"PARAMETROS"_s, coluna);
     e->setObjectName(coluna);
-    if (tipo == TipoTexto::Numero || tipo == TipoTexto::Formula)
+    if (tipo == TipoTexto::Formula)
         e->setAlignment(Qt::AlignRight);
-    if (tipo == TipoTexto::Data)
-        e->setPlaceholderText(u"dd/mm/aaaa"_s);
     if (tipo == TipoTexto::Conta)
         e->setMaxLength(12);
     textos_.append({coluna, e, tipo, {}});
@@ -327,7 +332,9 @@ bool TFparametros::lePara(Registro& r) {
         if (c.caixa->isChecked() != c.inicial)
             r.define(c.coluna, c.caixa->isChecked() ? c.marcado : c.desmarcado);
     for (const Texto& t : textos_) {
-        const QString atual = t.campo->text().trimmed();
+        // An empty date box still shows its separators.
+        const auto* data = qobject_cast<const EditData*>(t.campo);
+        const QString atual = data && data->vazio() ? QString() : t.campo->text().trimmed();
         if (atual == t.inicial.trimmed())
             continue;
         if (atual.isEmpty()) {

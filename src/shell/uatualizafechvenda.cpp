@@ -4,6 +4,7 @@
 #include "core/mensagens.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/campos.h"
 #include "core/ui/teclasformulario.h"
 #include "shell/manutencao.h"
 #include "shell/upesqcli.h"
@@ -45,14 +46,17 @@ TFAtualizaFechVenda::TFAtualizaFechVenda(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
-    edtInicial = campo(this, "edtInicial", u"99/99/9999; "_s);
-    edtFinal = campo(this, "edtFinal", u"99/99/9999; "_s);
+    edtInicial = new EditData(this);
+    edtInicial->setObjectName(u"edtInicial"_s);
+    edtFinal = new EditData(this);
+    edtFinal->setObjectName(u"edtFinal"_s);
     ehrInicial = campo(this, "ehrInicial", u"99:99; "_s);
     ehrFInal = campo(this, "ehrFInal", u"99:99; "_s);
-    ePrecoFechamento = new QLineEdit(u"0,00"_s, this);
+    ePrecoFechamento = new EditValor(TipoValor::Preco, this);
     ePrecoFechamento->setObjectName(u"ePrecoFechamento"_s);
-    ePrecoFechamento->setAlignment(Qt::AlignRight);
+    ePrecoFechamento->defineValor(Decimal(0));
     ecodconta = new QLineEdit(this);
+    ecodconta->setMaxLength(12);
     ecodconta->setObjectName(u"ecodconta"_s);
     ecodconta->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,12}"_s), ecodconta));
     btnLocContraPartida = new QPushButton(u"..."_s, this);
@@ -169,12 +173,15 @@ void TFAtualizaFechVenda::btnDelContraPartida1Click() {
 }
 
 void TFAtualizaFechVenda::bExecutarClick() {
+    // A date box showing no date is never run as an empty date.
+    if (!edtInicial->confere() || !edtFinal->confere())
+        return;
     FiltroFechamento f;
-    f.inicial = ptbr::parseData(edtInicial->text()).value_or(QDate());
-    f.final = ptbr::parseData(edtFinal->text()).value_or(QDate());
+    f.inicial = edtInicial->data();
+    f.final = edtFinal->data();
     f.horaInicial = hora(ehrInicial);
     f.horaFinal = hora(ehrFInal);
-    f.preco = ptbr::parseDecimal(ePrecoFechamento->text()).value_or(Decimal());
+    f.preco = ePrecoFechamento->valor();
     f.contaCaixa = ecodconta->text();
     f.contas = contas();
     using C = ManutencaoContas::Campo;

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class EditData;
+class EditValor;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -22,11 +24,11 @@ public:
 
     QStringList contas() const;
 
-    QLineEdit* edtInicial;
-    QLineEdit* edtFinal;
+    EditData* edtInicial;
+    EditData* edtFinal;
     QLineEdit* ehrInicial;
     QLineEdit* ehrFInal;
-    QLineEdit* ePrecoFechamento;
+    EditValor* ePrecoFechamento;
     QLineEdit* ecodconta;
     QPushButton* btnLocContraPartida;
     QPushButton* btnAddConta;

@@ -141,6 +141,7 @@ TFauditoria::TFauditoria(QWidget* parent) : QWidget(parent) {
     CBOPERACAO->addItems({u"Todos"_s, u"ACESSO"_s, u"ALTERACAO "_s, u"EXCLUSAO"_s, u"INCLUSAO"_s, u"DATA_LANCAMENTO"_s});
     edconteudo = new QLineEdit(filtros);
     edconteudo->setObjectName(u"edconteudo"_s);
+    MarcaSemColuna(edconteudo); // a search text
     Button1 = new QPushButton(u"Filtrar"_s, filtros);
     Button1->setObjectName(u"Button1"_s);
     BitBtn5 = new QPushButton(u"Sair"_s, filtros);
@@ -240,6 +241,9 @@ FiltroAuditoria TFauditoria::filtro() const {
 }
 
 void TFauditoria::Button1Click() {
+    // A date box showing no date is never searched as an empty one.
+    if (!data1->confere() || !data2->confere())
+        return;
     db::Transaction& t = DM().trans();
     if (!t.isActive())
         t.start();

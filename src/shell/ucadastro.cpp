@@ -71,6 +71,8 @@ void TFCadastro::monta(const QString& titulo) {
     auto* rotBusca = new QLabel(u"Conteúdo Pesquisado:"_s, tab_pesq);
     epesquisa = new QLineEdit(tab_pesq);
     epesquisa->setObjectName(u"epesquisa"_s);
+    // What is searched is a name: no longer than the name column.
+    LimitaAoCampo(epesquisa, servico_->def().tabela, servico_->def().campoNome);
     rotBusca->setBuddy(epesquisa);
     linhaBusca->addWidget(rotBusca);
     linhaBusca->addWidget(epesquisa, 1);
@@ -133,6 +135,7 @@ void TFCadastro::monta(const QString& titulo) {
     paginas->setTabVisible(1, false);
 
     vinculo = new VinculoCampos(this);
+    vinculo->defineTabela(servico_->def().tabela);
     vinculo->liga(codigo, DBEdit1);
     connect(vinculo, &VinculoCampos::editado, this, Protege([this] {
                 if (estado_ == Estado::Navegando && paginas->currentWidget() == tab_cadastro && !registro_.isEmpty())
@@ -403,6 +406,9 @@ bool TFCadastro::valida(Registro& r) {
 
 void TFCadastro::BGravarClick() {
     if (estado_ == Estado::Navegando)
+        return;
+    // A date box showing no date is never saved as an empty date.
+    if (!vinculo->confereDatas())
         return;
     Registro r = estado_ == Estado::Incluindo ? novoRegistro_ : registro_;
     vinculo->descarrega(r);

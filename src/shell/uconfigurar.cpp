@@ -8,6 +8,7 @@
 #include "shell/ribbon.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
+#include "core/ui/campos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,7 +60,8 @@ TFconfigurar::TFconfigurar(QWidget* parent, std::function<void()> menusUsuario, 
     v->addWidget(PageControl1, 1);
 
     auto linha = [this](const QString& nome, QWidget* pai) {
-        auto* e = new QLineEdit(pai);
+        // Settings of the installation file, no database column.
+        auto* e = MarcaSemColuna(new QLineEdit(pai));
         e->setObjectName(nome);
         return e;
     };

@@ -6,6 +6,7 @@
 #include "core/ui/teclasformulario.h"
 #include "shell/manutencao.h"
 #include "shell/upesqcli.h"
+#include "core/ui/campos.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -28,6 +29,7 @@ TFManutencaoTipoConta::TFManutencaoTipoConta(QWidget* parent) : QDialog(parent) 
 
     ecod = new QLineEdit(this);
     ecod->setObjectName(u"ecod"_s);
+    ecod->setMaxLength(12);
     ecod->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,12}"_s), ecod));
     edNome = new QLineEdit(this);
     edNome->setObjectName(u"edNome"_s);

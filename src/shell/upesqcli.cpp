@@ -5,6 +5,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/campos.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -113,6 +114,7 @@ TFPesqCli::TFPesqCli(QWidget* parent) : QDialog(parent) {
     Label2->setObjectName(QStringLiteral("Label2"));
     EditCliente = new QLineEdit(Panel1);
     EditCliente->setObjectName(QStringLiteral("EditCliente"));
+    MarcaSemColuna(EditCliente); // a search text
     BitBtn1 = new QPushButton(QStringLiteral("Pesquisar"), Panel1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setAutoDefault(false);
@@ -335,6 +337,7 @@ TFcontaclientesLoc::TFcontaclientesLoc(QWidget* parent) : QDialog(parent) {
     Label1->setObjectName(QStringLiteral("Label1"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    MarcaSemColuna(Edit1); // a search text
     auto* l = new QHBoxLayout(this);
     l->addWidget(Label1);
     l->addWidget(Edit1, 1);

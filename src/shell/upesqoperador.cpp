@@ -5,6 +5,7 @@
 #include "core/ufuncoes.h"
 #include "shell/operadores.h"
 #include "shell/trataexcecao.h"
+#include "core/ui/campos.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@ TFPesqOperador::TFPesqOperador(QWidget* parent) : QDialog(parent) {
     Label1 = new QLabel(u"F-3 Conteúdo Pesquisado:"_s, this);
     epesquisa = new QLineEdit(this);
     epesquisa->setObjectName(u"epesquisa"_s);
+    MarcaSemColuna(epesquisa); // a search text
     BitBtn1 = new QPushButton(u"Pesquisar"_s, this);
     BitBtn1->setObjectName(u"BitBtn1"_s);
     BitBtn1->setFocusPolicy(Qt::NoFocus);

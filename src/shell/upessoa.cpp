@@ -164,7 +164,7 @@ TFPessoa::TFPessoa(const QString& tipoCad, QWidget* parent)
     Pgdados_f = new QWidget(PageControl2);
     Pgdados_f->setObjectName(u"Pgdados_f"_s);
     auto* fd = new QFormLayout(Pgdados_f);
-    edRenda = new EditValor(Casas::Dinheiro, Casas::Dinheiro, Pgdados_f);
+    edRenda = new EditValor(TipoValor::Dinheiro, Pgdados_f);
     edRenda->setObjectName(u"edRENDAMENSAL"_s);
     vinculo->liga(u"RENDAMENSAL"_s, edRenda);
     fd->addRow(u"Renda Mensal"_s, edRenda);
@@ -215,7 +215,7 @@ TFPessoa::TFPessoa(const QString& tipoCad, QWidget* parent)
     rgBloqueia->setObjectName(u"rgBLOQUEIALIMITE"_s);
     vinculo->liga(u"BLOQUEIALIMITE"_s, rgBloqueia);
     fc->addRow(u"Bloqueia Limite:"_s, rgBloqueia);
-    edLimite = new EditValor(Casas::Dinheiro, Casas::Dinheiro, tabconf);
+    edLimite = new EditValor(TipoValor::Dinheiro, tabconf);
     edLimite->setObjectName(u"edLIMITE"_s);
     edLimite->setEnabled(false);
     edLimite->setToolTip(u"O limite não é digitado neste cadastro."_s);

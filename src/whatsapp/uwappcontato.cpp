@@ -5,6 +5,7 @@
 #include "core/ui/gradedados.h"
 #include "whatsapp/contatoswhatsapp.h"
 #include "whatsapp/uwappcontatoincluir.h"
+#include "core/ui/campos.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -57,6 +58,7 @@ TFwappcontato::TFwappcontato(db::Connection& con, bool permiteManutencao, QWidge
 
     edtFiltro = new QLineEdit(this);
     edtFiltro->setObjectName(QStringLiteral("edtFiltro"));
+    MarcaSemColuna(edtFiltro); // a search text
     edtFiltro->setPlaceholderText(QStringLiteral("Apelido, nome ou telefone"));
     edtFiltro->installEventFilter(this);
     Image2 = new QToolButton(this);

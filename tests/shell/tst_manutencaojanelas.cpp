@@ -4,6 +4,7 @@
 #include "core/mensagens.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/campos.h"
 #include "shell/uajustalanc.h"
 #include "shell/uatualizafechvenda.h"
 #include "shell/umanutencaotipoconta.h"
@@ -135,7 +136,12 @@ void TstManutencaoJanelas::fechamentoPeloFormulario() {
     j.ehrInicial->setText("8");
     j.bExecutarClick();
     QCOMPARE(msg_.ultimo().texto, QString("Horário inicial inválido !"));
+    // An impossible date is named as such, never run as a missing one.
+    j.ehrInicial->setText("08:00");
     j.edtInicial->setText("31/02/2024");
+    j.bExecutarClick();
+    QCOMPARE(msg_.ultimo().texto, TextoComUsuario("Data inválida"));
+    j.edtInicial->clear();
     j.bExecutarClick();
     QCOMPARE(msg_.ultimo().texto, QString("Data inicial não informada !"));
 }

@@ -71,6 +71,7 @@ private slots:
     void sairNaoMudaNada();
     void recusaValores_data();
     void recusaValores();
+    void numeroRecusaLetrasAoDigitar();
     void limparContasApagadas();
     void acaoRecarregaAposGravar();
     void dataDoSistemaOPS_data();
@@ -244,7 +245,6 @@ void TstParametros::recusaValores_data() {
     QTest::newRow("parametro com ponto") << "PARAMETRO1" << "2307.454";
     QTest::newRow("parametro texto") << "PARAMETRO2" << "abc";
     QTest::newRow("parametro zero") << "PARAMETRO1" << "0";
-    QTest::newRow("numero texto") << "PRECOMILPADRAO" << "12a";
     QTest::newRow("data") << "DATAINICIALOPS" << "31/02/2024";
     QTest::newRow("conta") << "CONTA_COFRE" << "12a";
 }
@@ -262,6 +262,19 @@ void TstParametros::recusaValores() {
     QVERIFY(f.isVisible());
     QTRY_COMPARE(QApplication::focusWidget(), e);
     QCOMPARE(auditoria().size(), 1);
+}
+
+// A price box refuses letters as they are typed; what was meant is stored.
+void TstParametros::numeroRecusaLetrasAoDigitar() {
+    TFparametros f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.findChild<QLineEdit*>("PRECOMILPADRAO")->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "12a,5-");
+    QCOMPARE(f.findChild<QLineEdit*>("PRECOMILPADRAO")->text(), QString("12,5"));
+    f.btnGravar->click();
+    QVERIFY(msg_.registros.isEmpty());
+    QCOMPARE(texto("select precomilpadrao from parametros"), QString("12.50"));
 }
 
 void TstParametros::limparContasApagadas() {

@@ -1,4 +1,5 @@
 #include "core/ui/caixalocaliza.h"
+#include "core/ui/campos.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@ TCaixaLocaliza::TCaixaLocaliza(QWidget* parent) : QStackedWidget(parent) {
     setObjectName(QStringLiteral("caixaLocaliza"));
     elocTexto = new QLineEdit(this);
     elocTexto->setObjectName(QStringLiteral("elocTexto"));
+    MarcaSemColuna(elocTexto);
     connect(elocTexto, &QLineEdit::textEdited, this, [this](const QString& t) {
         const int p = elocTexto->cursorPosition();
         elocTexto->setText(t.toUpper());
@@ -16,6 +18,8 @@ TCaixaLocaliza::TCaixaLocaliza(QWidget* parent) : QStackedWidget(parent) {
     elocData = new QLineEdit(this);
     elocData->setObjectName(QStringLiteral("elocData"));
     elocData->setInputMask(QStringLiteral("99/99/9999"));
+    // A locate box: a partial date typed finds the first row it begins; nothing is stored.
+    MarcaSemColuna(elocData);
     eLocLista = new QComboBox(this);
     eLocLista->setObjectName(QStringLiteral("eLocLista"));
     eLocLista->setEditable(true);

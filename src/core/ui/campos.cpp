@@ -1,13 +1,21 @@
 #include "core/ui/campos.h"
 
 #include "core/formato.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QValidator>
 #include <stdexcept>
 
 // ---- EditMaiusculo
@@ -24,6 +32,16 @@ EditMaiusculo::EditMaiusculo(QWidget* parent) : QLineEdit(parent) {
     });
 }
 
+namespace {
+
+// Focus gained other than by a click, or by a popup (a context menu, a list) closing over the
+// field: the text shown is selected, so what is typed replaces it.
+bool selecionaAoEntrar(Qt::FocusReason r) {
+    return r != Qt::MouseFocusReason && r != Qt::PopupFocusReason;
+}
+
+} // namespace
+
 // ---- EditData
 
 EditData::EditData(QWidget* parent) : QLineEdit(parent) {
@@ -35,19 +53,65 @@ QDate EditData::data() const {
     return ptbr::parseData(text()).value_or(QDate());
 }
 
+bool EditData::vazio() const {
+    // The mask's separators stay in text() when nothing is typed.
+    for (const QChar c : text())
+        if (c.isDigit())
+            return false;
+    return true;
+}
+
 void EditData::defineData(const QDate& d) {
     setText(d.isValid() ? ptbr::formataData(d) : QString());
+    if (hasFocus())
+        selectAll();
 }
 
 void EditData::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
+    if (selecionaAoEntrar(e->reason()))
+        selectAll();
+}
+
+bool EditData::confere() {
+    if (!invalida())
+        return true;
+    conferindo_ = true;
+    MsgAtencao(QStringLiteral("Data inválida"), QStringLiteral("Atenção"));
+    conferindo_ = false;
+    // A box on a page of a tab widget not shown: that page comes up first.
+    for (QWidget* w = this; w && w->parentWidget(); w = w->parentWidget())
+        if (auto* abas = w->parentWidget()->parentWidget() ? qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget())
+                                                           : nullptr;
+            abas && abas->indexOf(w) >= 0)
+            abas->setCurrentWidget(w);
+    // The box may be in a window that is no longer the active one (the message box was):
+    // the focus comes back to it when that window is active again.
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    return false;
+}
+
+void EditData::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    // Only a move inside the window is checked: the window losing the focus to a message box,
+    // another window or a popup is no leaving of the box.
     switch (e->reason()) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
     case Qt::ShortcutFocusReason:
-    case Qt::OtherFocusReason: selectAll(); break;
-    default: break;
+    case Qt::OtherFocusReason: break;
+    default: return;
     }
+    if (conferindo_ || !invalida())
+        return;
+    // Checked once the focus has settled on the next widget, so the message box does not open
+    // inside the focus change.
+    QTimer::singleShot(0, this, [ptr = QPointer<EditData>(this)] {
+        if (ptr && ptr->isVisible() && !ptr->hasFocus() && ptr->invalida())
+            ptr->confere();
+    });
 }
 
 // ---- GrupoOpcoes
@@ -113,22 +177,135 @@ CaixaCodigo::CaixaCodigo(const QString& texto, QString marcado, QString desmarca
 
 // ---- EditValor
 
-EditValor::EditValor(int casas, int casasGuardadas, QWidget* parent)
-    : QLineEdit(parent), casas_(casas), guardadas_(std::max(casas, casasGuardadas)) {
+RegraValor regraValor(TipoValor tipo) {
+    // Integer digits: precision 15 less the column's scale.
+    switch (tipo) {
+    case TipoValor::Dinheiro: return {Casas::Dinheiro, 2, false, 13};
+    case TipoValor::Peso: return {Casas::Fino, 2, false, 13};
+    case TipoValor::Pureza: return {Casas::Teor, 4, false, 11};
+    case TipoValor::Preco: return {Casas::Preco, 2, false, 13};
+    case TipoValor::Fino: return {Casas::Fino, 2, false, 13};
+    case TipoValor::Percentual: return {2, 2, false, 13};
+    }
+    return {2, 2, false, 13};
+}
+
+// What may stand in a number field while it is typed: an optional minus sign (signed fields),
+// digits with the thousands points of the shown amount, one comma, at most the working scale of
+// decimals, and no more integer digits than the column holds. A keystroke that breaks this is
+// refused; pasted text first loses what cannot be typed (letters, blanks, "R$", a minus sign
+// in an unsigned field) and is refused when what is left still breaks it.
+class ValidaValor : public QValidator {
+public:
+    explicit ValidaValor(EditValor* e) : QValidator(e), edit_(e) {}
+
+    State validate(QString& texto, int& pos) const override {
+        if (edit_->definindo_)
+            return Acceptable;
+        const RegraValor& r = edit_->regra_;
+        // Pasted, dropped or set text (anything but a key typed) is filtered first.
+        if (!edit_->digitando_) {
+            QString limpo;
+            int novoPos = 0;
+            for (int i = 0; i < texto.size(); ++i) {
+                const QChar c = texto.at(i);
+                const bool fica = c.isDigit() || c == u',' || c == u'.' || (c == u'-' && r.comSinal);
+                if (fica)
+                    limpo += c;
+                if (fica && i < pos)
+                    ++novoPos;
+            }
+            texto = limpo;
+            pos = novoPos;
+        }
+        return confere(texto, r);
+    }
+
+    static State confere(const QString& texto, const RegraValor& r) {
+        int inteiros = 0;
+        int decimais = 0;
+        bool virgula = false;
+        for (int i = 0; i < texto.size(); ++i) {
+            const QChar c = texto.at(i);
+            if (c == u'-') {
+                if (!r.comSinal || i != 0)
+                    return Invalid;
+            } else if (c == u',') {
+                if (virgula || r.casasGuardadas == 0)
+                    return Invalid;
+                virgula = true;
+            } else if (c == u'.') {
+                if (virgula)
+                    return Invalid;
+            } else if (c.isDigit() && c.unicode() < 128) {
+                if (virgula)
+                    ++decimais;
+                else
+                    ++inteiros;
+            } else {
+                return Invalid;
+            }
+        }
+        // A text still without digits ("", "-", ",") reads as no value; it stays acceptable so
+        // Enter and the end of editing are still reported to the screen.
+        // Decimals beyond the kept ones are rounded away (RoundABNT) when the field is left.
+        if (inteiros > r.digitosInteiros || decimais > std::max(r.casasGuardadas, Casas::Trabalho))
+            return Invalid;
+        return Acceptable;
+    }
+
+private:
+    EditValor* edit_;
+};
+
+EditValor::EditValor(TipoValor tipo, QWidget* parent)
+    : QLineEdit(parent), tipo_(tipo), regra_(regraValor(tipo)) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new ValidaValor(this));
+}
+
+EditValor::EditValor(int casas, int casasGuardadas, QWidget* parent)
+    : QLineEdit(parent), tipo_(TipoValor::Dinheiro),
+      regra_{casas, std::max(casas, casasGuardadas), true, 13} {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new ValidaValor(this));
+}
+
+void EditValor::defineCasas(int casas, int casasGuardadas) {
+    regra_.casas = casas;
+    regra_.casasGuardadas = std::max(casas, casasGuardadas);
+    aplicaRegra();
+}
+
+void EditValor::defineComSinal(bool sim) {
+    regra_.comSinal = sim;
+    aplicaRegra();
+}
+
+void EditValor::defineDigitosInteiros(int digitos) {
+    regra_.digitosInteiros = digitos;
+    aplicaRegra();
+}
+
+void EditValor::aplicaRegra() {
+    defineValor(valor_);
 }
 
 void EditValor::defineValor(const std::optional<Decimal>& v) {
-    valor_ = v ? std::optional<Decimal>(RoundABNT(*v, guardadas_)) : std::nullopt;
+    valor_ = v ? std::optional<Decimal>(RoundABNT(*v, regra_.casasGuardadas)) : std::nullopt;
+    definindo_ = true;
     if (valor_ && !mascara_.isEmpty() && !hasFocus())
         setText(ptbr::formataMascara(*valor_, mascara_));
     else
         setText(textoSimples());
+    definindo_ = false;
     mostrado_ = text();
+    if (hasFocus())
+        selectAll();
 }
 
 QString EditValor::textoSimples() const {
-    return valor_ ? ptbr::formata(*valor_, casas_) : QString();
+    return valor_ ? ptbr::formata(*valor_, regra_.casas) : QString();
 }
 
 void EditValor::defineMascara(const QString& mascara) {
@@ -138,10 +315,14 @@ void EditValor::defineMascara(const QString& mascara) {
 
 void EditValor::focusInEvent(QFocusEvent* e) {
     if (!mascara_.isEmpty() && valor_) {
+        definindo_ = true;
         setText(textoSimples());
+        definindo_ = false;
         mostrado_ = text();
     }
     QLineEdit::focusInEvent(e);
+    if (selecionaAoEntrar(e->reason()))
+        selectAll();
 }
 
 std::optional<Decimal> EditValor::valorOpcional() const {
@@ -152,19 +333,91 @@ std::optional<Decimal> EditValor::valorOpcional() const {
 }
 
 std::optional<Decimal> EditValor::valorDoTexto() const {
-    if (text().trimmed().isEmpty())
-        return std::nullopt;
     // The text as it was shown stands for the value with its kept places.
     if (valor_ && text() == mostrado_)
         return valor_;
-    if (const auto v = ptbr::parseDecimal(text()))
-        return RoundABNT(*v, guardadas_);
+    // The thousands points only group the digits shown: the digits say the amount, wherever
+    // editing left the points.
+    QString t = text().trimmed().remove(u'.');
+    if (t.endsWith(u','))
+        t.chop(1);
+    if (t.startsWith(u"-,"))
+        t.insert(1, u'0');
+    else if (t.startsWith(u','))
+        t.prepend(u'0');
+    if (t.isEmpty() || t == u"-")
+        return std::nullopt;
+    if (const auto v = ptbr::parseDecimal(t))
+        return RoundABNT(*v, regra_.casasGuardadas);
     return valor_;
+}
+
+void EditValor::keyPressEvent(QKeyEvent* e) {
+    digitando_ = !e->text().isEmpty() && e->text().at(0).isPrint() && !e->matches(QKeySequence::Paste);
+    QLineEdit::keyPressEvent(e);
+    digitando_ = false;
 }
 
 void EditValor::focusOutEvent(QFocusEvent* e) {
     defineValor(valorDoTexto());
     QLineEdit::focusOutEvent(e);
+}
+
+// ---- Column sizes
+
+namespace {
+
+QHash<QString, QHash<QString, int>>& tamanhos() {
+    static QHash<QString, QHash<QString, int>> t;
+    return t;
+}
+
+} // namespace
+
+void EsqueceTamanhosColunas() {
+    tamanhos().clear();
+}
+
+int TamanhoColuna(const QString& tabelaPedida, const QString& coluna) {
+    const QString tabela = tabelaPedida.toUpper();
+    auto it = tamanhos().find(tabela);
+    if (it == tamanhos().end()) {
+        QHash<QString, int> colunas;
+        try {
+            if (!DM().Conectado())
+                return 0;
+            // Its own read-only transaction: a screen's pending work is never touched.
+            db::Transaction t(DM().Con, db::TransactionOptions{.readOnly = true});
+            t.start();
+            static const QRegularExpression tipo(QStringLiteral(R"(^(VAR)?CHAR\((\d+)\))"));
+            for (const CampoTabela& c : CamposTabela(t, tabela)) {
+                const auto m = tipo.match(c.FIELD_TYPE.trimmed());
+                colunas.insert(c.FIELD_NAME.toUpper(), m.hasMatch() ? m.captured(2).toInt() : 0);
+            }
+            t.commit();
+        } catch (const std::exception&) {
+            return 0; // no data module or no database: nothing known, nothing kept
+        }
+        if (colunas.isEmpty())
+            return 0;
+        it = tamanhos().insert(tabela, colunas);
+    }
+    return it->value(coluna.toUpper());
+}
+
+QLineEdit* LimitaAoCampo(QLineEdit* e, const QString& tabela, const QString& coluna) {
+    if (const int n = TamanhoColuna(tabela, coluna); n > 0)
+        e->setMaxLength(n);
+    return e;
+}
+
+QLineEdit* MarcaSemColuna(QLineEdit* e) {
+    e->setProperty("semColuna", true);
+    return e;
+}
+
+bool SemColuna(const QLineEdit* e) {
+    return e->property("semColuna").toBool();
 }
 
 // ---- VinculoCampos
@@ -183,9 +436,11 @@ void VinculoCampos::liga(const QString& campoPedido, QWidget* w) {
         connect(c, &QComboBox::activated, this, avisa);
     else if (auto* k = qobject_cast<CaixaCodigo*>(w))
         connect(k, &QCheckBox::clicked, this, avisa);
-    else if (auto* e = qobject_cast<QLineEdit*>(w))
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         connect(e, &QLineEdit::textEdited, this, avisa);
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        if (!tabela_.isEmpty() && !qobject_cast<EditValor*>(e) && !qobject_cast<EditData*>(e))
+            LimitaAoCampo(e, tabela_, campo);
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
         connect(p, &QPlainTextEdit::textChanged, this, avisa);
     else if (!qobject_cast<QLabel*>(w))
         throw std::invalid_argument("Campo sem edição conhecida: " + campo.toStdString());
@@ -244,6 +499,13 @@ void VinculoCampos::descarrega(Registro& r) const {
             r.define(campo, texto(p->toPlainText()));
         }
     }
+}
+
+bool VinculoCampos::confereDatas() {
+    for (const QString& campo : std::as_const(ordem_))
+        if (auto* d = qobject_cast<EditData*>(widgets_.value(campo)); d && !d->confere())
+            return false;
+    return true;
 }
 
 void VinculoCampos::defineEditavel(bool sim) {

@@ -8,9 +8,14 @@
 //   ComboCodigos    drop-down list whose items stand for stored codes
 //   CaixaCodigo     check box storing one code checked and another unchecked (STATUS "2"/"1")
 //   CampoTotal      read-only, right-aligned total of a search screen's footer, out of the Tab walk
-//   EditValor       Decimal amount in pt-BR ("1.234,56"), a fixed number of decimals shown and
-//                   optionally more kept (a value set with 4 places shows 2 and reads back with
-//                   its 4 until the user types over it); never a double
+//   EditValor       Decimal amount in pt-BR ("1.234,56") of a declared kind (TipoValor) that fixes
+//                   its decimals shown and kept, its sign rule and its largest integer part; more
+//                   places may be kept than shown (a value set with 4 places shows 2 and reads
+//                   back with its 4 until the user types over it); never a double
+//
+// Every entry field of the kit selects its whole text when it gains the focus other than by a
+// click (Tab, Shift+Tab, Enter walking the form, the program's setFocus, a window opening on
+// it), so what is typed replaces what was shown.
 //
 // VinculoCampos ties column names to widgets: carrega() writes a record's values into them,
 // descarrega() reads them back into the record (an empty text becomes NULL), and editado() is
@@ -40,16 +45,30 @@ public:
 
 // A date typed as dd/mm/yyyy. Entered from the keyboard (Tab, Enter, a shortcut, or moved to
 // by the program) it selects its whole date, so the next date typed replaces it; a click places
-// the cursor where it falls.
+// the cursor where it falls. Left (Tab, Shift+Tab, Enter, a click elsewhere) with a text that is
+// no date (partial, or impossible as 31/02/2026) it says "Data inválida", takes the focus back
+// and selects the text; an empty box is allowed and stands for no date.
 class EditData : public QLineEdit {
     Q_OBJECT
 public:
     explicit EditData(QWidget* parent = nullptr);
     QDate data() const; // null when empty or not a date
     void defineData(const QDate& d);
+    // Nothing typed (the box stands for no date).
+    bool vazio() const;
+    // Something typed that is no date: a screen must not search or save with it.
+    bool invalida() const { return !vazio() && !data().isValid(); }
+    // For a screen about to search or save: true when the box is empty or holds a date;
+    // otherwise says "Data inválida", puts the focus back in the box with its text selected and
+    // answers false.
+    bool confere();
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    bool conferindo_ = false;
 };
 
 // Options of GrupoOpcoes and ComboCodigos: shown text and stored code.
@@ -90,37 +109,91 @@ private:
     QString desmarcado_;
 };
 
+// Kinds of number a field holds. Each kind's decimals shown and kept, sign rule and largest
+// integer part are in one table (regraValor); a field whose column differs overrides them.
+enum class TipoValor {
+    Dinheiro,  // money, R$: NUMERIC(15,2)
+    Peso,      // gross weight in grams: NUMERIC(15,2)
+    Pureza,    // purity, percent: NUMERIC(15,4), 3 places shown
+    Preco,     // price of a gram of fine gold: NUMERIC(15,2)
+    Fino,      // fine gold in grams: NUMERIC(15,2)
+    Percentual // rate, percent: NUMERIC(15,2)
+};
+
+struct RegraValor {
+    int casas;            // decimals shown
+    int casasGuardadas;   // decimals kept (>= casas); more typed are rounded (RoundABNT)
+    bool comSinal;        // the minus sign may be typed
+    int digitosInteiros;  // digits before the comma, at most (NUMERIC(15,2) holds 13)
+};
+RegraValor regraValor(TipoValor tipo);
+
 class EditValor : public QLineEdit {
     Q_OBJECT
 public:
-    // `casas` decimals shown; `casasGuardadas` (>= casas) kept of what is typed or set, rounded by
-    // RoundABNT beyond that.
+    explicit EditValor(TipoValor tipo, QWidget* parent = nullptr);
+    // Kept while callers move to the kinds: `casas` decimals shown; `casasGuardadas` (>= casas)
+    // kept of what is typed or set, rounded by RoundABNT beyond that; unsigned, 13 integer digits.
     explicit EditValor(int casas = 2, int casasGuardadas = -1, QWidget* parent = nullptr);
-    // The value of the text as it stands (typed text that is no amount: the last good value).
+
+    // Overrides of the kind's rule, for a field whose column differs.
+    void defineCasas(int casas, int casasGuardadas = -1);
+    void defineComSinal(bool sim);
+    void defineDigitosInteiros(int digitos);
+    TipoValor tipo() const { return tipo_; }
+    const RegraValor& regra() const { return regra_; }
+
+    // The value of the text as it stands; nullopt when empty.
     std::optional<Decimal> valorOpcional() const;
     bool vazio() const { return !valorOpcional().has_value(); }
     Decimal valor() const { return valorOpcional().value_or(Decimal(0)); }
+    // Shows `v` (rounded to the kept places); while the field has the focus the new text is
+    // selected, so typing replaces it.
     void defineValor(const std::optional<Decimal>& v);
     // A display mask (ptbr::formataMascara: "kg ,0.00;-kg ,0.00") for the text shown while the
     // field has no focus; typing always starts from the plain amount. Empty: the plain amount.
     void defineMascara(const QString& mascara);
+
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
+    friend class ValidaValor;
+    void aplicaRegra();
     QString textoSimples() const;
     std::optional<Decimal> valorDoTexto() const;
-    int casas_;
-    int guardadas_;
+    TipoValor tipo_;
+    RegraValor regra_;
     std::optional<Decimal> valor_;
     QString mascara_;
-    QString mostrado_; // the text that shows valor_
+    QString mostrado_;        // the text that shows valor_
+    bool definindo_ = false;  // the program sets the text: the typing filter stands aside
+    bool digitando_ = false;  // a key is being typed (refused when wrong, never filtered)
 };
+
+// The number of characters column `coluna` of `tabela` holds (VARCHAR(n), CHAR(n)), read once
+// per table from the open database's catalogue and kept; 0 for a column of another type, an
+// unknown column, or when no database is open.
+int TamanhoColuna(const QString& tabela, const QString& coluna);
+// Limits `e` to what column `coluna` of `tabela` holds, so a longer text cannot be typed or
+// pasted (nothing changes when the size is unknown). Returns `e`.
+QLineEdit* LimitaAoCampo(QLineEdit* e, const QString& tabela, const QString& coluna);
+// Marks `e` as a text box whose text is saved into no database column (a settings file, a
+// search text, a password that is only checked or hashed): it needs no column size. Returns `e`.
+QLineEdit* MarcaSemColuna(QLineEdit* e);
+bool SemColuna(const QLineEdit* e);
+// Forgets the sizes read (a database of another layout was opened).
+void EsqueceTamanhosColunas();
 
 class VinculoCampos : public QObject {
     Q_OBJECT
 public:
     explicit VinculoCampos(QObject* parent = nullptr);
+    // The table the bound columns are saved into: every text box bound from now on is limited
+    // to its column's size (LimitaAoCampo).
+    void defineTabela(const QString& tabela) { tabela_ = tabela; }
     // Binds column `campo` to `w` (one of the widgets above, a QLineEdit, QPlainTextEdit or a
     // QLabel, read-only). Throws std::invalid_argument for any other widget.
     void liga(const QString& campo, QWidget* w);
@@ -130,6 +203,9 @@ public:
     void carrega(const Registro& r);
     // Writes every bound widget's value into `r` (labels are only shown, never read back).
     void descarrega(Registro& r) const;
+    // Before a save: every bound date box empty or holding a date (EditData::confere on the
+    // first that is not, which says "Data inválida" and focuses it; false then).
+    bool confereDatas();
     // Enables or disables typing in every bound widget (labels stay as they are).
     void defineEditavel(bool sim);
 signals:
@@ -137,6 +213,7 @@ signals:
 private:
     QHash<QString, QWidget*> widgets_;
     QStringList ordem_;
+    QString tabela_;
     bool carregando_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/planilha.h"
+#include "core/ui/campos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,6 +67,7 @@ TfrmGerarPlanilha::TfrmGerarPlanilha(QWidget* parent) : QDialog(parent) {
     auto* pasta = new QHBoxLayout;
     DirectoryEdit1 = new QLineEdit(this);
     DirectoryEdit1->setObjectName(QStringLiteral("DirectoryEdit1"));
+    MarcaSemColuna(DirectoryEdit1); // a folder of this workstation
     DirectoryEdit1->setMinimumWidth(320);
     btnPasta = new QToolButton(this);
     btnPasta->setText(QStringLiteral("..."));

@@ -1,6 +1,7 @@
 #include "core/ui/uftpdownload.h"
 
 #include "core/ufuncoes.h"
+#include "core/ui/campos.h"
 
 #include <QEventLoop>
 #include <QFormLayout>
@@ -18,7 +19,8 @@
 namespace {
 
 QLineEdit* campo(QWidget* pai, const char* nome, const QString& texto = {}) {
-    auto* e = new QLineEdit(texto, pai);
+    // Settings of the download, no database column.
+    auto* e = MarcaSemColuna(new QLineEdit(texto, pai));
     e->setObjectName(QLatin1String(nome));
     return e;
 }
