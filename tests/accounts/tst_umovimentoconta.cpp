@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -24,6 +25,7 @@ private slots:
     void buscaSemConta();
     void buscaMostraTotais();
     void botoes();
+    void dataImpossivelNaoPesquisa();
 
 private:
     std::unique_ptr<TestDatabase> base_;
@@ -127,6 +129,35 @@ void TstUMovimentoConta::botoes() {
     QCOMPARE(abertos[1].tipoConta, 0);
     QCOMPARE(abertos[1].codigoConta, QStringLiteral("10"));
     QCOMPARE(abertos[1].titulo, QStringLiteral("Lancamento de Contas"));
+}
+
+void TstUMovimentoConta::dataImpossivelNaoPesquisa() {
+    // "Data inicial" 31/02: the search must not run without the start date while the box shows it.
+    TFMovimentoConta t;
+    t.show();
+    QVERIFY(QTest::qWaitForWindowActive(&t));
+    t.setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.ecodigo));
+    QTest::keyClicks(QApplication::focusWidget(), "10");
+    t.dtfinal->defineData(QDate(2024, 2, 28));
+    t.dtinicio->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(QApplication::focusWidget(), "31022024");
+    t.bPesquisar->click();
+    QCOMPARE(t.sqlconta.count(), 0);
+    QVERIFY(t.ultimaBusca().codigo.isEmpty());
+    QVERIFY(msg_->registros.last().texto.endsWith(QStringLiteral("Data inválida")));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.dtinicio));
+    // Nor does the statement print with it.
+    t.bExtrato->click();
+    QVERIFY(msg_->registros.last().texto.endsWith(QStringLiteral("Data inválida")) ||
+            msg_->registros.last().texto.contains(QStringLiteral("Não existem dados")));
+    // The date typed again, the search runs with it.
+    msg_->limpa();
+    QTest::keyClicks(QApplication::focusWidget(), "01022024");
+    t.bPesquisar->click();
+    QVERIFY(msg_->registros.isEmpty());
+    QCOMPARE(t.ultimaBusca().inicio, QDate(2024, 2, 1));
+    QCOMPARE(t.sqlconta.count(), 2);
 }
 
 QTEST_MAIN(TstUMovimentoConta)

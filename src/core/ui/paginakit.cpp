@@ -61,17 +61,9 @@ QPushButton* BotaoPagina(const QString& nome, const QString& texto, QWidget* pai
 bool DatasValidas(QWidget* raiz) {
     if (!raiz)
         return true;
-    for (EditData* d : raiz->findChildren<EditData*>()) {
-        if (!d->isEnabled() || d->data().isValid())
-            continue;
-        const QString t = d->text();
-        if (std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); }))
-            continue; // empty: no date asked for
-        MsgAtencao(QStringLiteral("Data inválida"), QStringLiteral("Atenção"));
-        d->setFocus(Qt::OtherFocusReason);
-        d->selectAll();
-        return false;
-    }
+    for (EditData* d : raiz->findChildren<EditData*>())
+        if (d->isEnabled() && !d->confere())
+            return false;
     return true;
 }
 
