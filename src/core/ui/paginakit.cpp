@@ -174,6 +174,25 @@ QLineEdit* KitPagina::total(const QString& nome, const QString& amostra) {
     return TotalPagina(nome, pagina_, amostra);
 }
 
+QGridLayout* KitPagina::rodape() {
+    if (!rodape_) {
+        rodape_ = new QGridLayout;
+        raiz_->addLayout(rodape_);
+    }
+    return rodape_;
+}
+
+QLineEdit* KitPagina::totalRodape(const QString& nome, const QString& titulo, const QString& amostra) {
+    QLineEdit* e = total(nome, amostra);
+    rodape()->addWidget(new QLabel(titulo, pagina_), 0, colunaRodape_);
+    rodape()->addWidget(e, 1, colunaRodape_++);
+    return e;
+}
+
+void KitPagina::fechaRodape() {
+    rodape()->setColumnStretch(colunaRodape_, 1);
+}
+
 KitPagina::TotaisRealFino KitPagina::totaisRealFino(const QStringList& titulos, const QStringList& nomes) {
     QStringList r, f;
     for (const QString& n : nomes) {

@@ -112,6 +112,11 @@ public:
 
     // ---- A footer total (see TotalPagina).
     QLineEdit* total(const QString& nome, const QString& amostra = AmostraTotalPadrao);
+    // A footer row of totals, each under its title (the row is added below the grid on first use);
+    // `fechaRodape` leaves the room at its right.
+    QLineEdit* totalRodape(const QString& nome, const QString& titulo, const QString& amostra = AmostraTotalPadrao);
+    QGridLayout* rodape();
+    void fechaRodape();
     // The footer of the account pages: a row of titles over two rows of totals, "Real:" and
     // "Fino:"; the boxes are named "e" + name + "R" / "F". The layout is added below the grid and
     // its further columns stay free for the page.
@@ -139,6 +144,8 @@ private:
     QVBoxLayout* raiz_;
     QGridLayout* filtros_ = nullptr;
     int coluna_ = 0;
+    QGridLayout* rodape_ = nullptr;
+    int colunaRodape_ = 0;
 };
 
 // The balance footer of the account pages: "Saldo anterior:", "Debitos:", "Creditos:", "Saldo:",
