@@ -40,6 +40,14 @@ QLineEdit* TotalPagina(const QString& nome, QWidget* pai, const QString& amostra
     return e;
 }
 
+QLineEdit* TotalComTitulo(QGridLayout* g, int linha, int coluna, const QString& nome, const QString& titulo,
+                          QWidget* pai, const QString& amostra) {
+    QLineEdit* e = TotalPagina(nome, pai, amostra);
+    g->addWidget(new QLabel(titulo, pai), linha, coluna);
+    g->addWidget(e, linha + 1, coluna);
+    return e;
+}
+
 EditData* DataPagina(const QString& nome, QWidget* pai) {
     auto* d = new EditData(pai);
     d->setObjectName(nome);
@@ -183,10 +191,7 @@ QGridLayout* KitPagina::rodape() {
 }
 
 QLineEdit* KitPagina::totalRodape(const QString& nome, const QString& titulo, const QString& amostra) {
-    QLineEdit* e = total(nome, amostra);
-    rodape()->addWidget(new QLabel(titulo, pagina_), 0, colunaRodape_);
-    rodape()->addWidget(e, 1, colunaRodape_++);
-    return e;
+    return TotalComTitulo(rodape(), 0, colunaRodape_++, nome, titulo, pagina_, amostra);
 }
 
 void KitPagina::fechaRodape() {

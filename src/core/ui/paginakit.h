@@ -57,6 +57,10 @@ int LarguraParaTexto(const QLineEdit* campo, const QString& amostra);
 // A footer total (CampoTotal) wide enough for `amostra`.
 QLineEdit* TotalPagina(const QString& nome, QWidget* pai, const QString& amostra = AmostraTotalPadrao);
 
+// A total under its title in `g`: the title at (linha, coluna), the box below it.
+QLineEdit* TotalComTitulo(QGridLayout* g, int linha, int coluna, const QString& nome, const QString& titulo,
+                          QWidget* pai, const QString& amostra = AmostraTotalPadrao);
+
 // A date box of a filter bar, wide enough for "00/00/0000".
 EditData* DataPagina(const QString& nome, QWidget* pai);
 
