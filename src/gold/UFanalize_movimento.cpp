@@ -6,6 +6,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/uticketimp.h"
 #include "gold/relatorioanalise.h"
 #include "gold/uanlizecotacao.h"
@@ -39,12 +40,9 @@ QString parametro(const char* nome) {
 // The totals panel: label over field, left to right.
 QLineEdit* total(QGridLayout* g, int coluna, const char* nome, const QString& rotulo, QWidget* pai,
                  QLabel** etiqueta = nullptr) {
-    auto* l = new QLabel(rotulo, pai);
-    auto* e = CampoTotal(QString::fromLatin1(nome), pai, 110);
-    g->addWidget(l, 0, coluna);
-    g->addWidget(e, 1, coluna);
+    QLineEdit* e = TotalComTitulo(g, 0, coluna, QString::fromLatin1(nome), rotulo, pai);
     if (etiqueta)
-        *etiqueta = l;
+        *etiqueta = qobject_cast<QLabel*>(g->itemAtPosition(0, coluna)->widget());
     return e;
 }
 
@@ -169,6 +167,8 @@ bool TFanalize_movimento::BitBtn2Click() {
     db::Transaction& t = DM().trans();
     if (!t.isActive())
         t.start();
+    if (!DatasValidas(this))
+        return false;
     for (EditData* d : {edtInicial, edtFinal})
         if (!d->data().isValid()) {
             MsgAtencao(u"Data não informada !"_s, u"Atenção"_s);

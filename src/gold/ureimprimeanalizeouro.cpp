@@ -47,6 +47,8 @@ QString textoErro(const std::exception& e) {
 // ---- Reprint
 
 TFreimprimeanalizeouro::TFreimprimeanalizeouro(QWidget* parent) : TelaAnalises(parent) {
+    // These lists open on their rows of today: the grid takes the focus.
+    setFocusProxy(DBGrid1);
     setObjectName(u"Freimprimeanalizeouro"_s);
     setWindowTitle(u"Reimpressão de Ticket"_s);
     linhaFiltros()->addStretch(1);
@@ -130,6 +132,8 @@ bool TFreimprimeanalizeouro::tecla(int key) {
 // ---- Deletion
 
 TFdeletaticket::TFdeletaticket(QWidget* parent) : TelaAnalises(parent) {
+    // These lists open on their rows of today: the grid takes the focus.
+    setFocusProxy(DBGrid1);
     setObjectName(u"Fdeletaticket"_s);
     setWindowTitle(u"Deletar Analise"_s);
     linhaFiltros()->addStretch(1);
