@@ -423,32 +423,13 @@ void TFMovimentoConta::ordena() {
 }
 
 void TFMovimentoConta::atualizaCaixaLocaliza() {
-    const int c = sqlconta.indiceCampo(DBGrid1->campoIndex());
-    const bool data = c >= 0 && (sqlconta.campo(c).tipo == TipoCampo::Data ||
-                                 sqlconta.campo(c).tipo == TipoCampo::DataHora);
+    const bool data = CampoEhData(sqlconta, DBGrid1->campoIndex());
     caixaLocaliza->setCurrentWidget(data ? static_cast<QWidget*>(elocData) : elocTexto);
 }
 
 void TFMovimentoConta::localiza() {
-    sqlconta.removeFiltro();
-    const int c = sqlconta.indiceCampo(DBGrid1->campoIndex());
-    if (c < 0 || sqlconta.totalRegistros() == 0)
-        return;
-    QString texto;
-    if (caixaLocaliza->currentWidget() == elocData) {
-        const QString digitos = QString(elocData->text()).remove(QRegularExpression(QStringLiteral("[^0-9]")));
-        if (digitos.size() != 8)
-            return;
-        const QDate d = QDate::fromString(digitos, QStringLiteral("ddMMyyyy"));
-        if (!d.isValid())
-            return;
-        texto = d.toString(QStringLiteral("yyyy-MM-dd"));
-    } else {
-        texto = elocTexto->text();
-        if (texto.isEmpty())
-            return;
-    }
-    sqlconta.filtra(c, texto);
+    FiltraLocaliza(sqlconta, DBGrid1->campoIndex(), caixaLocaliza->currentWidget() == elocData, elocTexto->text(),
+                   elocData->text());
 }
 
 void TFMovimentoConta::mostraTotais() {

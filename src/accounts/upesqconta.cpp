@@ -291,35 +291,17 @@ void TFpesqConta::AtualizaPesquisa() {
 }
 
 void TFpesqConta::atualizaCaixaLocaliza() {
-    const int c = sqlconta.indiceCampo(campoFiltro(Grid->campoIndex()));
-    const bool data = c >= 0 && (sqlconta.campo(c).tipo == TipoCampo::Data ||
-                                 sqlconta.campo(c).tipo == TipoCampo::DataHora);
+    const bool data = CampoEhData(sqlconta, campoFiltro(Grid->campoIndex()));
     caixaLocaliza->setCurrentWidget(data ? static_cast<QWidget*>(elocData) : elocTexto);
 }
 
 void TFpesqConta::localiza() {
-    sqlconta.removeFiltro();
     lblFiltro->clear();
     const QString campo = campoFiltro(Grid->campoIndex());
-    const int c = sqlconta.indiceCampo(campo);
-    if (c < 0 || sqlconta.totalRegistros() == 0)
-        return;
-    QString texto;
-    if (caixaLocaliza->currentWidget() == elocData) {
-        const QString digitos = QString(elocData->text()).remove(QRegularExpression(QStringLiteral("[^0-9]")));
-        if (digitos.size() != 8)
-            return;
-        const QDate d = QDate::fromString(digitos, QStringLiteral("ddMMyyyy"));
-        if (!d.isValid())
-            return;
-        texto = d.toString(QStringLiteral("yyyy-MM-dd"));
-    } else {
-        texto = elocTexto->text();
-        if (texto.isEmpty())
-            return;
-    }
-    sqlconta.filtra(c, texto);
-    lblFiltro->setText(QStringLiteral("%1 = '*%2*'").arg(campo, texto));
+    const QString texto = FiltraLocaliza(sqlconta, campo, caixaLocaliza->currentWidget() == elocData,
+                                         elocTexto->text(), elocData->text());
+    if (!texto.isEmpty())
+        lblFiltro->setText(QStringLiteral("%1 = '*%2*'").arg(campo, texto));
 }
 
 void TFpesqConta::Lancamento() {

@@ -311,34 +311,18 @@ void TFpesqcontaapagada::ordena(const QString& campo, const QString& direcao) {
 }
 
 void TFpesqcontaapagada::mostraCaixaLocaliza() {
-    const int c = sqlconta.indiceCampo(DBGrid1->campoIndex());
-    const bool data = c >= 0 && (sqlconta.campo(c).tipo == TipoCampo::Data || sqlconta.campo(c).tipo == TipoCampo::DataHora);
+    const bool data = CampoEhData(sqlconta, DBGrid1->campoIndex());
     caixaLocaliza->mostra(data ? TCaixaLocaliza::Tipo::Data : TCaixaLocaliza::Tipo::Texto);
 }
 
 void TFpesqcontaapagada::localiza() {
-    sqlconta.removeFiltro();
     const QString campo = DBGrid1->campoIndex();
-    if (caixaLocaliza->tipo() == TCaixaLocaliza::Tipo::Data) {
-        QString digitos = caixaLocaliza->elocData->text();
-        digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
-        const QDate d = QDate::fromString(digitos, QStringLiteral("ddMMyyyy"));
-        if (digitos.size() == 8 && d.isValid() && sqlconta.totalRegistros() > 0 && sqlconta.indiceCampo(campo) >= 0) {
-            const QString iso = d.toString(Qt::ISODate);
-            sqlconta.filtra(campo, iso);
-            lblFiltro->setText(QStringLiteral("%1 = '*%2*'").arg(campo, iso));
-        } else {
-            lblFiltro->clear();
-        }
-        return;
-    }
-    const QString texto = caixaLocaliza->elocTexto->text();
-    if (!texto.isEmpty() && sqlconta.totalRegistros() > 0 && sqlconta.indiceCampo(campo) >= 0) {
-        sqlconta.filtra(campo, texto);
-        lblFiltro->setText(QStringLiteral("%1 = '*%2*'").arg(campo, texto));
-    } else {
+    const QString texto = FiltraLocaliza(sqlconta, campo, caixaLocaliza->tipo() == TCaixaLocaliza::Tipo::Data,
+                                         caixaLocaliza->elocTexto->text(), caixaLocaliza->elocData->text());
+    if (texto.isEmpty())
         lblFiltro->clear();
-    }
+    else
+        lblFiltro->setText(QStringLiteral("%1 = '*%2*'").arg(campo, texto));
 }
 
 void TFpesqcontaapagada::LocalizaConta() {

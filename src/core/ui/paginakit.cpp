@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
@@ -250,6 +251,30 @@ void KitPagina::focoInicial(QWidget* w) {
 
 bool KitPagina::datasValidas() const {
     return DatasValidas(pagina_);
+}
+
+bool CampoEhData(const MemDataSet& ds, const QString& campo) {
+    const int c = ds.indiceCampo(campo);
+    return c >= 0 && (ds.campo(c).tipo == TipoCampo::Data || ds.campo(c).tipo == TipoCampo::DataHora);
+}
+
+QString FiltraLocaliza(MemDataSet& ds, const QString& campo, bool caixaData, const QString& texto,
+                       const QString& data) {
+    ds.removeFiltro();
+    const int c = ds.indiceCampo(campo);
+    if (c < 0 || ds.totalRegistros() == 0)
+        return {};
+    QString filtro = texto;
+    if (caixaData) {
+        QString digitos = data;
+        digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        const QDate d = QDate::fromString(digitos, QStringLiteral("ddMMyyyy"));
+        filtro = digitos.size() == 8 && d.isValid() ? d.toString(Qt::ISODate) : QString();
+    }
+    if (filtro.isEmpty())
+        return {};
+    ds.filtra(c, filtro);
+    return filtro;
 }
 
 void OrdemTab(std::initializer_list<QWidget*> campos) {

@@ -157,6 +157,15 @@ private:
 QStringList TitulosSaldo();
 QStringList NomesSaldo();
 
+// ---- The "Localizar:" box against the grid's rows: the box fits the sort column (a date box for a
+// date column, the text box otherwise), and what it shows filters the loaded rows on that column.
+// True when `campo` of `ds` holds dates.
+bool CampoEhData(const MemDataSet& ds, const QString& campo);
+// Filters `ds` on `campo` by `texto` (from the text box) or by the date of `data` (from the date box,
+// only once it holds a whole date): the rows are first unfiltered. Returns the filter applied ("" none).
+QString FiltraLocaliza(MemDataSet& ds, const QString& campo, bool caixaData, const QString& texto,
+                       const QString& data);
+
 // The Tab order of `campos`, in the order given.
 void OrdemTab(std::initializer_list<QWidget*> campos);
 // Installs `filtro` as the event filter of every widget of `campos` (the page's key rules).
