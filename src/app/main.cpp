@@ -57,6 +57,7 @@
 #include "shell/sinaisencerramento.h"
 #include "shell/trataexcecao.h"
 #include "shell/uajustalanc.h"
+#include "app/telasprograma.h"
 #include "shell/uatualizafechvenda.h"
 #include "shell/umanutencaotipoconta.h"
 #include "shell/uContasrestritas.h"
@@ -152,59 +153,7 @@ int main(int argc, char** argv)
     EnvioPlanilhaWhatsApp envioPlanilhas;
     servicosPlanilha().whatsapp = &envioPlanilhas;
 
-    RegistraTelasCadastro();
-    RegistraTelaDespesa();
-    RegistraFrenteCaixa();
-    RegistraTelaMovimentoConta();
-    TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
-    TFprincipal::registraTela(QStringLiteral("actK015"), [](TFprincipal& p) { return new TFwappqrcode(&p); });
-    RegistraBackupAtualizacao();
-    TFprincipal::registraTela(QStringLiteral("actK016"), [](TFprincipal& p) { return new TFAtualizaFechVenda(&p); });
-    TFprincipal::registraTela(QStringLiteral("actK017"), [](TFprincipal& p) { return new TFManutencaoTipoConta(&p); });
-    TFprincipal::registraTela(QStringLiteral("actK018"), [](TFprincipal& p) { return new TFAjustaLanc(&p); });
-    TFprincipal::registraTela(QStringLiteral("actK013"), [](TFprincipal& p) { return CriaContasRestritas(&p); });
-    TFprincipal::registraTela(QStringLiteral("actL005"), [](TFprincipal& p) { return CriaPesqOP(&p); });
-    TFprincipal::registraTela(QStringLiteral("actP010"), [](TFprincipal& p) { return CriaPesqOpsLiquidacao(&p); });
-    TFprincipal::registraTela(QStringLiteral("actL002"), [](TFprincipal& p) { return CriaLancamentoClientes(&p); });
-    RegistraTelaPesqConta();
-    RegistraTelaContaClientes();
-    RegistraTelaApuracaoContas();
-    RegistraTelaLancamentosData();
-    RegistraTelaContasApagadas();
-    RegistraTelaEstatisticaCliente();
-    RegistraTelaExtratoConjunto();
-    RegistraTelaPesqCaixaOuro();
-    RegistraTelaEntradaOuro();
-    RegistraTelaSaldosFornecedores();
-    RegistraLancamentosCasa();
-    RegistraTelaContaFuncionarios();
-    RegistraTelaContaDespesas();
-    RegistraParametros();
-    RegistraConfigurar();
-    RegistraTelasUsuarios();
-    RegistraTelaEmpresa();
-    RegistraSequencias();
-    RegistraAuditoria();
-    RegistraDataLancamento();
-    RegistraTelasAnalise();
-    RegistraTelasAnalisesGravadas();
-    RegistraTelaAnaliseAvulsa();
-    RegistraTelasMovimentoAnalise();
-    RegistraConferenciaAnalise();
-    // The start-up's hooks: the company register for a company without CNPJ, the long-lived user
-    // search and average-quotation windows, and the assay screen of the analysis-only mode.
-    RegistraCadastroEmpresaInicio(
-        [](TFprincipal& p, const QString& codEmpresa) { return AbreEmpresa(codEmpresa, &p); });
-    RegistraAbreTela(QStringLiteral("FPesqOperador"), [](QWidget* pai, const QVariantMap&) {
-        if (FPesqOperador() == nullptr)
-            CriaFPesqOperador(pai);
-    });
-    RegistraAbreTela(QStringLiteral("Fcotacaomedia"),
-                     [](QWidget* pai, const QVariantMap&) { CriaCotacaoMedia(pai); });
-    RegistraAbreTela(QStringLiteral("SomenteAnalise"), [](QWidget* pai, const QVariantMap&) {
-        if (auto* p = qobject_cast<TFprincipal*>(pai))
-            AbreAnaliseSomente(*p);
-    });
+    RegistraTelasPrograma();
 
     // The main window exists from the start (hidden): the start-up writes its caption, company
     // label, logo and status bar, and its handler takes the errors no screen catches.

@@ -20,6 +20,10 @@ bool TelaRegistrada(const QString& nome) {
     return abridores().contains(nome);
 }
 
+QStringList TelasRegistradas() {
+    return abridores().keys();
+}
+
 bool AbreTela(const QString& nome, QWidget* pai, const QVariantMap& argumentos) {
     const auto it = abridores().constFind(nome);
     if (it == abridores().constEnd())

@@ -11,6 +11,7 @@
 //   AbreTela("TFconferencia_analize", this, {{"CODEMPRESA", emp}, {"IDCONTA", id}});
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
@@ -21,5 +22,6 @@ using AbridorTela = std::function<void(QWidget* pai, const QVariantMap& argument
 // Registers (or, with an empty function, removes) the opener of `nome`.
 void RegistraAbreTela(const QString& nome, AbridorTela abridor);
 bool TelaRegistrada(const QString& nome);
+QStringList TelasRegistradas();
 // Runs the opener of `nome`; false when none is registered (nothing opens).
 bool AbreTela(const QString& nome, QWidget* pai, const QVariantMap& argumentos = {});

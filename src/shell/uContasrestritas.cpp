@@ -6,6 +6,7 @@
 #include "core/ui/gradedados.h"
 #include "core/ui/padraolookup.h"
 #include "shell/contasrestritas.h"
+#include "core/ui/campos.h"
 
 #include <QAction>
 #include <QFrame>
@@ -49,6 +50,7 @@ TFContasrestritas::TFContasrestritas(db::Connection& con, QWidget* parent)
     auto* rotulo = new QLabel(QStringLiteral("Buscar &Usuário"), Panel3);
     edtFiltro = new TEditMaiusculo(Panel3);
     edtFiltro->setObjectName(QStringLiteral("edtFiltro"));
+    MarcaSemColuna(edtFiltro); // a search text
     rotulo->setBuddy(edtFiltro);
     l3->addWidget(rotulo);
     l3->addWidget(edtFiltro);

@@ -48,6 +48,14 @@ void TFprincipal::registraRotina(const QString& nome, RotinaAcao rotina) {
     rotinas().insert(nome, std::move(rotina));
 }
 
+QStringList TFprincipal::telasRegistradas() {
+    return fabricas().keys();
+}
+
+TFprincipal::FabricaTela TFprincipal::fabricaTela(const QString& acao) {
+    return fabricas().value(acao);
+}
+
 void TFprincipal::limpaRegistros() {
     fabricas().clear();
     rotinas().clear();

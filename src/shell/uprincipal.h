@@ -45,6 +45,9 @@ public:
     static void registraTela(const QString& acao, FabricaTela fabrica);
     static void registraRotina(const QString& nome, RotinaAcao rotina);
     static void limpaRegistros();
+    // The actions with a registered screen, and the screen factory of one (empty when none).
+    static QStringList telasRegistradas();
+    static FabricaTela fabricaTela(const QString& acao);
 
     explicit TFprincipal(QWidget* parent = nullptr);
     ~TFprincipal() override;

@@ -61,6 +61,7 @@ private slots:
     void enterEEsc();
     void exclusaoDePessoaComLancamentos();
     void contaOuroGravaOTipo();
+    void dadosImportantesPeloTeclado();
 
 private:
     template <typename T> std::unique_ptr<T> abre();
@@ -467,6 +468,52 @@ void TstTelasCadastro::contaOuroGravaOTipo() {
     QCOMPARE(f->Tlista.count(), 1);
     QCOMPARE(db::textoDe(f->Tlista.valor(0, "TIPODESCRICAO")), QString("Estoque"));
     QCOMPARE(umValor("select tipo from pessoas where codempresa = '4'"), QString("H"));
+}
+
+
+// The holder register stores what was typed: letters in "Renda Mensal" never reach the field,
+// an impossible birth date is refused when leaving the box and again at the save (nothing is
+// stored as an empty date), and the text boxes take their columns' sizes.
+void TstTelasCadastro::dadosImportantesPeloTeclado() {
+    auto f = abre<TFCliente>();
+    QVERIFY(TamanhoColuna("PESSOAS", "PROF") > 0);
+    QCOMPARE(f->DBEdit3->maxLength(), TamanhoColuna("PESSOAS", "NOME"));
+    auto* prof = f->findChild<QLineEdit*>("edPROF");
+    QCOMPARE(prof->maxLength(), TamanhoColuna("PESSOAS", "PROF"));
+
+    tecla(f->epesquisa, Qt::Key_F3);
+    QTest::keyClicks(f->DBEdit3, "RENDA TESTE");
+    f->PageControl2->setCurrentWidget(f->Pgdados_f);
+    f->edRenda->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "1a5b00,5x0");
+    QCOMPARE(f->edRenda->text(), QString("1500,50"));
+    f->edNascimento->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "31022000");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_COMPARE(msg_.registros.size(), 1);
+    QCOMPARE(msg_.ultimo().texto, comUsuario("Data inválida"));
+    QCOMPARE(msg_.ultimo().titulo, QString("Atenção"));
+    QTRY_COMPARE(QApplication::focusWidget(), f->edNascimento);
+
+    // Saved from another page: the date is refused again and its page comes up.
+    f->PageControl2->setCurrentWidget(f->tabprincipal);
+    f->DBEdit3->setFocus();
+    tecla(f->DBEdit3, Qt::Key_F4);
+    QCOMPARE(msg_.registros.size(), 2);
+    QCOMPARE(msg_.ultimo().texto, comUsuario("Data inválida"));
+    QCOMPARE(f->estado(), TFCadastro::Estado::Incluindo);
+    QCOMPARE(f->PageControl2->currentWidget(), f->Pgdados_f);
+    QTRY_COMPARE(QApplication::focusWidget(), f->edNascimento);
+    QCOMPARE(umValor("select count(*) from pessoas where nome = 'RENDA TESTE'"), QString("0"));
+
+    // The date selected: what is typed replaces it.
+    QCOMPARE(f->edNascimento->selectedText(), f->edNascimento->displayText());
+    QTest::keyClicks(QApplication::focusWidget(), "28022000");
+    tecla(f->edNascimento, Qt::Key_F4);
+    QCOMPARE(msg_.registros.size(), 2);
+    QCOMPARE(f->estado(), TFCadastro::Estado::Navegando);
+    QCOMPARE(umValor("select rendamensal from pessoas where nome = 'RENDA TESTE'"), QString("1500.50"));
+    QCOMPARE(umValor("select dtnasc from pessoas where nome = 'RENDA TESTE'"), QString("2000-02-28"));
 }
 
 QTEST_MAIN(TstTelasCadastro)

@@ -24,6 +24,7 @@ TCaixaLocaliza::TCaixaLocaliza(QWidget* parent) : QStackedWidget(parent) {
     eLocLista->setObjectName(QStringLiteral("eLocLista"));
     eLocLista->setEditable(true);
     eLocLista->setInsertPolicy(QComboBox::NoInsert);
+    MarcaSemColuna(eLocLista->lineEdit());
     addWidget(elocTexto);
     addWidget(elocData);
     addWidget(eLocLista);

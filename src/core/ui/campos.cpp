@@ -203,6 +203,10 @@ public:
         if (edit_->definindo_)
             return Acceptable;
         const RegraValor& r = edit_->regra_;
+        const QString& antes = edit_->anterior_;
+        // A thousands point is only shown, never typed: "9.2" would read 92.
+        if (edit_->digitando_ && texto.count(u'.') > antes.count(u'.'))
+            return Invalid;
         // Pasted, dropped or set text (anything but a key typed) is filtered first.
         if (!edit_->digitando_) {
             QString limpo;
@@ -218,7 +222,16 @@ public:
             texto = limpo;
             pos = novoPos;
         }
-        return confere(texto, r);
+        const State s = confere(texto, r);
+        // Text that brings points (pasted, dropped, set) must group its thousands as pt-BR does
+        // ("1.234,5"), or it is no amount of ours ("9.2", "1.23"); a deletion may leave the shown
+        // points anywhere.
+        if (s == Acceptable && !edit_->digitando_ && texto.count(u'.') > antes.count(u'.')) {
+            static const QRegularExpression grupos(QStringLiteral(R"(^-?\d{1,3}(\.\d{3})*(,\d*)?$)"));
+            if (!grupos.match(texto).hasMatch())
+                return Invalid;
+        }
+        return s;
     }
 
     static State confere(const QString& texto, const RegraValor& r) {
@@ -260,15 +273,19 @@ private:
 
 EditValor::EditValor(TipoValor tipo, QWidget* parent)
     : QLineEdit(parent), tipo_(tipo), regra_(regraValor(tipo)) {
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setValidator(new ValidaValor(this));
+    prepara();
 }
 
 EditValor::EditValor(int casas, int casasGuardadas, QWidget* parent)
     : QLineEdit(parent), tipo_(TipoValor::Dinheiro),
       regra_{casas, std::max(casas, casasGuardadas), true, 13} {
+    prepara();
+}
+
+void EditValor::prepara() {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new ValidaValor(this));
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { anterior_ = t; });
 }
 
 void EditValor::defineCasas(int casas, int casasGuardadas) {
@@ -354,7 +371,15 @@ std::optional<Decimal> EditValor::valorDoTexto() const {
 
 void EditValor::keyPressEvent(QKeyEvent* e) {
     digitando_ = !e->text().isEmpty() && e->text().at(0).isPrint() && !e->matches(QKeySequence::Paste);
-    QLineEdit::keyPressEvent(e);
+    // The keypad's decimal key is the decimal comma, whatever the keyboard layout makes of it.
+    if ((e->modifiers() & Qt::KeypadModifier) && e->text() == u".") {
+        QKeyEvent virgula(e->type(), Qt::Key_Comma, e->modifiers(), QStringLiteral(","), e->isAutoRepeat(),
+                          ushort(e->count()));
+        QLineEdit::keyPressEvent(&virgula);
+        e->setAccepted(virgula.isAccepted());
+    } else {
+        QLineEdit::keyPressEvent(e);
+    }
     digitando_ = false;
 }
 
@@ -388,15 +413,17 @@ int TamanhoColuna(const QString& tabelaPedida, const QString& coluna) {
                 return 0;
             // Its own read-only transaction: a screen's pending work is never touched.
             db::Transaction t(DM().Con, db::TransactionOptions{.readOnly = true});
-            t.start();
             static const QRegularExpression tipo(QStringLiteral(R"(^(VAR)?CHAR\((\d+)\))"));
             for (const CampoTabela& c : CamposTabela(t, tabela)) {
                 const auto m = tipo.match(c.FIELD_TYPE.trimmed());
                 colunas.insert(c.FIELD_NAME.toUpper(), m.hasMatch() ? m.captured(2).toInt() : 0);
             }
             t.commit();
-        } catch (const std::exception&) {
-            return 0; // no data module or no database: nothing known, nothing kept
+        } catch (const std::logic_error&) {
+            return 0; // no data module: nothing known, nothing kept
+        } catch (const std::exception& e) {
+            qWarning("Tamanhos das colunas de %s não lidos: %s", qPrintable(tabela), e.what());
+            return 0;
         }
         if (colunas.isEmpty())
             return 0;

@@ -161,6 +161,7 @@ protected:
 
 private:
     friend class ValidaValor;
+    void prepara();
     void aplicaRegra();
     QString textoSimples() const;
     std::optional<Decimal> valorDoTexto() const;
@@ -171,6 +172,7 @@ private:
     QString mostrado_;        // the text that shows valor_
     bool definindo_ = false;  // the program sets the text: the typing filter stands aside
     bool digitando_ = false;  // a key is being typed (refused when wrong, never filtered)
+    QString anterior_;        // the text before the change being checked
 };
 
 // The number of characters column `coluna` of `tabela` holds (VARCHAR(n), CHAR(n)), read once

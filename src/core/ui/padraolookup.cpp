@@ -2,6 +2,7 @@
 
 #include "core/ufuncoes.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/campos.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -79,6 +80,7 @@ Tfrmpadraolookup::Tfrmpadraolookup(QWidget* parent) : QFrame(parent) {
     h->setContentsMargins(2, 1, 2, 1);
     edtDescricao = new TEditMaiusculo(Shape1);
     edtDescricao->setObjectName(QStringLiteral("edtDescricao"));
+    MarcaSemColuna(edtDescricao); // what is looked up, never stored as typed
     edtDescricao->setFrame(false);
     h->addWidget(edtDescricao, 1);
     Image2 = new QToolButton(Shape1);

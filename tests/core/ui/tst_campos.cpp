@@ -64,6 +64,7 @@ private slots:
     void valorEntradaSubstitui();
     void valorRecusaAoDigitar_data();
     void valorRecusaAoDigitar();
+    void valorVirgulaDoTecladoNumerico();
     void valorColadoFiltrado_data();
     void valorColadoFiltrado();
     void valorDefinidoComFocoSelecionado();
@@ -122,7 +123,20 @@ void TstCampos::valorRecusaAoDigitar_data() {
     }
     QTest::newRow("com sinal: menos no inicio") << TipoValor::Dinheiro << true << "-50" << "-50" << "-50";
     QTest::newRow("com sinal: menos no meio") << TipoValor::Dinheiro << true << "5-0" << "50" << "50";
-    QTest::newRow("ponto de milhar") << TipoValor::Dinheiro << false << "1.234,5" << "1.234,5" << "1234.5";
+    // Thousands points are shown, never typed: "9.2" is seen as 92 while typing, never read so in silence.
+    QTest::newRow("ponto digitado") << TipoValor::Fino << false << "9.2" << "92" << "92";
+}
+
+// The keypad's decimal key types the decimal comma.
+void TstCampos::valorVirgulaDoTecladoNumerico() {
+    Formulario f(TipoValor::Fino);
+    QVERIFY(QTest::qWaitForWindowActive(&f.janela));
+    QTest::keyClick(f.antes, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_9, Qt::KeypadModifier);
+    QTest::keyClick(QApplication::focusWidget(), '.', Qt::KeypadModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::KeypadModifier);
+    QCOMPARE(f.valor->text(), QString("9,2"));
+    QCOMPARE(f.valor->valor(), D("9.2"));
 }
 
 void TstCampos::valorRecusaAoDigitar() {
@@ -151,6 +165,8 @@ void TstCampos::valorColadoFiltrado_data() {
         QTest::newRow(n + " duas virgulas") << tipo << "1,2,3" << "";
         QTest::newRow(n + " longo demais") << tipo << QString(regraValor(tipo).digitosInteiros + 1, u'7') << "";
         QTest::newRow(n + " so letras") << tipo << "abc" << "";
+        QTest::newRow(n + " ponto como decimal") << tipo << "9.2" << "";
+        QTest::newRow(n + " milhares") << tipo << "12.345" << "12345";
     }
 }
 
@@ -164,6 +180,7 @@ void TstCampos::valorColadoFiltrado() {
     QApplication::clipboard()->setText(colado);
     QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
     QTest::keyClick(f.valor, Qt::Key_Tab);
+    QVERIFY(!f.valor->hasFocus());
     QCOMPARE(f.valor->valor(), valor.isEmpty() ? Decimal(0) : Decimal::fromString(valor));
 }
 

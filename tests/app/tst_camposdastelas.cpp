@@ -1,0 +1,284 @@
+// Every screen the program can open, opened offscreen on a fresh database: each editable line edit
+// is a field of the kit (numbers EditValor, dates EditData) or a text box limited to its column's
+// size (or marked as saved into no column). A screen built with a plain box for a number, a date
+// or an unlimited text fails here, named by screen and object name.
+
+#include "app/telasprograma.h"
+#include "core/abretela.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "core/ui/campos.h"
+#include "accounts/ulancclientes.h"
+#include "accounts/ulanczerarconta.h"
+#include "accounts/ulistafechvenda.h"
+#include "accounts/umovimentoprecovenda.h"
+#include "core/ui/gerarplanilha.h"
+#include "core/ui/uftpdownload.h"
+#include "gold/UFanaliselacavulco.h"
+#include "gold/uanlizecotacao.h"
+#include "gold/uconferencia_analize.h"
+#include "gold/ucotacao.h"
+#include "gold/ulancfechamento.h"
+#include "gold/ulancmanutencaoconta.h"
+#include "gold/ulanctickets.h"
+#include "payorders/pesqop.h"
+#include "payorders/pesqopfavorecidos.h"
+#include "payorders/pesqopficha.h"
+#include "payorders/pesqopliquidacao.h"
+#include "payorders/servicosop.h"
+#include "shell/udatalanc.h"
+#include "shell/upesqcli.h"
+#include "shell/uprincipal.h"
+#include "whatsapp/uwappcontato.h"
+#include "whatsapp/uwappcontatoincluir.h"
+#include "whatsapp/uwappmensagem.h"
+#include "support/scriptedmensagens.h"
+#include "support/testdatabase.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The path of object names from the screen down to `w`, for a reader to find the box.
+QString caminho(const QWidget* w, const QWidget* tela) {
+    QStringList nomes;
+    for (const QWidget* p = w; p && p != tela; p = p->parentWidget())
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(u"qt_"))
+            nomes.prepend(p->objectName());
+    return nomes.isEmpty() ? QStringLiteral("(sem nome, %1)").arg(QString::fromLatin1(w->metaObject()->className()))
+                           : nomes.join(u'/');
+}
+
+// What is wrong with `e` as an entry field, or an empty text.
+QString falhaDoCampo(const QLineEdit* e) {
+    if (e->isReadOnly())
+        return {};
+    // Date, time and spin boxes check and bound their own text.
+    if (qobject_cast<const QAbstractSpinBox*>(e->parentWidget()))
+        return {};
+    if (qobject_cast<const EditValor*>(e) || qobject_cast<const EditData*>(e) || SemColuna(e))
+        return {};
+    if (e->inputMask().contains(u'/'))
+        return QStringLiteral("data numa caixa de texto (use EditData)");
+    static const QRegularExpression numero(QStringLiteral(R"(^-?[0-9.]*,[0-9]+$)"));
+    if (numero.match(e->text()).hasMatch())
+        return QStringLiteral("número numa caixa de texto (use EditValor)");
+    if (e->maxLength() == QLineEdit().maxLength())
+        return QStringLiteral("texto sem o tamanho da coluna (LimitaAoCampo, setMaxLength ou MarcaSemColuna)");
+    return {};
+}
+
+} // namespace
+
+class TstCamposDasTelas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void camposDoKit();
+
+private:
+    void examina(QWidget* tela, const QString& nome);
+    void examinaJanelasNovas(const QString& nome);
+
+    QTemporaryDir pasta_;
+    std::unique_ptr<TestDatabase> base_;
+    std::unique_ptr<TDM> dm_;
+    ScriptedMensagens msg_;
+    std::unique_ptr<MensagensInstaladas> instaladas_;
+    QStringList falhas_;
+    QStringList naoAbertas_;
+    QSet<QWidget*> vistas_;
+};
+
+void TstCamposDasTelas::initTestCase() {
+    base_ = std::make_unique<TestDatabase>();
+    dm_ = std::make_unique<TDM>();
+    dm_->AbreConexoes(base_->params());
+    instaladas_ = std::make_unique<MensagensInstaladas>(msg_);
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, fisjur) values "
+                   "('1', '30', 'C', 'CLIENTE 30', '2', '2')");
+    sessao().limpa();
+    sessao().CodEmpresa = "1";
+    sessao().Terminal = "TESTE";
+    sessao().PastaSistema = pasta_.path() + '/';
+    sessao().NomeUsuario = "ADMIN";
+    sessao().CodUsuario = "1";
+    sessao().DataLancamento = QDate::currentDate();
+    sessao().DataDigitacao = QDate::currentDate();
+    dm_->AbreEmpresa("1");
+    dm_->AbreParametros("1");
+    TFprincipal::limpaRegistros();
+    RegistraTelasPrograma();
+}
+
+void TstCamposDasTelas::cleanupTestCase() {
+    TFprincipal::limpaRegistros();
+    instaladas_.reset();
+    dm_.reset();
+    base_.reset();
+    sessao().limpa();
+}
+
+void TstCamposDasTelas::examina(QWidget* tela, const QString& nome) {
+    if (!tela || vistas_.contains(tela))
+        return;
+    vistas_.insert(tela);
+    // A later window may be made at the same address.
+    connect(tela, &QObject::destroyed, this, [this, tela] { vistas_.remove(tela); });
+    const QString qual = QStringLiteral("%1 (%2)").arg(nome, tela->objectName());
+    for (QLineEdit* e : tela->findChildren<QLineEdit*>())
+        if (const QString f = falhaDoCampo(e); !f.isEmpty())
+            falhas_ << QStringLiteral("%1: %2: %3").arg(qual, caminho(e, tela), f);
+}
+
+// Windows a screen opened by itself (a search window, a modal dialog): examined and closed.
+void TstCamposDasTelas::examinaJanelasNovas(const QString& nome) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !vistas_.contains(w) && !w->inherits("TFprincipal")) {
+            examina(w, nome + " > " + w->objectName());
+            w->close();
+        }
+}
+
+void TstCamposDasTelas::camposDoKit() {
+    TFprincipal principal;
+    principal.resize(1366, 768);
+    vistas_.insert(&principal);
+
+    // A modal dialog opened on the way is examined and closed, so the opening returns.
+    QString atual;
+    QTimer vigia;
+    vigia.setInterval(30);
+    connect(&vigia, &QTimer::timeout, this, [&] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            examina(m, atual + " > " + m->objectName());
+            if (auto* d = qobject_cast<QDialog*>(m))
+                d->reject();
+            else
+                m->close();
+        }
+    });
+    vigia.start();
+
+    QStringList acoes = TFprincipal::telasRegistradas();
+    acoes.sort();
+    QVERIFY(acoes.size() > 30);
+    for (const QString& acao : acoes) {
+        atual = acao;
+        QPointer<QWidget> w;
+        try {
+            w = TFprincipal::fabricaTela(acao)(principal);
+        } catch (const std::exception& e) {
+            naoAbertas_ << acao + ": " + QString::fromUtf8(e.what());
+            continue;
+        }
+        if (!w)
+            continue;
+        w->show();
+        QTest::qWait(20);
+        if (w)
+            examina(w, acao);
+        examinaJanelasNovas(acao);
+        delete w.data();
+    }
+
+    QStringList nomes = TelasRegistradas();
+    nomes.sort();
+    for (const QString& nome : nomes) {
+        // The analysis-only mode is the assay screen (examined above) run as the whole program.
+        if (nome == u"SomenteAnalise")
+            continue;
+        atual = nome;
+        try {
+            AbreTela(nome, &principal, {});
+        } catch (const std::exception& e) {
+            naoAbertas_ << nome + ": " + QString::fromUtf8(e.what());
+        }
+        QTest::qWait(20);
+        examinaJanelasNovas(nome);
+    }
+
+    // Dialogs the screens open (posting, closing, order entry, contacts...), made as their
+    // screens make them.
+    const QList<QPair<QString, std::function<QWidget*()>>> dialogos{
+        {"TFlancClientes", [&] { return new TFlancClientes(&principal); }},
+        {"TFLancZerarConta", [&] { return new TFLancZerarConta(&principal); }},
+        {"TFListaFechVenda", [&] { return new TFListaFechVenda(&principal); }},
+        {"TFMovimentoPrecoVenda", [&] { return new TFMovimentoPrecoVenda(&principal); }},
+        {"TFconferencia_analize", [&] { return new TFconferencia_analize(&principal); }},
+        {"TFlancFechamento", [&] { return new TFlancFechamento(&principal); }},
+        {"Tfanlizecotacao", [&] { return new Tfanlizecotacao(&principal); }},
+        {"TFlanctickets", [&] { return new TFlanctickets(&principal); }},
+        {"TFCotacao", [&] { return new TFCotacao(&principal); }},
+        {"TFLancManutencaoConta", [&] { return new TFLancManutencaoConta(&principal); }},
+        {"TFanaliselacavulco", [&] { return new TFanaliselacavulco(&principal); }},
+        {"TFdatalanc", [&] { return new TFdatalanc(&principal); }},
+        {"TFPesqCli", [&] { return new TFPesqCli(&principal); }},
+        {"TFcontaclientesLoc", [&] { return new TFcontaclientesLoc(&principal); }},
+        {"TFrmPesqOPFavorecidos", [&] { return new TFrmPesqOPFavorecidos(&principal); }},
+        {"TFrmPesqOPLiquidacao",
+         [&] {
+             static ServicosOP servicos(DM(), mensagens(), sessao());
+             return new TFrmPesqOPLiquidacao(servicos, LiquidacaoOP{}, &principal);
+         }},
+        {"TFwappmensagem", [&] { return new TFwappmensagem(&principal); }},
+        {"TFwappcontatoIncluir", [&] { return new TFwappcontatoIncluir(DM().Con, &principal); }},
+        {"TFwappcontato", [&] { return new TFwappcontato(DM().Con, true, &principal); }},
+        {"Tfftpdownload", [&] { return new Tfftpdownload(&principal); }},
+        {"TfrmGerarPlanilha", [&] { return new TfrmGerarPlanilha(&principal); }},
+    };
+    for (const auto& [nome, cria] : dialogos) {
+        atual = nome;
+        QPointer<QWidget> w;
+        try {
+            w = cria();
+        } catch (const std::exception& e) {
+            naoAbertas_ << nome + ": " + QString::fromUtf8(e.what());
+            continue;
+        }
+        w->show();
+        QTest::qWait(20);
+        if (w)
+            examina(w, nome);
+        examinaJanelasNovas(nome);
+        delete w.data();
+    }
+    // The order entry form belongs to the order list.
+    {
+        atual = "TFrmPesqOPFicha";
+        std::unique_ptr<QWidget> lista(CriaPesqOP(&principal));
+        if (auto* l = qobject_cast<TFrmPesqOP*>(lista.get())) {
+            auto* ficha = new TFrmPesqOPFicha(*l);
+            ficha->show();
+            QTest::qWait(20);
+            examina(ficha, atual);
+            delete ficha;
+        } else {
+            naoAbertas_ << atual;
+        }
+    }
+    vigia.stop();
+
+    if (!naoAbertas_.isEmpty())
+        qWarning("Telas que não abriram sem dados: %s", qPrintable(naoAbertas_.join(u"; ")));
+    for (const QString& f : std::as_const(falhas_))
+        qWarning("%s", qPrintable(f));
+    QVERIFY2(falhas_.isEmpty(), qPrintable(QStringLiteral("%1 campos fora do kit (listados acima)").arg(falhas_.size())));
+}
+
+QTEST_MAIN(TstCamposDasTelas)
+#include "tst_camposdastelas.moc"
