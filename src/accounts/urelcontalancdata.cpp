@@ -68,6 +68,7 @@ Tfrelcontalancdata::Tfrelcontalancdata(QWidget* parent) : QDialog(parent) {
     ecod = new QLineEdit(this);
     ecod->setObjectName(QStringLiteral("ecod"));
     ecod->setMaximumWidth(90);
+    MarcaSemColuna(ecod); // a code to look up, saved nowhere
     edNome = new QLineEdit(this);
     edNome->setObjectName(QStringLiteral("edNome"));
     edNome->setReadOnly(true);

@@ -128,6 +128,7 @@ void TFrmPesqOP::montaTela() {
         cod = new QLineEdit(this);
         cod->setObjectName(nomeCod);
         cod->setMaximumWidth(70);
+        MarcaSemColuna(cod); // a code to look up, saved nowhere
         cod->setMinimumWidth(50);
         nome = new QLineEdit(this);
         nome->setObjectName(nomeNome);

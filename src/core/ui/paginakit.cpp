@@ -136,6 +136,9 @@ KitPagina::Localiza KitPagina::localiza(const QString& rotulo) {
     l.data = new QLineEdit(pagina_);
     l.data->setObjectName(QStringLiteral("elocData"));
     l.data->setInputMask(QStringLiteral("99/99/9999"));
+    // What is typed here finds rows; it is saved nowhere.
+    MarcaSemColuna(l.texto);
+    MarcaSemColuna(l.data);
     l.caixa->addWidget(l.texto);
     l.caixa->addWidget(l.data);
     l.caixa->setMinimumWidth(140);
@@ -150,6 +153,7 @@ KitPagina::Conta KitPagina::conta(const QString& rotulo, const QString& nomeCodi
     c.codigo = new QLineEdit(pagina_);
     c.codigo->setObjectName(nomeCodigo);
     c.codigo->setMaximumWidth(larguraCodigo);
+    MarcaSemColuna(c.codigo); // a code to look up, saved nowhere
     campo(rotulo, c.codigo);
     c.nome = new QLineEdit(pagina_);
     c.nome->setObjectName(nomeNome);
