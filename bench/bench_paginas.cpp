@@ -7,6 +7,7 @@
 #include "razao.h"
 
 #include "accounts/caixadinheiro.h"
+#include "accounts/extrato.h"
 #include "accounts/movimentoconta.h"
 #include "accounts/umovimentoconta.h"
 #include "accounts/upesqconta.h"
@@ -123,8 +124,8 @@ int main(int argc, char** argv) {
             std::function<QWidget*()> abre;
             std::function<void(QWidget*)> pesquisa;
             std::function<TGradeDados*(QWidget*)> grade;
-            QString sql;
-            ParametrosSQL params;
+            // The statements the page sends, run and fetched by the engine alone.
+            QList<QPair<QString, ParametrosSQL>> sqls;
         };
         ParametrosMovimentoConta pm;
         pm.codEmpresa = razao::Empresa;
@@ -133,8 +134,17 @@ int main(int argc, char** argv) {
         pm.fim = opcoes.fim;
         pm.campoIndex = QStringLiteral("DATA");
         pm.orderBy = QStringLiteral("ASC");
-        ParametrosSQL paramsMov;
+        ParametrosSQL paramsMov, paramsAnt, paramsRes;
         const QString sqlMov = MovimentoConta::SqlLinhas(pm, paramsMov);
+        const QString soma =
+            QStringLiteral("coalesce(sum(case a.tipo1 when 'C' then a.%1 when 'D' then -a.%1 else 0 end), 0)");
+        const QString sqlAnterior =
+            QStringLiteral("select %1 as valor, %2 as fino, %3 as bruto from conta a where a.data < :DATAANT")
+                .arg(soma.arg(u"valor"), soma.arg(u"fino"), soma.arg(u"bruto")) +
+            ClausulaFiltroExtrato(MovimentoConta::Filtro(pm), paramsAnt);
+        paramsAnt.append({QStringLiteral("DATAANT"), pm.inicio});
+        const ParametrosSQL paramsMedia{{QStringLiteral("codigo"), pm.codigo}, {QStringLiteral("codempresa"), pm.codEmpresa}};
+        const QString sqlResumo = MovimentoConta::SqlResumoPagEnt(pm, paramsRes);
         QString sqlCli;
         ParametrosSQL paramsCli{{QStringLiteral("CODEMPRESA"), razao::Empresa}};
         {
@@ -146,7 +156,7 @@ int main(int argc, char** argv) {
 
         const QList<Caso> casos{
             {"cadastro_clientes", [] { return new TFCliente; }, [](QWidget*) {},
-             [](QWidget* p) { return static_cast<TFCadastro*>(p)->Grid; }, sqlCli, paramsCli},
+             [](QWidget* p) { return static_cast<TFCadastro*>(p)->Grid; }, {{sqlCli, paramsCli}}},
             {"conta_corrente", [] { return new TFMovimentoConta; },
              [&](QWidget* p) {
                  auto* t = static_cast<TFMovimentoConta*>(p);
@@ -155,7 +165,9 @@ int main(int argc, char** argv) {
                  t->dtfinal->defineData(opcoes.fim);
                  t->BuscaConta(true);
              },
-             [](QWidget* p) { return static_cast<TFMovimentoConta*>(p)->DBGrid1; }, sqlMov, paramsMov},
+             [](QWidget* p) { return static_cast<TFMovimentoConta*>(p)->DBGrid1; },
+             {{sqlMov, paramsMov}, {sqlAnterior, paramsAnt}, {MovimentoConta::SqlMediaFino(), paramsMedia},
+              {sqlResumo, paramsRes}}},
         };
         {
             // The register's list alone (query, copy into the dataset, its indexes), no widgets.
@@ -188,7 +200,8 @@ int main(int argc, char** argv) {
                     t.start();
                 QElapsedTimer m;
                 m.start();
-                leTudo(t, c.sql, c.params);
+                for (const auto& [sql, ps] : c.sqls)
+                    leTudo(t, sql, ps);
                 motor.push_back(razao::ms(m));
                 t.commitRetaining();
             }
