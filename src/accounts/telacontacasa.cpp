@@ -32,7 +32,7 @@ const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 const QString Atencao = QStringLiteral("Atenção");
 } // namespace
 
-TelaContaCasa::TelaContaCasa(const Config& c, QWidget* parent) : QWidget(parent), cfg_(c) {
+TelaContaCasa::TelaContaCasa(const Config& c, QWidget* parent) : PaginaFechavel(parent), cfg_(c) {
     setAttribute(Qt::WA_DeleteOnClose);
     enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
 }
@@ -258,15 +258,7 @@ bool TelaContaCasa::eventFilter(QObject* o, QEvent* e) {
     return QWidget::eventFilter(o, e);
 }
 
-void TelaContaCasa::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
-}
-
 void TelaContaCasa::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     Protegido([this] { GravaPagina(Grid, {cfg_.secao, {}, {dtinicio, dtfinal}}); });
 }
 

@@ -74,7 +74,7 @@ void RegistraTelaExtratoConjunto() {
     RegistraPagina<TFExtratoConjunto>(QStringLiteral("actP011"));
 }
 
-TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : QWidget(parent) {
+TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : PaginaFechavel(parent) {
     IniciaPagina(this, QStringLiteral("FExtratoConjunto"), QStringLiteral("Extrato Movimentação"));
     pedeOpcoes = [this]() -> std::optional<OpcoesFichaConjunta> {
         TFExtratoConta d(this);
@@ -146,7 +146,7 @@ TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : QWidget(parent) {
 }
 
 TFExtratoConjunto::~TFExtratoConjunto() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFExtratoConjunto::showEvent(QShowEvent* e) {
@@ -159,15 +159,9 @@ void TFExtratoConjunto::showEvent(QShowEvent* e) {
     ecod->setFocus();
 }
 
-void TFExtratoConjunto::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
-}
-
 void TFExtratoConjunto::FormClose() {
-    if (fechado_ || !mostrado_)
+    if (!mostrado_)
         return;
-    fechado_ = true;
     GravaIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataIni"), edtDataIni->data());
     GravaIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataFin"), edtDataFin->data());
 }

@@ -58,7 +58,7 @@ void RegistraTelaEstatisticaCliente() {
     RegistraPagina<TFESTATISCACLIENTE>(QStringLiteral("actP009"));
 }
 
-TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : QWidget(parent) {
+TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : PaginaFechavel(parent) {
     IniciaPagina(this, QStringLiteral("FESTATISCACLIENTE"), QStringLiteral("Estatistica de cliente"));
     EstatisticaCliente::EstruturaLancamentos(tmp_cc_cliente);
     EstatisticaCliente::EstruturaTotais(totais);
@@ -175,18 +175,10 @@ TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : QWidget(parent) {
 }
 
 TFESTATISCACLIENTE::~TFESTATISCACLIENTE() {
-    FormClose();
-}
-
-void TFESTATISCACLIENTE::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
+    fechaPagina();
 }
 
 void TFESTATISCACLIENTE::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     const QString ini = sessao().ArquivoIniUsuario;
     GravaIniData(Secao, ini, QStringLiteral("dtinicio"), dtinicio->data());
     GravaIniData(Secao, ini, QStringLiteral("dtfinal"), dtfinal->data());

@@ -86,7 +86,7 @@ void RegistraTelaMovimentoConta() {
     RegistraPaginaComLancamento<TFMovimentoConta>(QStringLiteral("actP003"), QStringLiteral("actL002"));
 }
 
-TFMovimentoConta::TFMovimentoConta(QWidget* parent) : QWidget(parent) {
+TFMovimentoConta::TFMovimentoConta(QWidget* parent) : PaginaFechavel(parent) {
     setObjectName(QStringLiteral("FMovimentoConta"));
     setWindowTitle(QStringLiteral("Conta corrente"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -105,13 +105,10 @@ EstadoPagina TFMovimentoConta::estado() const {
 }
 
 TFMovimentoConta::~TFMovimentoConta() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFMovimentoConta::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     Protegido([this] { GravaPagina(DBGrid1, estado()); });
 }
 

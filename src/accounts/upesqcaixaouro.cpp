@@ -100,7 +100,7 @@ bool ImprimeExtratoCaixaOuro(const MemDataSet& linhas, const TotaisExtrato& tota
     return ImprimeRelatorio(r, layout, false);
 }
 
-TFpesqcaixaouro::TFpesqcaixaouro(QWidget* parent) : QWidget(parent) {
+TFpesqcaixaouro::TFpesqcaixaouro(QWidget* parent) : PaginaFechavel(parent) {
     IniciaPagina(this, QStringLiteral("Fpesqcaixaouro"), QStringLiteral("Caixa Ouro"));
     const Sessao& s = sessao();
     parametros_.codEmpresa = s.CodEmpresa;
@@ -110,7 +110,7 @@ TFpesqcaixaouro::TFpesqcaixaouro(QWidget* parent) : QWidget(parent) {
 }
 
 TFpesqcaixaouro::~TFpesqcaixaouro() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFpesqcaixaouro::montaTela() {
@@ -316,15 +316,7 @@ bool TFpesqcaixaouro::eventFilter(QObject* o, QEvent* e) {
     return QWidget::eventFilter(o, e);
 }
 
-void TFpesqcaixaouro::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
-}
-
 void TFpesqcaixaouro::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     const QString ini = sessao().ArquivoIniUsuario;
     GravaIniData(Secao, ini, QStringLiteral("dtinicio"), dtinicio->data());
     GravaIniData(Secao, ini, QStringLiteral("dtfinal"), dtfinal->data());

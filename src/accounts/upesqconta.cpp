@@ -77,7 +77,7 @@ void RegistraTelaPesqConta() {
     RegistraPaginaComLancamento<TFpesqConta>(QStringLiteral("actP002"), QStringLiteral("actL002"));
 }
 
-TFpesqConta::TFpesqConta(QWidget* parent) : QWidget(parent) {
+TFpesqConta::TFpesqConta(QWidget* parent) : PaginaFechavel(parent) {
     setObjectName(QStringLiteral("FpesqConta"));
     setWindowTitle(QStringLiteral("Caixa Dinheiro"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -99,7 +99,7 @@ EstadoPagina TFpesqConta::estado() const {
 }
 
 TFpesqConta::~TFpesqConta() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFpesqConta::montaTela() {
@@ -409,14 +409,6 @@ bool TFpesqConta::eventFilter(QObject* o, QEvent* e) {
     return QWidget::eventFilter(o, e);
 }
 
-void TFpesqConta::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
-}
-
 void TFpesqConta::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     GravaPagina(Grid, estado());
 }

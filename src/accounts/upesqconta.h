@@ -22,7 +22,7 @@ class QPushButton;
 class QStackedWidget;
 class TGradeDados;
 
-class TFpesqConta : public QWidget {
+class TFpesqConta : public PaginaFechavel<QWidget> {
     Q_OBJECT
 public:
     explicit TFpesqConta(QWidget* parent = nullptr);
@@ -82,13 +82,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void montaTela();
     EstadoPagina estado() const;
-    void FormClose();
+    void FormClose() override;
     void ordena(const QString& campo, const QString& direcao);
     void localiza();
     void atualizaCaixaLocaliza();
@@ -100,7 +99,6 @@ private:
     QDate inicioBusca_;
     QDate fimBusca_;
     bool mostrado_ = false;
-    bool fechado_ = false;
 };
 
 QWidget* CriaPesqConta(QWidget* parent);

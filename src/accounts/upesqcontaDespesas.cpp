@@ -48,7 +48,7 @@ TFpesqcontaDespesas::TFpesqcontaDespesas(QWidget* parent)
 }
 
 TFpesqcontaDespesas::~TFpesqcontaDespesas() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFpesqcontaDespesas::defineColunas() {

@@ -111,7 +111,7 @@ void RegistraTelaContasApagadas() {
     RegistraPagina<TFpesqcontaapagada>(QStringLiteral("actK014"));
 }
 
-TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : QDialog(parent) {
+TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : PaginaFechavel(parent) {
     setObjectName(QStringLiteral("Fpesqcontaapagada"));
     setWindowTitle(QStringLiteral("Contas apagadas"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -225,7 +225,7 @@ TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : QDialog(parent) {
 }
 
 TFpesqcontaapagada::~TFpesqcontaapagada() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFpesqcontaapagada::showEvent(QShowEvent* e) {
@@ -239,15 +239,7 @@ void TFpesqcontaapagada::showEvent(QShowEvent* e) {
     ecod->setFocus();
 }
 
-void TFpesqcontaapagada::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QDialog::closeEvent(e);
-}
-
 void TFpesqcontaapagada::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     try {
         SalvaColunasGrid(DBGrid1, ArquivoGrade);
         QVariantMap filtros;

@@ -66,7 +66,7 @@ TFpesqcontafuncionarios::TFpesqcontafuncionarios(QWidget* parent)
 }
 
 TFpesqcontafuncionarios::~TFpesqcontafuncionarios() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFpesqcontafuncionarios::defineColunas() {
@@ -159,8 +159,6 @@ void TFpesqcontafuncionarios::ConfigurarColunas() {
 }
 
 void TFpesqcontafuncionarios::FormClose() {
-    if (fechado_)
-        return;
     TelaContaCasa::FormClose();
     Protegido([this] { SalvaColunasGrid(Grid, ArquivoGrade); });
 }

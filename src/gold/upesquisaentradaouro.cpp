@@ -186,7 +186,7 @@ void RegistraTelaEntradaOuro() {
     RegistraPaginaComLancamento<TFpesquisaentradaouro>(QStringLiteral("actR009"), QStringLiteral("actL002"));
 }
 
-TFpesquisaentradaouro::TFpesquisaentradaouro(QWidget* parent) : QWidget(parent) {
+TFpesquisaentradaouro::TFpesquisaentradaouro(QWidget* parent) : PaginaFechavel(parent) {
     IniciaPagina(this, QStringLiteral("Fpesquisaentradaouro"), QStringLiteral("Pesquisa entrada de ouro"));
     EntradaOuro::EstruturaFicha(TMP_CC_CLIENTE);
     EntradaOuro::EstruturaEntrega(TMP_CC_ENTREGA);
@@ -240,7 +240,7 @@ TFpesquisaentradaouro::TFpesquisaentradaouro(QWidget* parent) : QWidget(parent) 
 }
 
 TFpesquisaentradaouro::~TFpesquisaentradaouro() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFpesquisaentradaouro::montaTela() {
@@ -383,15 +383,7 @@ void TFpesquisaentradaouro::showEvent(QShowEvent* e) {
     ecod->setFocus();
 }
 
-void TFpesquisaentradaouro::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
-}
-
 void TFpesquisaentradaouro::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     const QString ini = sessao().ArquivoIniUsuario;
     GravaIniData(Secao, ini, QStringLiteral("dtinicio"), dtinicio->data());
     GravaIniData(Secao, ini, QStringLiteral("dtfinal"), dtfinal->data());

@@ -58,7 +58,7 @@ QWidget* CriaPesqOP(QWidget* parent) {
     return new TFrmPesqOP(parent);
 }
 
-TFrmPesqOP::TFrmPesqOP(QWidget* parent) : QWidget(parent) {
+TFrmPesqOP::TFrmPesqOP(QWidget* parent) : PaginaFechavel(parent) {
     IniciaPagina(this, QStringLiteral("FrmPesqOP"), QStringLiteral("ORDENS DE PAGAMENTO"));
     consulta_ = std::make_unique<ConsultaOP>(DM().trans(), sessao().CodEmpresa);
     imprimeReciboLiquidacao = [](const QString& cod) { ImprimeReciboLiquidacao(true, false, true, cod, false); };
@@ -67,7 +67,7 @@ TFrmPesqOP::TFrmPesqOP(QWidget* parent) : QWidget(parent) {
 }
 
 TFrmPesqOP::~TFrmPesqOP() {
-    FormClose();
+    fechaPagina();
 }
 
 bool TFrmPesqOP::usaContaFechamento() const {
@@ -318,9 +318,6 @@ void TFrmPesqOP::FormShow() {
 }
 
 void TFrmPesqOP::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     try {
         if (!sessao().ArquivoIniUsuario.isEmpty())
             GravaEstadoGrade(Grid, Secao, {{"datainicial", datainicial->date()}, {"datafinal", datafinal->date()}});
@@ -328,11 +325,6 @@ void TFrmPesqOP::FormClose() {
     } catch (...) {
         // The layout is a convenience: a read-only folder must not stop the page from closing.
     }
-}
-
-void TFrmPesqOP::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
 }
 
 FiltroOP TFrmPesqOP::filtroAtual() const {

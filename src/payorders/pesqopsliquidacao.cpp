@@ -40,7 +40,7 @@ QWidget* CriaPesqOpsLiquidacao(QWidget* parent) {
     return new Tfrmpesqopsliquidacao(parent);
 }
 
-Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : QWidget(parent), consulta_(DM().trans()) {
+Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : PaginaFechavel(parent), consulta_(DM().trans()) {
     IniciaPagina(this, QStringLiteral("frmpesqopsliquidacao"), QStringLiteral("Liquidação Financeira"));
     imprimeRecibo = [](bool edita, const QString& cod) {
         ImprimeReciboLiquidacao(true, edita, true, cod, false);
@@ -120,13 +120,10 @@ Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : QWidget(parent),
 }
 
 Tfrmpesqopsliquidacao::~Tfrmpesqopsliquidacao() {
-    FormClose();
+    fechaPagina();
 }
 
 void Tfrmpesqopsliquidacao::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     try {
         if (!sessao().ArquivoIniUsuario.isEmpty())
             GravaEstadoGrade(Grid, Secao,
@@ -135,11 +132,6 @@ void Tfrmpesqopsliquidacao::FormClose() {
     } catch (...) {
         // The layout is a convenience: a read-only folder must not stop the page from closing.
     }
-}
-
-void Tfrmpesqopsliquidacao::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
 }
 
 void Tfrmpesqopsliquidacao::atualizaCaixaBusca() {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include <QCloseEvent>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -71,6 +72,31 @@ QPushButton* BotaoPagina(const QString& nome, const QString& texto, QWidget* pai
 // holding something that is no date gets "Data inválida" (caption "Atenção"), the focus and its
 // text selected, and the answer is false: a search or a print never runs with a date it ignored.
 bool DatasValidas(QWidget* raiz);
+
+// The closing of a page, decided once: closing it (its "Sair", the tab's close button, the end of
+// the program) or destroying it runs its FormClose (saving its state) exactly once. A page's
+// destructor calls fechaPagina().
+template <class Base>
+class PaginaFechavel : public Base {
+public:
+    using Base::Base;
+
+protected:
+    virtual void FormClose() = 0;
+    void fechaPagina() {
+        if (fechado_)
+            return;
+        fechado_ = true;
+        FormClose();
+    }
+    void closeEvent(QCloseEvent* e) override {
+        fechaPagina();
+        Base::closeEvent(e);
+    }
+
+private:
+    bool fechado_ = false;
+};
 
 class KitPagina {
 public:
