@@ -141,7 +141,7 @@ KitPagina::Localiza KitPagina::localiza(const QString& rotulo) {
     MarcaSemColuna(l.data);
     l.caixa->addWidget(l.texto);
     l.caixa->addWidget(l.data);
-    l.caixa->setMinimumWidth(140);
+    l.caixa->setMinimumWidth(110);
     l.caixa->setMaximumHeight(l.texto->sizeHint().height());
     campo(rotulo, l.caixa);
     return l;
@@ -159,7 +159,7 @@ KitPagina::Conta KitPagina::conta(const QString& rotulo, const QString& nomeCodi
     c.nome->setObjectName(nomeNome);
     c.nome->setReadOnly(true);
     c.nome->setFocusPolicy(Qt::NoFocus);
-    c.nome->setMinimumWidth(220);
+    c.nome->setMinimumWidth(150); // grows with the room left; the bar must fit 1366 px
     item(c.nome);
     return c;
 }
