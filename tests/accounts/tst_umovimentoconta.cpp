@@ -26,6 +26,7 @@ private slots:
     void buscaMostraTotais();
     void botoes();
     void dataImpossivelNaoPesquisa();
+    void cabeNaTela();
 
 private:
     std::unique_ptr<TestDatabase> base_;
@@ -158,6 +159,18 @@ void TstUMovimentoConta::dataImpossivelNaoPesquisa() {
     QVERIFY(msg_->registros.isEmpty());
     QCOMPARE(t.ultimaBusca().inicio, QDate(2024, 2, 1));
     QCOMPARE(t.sqlconta.count(), 2);
+}
+
+void TstUMovimentoConta::cabeNaTela() {
+    // The page never asks the main window for more than a 1366x768 screen, and its bar of filters
+    // and buttons fits that width with the tab's frame: "Sair" needs no scrolling.
+    TFMovimentoConta t;
+    QVERIFY(t.minimumSizeHint().width() <= 1366);
+    QVERIFY(t.minimumSizeHint().height() <= 768);
+    const QWidget* conteudo = t.findChild<QWidget*>(QStringLiteral("conteudoPagina"));
+    QVERIFY(conteudo);
+    QVERIFY2(conteudo->minimumSizeHint().width() <= 1366 - 20,
+             qPrintable(QString::number(conteudo->minimumSizeHint().width())));
 }
 
 QTEST_MAIN(TstUMovimentoConta)
