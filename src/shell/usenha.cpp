@@ -2,6 +2,7 @@
 
 #include "core/ufuncoes.h"
 #include "shell/trataexcecao.h"
+#include "core/ui/campos.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -45,6 +46,7 @@ TFsenha::TFsenha(ServicoLogin& servico, QWidget* parent) : QDialog(parent), serv
     cbusuario->setObjectName(QStringLiteral("cbusuario"));
     cbusuario->setEditable(true);
     cbusuario->setInsertPolicy(QComboBox::NoInsert);
+    MarcaSemColuna(cbusuario->lineEdit()); // a user name to look up, never stored as typed
     cbusuario->completer()->setCompletionMode(QCompleter::InlineCompletion);
     cbusuario->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     cbusuario->setMinimumWidth(220);
