@@ -10,6 +10,7 @@
 #include "core/ui/uticketimp.h"
 #include "gold/relatorioanalise.h"
 #include "gold/uanlizecotacao.h"
+#include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
@@ -301,16 +302,12 @@ void TFanalize_movourinho::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;
-    const QDate hoje = QDate::currentDate();
-    edtInicial->defineData(hoje);
-    edtFinal->defineData(hoje);
+    datasDeHoje();
     edtInicial->setFocus();
 }
 
 void TFanalize_movourinho::BitBtn2Click() {
-    FiltroAnalises f = FiltroAnalises::daSessao(sessao(), EstadoAnalise::NaoFundida);
-    f.inicio = edtInicial->data();
-    f.fim = edtFinal->data();
+    FiltroAnalises f = filtroPeriodo(EstadoAnalise::NaoFundida);
     busca(f);
     totais_ = CalculaTotaisMovimento(qrtickets, false, Decimal(0));
     const QString fino = sessao().MascaraFino.isEmpty() ? MascaraPeso : sessao().MascaraFino;
@@ -322,8 +319,6 @@ void TFanalize_movourinho::BitBtn2Click() {
 }
 
 void RegistraTelasMovimentoAnalise() {
-    TFprincipal::registraTela(u"actR007"_s,
-                              [](TFprincipal& p) -> QWidget* { return new TFanalize_movimento(&p); });
-    TFprincipal::registraTela(u"actR011"_s,
-                              [](TFprincipal& p) -> QWidget* { return new TFanalize_movourinho(&p); });
+    RegistraPagina<TFanalize_movimento>(u"actR007"_s);
+    RegistraPagina<TFanalize_movourinho>(u"actR011"_s);
 }

@@ -65,6 +65,19 @@ QString TelaAnalises::empresaAtual() const {
     return l < 0 ? QString() : db::textoDe(qrtickets.valor(l, u"CODEMPRESA"_s)).trimmed();
 }
 
+FiltroAnalises TelaAnalises::filtroPeriodo(EstadoAnalise estado) const {
+    FiltroAnalises f = FiltroAnalises::daSessao(sessao(), estado);
+    f.inicio = edtInicial->data();
+    f.fim = edtFinal->data();
+    return f;
+}
+
+void TelaAnalises::datasDeHoje() {
+    const QDate hoje = QDate::currentDate();
+    edtInicial->defineData(hoje);
+    edtFinal->defineData(hoje);
+}
+
 void TelaAnalises::busca(const FiltroAnalises& f) {
     if (!DatasValidas(this))
         return;
