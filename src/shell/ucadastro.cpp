@@ -250,7 +250,7 @@ QAction* TFCadastro::itemPopup(QMenu* menu, const QString& texto, const QString&
 }
 
 void TFCadastro::defineColunas(const QList<ColunaGrade>& colunas) {
-    servico_->lista(Tlista); // learns the structure
+    servico_->estrutura(Tlista); // the columns only: the rows come with the first search
     Grid->defineDados(&Tlista, colunas);
 }
 
