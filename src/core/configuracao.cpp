@@ -141,11 +141,15 @@ QString TextoFalhaConexao(const std::exception& e, const db::ConnectionParams& p
         .arg(erro->gdsCodes().empty() ? long(erro->sqlCode()) : erro->gdsCodes().front());
 }
 
+bool BancoACriar(const ConfiguracaoBanco& cfg) {
+    return cfg.embutido && !QFileInfo::exists(cfg.params.database);
+}
+
 void AbreBancoConfigurado(db::Connection& con, const ConfiguracaoBanco& cfg) {
-    if (cfg.embutido && !QFileInfo::exists(cfg.params.database)) {
+    if (BancoACriar(cfg)) {
         con.create(cfg.params);
         try {
-            db::executaScript(con, esquema::baselineSql());
+            db::executaScriptAgrupado(con, esquema::baselineSql());
         } catch (...) {
             // A half-built database must not be taken for a good one at the next start.
             try {

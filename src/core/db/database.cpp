@@ -342,12 +342,7 @@ bool Connection::isOpen() const {
 
 void Connection::executeImmediate(const QString& sql) {
     Transaction t(*this);
-    const QByteArray text = sql.toUtf8();
-    guarded([&] {
-        Status st;
-        d_->att->execute(&st, t.impl()->tra, text.size(), text.constData(), dialect, nullptr, nullptr,
-                         nullptr, nullptr);
-    });
+    t.executeImmediate(sql);
     t.commit();
 }
 
@@ -405,6 +400,17 @@ ITransaction* activeTransaction(const Transaction::Impl* t) {
     return t->tra;
 }
 } // namespace
+
+void Transaction::executeImmediate(const QString& sql) {
+    if (!d_->tra)
+        throw Error(QStringLiteral("Transação inativa"));
+    const QByteArray text = sql.toUtf8();
+    guarded([&] {
+        Status st;
+        d_->conn->att->execute(&st, d_->tra, text.size(), text.constData(), dialect, nullptr, nullptr, nullptr,
+                               nullptr);
+    });
+}
 
 void Transaction::commit() {
     ITransaction* tra = activeTransaction(d_.get());

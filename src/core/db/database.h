@@ -178,6 +178,9 @@ public:
     void commitRetaining();
     void rollback();
     void rollbackRetaining();
+    // Executes one statement as written (no parameters; a procedure body's :variables stay its
+    // own) inside this transaction.
+    void executeImmediate(const QString& sql);
 
     // Savepoints inside the active transaction, so a piece of work can undo only its own
     // statements. `name` is an identifier chosen by the code (letters, digits, '_'), never
