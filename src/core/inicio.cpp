@@ -155,7 +155,9 @@ bool SequenciaInicio::executaProtegido() {
         banco_ = LeConfiguracaoBanco(conf);
         try {
             dm_.FechaConexoes();
-            // Creates the local database from the baseline when it does not exist yet.
+            // Creates the local database from the baseline when it does not exist yet (the wait
+            // window shows the version too).
+            s.VersaoSistema = amb_.versao;
             if (BancoACriar(banco_)) {
                 const ConfiguracaoBanco banco = banco_;
                 telas_.criaBanco([banco] {

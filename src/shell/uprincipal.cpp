@@ -666,6 +666,13 @@ void TFprincipal::IniciaPrincipal() {
     Panels[1]->setText(s.NomeUsuario);
     Panels[5]->setText(u"Data Lanc. "_s + s.DataLancamento.toString(u"dd/MM/yyyy"_s));
     Menus_usuario();
+    // The ribbon opens on its first tab the user may use (the rights may have hidden others
+    // meanwhile).
+    for (int i = 0; i < RibbonMenu->quantidadeAbas(); ++i)
+        if (RibbonMenu->abaVisivel(i)) {
+            RibbonMenu->abas()->setCurrentIndex(i);
+            break;
+        }
     AtualizaStatus();
     Timer2->start();
 }
