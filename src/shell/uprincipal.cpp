@@ -229,8 +229,12 @@ TFprincipal::~TFprincipal() {
     DefineTratadorExcecao(std::move(tratadorAnterior_));
     // Pages go first, while the window's own state still exists.
     while (TDINoteBook1->count() > 1) {
-        delete paginaNaAba(1);
-        delete TDINoteBook1->widget(1);
+        QWidget* area = TDINoteBook1->widget(1);
+        delete paginaNaAba(1); // its holder leaves the tabs with it
+        if (TDINoteBook1->count() > 1 && TDINoteBook1->widget(1) == area) {
+            TDINoteBook1->removeTab(1);
+            delete area;
+        }
     }
 }
 

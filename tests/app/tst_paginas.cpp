@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -57,6 +58,7 @@ private slots:
     void ribbonCabe();
     void atalhosDoRibbon();
     void insertAoAbrirAsOrdens();
+    void fechaComPaginasAbertas();
 
 private:
     std::unique_ptr<TestDatabase> base_;
@@ -255,6 +257,22 @@ void TstPaginas::insertAoAbrirAsOrdens() {
     QCOMPARE(titulo, QString("Inclusão de Ordem de Pagamento"));
     lista->close();
     QTRY_VERIFY(!p.pagina("actL005"));
+}
+
+void TstPaginas::fechaComPaginasAbertas() {
+    // The window goes with its pages open: each page and its holder exactly once.
+    auto p = std::make_unique<TFprincipal>();
+    p->Menus_usuario();
+    QList<QPointer<QWidget>> paginas;
+    for (const char* a : {"actC003", "actL005", "actP002"}) {
+        p->executa(a);
+        paginas << p->pagina(a);
+        QVERIFY(paginas.last());
+    }
+    QCOMPARE(p->TDINoteBook1->count(), 4);
+    p.reset();
+    for (const QPointer<QWidget>& w : paginas)
+        QVERIFY(w.isNull());
 }
 
 QTEST_MAIN(TstPaginas)
