@@ -17,7 +17,8 @@ namespace {
 // and the version row.
 QStringList catalogo(db::Connection& c) {
     const char* consultas[] = {
-        "select trim(rf.rdb$relation_name) || '.' || trim(rf.rdb$field_name) || ':' || f.rdb$field_type || ','"
+        "select trim(rf.rdb$relation_name) || '.' || trim(rf.rdb$field_name) || ':' || f.rdb$field_type || "
+        "','"
         " || coalesce(f.rdb$field_length, 0) || ',' || coalesce(f.rdb$field_scale, 0) || ','"
         " || coalesce(f.rdb$field_precision, 0) || ',' || coalesce(f.rdb$field_sub_type, 0) || ','"
         " || coalesce(rf.rdb$null_flag, 0) || ',' || coalesce(rf.rdb$field_position, -1) || ','"
@@ -25,15 +26,18 @@ QStringList catalogo(db::Connection& c) {
         " || coalesce(cast(rf.rdb$default_source as varchar(200)), '') as x"
         " from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source"
         " where coalesce(rf.rdb$system_flag, 0) = 0",
-        "select trim(i.rdb$index_name) || ':' || trim(i.rdb$relation_name) || ',' || coalesce(i.rdb$unique_flag, 0)"
+        "select trim(i.rdb$index_name) || ':' || trim(i.rdb$relation_name) || ',' || "
+        "coalesce(i.rdb$unique_flag, 0)"
         " || ',' || coalesce(i.rdb$index_type, 0) || ',' || coalesce(trim(s.rdb$field_name), '') || ','"
         " || coalesce(s.rdb$field_position, -1) as x"
         " from rdb$indices i left join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name"
         " where coalesce(i.rdb$system_flag, 0) = 0",
-        "select trim(rdb$constraint_name) || ':' || trim(rdb$constraint_type) || ',' || trim(rdb$relation_name)"
+        "select trim(rdb$constraint_name) || ':' || trim(rdb$constraint_type) || ',' || "
+        "trim(rdb$relation_name)"
         " || ',' || coalesce(trim(rdb$index_name), '') as x from rdb$relation_constraints"
         " where rdb$constraint_name not starting with 'INTEG_'",
-        "select trim(rdb$trigger_name) || ':' || coalesce(trim(rdb$relation_name), '') || ',' || rdb$trigger_type"
+        "select trim(rdb$trigger_name) || ':' || coalesce(trim(rdb$relation_name), '') || ',' || "
+        "rdb$trigger_type"
         " || ',' || coalesce(rdb$trigger_sequence, 0) || ',' || coalesce(rdb$trigger_inactive, 0) || ','"
         " || cast(rdb$trigger_source as varchar(8000)) as x"
         " from rdb$triggers where coalesce(rdb$system_flag, 0) = 0",

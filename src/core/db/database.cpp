@@ -407,8 +407,8 @@ void Transaction::executeImmediate(const QString& sql) {
     const QByteArray text = sql.toUtf8();
     guarded([&] {
         Status st;
-        d_->conn->att->execute(&st, d_->tra, text.size(), text.constData(), dialect, nullptr, nullptr, nullptr,
-                               nullptr);
+        d_->conn->att->execute(&st, d_->tra, text.size(), text.constData(), dialect, nullptr, nullptr,
+                               nullptr, nullptr);
     });
 }
 

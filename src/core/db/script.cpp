@@ -141,9 +141,10 @@ namespace {
 
 // Statements that read or write rows; everything else in a script defines the schema.
 bool trataDeLinhas(const QString& sql) {
-    static const QRegularExpression re(QStringLiteral("^(INSERT|UPDATE|DELETE|MERGE|SELECT|EXECUTE\\s+PROCEDURE|"
-                                                      "EXECUTE\\s+BLOCK|WITH)\\b"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^(INSERT|UPDATE|DELETE|MERGE|SELECT|EXECUTE\\s+PROCEDURE|"
+                       "EXECUTE\\s+BLOCK|WITH)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     return re.match(sql).hasMatch();
 }
 

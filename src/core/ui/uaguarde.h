@@ -62,7 +62,8 @@ struct OpcoesAtualizacaoBD {
 
 // Runs `trabalho` on a worker thread while the wait window shows `mensagem`, and returns when it
 // has ended; an exception it raised is raised again here. The work touches no window.
-void ExecutaComAguarde(const QString& mensagem, const std::function<void()>& trabalho, QWidget* dono = nullptr);
+void ExecutaComAguarde(const QString& mensagem, const std::function<void()>& trabalho,
+                       QWidget* dono = nullptr);
 
 // Runs the whole upgrade and returns when it has ended. A failure is shown in the box
 // "Erro ao atualizar banco de dados:" with the message, and the start goes on. `principal`

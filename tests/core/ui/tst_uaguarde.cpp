@@ -109,8 +109,9 @@ private slots:
         });
         QCOMPARE(visto, QString("Criando Base de dados"));
         QVERIFY(janelasAguarde().isEmpty());
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 ExecutaComAguarde("Criando Base de dados", [] { throw std::runtime_error("disco cheio"); }));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ExecutaComAguarde("Criando Base de dados", [] {
+                                     throw std::runtime_error("disco cheio");
+                                 }));
         QVERIFY(janelasAguarde().isEmpty());
     }
 
