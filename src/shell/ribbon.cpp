@@ -191,7 +191,7 @@ QKeySequence Ribbon::atalhoAba(int aba) const {
 void Ribbon::abreAba(int aba) {
     abas_->setCurrentIndex(aba);
     for (RibbonGrupo* g : grupos_.value(aba))
-        if (g->isVisibleTo(this) || !isVisible())
+        if (!g->isHidden())
             for (QToolButton* b : g->botoes())
                 if (!b->isHidden() && b->isEnabled()) {
                     b->setFocus(Qt::ShortcutFocusReason);
