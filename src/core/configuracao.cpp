@@ -147,12 +147,21 @@ bool BancoACriar(const ConfiguracaoBanco& cfg) {
 
 void AbreBancoConfigurado(db::Connection& con, const ConfiguracaoBanco& cfg) {
     if (BancoACriar(cfg)) {
-        con.create(cfg.params);
+        // Built without synchronous writes (nothing in it to lose until it is whole), then switched
+        // to them before anyone works in it.
+        db::CreateParams criacao;
+        criacao.forcedWrites = false;
+        con.create(cfg.params, criacao);
         try {
             db::executaScriptAgrupado(con, esquema::baselineSql());
+            con.close();
+            db::Connection::setForcedWrites(cfg.params, true);
+            con.open(cfg.params);
         } catch (...) {
             // A half-built database must not be taken for a good one at the next start.
             try {
+                if (!con.isOpen())
+                    con.open(cfg.params);
                 con.drop();
             } catch (const std::exception& e) {
                 qWarning("Could not remove the half-built database: %s", e.what());

@@ -149,6 +149,11 @@ void TstInicio::bancoNovo() {
         q.execute();
         QVERIFY(q.next());
         QCOMPARE(q.asInt("VERSAODB"), 59);
+        // Built fast without synchronous writes, it is left with them like any database of the program.
+        db::Query fw(t, "select mon$forced_writes as fw from mon$database");
+        fw.execute();
+        QVERIFY(fw.next());
+        QCOMPARE(fw.asInt("FW"), 1);
     }
     c.drop();
 }

@@ -251,11 +251,23 @@ Connection::~Connection() {
 }
 
 void Connection::open(const ConnectionParams& p) {
+    attach(p, -1);
+}
+
+void Connection::setForcedWrites(const ConnectionParams& p, bool on) {
+    Connection c;
+    c.attach(p, on ? 1 : 0);
+    c.close();
+}
+
+void Connection::attach(const ConnectionParams& p, int forcedWrites) {
     close();
     const QByteArray where = connectString(p);
     guarded([&] {
         Xpb dpb(IXpbBuilder::DPB);
         setupDpb(dpb, p);
+        if (forcedWrites >= 0)
+            dpb.integer(isc_dpb_force_write, forcedWrites);
         Status st;
         IProvider* provider = fb::master()->getDispatcher();
         try {
