@@ -4,11 +4,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QShortcutEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcutEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -145,7 +145,8 @@ void RibbonGrupo::reorganiza() {
     for (int i = 0; i < visiveis.size(); ++i) {
         const int linha = duasLinhas ? i % 2 : 0;
         const int coluna = duasLinhas ? i / 2 : i;
-        grade->addWidget(visiveis[i], linha, coluna, duasLinhas ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
+        grade->addWidget(visiveis[i], linha, coluna,
+                         duasLinhas ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
     }
 }
 
@@ -190,7 +191,7 @@ QKeySequence Ribbon::atalhoAba(int aba) const {
 void Ribbon::abreAba(int aba) {
     abas_->setCurrentIndex(aba);
     for (RibbonGrupo* g : grupos_.value(aba))
-        if (g->isVisibleTo(this) || !isVisible())
+        if (!g->isHidden())
             for (QToolButton* b : g->botoes())
                 if (!b->isHidden() && b->isEnabled()) {
                     b->setFocus(Qt::ShortcutFocusReason);

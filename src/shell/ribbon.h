@@ -1,5 +1,6 @@
 #pragma once
-// A small ribbon: tabs holding titled groups of large buttons. A button shows an action of the main
+// A small ribbon: tabs holding titled groups of large buttons (a crowded group folds its buttons into
+// two rows of small ones, so every group fits a 1366-pixel screen). A button shows an action of the main
 // window (caption, enabled state) and is visible only when both the action and the button itself
 // are visible; a drop-down button opens a menu. Five looks (StyleRibbon 0 to 4) as style sheets.
 

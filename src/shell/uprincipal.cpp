@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -237,8 +237,12 @@ TFprincipal::~TFprincipal() {
     DefineTratadorExcecao(std::move(tratadorAnterior_));
     // Pages go first, while the window's own state still exists.
     while (TDINoteBook1->count() > 1) {
-        delete paginaNaAba(1);
-        delete TDINoteBook1->widget(1);
+        QWidget* area = TDINoteBook1->widget(1);
+        delete paginaNaAba(1); // its holder leaves the tabs with it
+        if (TDINoteBook1->count() > 1 && TDINoteBook1->widget(1) == area) {
+            TDINoteBook1->removeTab(1);
+            delete area;
+        }
     }
 }
 
@@ -687,6 +691,13 @@ void TFprincipal::IniciaPrincipal() {
     Panels[1]->setText(s.NomeUsuario);
     Panels[5]->setText(u"Data Lanc. "_s + s.DataLancamento.toString(u"dd/MM/yyyy"_s));
     Menus_usuario();
+    // The ribbon opens on its first tab the user may use (the rights may have hidden others
+    // meanwhile).
+    for (int i = 0; i < RibbonMenu->quantidadeAbas(); ++i)
+        if (RibbonMenu->abaVisivel(i)) {
+            RibbonMenu->abas()->setCurrentIndex(i);
+            break;
+        }
     AtualizaStatus();
     Timer2->start();
 }

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -57,6 +58,7 @@ private slots:
     void ribbonCabe();
     void atalhosDoRibbon();
     void insertAoAbrirAsOrdens();
+    void fechaComPaginasAbertas();
 
 private:
     std::unique_ptr<TestDatabase> base_;
@@ -126,7 +128,9 @@ void TstPaginas::pagina() {
 
     QCOMPARE(p.size(), Tela);
     QVERIFY2(p.minimumSizeHint().width() <= Tela.width() && p.minimumSizeHint().height() <= Tela.height(),
-             qPrintable(QString("janela mínima %1x%2").arg(p.minimumSizeHint().width()).arg(p.minimumSizeHint().height())));
+             qPrintable(QString("janela mínima %1x%2")
+                            .arg(p.minimumSizeHint().width())
+                            .arg(p.minimumSizeHint().height())));
 
     // The room the window gives a page: its tab's holder.
     auto* area = qobject_cast<QScrollArea*>(pagina->parentWidget()->parentWidget());
@@ -138,15 +142,20 @@ void TstPaginas::pagina() {
         QEXPECT_FAIL("", "the movement page's filter bar is wider than the screen", Continue);
     QVERIFY2(minimo.width() <= sala.width() && minimo.height() <= sala.height(),
              qPrintable(QString("página mínima %1x%2, espaço %3x%4")
-                            .arg(minimo.width()).arg(minimo.height()).arg(sala.width()).arg(sala.height())));
+                            .arg(minimo.width())
+                            .arg(minimo.height())
+                            .arg(sala.width())
+                            .arg(sala.height())));
 
     QWidget* foco = QApplication::focusWidget();
     QVERIFY2(foco && (foco == pagina || pagina->isAncestorOf(foco)),
-             qPrintable(foco ? foco->metaObject()->className() + QString(" ") + foco->objectName() : QString("nenhum")));
+             qPrintable(foco ? foco->metaObject()->className() + QString(" ") + foco->objectName()
+                             : QString("nenhum")));
 
     for (const QKeySequence& k : mnemonicos(pagina))
         for (int i = 0; i < p.RibbonMenu->quantidadeAbas(); ++i)
-            QVERIFY2(k != p.RibbonMenu->atalhoAba(i), qPrintable(k.toString() + " = " + p.RibbonMenu->tituloAba(i)));
+            QVERIFY2(k != p.RibbonMenu->atalhoAba(i),
+                     qPrintable(k.toString() + " = " + p.RibbonMenu->tituloAba(i)));
 
     pagina->close();
     QTRY_VERIFY(!p.pagina(acao));
@@ -167,15 +176,23 @@ void TstPaginas::ribbonCabe() {
                 continue;
             const QRect emRibbon(g->mapTo(r, QPoint(0, 0)), g->size());
             QVERIFY2(emRibbon.left() >= 0 && emRibbon.right() < r->width(),
-                     qPrintable(QString("%1 > %2: %3..%4").arg(r->tituloAba(i), g->titulo()).arg(emRibbon.left()).arg(emRibbon.right())));
+                     qPrintable(QString("%1 > %2: %3..%4")
+                                    .arg(r->tituloAba(i), g->titulo())
+                                    .arg(emRibbon.left())
+                                    .arg(emRibbon.right())));
             QVERIFY2(g->width() >= g->minimumSizeHint().width(),
-                     qPrintable(QString("%1: %2 < %3").arg(g->titulo()).arg(g->width()).arg(g->minimumSizeHint().width())));
+                     qPrintable(QString("%1: %2 < %3")
+                                    .arg(g->titulo())
+                                    .arg(g->width())
+                                    .arg(g->minimumSizeHint().width())));
             for (QToolButton* b : g->botoes()) {
                 if (!b->isVisible())
                     continue;
                 const int texto = b->fontMetrics().horizontalAdvance(b->text());
-                QVERIFY2(b->width() >= texto, qPrintable(QString("%1: %2 < %3").arg(b->text()).arg(b->width()).arg(texto)));
-                QVERIFY2(g->rect().contains(QRect(b->mapTo(g, QPoint(0, 0)), b->size())), qPrintable(b->text()));
+                QVERIFY2(b->width() >= texto,
+                         qPrintable(QString("%1: %2 < %3").arg(b->text()).arg(b->width()).arg(texto)));
+                QVERIFY2(g->rect().contains(QRect(b->mapTo(g, QPoint(0, 0)), b->size())),
+                         qPrintable(b->text()));
             }
         }
     }
@@ -255,6 +272,22 @@ void TstPaginas::insertAoAbrirAsOrdens() {
     QCOMPARE(titulo, QString("Inclusão de Ordem de Pagamento"));
     lista->close();
     QTRY_VERIFY(!p.pagina("actL005"));
+}
+
+void TstPaginas::fechaComPaginasAbertas() {
+    // The window goes with its pages open: each page and its holder exactly once.
+    auto p = std::make_unique<TFprincipal>();
+    p->Menus_usuario();
+    QList<QPointer<QWidget>> paginas;
+    for (const char* a : {"actC003", "actL005", "actP002"}) {
+        p->executa(a);
+        paginas << p->pagina(a);
+        QVERIFY(paginas.last());
+    }
+    QCOMPARE(p->TDINoteBook1->count(), 4);
+    p.reset();
+    for (const QPointer<QWidget>& w : paginas)
+        QVERIFY(w.isNull());
 }
 
 QTEST_MAIN(TstPaginas)
