@@ -137,7 +137,6 @@ void TstPaginas::pagina() {
     QVERIFY(area);
     const QSize sala = area->maximumViewportSize() - QSize(0, BarraTitulo);
     const QSize minimo = pagina->minimumSizeHint().expandedTo(pagina->minimumSize());
-    // The movement page's filter bar is its own until the page moves to the shared page kit.
     QVERIFY2(minimo.width() <= sala.width() && minimo.height() <= sala.height(),
              qPrintable(QString("página mínima %1x%2, espaço %3x%4")
                             .arg(minimo.width())
