@@ -59,8 +59,8 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
     auto* blocFavorecido = new QToolButton(this);
     blocFavorecido->setObjectName(QStringLiteral("blocFavorecido"));
     blocFavorecido->setText(QStringLiteral("..."));
-    // Reached by Tab and Enter after the payee, and from anywhere by Alt+P: it searches with the
-    // payee typed so far.
+    // Reached by Tab and Enter after the payee, run by Space there or by Alt+P from anywhere: it
+    // searches with the payee typed so far.
     blocFavorecido->setFocusPolicy(Qt::StrongFocus);
     blocFavorecido->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
     blocFavorecido->setToolTip(QStringLiteral("Pesquisar o favorecido digitado (Alt+P)"));
@@ -423,8 +423,10 @@ bool TFrmPesqOPFicha::eventFilter(QObject* o, QEvent* e) {
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (enter) {
-        if (auto* b = qobject_cast<QAbstractButton*>(o)) {
-            b->click();
+        // Enter runs only the form's own three buttons; on the search buttons it walks on like
+        // anywhere else, so walking the form never opens a search (Space or Alt+P/Alt+F do).
+        if (o == bGravar || o == bLimpar || o == bSair) {
+            static_cast<QAbstractButton*>(o)->click();
             return true;
         }
         if (o == EditConta && Tag == 2)

@@ -413,12 +413,12 @@ void TstPesqOP::escolheFavorecido() {
     };
     responde("PIXADO", false);
     f.bLocGeral->setFocus();
-    QTest::keyClick(f.bLocGeral, Qt::Key_Return);
+    QTest::keyClick(f.bLocGeral, Qt::Key_Space);
     QCOMPARE(f.EditFavorecido->text(), QString());
     QCOMPARE(f.focusWidget(), f.EditFavorecido); // no pick: back to the payee
     responde("PIXADO", true);
     f.bLocGeral->setFocus();
-    QTest::keyClick(f.bLocGeral, Qt::Key_Return);
+    QTest::keyClick(f.bLocGeral, Qt::Key_Space);
     QCOMPARE(f.EditFavorecido->text(), QString("PIXADO"));
     QCOMPARE(f.cbtipoPagamento->currentIndex(), 3);
     QVERIFY(f.EditChavePix->isVisibleTo(&f));
@@ -463,21 +463,29 @@ void TstPesqOP::buscaFavorecidoPeloTeclado() {
             QTest::keyClick(d->editLoc, Qt::Key_Escape);
     });
     auto observa = [&] { observador.start(); };
-    // The payee, Tab to "...", Enter: the search starts on the typed payee.
+    // The payee, Tab to "...", Space: the search starts on the typed payee.
     f.EditFavorecido->setFocus();
     QTest::keyClicks(QApplication::focusWidget(), "TECLADO");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("blocFavorecido"));
     observa();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QVERIFY(abriu);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_VERIFY(abriu);
     QCOMPARE(caixa, QString("TECLADO"));
-    // Enter from the payee walks to "..." too.
+    // Enter from the payee walks to "..." too, and Enter there walks on without a search.
     f.activateWindow(); // offscreen gives the activation back only when asked
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.EditFavorecido->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("blocFavorecido"));
+    abriu = false;
+    observa();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(50);
+    observador.stop();
+    QVERIFY(!abriu);
+    QVERIFY(QApplication::focusWidget() != f.EditFavorecido);
+    QVERIFY(QApplication::focusWidget()->objectName() != QString("blocFavorecido"));
     // Alt+P from another field searches with what the payee box holds.
     f.editvalor->setFocus();
     abriu = false;
