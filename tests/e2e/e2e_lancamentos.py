@@ -7,7 +7,6 @@ keyboard: their balances, totals and rows equal sums over the stored postings.""
 import datetime
 import re
 import subprocess
-import time
 from decimal import Decimal
 from pathlib import Path
 
