@@ -438,9 +438,12 @@ void TFrmPesqOP::MarcaTodas(bool marcar) {
         });
     } catch (...) {
         setEnabled(true);
+        Grid->setFocus();
         throw;
     }
     setEnabled(true);
+    // Disabling the page took the focus away from whatever held it.
+    Grid->setFocus();
     const int l = TbOp_temp.localiza(TbOp_temp.campoObrigatorio(QStringLiteral("CODOPS")), atual);
     if (l >= 0)
         Grid->defineLinhaAtual(l);
@@ -508,6 +511,8 @@ void TFrmPesqOP::executaEstado(const QString& nome) {
         const QString& atual;
         ~Restaura() {
             f.setEnabled(true);
+            // The batch's button lost the focus when the page was disabled: the grid takes it back.
+            f.Grid->setFocus();
             try {
                 f.BFILTRARClick();
                 const int l = f.TbOp_temp.localiza(f.TbOp_temp.campoObrigatorio(QStringLiteral("CODOPS")), atual);

@@ -29,6 +29,7 @@ private slots:
     void buscaMostraTotais();
     void botoes();
     void extratoSemConta();
+    void tabSaiDaGrade();
     void colunasCaixaEOperacao();
     void dataImpossivelNaoPesquisa();
     void cabeNaTela();
@@ -166,6 +167,40 @@ void TstUMovimentoConta::extratoSemConta() {
     QCOMPARE(msg_->ultimo().titulo, QString("Atenção"));
     QCOMPARE(dialogos, 1);
     QCOMPARE(QApplication::focusWidget(), t.ecodigo);
+}
+
+// A search run by keyboard leaves the focus on the grid; Tab and Shift+Tab leave it (the current
+// cell stays) and Shift+Tab walks back over the buttons to "Extrato", which Enter runs.
+void TstUMovimentoConta::tabSaiDaGrade() {
+    TFMovimentoConta t;
+    t.show();
+    t.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t));
+    int dialogos = 0;
+    t.exibeDialogoExtrato = [&](QDialog&) {
+        ++dialogos;
+        return int(QDialog::Rejected);
+    };
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.ecodigo));
+    QTest::keyClicks(QApplication::focusWidget(), "10");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the account -> start date
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // -> end date
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the search
+    QCOMPARE(t.sqlconta.count(), 2);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.DBGrid1));
+    const QModelIndex celula = t.DBGrid1->currentIndex();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != t.DBGrid1);
+    QCOMPARE(t.DBGrid1->currentIndex(), celula);
+    t.DBGrid1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.bSair));
+    QCOMPARE(t.DBGrid1->currentIndex(), celula);
+    while (QApplication::focusWidget() != t.bExtrato && QApplication::focusWidget() != t.ecodigo)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.bExtrato));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(dialogos, 1);
 }
 
 // "Caixa" and "OPE" show their captions, not the stored codes; the opening row shows neither.

@@ -56,21 +56,15 @@ def corpo(tela, pasta, bin_dir):
     p.tecla("Tab", vezes=11)
     p.tecla("Down")
     p.tecla("space", "Up", "space")
-    # Tab moves between the grid's cells; Esc leaves it for "Localizar", from where the buttons
-    # follow the account filters and the top row.
-    p.tecla("Escape")
-    p.tecla("Tab", vezes=13)           # "Fechar"
+    # Shift+Tab leaves the grid for the button beside it.
+    p.tecla("shift+Tab")               # "Fechar"
     p.tecla("Return")
     confirma(p)                        # "Confirma Fechar 2 OPS Marcadas?"
     confirma(p)                        # "2 OPS Fechada(s)"
-    # Cancel the credit-only order. The batch leaves the focus outside the page's controls: Tab
-    # enters at "Data Inicial"; on to "Localizar", Down to the grid, which is back on the first
-    # order; unmark it, and "Cancelar".
-    p.tecla("Tab")
-    p.tecla("Tab", vezes=11)
-    p.tecla("Down", "space")
-    p.tecla("Escape")
-    p.tecla("Tab", vezes=12)           # "Cancelar"
+    # Cancel the credit-only order. The grid has the focus again after the batch, back on the
+    # first order: unmark it, and "Cancelar", two buttons up.
+    p.tecla("space")
+    p.tecla("shift+Tab", vezes=2)      # "Cancelar"
     p.tecla("Return")
     confirma(p)                        # "Confirmar Cancelamento de 1 OP(S) Marcada(s)?"
     confirma(p)                        # "1 OPS Cancelada(s)"

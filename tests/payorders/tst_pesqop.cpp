@@ -60,6 +60,7 @@ private slots:
     void periodoAoAbrir_data();
     void periodoAoAbrir();
     void fecharMarcadas();
+    void gradeRetomaFocoAposLote();
     void totaisAntesDaContagem_data();
     void totaisAntesDaContagem();
     void filtroDoComprovante_data();
@@ -589,6 +590,47 @@ void TstPesqOP::fecharMarcadas() {
     QCOMPARE(msgs_.ultimo().titulo, QString("Erro salvando dados"));
     QVERIFY(lista.isEnabled());
     QCOMPARE(conta("select count(*) from ops where codops = '42' and situacao = 0"), 1);
+}
+
+// By keyboard: Space marks the order on the grid, Shift+Tab leaves the grid for the button beside
+// it, Space presses "Cancelar"; when the batch ends the grid has the focus again, so Space keeps
+// marking and Shift+Tab reaches the buttons.
+void TstPesqOP::gradeRetomaFocoAposLote() {
+    dm_->ExecutaSQL("update ops set sel = '0'");
+    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, situacao, credito_codigo, favorecido)"
+                    " values ('1', '50', '2024-03-05 13:00', 70, 0, '20', 'LOTE TECLADO')");
+    dm_->trans().commit();
+    TFrmPesqOP lista;
+    lista.show();
+    lista.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&lista));
+    const int l = lista.TbOp_temp.localiza(lista.TbOp_temp.campoObrigatorio("CODOPS"), QString("50"));
+    QVERIFY(l >= 0);
+    lista.Grid->setFocus();
+    lista.Grid->defineLinhaAtual(l);
+    const QModelIndex celula = lista.Grid->currentIndex();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(conta("select count(*) from ops where codops = '50' and sel = '1'"), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("bFecharOps"));
+    QCOMPARE(lista.Grid->currentIndex(), celula); // Tab walked no cell
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("bCancelarOps"));
+    msgs_.limpa();
+    msgs_.respostas.enqueue(true);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(conta("select count(*) from ops where codops = '50' and situacao = 3"), 1);
+    QVERIFY(lista.isEnabled());
+    QCOMPARE(lista.focusWidget(), static_cast<QWidget*>(lista.Grid));
+    // The batch's progress window took the activation; offscreen gives it back only when asked.
+    lista.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&lista));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lista.Grid));
+    QCOMPARE(lista.codOpsAtual(), QString("50"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(conta("select count(*) from ops where codops = '50' and sel = '0'"), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("bFecharOps"));
 }
 
 // The count box of "Confirmar" and "Cancelar" stands over totals that already show the change.

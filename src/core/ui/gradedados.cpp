@@ -142,6 +142,9 @@ TGradeDados::TGradeDados(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The rows are read-only and whole rows are selected: Tab and Shift+Tab walking the cells
+    // would trap the keyboard in the grid, away from the page's buttons.
+    setTabKeyNavigation(false);
     setAlternatingRowColors(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->hide();
