@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 
 // Brings the window of `w` to the front, as the user's click on it would (the user types into a
@@ -48,6 +50,14 @@ inline void Teclas(const QString& texto) {
 // field the user is already in, the user selects the text (Ctrl+A) first.
 inline void Digita(QLineEdit* campo, const QString& texto) {
     AtivaJanelaDe(campo);
+    // A field on a page not shown: the user clicks the page's tab first.
+    for (QWidget* p = campo; p && !p->isWindow(); p = p->parentWidget())
+        if (auto* pilha = qobject_cast<QStackedWidget*>(p->parentWidget())) {
+            if (auto* abas = qobject_cast<QTabWidget*>(pilha->parentWidget()))
+                abas->setCurrentWidget(p);
+            else
+                pilha->setCurrentWidget(p);
+        }
     const bool jaNoCampo = campo->hasFocus();
     campo->setFocus();
     QCOMPARE(QApplication::focusWidget(), campo);
