@@ -12,6 +12,7 @@
 #include "core/ui/modelotabela.h"
 #include "shell/uauditoria.h"
 #include "shell/ufsequencias.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -279,8 +280,8 @@ void TstAdministracao::filtrosDaAuditoria() {
     QCOMPARE(f.CBUSUARIO->currentText(), usuario);
     f.CBTABELAS->setCurrentText(tabela);
     f.CBOPERACAO->setCurrentIndex(f.CBOPERACAO->findText(operacao));
-    f.edconteudo->setText(conteudo);
-    QTest::keyClick(f.edconteudo, Qt::Key_Return);
+    Digita(f.edconteudo, conteudo);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QStringList achados;
     for (int i = 0; i < f.tauditoria.count(); ++i)
         achados << db::textoDe(f.tauditoria.valor(i, "CODAUDITORIA"));

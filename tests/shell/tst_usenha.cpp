@@ -7,6 +7,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/mensagensqt.h"
 #include "shell/usenha.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -131,9 +132,9 @@ void TstUsenha::janelaNova() {
     QCOMPARE(f.cbusuario->count(), 1);
     QCOMPARE(f.cbusuario->itemText(0), QString("ADMIN"));
     QVERIFY(f.btAcessar->isEnabled()); // before any typing, so an empty password can enter
-    f.esenha->setText("  ");
+    Digita(f.esenha, "  ");
     QVERIFY(!f.btAcessar->isEnabled());
-    f.esenha->setText("a");
+    Digita(f.esenha, "a");
     QVERIFY(f.btAcessar->isEnabled());
 }
 
