@@ -52,6 +52,13 @@ void digita(QLineEdit* e, const QString& t) {
     else
         QTest::keyClicks(QApplication::focusWidget(), t);
 }
+// An editable list box: the user goes to it and types over its text.
+void digitaCombo(QComboBox* c, const QString& t) {
+    c->setFocus();
+    QCOMPARE(QApplication::focusWidget(), c);
+    QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), t);
+}
 } // namespace
 
 class TstPesqOP : public QObject {
@@ -196,7 +203,7 @@ void TstPesqOP::ordemDasVerificacoes() {
     QCOMPARE(msgs_.ultimo().texto, QString("Preço Mil não informado"));
     digita(f.EditMil, "300");
     digita(f.editvalor, "1000");
-    f.EditBanco->setEditText("BANCO FICHA");
+    digitaCombo(f.EditBanco, "BANCO FICHA");
     const int mensagens = msgs_.registros.size();
     f.bGravar->click();
     QCOMPARE(msgs_.registros.size(), mensagens);
@@ -305,7 +312,7 @@ void TstPesqOP::cancelarLimpaEInsere() {
     QCOMPARE(f.EditFavorecido->text(), QString("ABERTA"));
     digita(f.ecodCredito, "20");
     QTest::keyClick(f.ecodCredito, Qt::Key_Tab);
-    f.EditCompraOuro->setEditText("FECH X");
+    digitaCombo(f.EditCompraOuro, "FECH X");
     f.cbtipoPagamento->setCurrentIndex(3);
     digita(f.EditChavePix, "chave");
     digita(f.editTaxa, "5");

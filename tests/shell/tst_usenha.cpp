@@ -186,7 +186,7 @@ void TstUsenha::acessoPorTeclado() {
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QCOMPARE(f.cbusuario->count(), 2);
     QTRY_VERIFY(f.cbusuario->hasFocus());
-    f.cbusuario->setEditText(QString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), "ADM");
     QCOMPARE(f.cbusuario->currentText(), QString("ADMIN")); // completed from the list
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
