@@ -420,9 +420,9 @@ void TstPesqOP::escolheFavorecido() {
             auto* d = qobject_cast<TFrmPesqOPFavorecidos*>(QApplication::activeModalWidget());
             QVERIFY(d);
             QCOMPARE(d->editLoc->text(), QString()); // the general search starts empty
-            d->editLoc->setFocus();
-            QTest::keyClicks(d->editLoc, texto);
-            QTest::keyClick(d->editLoc, Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), d->editLoc); // the search opens in its text
+            QTest::keyClicks(QApplication::focusWidget(), texto);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             if (escolhe) {
                 QTest::keyClick(d->DBGrid1, Qt::Key_Return);
             } else {

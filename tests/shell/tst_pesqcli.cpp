@@ -190,7 +190,7 @@ void TstPesqCli::ordemPorCodigoEPorNome() {
 void TstPesqCli::digitarFiltraEmQualquerCaixa() {
     f_->SetTipoPesquisa("T");
     f_->buscacliente();
-    QTest::keyClicks(f_->EditCliente, "sil");
+    Digita(f_->EditCliente, "sil");
     QCOMPARE(f_->EditCliente->text(), QString("SIL"));
     QCOMPARE(ordenados(codigos(*f_)), QStringList({"1", "2", "9"}));
     Digita(f_->EditCliente, "Silv");
@@ -357,8 +357,7 @@ void TstPesqCli::localizaNome() {
     g.defineDados(&ds, {{"NOME"}});
     TFcontaclientesLoc loc;
     loc.defineGrade(&g);
-    loc.show();
-    QTest::keyClicks(loc.Edit1, "MARI");
+    Digita(loc.Edit1, "MARI");
     QCOMPARE(g.linhaAtual(), 2);
     Digita(loc.Edit1, "Mar"); // case as typed
     QCOMPARE(g.linhaAtual(), 3);

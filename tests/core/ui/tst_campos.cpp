@@ -318,7 +318,7 @@ void TstCampos::dataEntradaPeloTecladoSubstitui() {
         QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(data->width() - 3, data->height() / 2));
     }
     QTRY_VERIFY(data->hasFocus());
-    QTest::keyClicks(data, digitado);
+    QTest::keyClicks(QApplication::focusWidget(), digitado);
     QCOMPARE(data->data(), esperada);
 }
 
