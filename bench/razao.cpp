@@ -199,7 +199,7 @@ void CriaBase(db::Connection& con, const db::ConnectionParams& params) {
     db::CreateParams criacao;
     criacao.forcedWrites = false; // a throwaway file
     con.create(params, criacao);
-    db::executaScript(con, esquema::baselineSql());
+    db::executaScriptAgrupado(con, esquema::baselineSql());
 }
 
 bool BaseGuardada(db::Connection& con, const db::ConnectionParams& params, const QString& modelo,

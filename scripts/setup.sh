@@ -13,7 +13,7 @@ PACKAGES=(
   cups-client
   fonts-dejavu-core
   poppler-utils
-  xvfb openbox xdotool x11-utils
+  xvfb openbox xdotool x11-utils imagemagick firebird3.0-server
   libreoffice-calc-nogui
 )
 

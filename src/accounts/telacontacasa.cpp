@@ -9,6 +9,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "core/report/reportmemdataset.h"
 #include "core/ui/urelatorio.h"
 #include "shell/trataexcecao.h"
@@ -32,7 +33,7 @@ const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 const QString Atencao = QStringLiteral("Atenção");
 } // namespace
 
-TelaContaCasa::TelaContaCasa(const Config& c, QWidget* parent) : QWidget(parent), cfg_(c) {
+TelaContaCasa::TelaContaCasa(const Config& c, QWidget* parent) : PaginaFechavel(parent), cfg_(c) {
     setAttribute(Qt::WA_DeleteOnClose);
     enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
 }
@@ -40,106 +41,50 @@ TelaContaCasa::TelaContaCasa(const Config& c, QWidget* parent) : QWidget(parent)
 TelaContaCasa::~TelaContaCasa() = default;
 
 void TelaContaCasa::montaTela() {
-    auto* raiz = new QVBoxLayout(this);
-    auto* topo = new QGridLayout;
-    raiz->addLayout(topo);
-    int c = 0;
-    const auto rotulo = [&](const QString& t, QWidget* w) {
-        topo->addWidget(new QLabel(t, this), 0, c);
-        topo->addWidget(w, 1, c++);
-    };
-    ecod = new QLineEdit(this);
-    ecod->setObjectName(QStringLiteral("ecod"));
-    ecod->setMaximumWidth(90);
-    rotulo(cfg_.rotuloConta, ecod);
-    enome = new QLineEdit(this);
-    enome->setObjectName(QStringLiteral("enome"));
-    enome->setReadOnly(true);
-    enome->setFocusPolicy(Qt::NoFocus);
-    enome->setMinimumWidth(220);
-    rotulo(QString(), enome);
-    dtinicio = new EditData(this);
-    dtinicio->setObjectName(QStringLiteral("dtinicio"));
-    rotulo(QStringLiteral("Data inicial:"), dtinicio);
-    dtfinal = new EditData(this);
-    dtfinal->setObjectName(QStringLiteral("dtfinal"));
-    rotulo(QStringLiteral("Data final"), dtfinal);
-    cbTipo = new QComboBox(this);
-    cbTipo->setObjectName(QStringLiteral("cbTipo"));
-    cbTipo->addItems({QStringLiteral("Todos"), QStringLiteral("Credito"), QStringLiteral("Debito")});
-    rotulo(QStringLiteral("Tipo"), cbTipo);
-    cbMoeda = new QComboBox(this);
-    cbMoeda->setObjectName(QStringLiteral("cbMoeda"));
-    cbMoeda->addItems({QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
-    rotulo(QStringLiteral("Moeda"), cbMoeda);
+    KitPagina kit(this);
+    const KitPagina::Conta conta = kit.conta(cfg_.rotuloConta, QStringLiteral("ecod"), QStringLiteral("enome"), 90);
+    ecod = conta.codigo;
+    enome = conta.nome;
+    dtinicio = kit.data(QStringLiteral("dtinicio"), QStringLiteral("Data inicial:"));
+    dtfinal = kit.data(QStringLiteral("dtfinal"), QStringLiteral("Data final"));
+    cbTipo = kit.lista(QStringLiteral("cbTipo"), QStringLiteral("Tipo"),
+                       {QStringLiteral("Todos"), QStringLiteral("Credito"), QStringLiteral("Debito")});
+    cbMoeda = kit.lista(QStringLiteral("cbMoeda"), QStringLiteral("Moeda"),
+                        {QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
     ckWhatsApp = new QCheckBox(QStringLiteral("Enviar WhatsApp?"), this);
     ckWhatsApp->setObjectName(QStringLiteral("ckWhatsApp"));
-    topo->addWidget(ckWhatsApp, 1, c++);
-    const auto botao = [&](QPushButton*& b, const QString& nome, const QString& texto) {
-        b = new QPushButton(texto, this);
-        b->setObjectName(nome);
-        b->setAutoDefault(false);
-        topo->addWidget(b, 1, c++);
-    };
-    botao(bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
-    botao(bLancamento, QStringLiteral("bLancamento"), cfg_.rotuloLancamento);
-    botao(bExtrato, QStringLiteral("bExtrato"), QStringLiteral("Extrato"));
-    botao(bEditarLayout, QStringLiteral("bEditarLayout"), QStringLiteral("Editar Layout"));
-    botao(bSair, QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.item(ckWhatsApp);
+    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
+    bLancamento = kit.botaoFiltro(QStringLiteral("bLancamento"), cfg_.rotuloLancamento);
+    bExtrato = kit.botaoFiltro(QStringLiteral("bExtrato"), QStringLiteral("Extrato"));
+    bEditarLayout = kit.botaoFiltro(QStringLiteral("bEditarLayout"), QStringLiteral("Editar Layout"));
+    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
     bEditarLayout->setVisible(sessao().NomeUsuario == u"ADMIN");
-    topo->setColumnStretch(c, 1);
+    kit.fechaFiltros();
 
-    Grid = new TGradeDados(this);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    raiz->addWidget(Grid, 1);
+    Grid = kit.grade(QStringLiteral("Grid"));
     defineColunas();
 
-    auto* rodape = new QGridLayout;
-    raiz->addLayout(rodape);
-    const QStringList titulos{QStringLiteral("Saldo anterior:"), QStringLiteral("Debitos:"),
-                              QStringLiteral("Creditos:"), QStringLiteral("Saldo:")};
-    const QStringList nomes{QStringLiteral("SaldoAnterior"), QStringLiteral("Debitos"), QStringLiteral("Creditos"),
-                            QStringLiteral("Saldo")};
-    QLineEdit** reais[] = {&eSaldoAnteriorR, &eDebitosR, &eCreditosR, &eSaldoR};
-    QLineEdit** finos[] = {&eSaldoAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF};
-    rodape->addWidget(new QLabel(QStringLiteral("Real:"), this), 1, 0);
-    rodape->addWidget(new QLabel(QStringLiteral("Fino:"), this), 2, 0);
-    for (int i = 0; i < 4; ++i) {
-        rodape->addWidget(new QLabel(titulos[i], this), 0, i + 1);
-        *reais[i] = CampoTotal(QStringLiteral("e") + nomes[i] + QStringLiteral("R"), this);
-        *finos[i] = CampoTotal(QStringLiteral("e") + nomes[i] + QStringLiteral("F"), this);
-        rodape->addWidget(*reais[i], 1, i + 1);
-        rodape->addWidget(*finos[i], 2, i + 1);
-    }
-    rodape->setColumnStretch(5, 1);
+    const KitPagina::TotaisRealFino totais = kit.totaisRealFino(TitulosSaldo(), NomesSaldo());
+    totais.atribui({&eSaldoAnteriorR, &eDebitosR, &eCreditosR, &eSaldoR},
+                   {&eSaldoAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF});
+    totais.layout->setColumnStretch(5, 1);
 
     connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(true); }));
     connect(bLancamento, &QPushButton::clicked, this, Protege([this] { Lancamento(); }));
     connect(bExtrato, &QPushButton::clicked, this, Protege([this] { Extrato(false); }));
     connect(bEditarLayout, &QPushButton::clicked, this, Protege([this] { Extrato(true); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{ecod, dtinicio, dtfinal, cbTipo, cbMoeda, ckWhatsApp,
-                                                      bPesquisar, bLancamento, bExtrato, bEditarLayout, bSair})
-        w->installEventFilter(this);
-    setTabOrder(ecod, dtinicio);
-    setTabOrder(dtinicio, dtfinal);
-    setTabOrder(dtfinal, cbTipo);
-    setTabOrder(cbTipo, cbMoeda);
-    setTabOrder(cbMoeda, ckWhatsApp);
-    setTabOrder(ckWhatsApp, bPesquisar);
-    setTabOrder(bPesquisar, bLancamento);
-    setTabOrder(bLancamento, bExtrato);
-    setTabOrder(bExtrato, bEditarLayout);
-    setTabOrder(bEditarLayout, bSair);
-    setTabOrder(bSair, Grid);
+    FiltraTeclas(this, {ecod, dtinicio, dtfinal, cbTipo, cbMoeda, ckWhatsApp, bPesquisar, bLancamento, bExtrato,
+                        bEditarLayout, bSair});
+    OrdemTab({ecod, dtinicio, dtfinal, cbTipo, cbMoeda, ckWhatsApp, bPesquisar, bLancamento, bExtrato, bEditarLayout,
+              bSair, Grid});
+    kit.focoInicial(ecod);
 }
 
 void TelaContaCasa::restauraEstado() {
     // The saved direction is not restored: a page opens in the default order.
-    RestauraEstadoGrade(Grid, cfg_.secao, QStringLiteral("DATA"), false);
-    const QString arq = sessao().ArquivoIniUsuario;
-    dtinicio->defineData(LeIniData(cfg_.secao, arq, QStringLiteral("dtinicio")));
-    dtfinal->defineData(LeIniData(cfg_.secao, arq, QStringLiteral("dtfinal")));
+    RestauraPagina(Grid, {cfg_.secao, {}, {dtinicio, dtfinal}}, QStringLiteral("DATA"), false);
 }
 
 void TelaContaCasa::showEvent(QShowEvent* e) {
@@ -159,6 +104,8 @@ bool TelaContaCasa::LocalizaConta() {
 }
 
 void TelaContaCasa::BuscaConta(bool coresTitulos) {
+    if (!DatasValidas(this))
+        return;
     const QString codigo = ecod->text().trimmed();
     if (codigo.isEmpty()) {
         MsgAtencao(cfg_.semConta, Atencao);
@@ -215,6 +162,8 @@ void TelaContaCasa::mostraTotais() {
 }
 
 void TelaContaCasa::Extrato(bool editar) {
+    if (!DatasValidas(this))
+        return;
     if (editar && sessao().NomeUsuario != u"ADMIN")
         return;
     if (ecod->text().trimmed().isEmpty()) {
@@ -299,19 +248,8 @@ bool TelaContaCasa::eventFilter(QObject* o, QEvent* e) {
     return QWidget::eventFilter(o, e);
 }
 
-void TelaContaCasa::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
-}
-
 void TelaContaCasa::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
-    Protegido([this] {
-        GravaEstadoGrade(Grid, cfg_.secao,
-                         {{QStringLiteral("dtinicio"), dtinicio->data()}, {QStringLiteral("dtfinal"), dtfinal->data()}});
-    });
+    Protegido([this] { GravaPagina(Grid, {cfg_.secao, {}, {dtinicio, dtfinal}}); });
 }
 
 // ---------------------------------------------------------------- statements

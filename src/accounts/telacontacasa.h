@@ -11,6 +11,7 @@
 #include "accounts/extrato.h"
 #include "accounts/pesqcontacasa.h"
 #include "core/memdataset.h"
+#include "core/ui/paginakit.h"
 
 #include <QDate>
 #include <QWidget>
@@ -23,7 +24,7 @@ class QLineEdit;
 class QPushButton;
 class TGradeDados;
 
-class TelaContaCasa : public QWidget {
+class TelaContaCasa : public PaginaFechavel<QWidget> {
     Q_OBJECT
 public:
     ~TelaContaCasa() override;
@@ -91,15 +92,13 @@ protected:
     void mostraTotais();
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    virtual void FormClose();
+    void FormClose() override;
 
     Config cfg_;
     TotaisExtrato totais_;
     ParametrosContaCasa busca_;
     QString codigoLocalizado_;
     QString nomeBusca_; // the account name of the last search
-    bool fechado_ = false;
     bool mostrado_ = false;
 };
 

@@ -11,7 +11,9 @@
 #include "core/ui/campos.h"
 #include "core/ui/gerarplanilha.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/urelatorio.h"
+#include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/upesqcli.h"
 #include "shell/uprincipal.h"
@@ -54,45 +56,26 @@ bool ImprimeFichaConjunta(const MemDataSet& bfdDados, const OpcoesFichaConjunta&
     QString pdf = arquivoPdf;
     if (pdf.isEmpty() && (o.whatsApp || o.pdf) && !o.editar)
         pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/FICHA_CONJUNTA_") + o.codigo);
-    RelatorioMemDataSet dados(QStringLiteral("bfdDados"), bfdDados);
-    dados.recarrega();
-    Report r;
-    r.addDataset(dados);
-    r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
-        QVariant v;
-        if (ValorVariavelRelatorio(n, v))
-            return v;
-        const auto eh = [&](const char* x) { return n.compare(QLatin1String(x), Qt::CaseInsensitive) == 0; };
-        if (eh("NomeRel"))
-            return QStringLiteral("Saldo geral clientes");
-        if (eh("DataIniLanc"))
-            return o.dataIni;
-        if (eh("DataFinlanc"))
-            return o.dataFin;
-        if (eh("CodConta"))
-            return o.codigo;
-        if (eh("NomeConta"))
-            return o.nome;
-        if (eh("SaldoFinal"))
-            return QVariant::fromValue(o.saldoFinal);
-        return std::nullopt;
-    });
-    const bool rodou = ImprimeRelatorio(r, QStringLiteral("fichaconjunta.lrf"), o.editar, pdf, !pdf.isEmpty());
+    RelatorioPagina rel;
+    rel.dados(QStringLiteral("bfdDados"), bfdDados)
+        .variaveis({{QStringLiteral("NomeRel"), QStringLiteral("Saldo geral clientes")},
+                    {QStringLiteral("DataIniLanc"), o.dataIni},
+                    {QStringLiteral("DataFinlanc"), o.dataFin},
+                    {QStringLiteral("CodConta"), o.codigo},
+                    {QStringLiteral("NomeConta"), o.nome},
+                    {QStringLiteral("SaldoFinal"), QVariant::fromValue(o.saldoFinal)}});
+    const bool rodou = rel.imprime(QStringLiteral("fichaconjunta.lrf"), o.editar, pdf, !pdf.isEmpty());
     if (rodou && o.whatsApp && !o.editar && arquivoPdf.isEmpty() && enviaWhatsApp)
         enviaWhatsApp(pdf, MensagemFichaConjunta(o.codigo, o.nome));
     return rodou;
 }
 
 void RegistraTelaExtratoConjunto() {
-    TFprincipal::registraTela(QStringLiteral("actP011"), [](TFprincipal& p) -> QWidget* {
-        return new TFExtratoConjunto(&p);
-    });
+    RegistraPagina<TFExtratoConjunto>(QStringLiteral("actP011"));
 }
 
-TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FExtratoConjunto"));
-    setWindowTitle(QStringLiteral("Extrato Movimentação"));
-    setAttribute(Qt::WA_DeleteOnClose);
+TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : PaginaFechavel(parent) {
+    IniciaPagina(this, QStringLiteral("FExtratoConjunto"), QStringLiteral("Extrato Movimentação"));
     pedeOpcoes = [this]() -> std::optional<OpcoesFichaConjunta> {
         TFExtratoConta d(this);
         if (d.exec() != QDialog::Accepted)
@@ -109,48 +92,20 @@ TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : QWidget(parent) {
         EnviaRelatorioWhatsApp(pdf, mensagem, this);
     };
 
-    auto* raiz = new QVBoxLayout(this);
-    auto* topo = new QGridLayout;
-    raiz->addLayout(topo);
-    int c = 0;
-    const auto rotulo = [&](const QString& t, QWidget* w) {
-        auto* l = new QLabel(t, this);
-        l->setBuddy(w);
-        topo->addWidget(l, 0, c);
-        topo->addWidget(w, 1, c++);
-    };
-    ecod = new QLineEdit(this);
-    ecod->setObjectName(QStringLiteral("ecod"));
-    ecod->setMaximumWidth(80);
-    rotulo(QStringLiteral("Conta"), ecod);
-    edNome = new QLineEdit(this);
-    edNome->setObjectName(QStringLiteral("edNome"));
-    edNome->setReadOnly(true);
-    edNome->setFocusPolicy(Qt::NoFocus);
-    edNome->setMinimumWidth(220);
-    topo->addWidget(edNome, 1, c++);
+    KitPagina kit(this);
+    const KitPagina::Conta conta = kit.conta(QStringLiteral("Conta"), QStringLiteral("ecod"), QStringLiteral("edNome"));
+    ecod = conta.codigo;
+    edNome = conta.nome;
     btnLocContraPartida = new QToolButton(this);
     btnLocContraPartida->setObjectName(QStringLiteral("btnLocContraPartida"));
     btnLocContraPartida->setText(QStringLiteral("..."));
     btnLocContraPartida->setToolTip(QStringLiteral("Localizar Conta"));
     btnLocContraPartida->setFocusPolicy(Qt::NoFocus);
-    topo->addWidget(btnLocContraPartida, 1, c++);
-    edtDataIni = new EditData(this);
-    edtDataIni->setObjectName(QStringLiteral("edtDataIni"));
-    rotulo(QStringLiteral("Data inicial"), edtDataIni);
-    edtDataFin = new EditData(this);
-    edtDataFin->setObjectName(QStringLiteral("edtDataFin"));
-    rotulo(QStringLiteral("Data final"), edtDataFin);
-    const auto botao = [this](const char* nome, const QString& texto) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setAutoDefault(false);
-        return b;
-    };
-    bPesquisar = botao("bPesquisar", QStringLiteral("Pesquisar"));
-    bExtrato = botao("bExtrato", QStringLiteral("Extrato"));
-    topo->addWidget(bPesquisar, 1, c++);
-    topo->addWidget(bExtrato, 1, c++);
+    kit.item(btnLocContraPartida);
+    edtDataIni = kit.data(QStringLiteral("edtDataIni"), QStringLiteral("Data inicial"));
+    edtDataFin = kit.data(QStringLiteral("edtDataFin"), QStringLiteral("Data final"));
+    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
+    bExtrato = kit.botaoFiltro(QStringLiteral("bExtrato"), QStringLiteral("Extrato"));
     auto* formato = new QGroupBox(QStringLiteral("Formato"), this);
     formato->setObjectName(QStringLiteral("rdFormato"));
     auto* lf = new QHBoxLayout(formato);
@@ -161,14 +116,11 @@ TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : QWidget(parent) {
     rdReal->setChecked(true);
     formato->setEnabled(false);
     formato->setToolTip(QStringLiteral("A ficha conjunta mostra o saldo em reais."));
-    topo->addWidget(formato, 0, c++, 2, 1);
-    bSair = botao("bSair", QStringLiteral("Sair"));
-    topo->addWidget(bSair, 1, c++);
-    topo->setColumnStretch(c, 1);
+    kit.itemAlto(formato);
+    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.fechaFiltros();
 
-    RxDBGrid1 = new TGradeDados(this);
-    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
-    raiz->addWidget(RxDBGrid1, 1);
+    RxDBGrid1 = kit.grade(QStringLiteral("RxDBGrid1"));
     ColunaGrade saldo("SUBTOTAL", QStringLiteral("Saldo"), 110, QStringLiteral("#,##0.00"));
     saldo.corTexto = corSaldo;
     RxDBGrid1->defineDados(&bfdDados, {{"DATA", "Data", 80},
@@ -181,30 +133,20 @@ TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : QWidget(parent) {
     RxDBGrid1->ignoraOrdenacao({"DATA", "TIPO", "CREDITO", "DEBITO", "SUBTOTAL", "ESPACO", "HISTORICO"});
     RxDBGrid1->defineValorRodape(QStringLiteral("SUBTOTAL"), Decimal());
 
-    PopupMenu1 = new QMenu(this);
-    QAction* exporta = PopupMenu1->addAction(QStringLiteral("Exporta Planilha"));
-    exporta->setObjectName(QStringLiteral("MenuItem1"));
-    connect(exporta, &QAction::triggered, this, Protege([this] { MenuItem1Click(); }));
-    RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(RxDBGrid1->viewport()->mapToGlobal(p)); });
+    PopupMenu1 = MenuDaGrade(RxDBGrid1, this, QString());
+    ItemMenu(PopupMenu1, QStringLiteral("MenuItem1"), QStringLiteral("Exporta Planilha"), [this] { MenuItem1Click(); });
 
     connect(btnLocContraPartida, &QToolButton::clicked, this, Protege([this] { LocalizaConta(); }));
     connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { bPesquisarClick(); }));
     connect(bExtrato, &QPushButton::clicked, this, Protege([this] { bExtratoClick(); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{ecod, edtDataIni, edtDataFin, bPesquisar, bExtrato, bSair})
-        w->installEventFilter(this);
-    setTabOrder(ecod, edtDataIni);
-    setTabOrder(edtDataIni, edtDataFin);
-    setTabOrder(edtDataFin, bPesquisar);
-    setTabOrder(bPesquisar, bExtrato);
-    setTabOrder(bExtrato, bSair);
-    setTabOrder(bSair, RxDBGrid1);
+    FiltraTeclas(this, {ecod, edtDataIni, edtDataFin, bPesquisar, bExtrato, bSair});
+    OrdemTab({ecod, edtDataIni, edtDataFin, bPesquisar, bExtrato, bSair, RxDBGrid1});
+    kit.focoInicial(ecod);
 }
 
 TFExtratoConjunto::~TFExtratoConjunto() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFExtratoConjunto::showEvent(QShowEvent* e) {
@@ -217,15 +159,9 @@ void TFExtratoConjunto::showEvent(QShowEvent* e) {
     ecod->setFocus();
 }
 
-void TFExtratoConjunto::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
-}
-
 void TFExtratoConjunto::FormClose() {
-    if (fechado_ || !mostrado_)
+    if (!mostrado_)
         return;
-    fechado_ = true;
     GravaIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataIni"), edtDataIni->data());
     GravaIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataFin"), edtDataFin->data());
 }
@@ -277,6 +213,8 @@ void TFExtratoConjunto::LocalizaConta() {
 }
 
 void TFExtratoConjunto::bPesquisarClick() {
+    if (!DatasValidas(this))
+        return;
     if (codigo_.isEmpty() || ecod->text().trimmed() != codigo_) {
         MsgAtencao(QStringLiteral("Cliente não selecionado para a pesquisa !"), QStringLiteral("Atenção"));
         ecod->setFocus();
@@ -312,6 +250,8 @@ void TFExtratoConjunto::bPesquisarClick() {
 }
 
 void TFExtratoConjunto::bExtratoClick() {
+    if (!DatasValidas(this))
+        return;
     if (bfdDados.vazio() || codigoBusca_.isEmpty()) {
         MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
         return;

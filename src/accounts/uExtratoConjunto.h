@@ -6,6 +6,7 @@
 
 #include "accounts/extratoconjunto.h"
 #include "core/memdataset.h"
+#include "core/ui/paginakit.h"
 
 #include <QWidget>
 #include <functional>
@@ -39,7 +40,7 @@ bool ImprimeFichaConjunta(const MemDataSet& bfdDados, const OpcoesFichaConjunta&
                           const std::function<void(const QString& pdf, const QString& mensagem)>& enviaWhatsApp = {},
                           const QString& arquivoPdf = {});
 
-class TFExtratoConjunto : public QWidget {
+class TFExtratoConjunto : public PaginaFechavel<QWidget> {
     Q_OBJECT
 public:
     explicit TFExtratoConjunto(QWidget* parent = nullptr);
@@ -72,17 +73,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void closeEvent(class QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void limpaConta();
-    void FormClose();
+    void FormClose() override;
     QString codigo_, nome_, tipo_, vinculada_;
     QString codigoBusca_, nomeBusca_;
     Decimal saldoFinal_;
     bool mostrado_ = false;
-    bool fechado_ = false;
     bool codEntrou_ = false;
 };
 

@@ -10,7 +10,9 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/urelatorio.h"
+#include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/upesqcli.h"
 #include "shell/uprincipal.h"
@@ -30,17 +32,6 @@ namespace {
 
 const QString MascaraTotal = QStringLiteral(" ,0.00");
 
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit* total(const QString& nome, QWidget* pai) {
-    return CampoTotal(nome, pai, 110);
-}
-
 } // namespace
 
 bool ImprimeExtratoGeralClientes(const MemDataSet& linhas, const TotaisSaldoClientes& t,
@@ -54,63 +45,39 @@ bool ImprimeExtratoGeralClientes(const MemDataSet& linhas, const TotaisSaldoClie
     QString pdf = arquivoPdf;
     if (pdf.isEmpty() && o.whatsApp && !o.editar)
         pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/SALDO_GERAL_CLIENTES_"));
-    RelatorioMemDataSet dados(QStringLiteral("sqlconta"), linhas);
-    dados.recarrega();
-    Report r;
-    r.addDataset(dados);
-    r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
-        QVariant v;
-        if (ValorVariavelRelatorio(n, v))
-            return v;
-        const auto eh = [&](const char* nome) { return n.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0; };
-        if (eh("NomeRel"))
-            return QStringLiteral("Extrato Geral de Clientes");
-        if (eh("CreditoReal"))
-            return QVariant::fromValue(t.creditoReal);
-        if (eh("DebitoReal"))
-            return QVariant::fromValue(t.debitoReal);
-        if (eh("SaldoReal"))
-            return QVariant::fromValue(t.saldoReal);
-        if (eh("CreditoFino"))
-            return QVariant::fromValue(t.creditoFino);
-        if (eh("DebitoFino"))
-            return QVariant::fromValue(t.debitoFino);
-        if (eh("SaldoFino"))
-            return QVariant::fromValue(t.saldoFino);
-        if (eh("DataCaixa"))
-            return o.dataCaixa;
-        if (eh("TipoFechamento"))
-            return o.tipoFechamento;
-        if (eh("SaldoDifZero"))
-            return o.saldoDifZero ? QStringLiteral("Sim") : QStringLiteral("Todos");
-        return std::nullopt;
-    });
+    RelatorioPagina rel;
+    rel.dados(QStringLiteral("sqlconta"), linhas)
+        .variaveis({{QStringLiteral("NomeRel"), QStringLiteral("Extrato Geral de Clientes")},
+                    {QStringLiteral("CreditoReal"), QVariant::fromValue(t.creditoReal)},
+                    {QStringLiteral("DebitoReal"), QVariant::fromValue(t.debitoReal)},
+                    {QStringLiteral("SaldoReal"), QVariant::fromValue(t.saldoReal)},
+                    {QStringLiteral("CreditoFino"), QVariant::fromValue(t.creditoFino)},
+                    {QStringLiteral("DebitoFino"), QVariant::fromValue(t.debitoFino)},
+                    {QStringLiteral("SaldoFino"), QVariant::fromValue(t.saldoFino)},
+                    {QStringLiteral("DataCaixa"), o.dataCaixa},
+                    {QStringLiteral("TipoFechamento"), o.tipoFechamento},
+                    {QStringLiteral("SaldoDifZero"), o.saldoDifZero ? QStringLiteral("Sim") : QStringLiteral("Todos")}});
     const bool somentePdf = !arquivoPdf.isEmpty() || (o.exportaPdf && !o.editar) || (!pdf.isEmpty() && o.whatsApp);
-    const bool rodou = ImprimeRelatorio(r, QStringLiteral("extratogeralclientes.lrf"), o.editar, pdf, somentePdf);
+    const bool rodou = rel.imprime(QStringLiteral("extratogeralclientes.lrf"), o.editar, pdf, somentePdf);
     if (rodou && o.whatsApp && !o.editar && !pdf.isEmpty() && enviaWhatsApp)
         enviaWhatsApp(pdf);
     return rodou;
 }
 
 void RegistraTelaContaClientes() {
-    TFprincipal::registraTela(QStringLiteral("actP007"), [](TFprincipal& p) -> QWidget* {
-        return new TFcontaclientes(&p);
-    });
+    RegistraPagina<TFcontaclientes>(QStringLiteral("actP007"));
 }
 
 TFcontaclientes::TFcontaclientes(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("Fcontaclientes"));
-    setWindowTitle(QStringLiteral("Saldo Clientes"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    IniciaPagina(this, QStringLiteral("Fcontaclientes"), QStringLiteral("Saldo Clientes"));
     enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
 
-    auto* raiz = new QVBoxLayout(this);
-    auto* topo = new QHBoxLayout;
-    raiz->addLayout(topo);
-    BitBtn1 = botao(QStringLiteral("BitBtn1"), QStringLiteral("Pesquisar"), this);
-    BitBtn2 = botao(QStringLiteral("BitBtn2"), QStringLiteral("Localizar"), this);
+    KitPagina kit(this);
+    BitBtn1 = kit.botaoFiltro(QStringLiteral("BitBtn1"), QStringLiteral("Pesquisar"));
+    BitBtn2 = kit.botaoFiltro(QStringLiteral("BitBtn2"), QStringLiteral("Localizar"));
     chsaldozero = new QCheckBox(QStringLiteral("Somente saldo diferente de 0 ?"), this);
     chsaldozero->setObjectName(QStringLiteral("chsaldozero"));
+    kit.item(chsaldozero);
     auto* grupo = new QGroupBox(QStringLiteral("Tipo de Fechamento:"), this);
     grupo->setObjectName(QStringLiteral("rdtipofechamento"));
     auto* lg = new QHBoxLayout(grupo);
@@ -120,60 +87,34 @@ TFcontaclientes::TFcontaclientes(QWidget* parent) : QWidget(parent) {
     for (QRadioButton* r : {rbTodos, rbReal, rbOuro})
         lg->addWidget(r);
     rbTodos->setChecked(true);
-    datacaixa = new EditData(this);
-    datacaixa->setObjectName(QStringLiteral("datacaixa"));
-    Button1 = botao(QStringLiteral("Button1"), QStringLiteral("Extrato"), this);
-    bExportPDF = botao(QStringLiteral("bExportPDF"), QStringLiteral("Exportar PDF"), this);
+    kit.itemAlto(grupo);
+    datacaixa = kit.data(QStringLiteral("datacaixa"), QStringLiteral("Data Caixa:"));
+    Button1 = kit.botaoFiltro(QStringLiteral("Button1"), QStringLiteral("Extrato"));
+    bExportPDF = kit.botaoFiltro(QStringLiteral("bExportPDF"), QStringLiteral("Exportar PDF"));
     chkWhatsApp = new QCheckBox(QStringLiteral("Enviar WhatsApp?"), this);
     chkWhatsApp->setObjectName(QStringLiteral("chkWhatsApp"));
-    BEDITAR = botao(QStringLiteral("BEDITAR"), QStringLiteral("Editar Layout"), this);
+    kit.item(chkWhatsApp);
+    BEDITAR = kit.botaoFiltro(QStringLiteral("BEDITAR"), QStringLiteral("Editar Layout"));
     BEDITAR->setVisible(sessao().NomeUsuario == u"ADMIN");
-    bSair = botao(QStringLiteral("bSair"), QStringLiteral("Sair"), this);
-    topo->addWidget(BitBtn1);
-    topo->addWidget(BitBtn2);
-    topo->addWidget(chsaldozero);
-    topo->addWidget(grupo);
-    auto* lData = new QLabel(QStringLiteral("Data Caixa:"), this);
-    lData->setBuddy(datacaixa);
-    topo->addWidget(lData);
-    topo->addWidget(datacaixa);
-    for (QWidget* w : std::initializer_list<QWidget*>{Button1, bExportPDF, chkWhatsApp, BEDITAR, bSair})
-        topo->addWidget(w);
-    topo->addStretch(1);
+    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.fechaFiltros();
 
-    DBGrid1 = new TGradeDados(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    raiz->addWidget(DBGrid1, 1);
+    DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
     DBGrid1->defineDados(&sqlconta, {{"CODPESSOA", "Código", 70},
                                      {"NOME", "Nome", 320},
                                      {"SALDOREAL", "Saldo Real", 120, "#,##0.00"},
                                      {"SALDOFINO", "Saldo Ouro", 120, "#,##0.00"}});
 
-    auto* rodape = new QGridLayout;
-    raiz->addLayout(rodape);
-    const QStringList titulos{QStringLiteral("Debitos:"), QStringLiteral("Creditos:"), QStringLiteral("Saldo:"),
-                              QStringLiteral("Cliente Crédito"), QStringLiteral("Cliente Débito")};
-    for (int i = 0; i < titulos.size(); ++i)
-        rodape->addWidget(new QLabel(titulos.at(i), this), 0, i + 1);
-    rodape->addWidget(new QLabel(QStringLiteral("Real:"), this), 1, 0);
-    rodape->addWidget(new QLabel(QStringLiteral("Fino:"), this), 2, 0);
-    debitoreal = total(QStringLiteral("debitoreal"), this);
-    creditoreal = total(QStringLiteral("creditoreal"), this);
-    saldoreal = total(QStringLiteral("saldoreal"), this);
-    eclientecreditor = total(QStringLiteral("eclientecreditor"), this);
-    eclientedebitor = total(QStringLiteral("eclientedebitor"), this);
-    debitomil = total(QStringLiteral("debitomil"), this);
-    creditomil = total(QStringLiteral("creditomil"), this);
-    saldomil = total(QStringLiteral("saldomil"), this);
-    eclientecreditof = total(QStringLiteral("eclientecreditof"), this);
-    eclientedebitof = total(QStringLiteral("eclientedebitof"), this);
-    int c = 1;
-    for (QLineEdit* e : {debitoreal, creditoreal, saldoreal, eclientecreditor, eclientedebitor})
-        rodape->addWidget(e, 1, c++);
-    c = 1;
-    for (QLineEdit* e : {debitomil, creditomil, saldomil, eclientecreditof, eclientedebitof})
-        rodape->addWidget(e, 2, c++);
-    rodape->setColumnStretch(6, 1);
+    const KitPagina::TotaisRealFino totais = kit.totaisRealFino(
+        {QStringLiteral("Debitos:"), QStringLiteral("Creditos:"), QStringLiteral("Saldo:"),
+         QStringLiteral("Cliente Crédito"), QStringLiteral("Cliente Débito")},
+        {QStringLiteral("debitoreal"), QStringLiteral("creditoreal"), QStringLiteral("saldoreal"),
+         QStringLiteral("eclientecreditor"), QStringLiteral("eclientedebitor")},
+        {QStringLiteral("debitomil"), QStringLiteral("creditomil"), QStringLiteral("saldomil"),
+         QStringLiteral("eclientecreditof"), QStringLiteral("eclientedebitof")});
+    totais.atribui({&debitoreal, &creditoreal, &saldoreal, &eclientecreditor, &eclientedebitor},
+                   {&debitomil, &creditomil, &saldomil, &eclientecreditof, &eclientedebitof});
+    totais.layout->setColumnStretch(6, 1);
 
     connect(BitBtn1, &QPushButton::clicked, this, Protege([this] { BuscaConta(); }));
     connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { Localizar(); }));
@@ -182,6 +123,7 @@ TFcontaclientes::TFcontaclientes(QWidget* parent) : QWidget(parent) {
     connect(BEDITAR, &QPushButton::clicked, this, Protege([this] { Button1Click(BEDITAR); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
     mostraTotais();
+    kit.focoInicial(BitBtn1);
 }
 
 void TFcontaclientes::showEvent(QShowEvent* e) {
@@ -198,6 +140,8 @@ QString TFcontaclientes::tipoFechamentoTexto() const {
 }
 
 void TFcontaclientes::BuscaConta() {
+    if (!DatasValidas(this))
+        return;
     FiltroSaldoClientes f;
     f.codEmpresa = sessao().CodEmpresa;
     f.dataCaixa = datacaixa->data();
@@ -246,6 +190,8 @@ void TFcontaclientes::Localizar() {
 }
 
 void TFcontaclientes::Button1Click(QPushButton* origem) {
+    if (!DatasValidas(this))
+        return;
     OpcoesExtratoGeralClientes o;
     o.dataCaixa = datacaixa->data().isValid() ? ptbr::formataData(datacaixa->data()) : QString();
     o.tipoFechamento = tipoFechamentoTexto();

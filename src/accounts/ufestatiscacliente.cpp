@@ -11,7 +11,9 @@
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/imagensgrade.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/urelatorio.h"
+#include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/upesqcli.h"
 #include "shell/uprincipal.h"
@@ -40,74 +42,43 @@ const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 
 bool ImprimeEstatisticaCliente(const MemDataSet& tmp_cc_cliente, const MemDataSet& totais, const MemDataSet& rodape,
                                const MemDataSet& temp_rel, bool sintetico, bool editar, const QString& arquivoPdf) {
-    RelatorioMemDataSet lancamentos(QStringLiteral("tmp_cc_cliente"), tmp_cc_cliente);
-    RelatorioMemDataSet dias(QStringLiteral("totais"), totais);
-    RelatorioMemDataSet pe(QStringLiteral("rodape"), rodape);
-    RelatorioMemDataSet cabecalho(QStringLiteral("TEMP_REL"), temp_rel);
-    for (RelatorioMemDataSet* d : {&lancamentos, &dias, &pe, &cabecalho})
-        d->recarrega();
-    Report r;
-    for (RelatorioMemDataSet* d : {&lancamentos, &dias, &pe, &cabecalho})
-        r.addDataset(*d);
-    r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
-        QVariant v;
-        if (ValorVariavelRelatorio(n, v))
-            return v;
-        if (n.compare(u"NomeRel", Qt::CaseInsensitive) == 0)
-            return QStringLiteral("Estatistica de cliente");
-        return std::nullopt;
-    });
+    RelatorioPagina rel;
+    rel.dados(QStringLiteral("tmp_cc_cliente"), tmp_cc_cliente)
+        .dados(QStringLiteral("totais"), totais)
+        .dados(QStringLiteral("rodape"), rodape)
+        .dados(QStringLiteral("TEMP_REL"), temp_rel)
+        .variaveis({{QStringLiteral("NomeRel"), QStringLiteral("Estatistica de cliente")}});
     const QString layout = sintetico ? QStringLiteral("estatisticacliente2.lrf") : QStringLiteral("estatisticacliente1.lrf");
     if (!arquivoPdf.isEmpty())
-        return ImprimeRelatorio(r, layout, false, arquivoPdf, true);
-    return ImprimeRelatorio(r, layout, editar);
+        return rel.imprime(layout, false, arquivoPdf, true);
+    return rel.imprime(layout, editar);
 }
 
 void RegistraTelaEstatisticaCliente() {
-    TFprincipal::registraTela(QStringLiteral("actP009"), [](TFprincipal& p) -> QWidget* {
-        return new TFESTATISCACLIENTE(&p);
-    });
+    RegistraPagina<TFESTATISCACLIENTE>(QStringLiteral("actP009"));
 }
 
-TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FESTATISCACLIENTE"));
-    setWindowTitle(QStringLiteral("Estatistica de cliente"));
-    setAttribute(Qt::WA_DeleteOnClose);
+TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : PaginaFechavel(parent) {
+    IniciaPagina(this, QStringLiteral("FESTATISCACLIENTE"), QStringLiteral("Estatistica de cliente"));
     EstatisticaCliente::EstruturaLancamentos(tmp_cc_cliente);
     EstatisticaCliente::EstruturaTotais(totais);
     EstatisticaCliente::EstruturaRodape(rodape);
 
-    auto* raiz = new QVBoxLayout(this);
-    auto* topo = new QGridLayout;
-    raiz->addLayout(topo);
-    int c = 0;
-    const auto rotulo = [&](const QString& t, QWidget* w) {
-        auto* l = new QLabel(t, this);
-        l->setBuddy(w);
-        topo->addWidget(l, 0, c);
-        topo->addWidget(w, 1, c++);
-    };
-    ecod = new QLineEdit(this);
-    ecod->setObjectName(QStringLiteral("ecod"));
-    ecod->setMaximumWidth(80);
-    rotulo(QStringLiteral("Cliente"), ecod);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    KitPagina kit(this);
+    QVBoxLayout* raiz = kit.raiz();
+    const KitPagina::Conta conta = kit.conta(QStringLiteral("Cliente"), QStringLiteral("ecod"), QStringLiteral("Edit1"));
+    ecod = conta.codigo;
+    Edit1 = conta.nome;
     Edit1->setEnabled(false);
     Edit1->setMinimumWidth(200);
-    topo->addWidget(Edit1, 1, c++);
-    dtinicio = new EditData(this);
-    dtinicio->setObjectName(QStringLiteral("dtinicio"));
-    rotulo(QStringLiteral("Data inicial:"), dtinicio);
-    dtfinal = new EditData(this);
-    dtfinal->setObjectName(QStringLiteral("dtfinal"));
-    rotulo(QStringLiteral("Data final"), dtfinal);
-    diasperiodo = CampoTotal(QStringLiteral("diasperiodo"), this, 70);
-    rotulo(QStringLiteral("Dias corridos:"), diasperiodo);
+    dtinicio = kit.data(QStringLiteral("dtinicio"), QStringLiteral("Data inicial:"));
+    dtfinal = kit.data(QStringLiteral("dtfinal"), QStringLiteral("Data final"));
+    diasperiodo = TotalPagina(QStringLiteral("diasperiodo"), this, QStringLiteral("Dias 99999"));
+    kit.campo(QStringLiteral("Dias corridos:"), diasperiodo);
     taxamenssal = new EditValor(2, 4, this);
     taxamenssal->setObjectName(QStringLiteral("taxamenssal"));
     taxamenssal->setMaximumWidth(90);
-    rotulo(QStringLiteral("Taxa menssal:"), taxamenssal);
+    kit.campo(QStringLiteral("Taxa menssal:"), taxamenssal);
     auto* modelo = new QGroupBox(QStringLiteral("Modelo relatorio:"), this);
     modelo->setObjectName(QStringLiteral("rdmodelo"));
     auto* lm = new QHBoxLayout(modelo);
@@ -116,20 +87,12 @@ TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : QWidget(parent) {
     lm->addWidget(rdAnalitico);
     lm->addWidget(rdSintetico);
     rdAnalitico->setChecked(true);
-    topo->addWidget(modelo, 0, c++, 2, 1);
-    const auto botao = [this](const char* nome, const QString& texto) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setAutoDefault(false);
-        return b;
-    };
-    bPesquisar = botao("bPesquisar", QStringLiteral("Pesquisar"));
-    bExtrato = botao("bExtrato", QStringLiteral("Extrato"));
-    beditar = botao("beditar", QStringLiteral("Editar Layout"));
+    kit.itemAlto(modelo);
+    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
+    bExtrato = kit.botaoFiltro(QStringLiteral("bExtrato"), QStringLiteral("Extrato"));
+    beditar = kit.botaoFiltro(QStringLiteral("beditar"), QStringLiteral("Editar Layout"));
     beditar->setVisible(sessao().NomeUsuario == u"ADMIN");
-    for (QPushButton* b : {bPesquisar, bExtrato, beditar})
-        topo->addWidget(b, 1, c++);
-    topo->setColumnStretch(c, 1);
+    kit.fechaFiltros();
 
     auto* divisor = new QSplitter(Qt::Vertical, this);
     raiz->addWidget(divisor, 1);
@@ -165,26 +128,18 @@ TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : QWidget(parent) {
                               "SUBTOTALF", "TEOR", "BRUTO", "MIL", "USUARIO"});
     DBGrid2->ignoraOrdenacao({"DC", "DIA", "DATA", "REAL", "FINO", "SUBREAL", "SUBFINO"});
 
-    auto* rodapeTela = new QGridLayout;
-    raiz->addLayout(rodapeTela);
-    const QStringList titulos{QStringLiteral("Saldo anterior:"), QStringLiteral("Acumulado negativo:"),
-                              QStringLiteral("Média negativa:"), QStringLiteral("Total Juros:")};
-    for (int i = 0; i < titulos.size(); ++i)
-        rodapeTela->addWidget(new QLabel(titulos.at(i), this), 0, i + 1);
-    rodapeTela->addWidget(new QLabel(QStringLiteral("Real:"), this), 1, 0);
-    rodapeTela->addWidget(new QLabel(QStringLiteral("Fino:"), this), 2, 0);
-    QLineEdit** reais[] = {&esaldoantreal, &subtotalantr, &medianegativar, &jurosr};
-    QLineEdit** finos[] = {&esaldoantfino, &subtotalantf, &medianegativaf, &jurosf};
-    const char* nr[] = {"esaldoantreal", "subtotalantr", "medianegativar", "jurosr"};
-    const char* nf[] = {"esaldoantfino", "subtotalantf", "medianegativaf", "jurosf"};
-    for (int i = 0; i < 4; ++i) {
-        *reais[i] = CampoTotal(QString::fromLatin1(nr[i]), this, 120);
-        *finos[i] = CampoTotal(QString::fromLatin1(nf[i]), this, 120);
-        rodapeTela->addWidget(*reais[i], 1, i + 1);
-        rodapeTela->addWidget(*finos[i], 2, i + 1);
-    }
+    const KitPagina::TotaisRealFino totais = kit.totaisRealFino(
+        {QStringLiteral("Saldo anterior:"), QStringLiteral("Acumulado negativo:"), QStringLiteral("Média negativa:"),
+         QStringLiteral("Total Juros:")},
+        {QStringLiteral("esaldoantreal"), QStringLiteral("subtotalantr"), QStringLiteral("medianegativar"),
+         QStringLiteral("jurosr")},
+        {QStringLiteral("esaldoantfino"), QStringLiteral("subtotalantf"), QStringLiteral("medianegativaf"),
+         QStringLiteral("jurosf")});
+    QGridLayout* rodapeTela = totais.layout;
+    totais.atribui({&esaldoantreal, &subtotalantr, &medianegativar, &jurosr},
+                   {&esaldoantfino, &subtotalantf, &medianegativaf, &jurosf});
     rodapeTela->addWidget(new QLabel(QStringLiteral("Dias calc:"), this), 0, 5);
-    diasdevedor = CampoTotal(QStringLiteral("diasdevedor"), this, 80);
+    diasdevedor = kit.total(QStringLiteral("diasdevedor"), QStringLiteral("99999"));
     rodapeTela->addWidget(diasdevedor, 1, 5);
     const auto painel = [&](const char* p, const char* b, const char* l, QWidget*& pn, QProgressBar*& pb, QLabel*& lb) {
         pn = new QWidget(this);
@@ -214,31 +169,16 @@ TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : QWidget(parent) {
     connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { buscaconta(); }));
     connect(bExtrato, &QPushButton::clicked, this, Protege([this] { Extrato(false); }));
     connect(beditar, &QPushButton::clicked, this, Protege([this] { Extrato(true); }));
-    for (QWidget* w : std::initializer_list<QWidget*>{ecod, dtinicio, dtfinal, taxamenssal, rdAnalitico, rdSintetico,
-                                                     bPesquisar, bExtrato, beditar})
-        w->installEventFilter(this);
-    setTabOrder(ecod, dtinicio);
-    setTabOrder(dtinicio, dtfinal);
-    setTabOrder(dtfinal, taxamenssal);
-    setTabOrder(taxamenssal, rdAnalitico);
-    setTabOrder(rdAnalitico, bPesquisar);
-    setTabOrder(bPesquisar, bExtrato);
-    setTabOrder(bExtrato, beditar);
+    FiltraTeclas(this, {ecod, dtinicio, dtfinal, taxamenssal, rdAnalitico, rdSintetico, bPesquisar, bExtrato, beditar});
+    OrdemTab({ecod, dtinicio, dtfinal, taxamenssal, rdAnalitico, bPesquisar, bExtrato, beditar});
+    kit.focoInicial(ecod);
 }
 
 TFESTATISCACLIENTE::~TFESTATISCACLIENTE() {
-    FormClose();
-}
-
-void TFESTATISCACLIENTE::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
+    fechaPagina();
 }
 
 void TFESTATISCACLIENTE::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     const QString ini = sessao().ArquivoIniUsuario;
     GravaIniData(Secao, ini, QStringLiteral("dtinicio"), dtinicio->data());
     GravaIniData(Secao, ini, QStringLiteral("dtfinal"), dtfinal->data());
@@ -288,6 +228,8 @@ void TFESTATISCACLIENTE::LocalizaCliente() {
 }
 
 void TFESTATISCACLIENTE::buscaconta() {
+    if (!DatasValidas(this))
+        return;
     const QDate inicio = dtinicio->data(), fim = dtfinal->data();
     if (!inicio.isValid() || !fim.isValid() || fim < inicio) {
         MsgAtencao(DiferencaDatas(fim.isValid() ? fim : QDate(1, 1, 1), inicio), QStringLiteral("Atenção"));
@@ -343,6 +285,8 @@ void TFESTATISCACLIENTE::buscaconta() {
 }
 
 void TFESTATISCACLIENTE::Extrato(bool editar) {
+    if (!DatasValidas(this))
+        return;
     const QString cliente = ecod->text().trimmed();
     if (cliente.isEmpty()) {
         MsgAtencao(QStringLiteral("Para emitir extrato e obrigatório escolher um cliente"), QStringLiteral("Atenção"));

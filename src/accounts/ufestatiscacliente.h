@@ -6,6 +6,7 @@
 
 #include "accounts/estatisticacliente.h"
 #include "core/memdataset.h"
+#include "core/ui/paginakit.h"
 
 #include <QWidget>
 
@@ -25,7 +26,7 @@ bool ImprimeEstatisticaCliente(const MemDataSet& tmp_cc_cliente, const MemDataSe
                                const MemDataSet& temp_rel, bool sintetico, bool editar,
                                const QString& arquivoPdf = {});
 
-class TFESTATISCACLIENTE : public QWidget {
+class TFESTATISCACLIENTE : public PaginaFechavel<QWidget> {
     Q_OBJECT
 public:
     explicit TFESTATISCACLIENTE(QWidget* parent = nullptr);
@@ -58,16 +59,14 @@ public:
     const ResultadoEstatistica& resultado() const { return resultado_; }
 
 protected:
-    void closeEvent(class QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void calculaDiasPeriodo();
     void mostraResultado();
-    void FormClose();
+    void FormClose() override;
     ResultadoEstatistica resultado_;
     bool calculou_ = false;
-    bool fechado_ = false;
     bool clienteEntrou_ = false;
 };
 

@@ -20,10 +20,12 @@
 #include "core/ui/gradedados.h"
 #include "core/ui/imagensgrade.h"
 #include "shell/trataexcecao.h"
+#include "shell/paginaprincipal.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 
 #include "core/ui/modelotabela.h"
+#include "core/ui/paginakit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,10 +47,6 @@ const QString Secao = QStringLiteral("Mov");
 const QString ArquivoGrade = QStringLiteral("GridMov");
 const QString MascaraSaldo = QStringLiteral(" ,0.00;- ,0.00");
 const QString MascaraMedia = QStringLiteral("% ,0.00;-% ,0.00");
-
-QLineEdit* total(const QString& nome, QWidget* pai) {
-    return CampoTotal(nome, pai, 100);
-}
 
 void abreLancamentoPadrao(TFMovimentoConta& tela, const TFMovimentoConta::AberturaLancamento& a) {
     QPointer<TFMovimentoConta> alvo(&tela);
@@ -85,18 +83,10 @@ void abreLancamentoPadrao(TFMovimentoConta& tela, const TFMovimentoConta::Abertu
 } // namespace
 
 void RegistraTelaMovimentoConta() {
-    TFprincipal::registraTela(QStringLiteral("actP003"), [](TFprincipal& p) -> QWidget* {
-        auto* t = new TFMovimentoConta(&p);
-        QPointer<TFprincipal> principal(&p);
-        t->podeLancar = [principal] {
-            QAction* a = principal ? principal->acao(QStringLiteral("actL002")) : nullptr;
-            return a && a->isEnabled();
-        };
-        return t;
-    });
+    RegistraPaginaComLancamento<TFMovimentoConta>(QStringLiteral("actP003"), QStringLiteral("actL002"));
 }
 
-TFMovimentoConta::TFMovimentoConta(QWidget* parent) : QWidget(parent) {
+TFMovimentoConta::TFMovimentoConta(QWidget* parent) : PaginaFechavel(parent) {
     setObjectName(QStringLiteral("FMovimentoConta"));
     setWindowTitle(QStringLiteral("Conta corrente"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -107,100 +97,49 @@ TFMovimentoConta::TFMovimentoConta(QWidget* parent) : QWidget(parent) {
         EnviaRelatorioWhatsApp(pdf, mensagem, this);
     };
     montaTela();
-    CarregaColunasGrid(DBGrid1, ArquivoGrade);
-    RestauraEstadoGrade(DBGrid1, Secao, QStringLiteral("DATA"), true);
-    const QString arq = sessao().ArquivoIniUsuario;
-    dtinicio->defineData(LeIniData(Secao, arq, QStringLiteral("dtinicio")));
-    dtfinal->defineData(LeIniData(Secao, arq, QStringLiteral("dtfinal")));
+    RestauraPagina(DBGrid1, estado(), QStringLiteral("DATA"), true);
+}
+
+EstadoPagina TFMovimentoConta::estado() const {
+    return {Secao, ArquivoGrade, {dtinicio, dtfinal}};
 }
 
 TFMovimentoConta::~TFMovimentoConta() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFMovimentoConta::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
-    Protegido([this] {
-        GravaEstadoGrade(DBGrid1, Secao,
-                         {{QStringLiteral("dtinicio"), dtinicio->data()}, {QStringLiteral("dtfinal"), dtfinal->data()}});
-        SalvaColunasGrid(DBGrid1, ArquivoGrade);
-    });
+    Protegido([this] { GravaPagina(DBGrid1, estado()); });
 }
 
 void TFMovimentoConta::montaTela() {
-    auto* raiz = new QVBoxLayout(this);
-    auto* topo = new QGridLayout;
-    raiz->addLayout(topo);
-    int c = 0;
-    const auto rotulo = [&](const QString& t, QWidget* w, int largura = 1) {
-        topo->addWidget(new QLabel(t, this), 0, c);
-        topo->addWidget(w, 1, c, 1, largura);
-        c += largura;
-    };
-    ecodigo = new QLineEdit(this);
-    ecodigo->setObjectName(QStringLiteral("ecodigo"));
-    ecodigo->setMaximumWidth(80);
-    rotulo(QStringLiteral("Conta"), ecodigo);
-    enome = new QLineEdit(this);
-    enome->setObjectName(QStringLiteral("enome"));
-    enome->setReadOnly(true);
-    enome->setFocusPolicy(Qt::NoFocus);
-    enome->setMinimumWidth(220);
-    rotulo(QString(), enome);
-    dtinicio = new EditData(this);
-    dtinicio->setObjectName(QStringLiteral("dtinicio"));
-    rotulo(QStringLiteral("Data inicial"), dtinicio);
-    dtfinal = new EditData(this);
-    dtfinal->setObjectName(QStringLiteral("dtfinal"));
-    rotulo(QStringLiteral("Data final"), dtfinal);
-    cbTipo = new QComboBox(this);
-    cbTipo->setObjectName(QStringLiteral("cbTipo"));
-    cbTipo->addItems({QStringLiteral("Todos"), QStringLiteral("Credito"), QStringLiteral("Debito")});
-    rotulo(QStringLiteral("Tipo"), cbTipo);
-    cbMoeda = new QComboBox(this);
-    cbMoeda->setObjectName(QStringLiteral("cbMoeda"));
-    cbMoeda->addItems({QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
-    rotulo(QStringLiteral("Moeda"), cbMoeda);
+    KitPagina kit(this);
+    const KitPagina::Conta conta = kit.conta(QStringLiteral("Conta"), QStringLiteral("ecodigo"), QStringLiteral("enome"));
+    ecodigo = conta.codigo;
+    enome = conta.nome;
+    dtinicio = kit.data(QStringLiteral("dtinicio"), QStringLiteral("Data inicial"));
+    dtfinal = kit.data(QStringLiteral("dtfinal"), QStringLiteral("Data final"));
+    cbTipo = kit.lista(QStringLiteral("cbTipo"), QStringLiteral("Tipo"),
+                       {QStringLiteral("Todos"), QStringLiteral("Credito"), QStringLiteral("Debito")});
+    cbMoeda = kit.lista(QStringLiteral("cbMoeda"), QStringLiteral("Moeda"),
+                        {QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
     ckEstornos = new QCheckBox(QStringLiteral("Mostrar Estornos?"), this);
     ckEstornos->setObjectName(QStringLiteral("ckEstornos"));
     ckEstornos->setChecked(true);
-    topo->addWidget(ckEstornos, 1, c++);
-    caixaLocaliza = new QStackedWidget(this);
-    elocTexto = new EditMaiusculo(this);
-    elocTexto->setObjectName(QStringLiteral("elocTexto"));
-    elocData = new QLineEdit(this);
-    elocData->setObjectName(QStringLiteral("elocData"));
-    elocData->setInputMask(QStringLiteral("99/99/9999"));
-    caixaLocaliza->addWidget(elocTexto);
-    caixaLocaliza->addWidget(elocData);
-    caixaLocaliza->setMinimumWidth(140);
-    caixaLocaliza->setMaximumHeight(elocTexto->sizeHint().height());
-    rotulo(QStringLiteral("Localizar:"), caixaLocaliza);
-    bPesquisar = new QPushButton(QStringLiteral("Pesquisar"), this);
-    bPesquisar->setObjectName(QStringLiteral("bPesquisar"));
-    bExtrato = new QPushButton(QStringLiteral("Extrato"), this);
-    bExtrato->setObjectName(QStringLiteral("bExtrato"));
-    bSair = new QPushButton(QStringLiteral("Sair"), this);
-    bSair->setObjectName(QStringLiteral("bSair"));
-    bLancamento = new QPushButton(QStringLiteral("Lançamento"), this);
-    bLancamento->setObjectName(QStringLiteral("bLancamento"));
-    bFechamento = new QPushButton(QStringLiteral("Fechamento"), this);
-    bFechamento->setObjectName(QStringLiteral("bFechamento"));
-    bRemessa = new QPushButton(QStringLiteral("Remessa"), this);
-    bRemessa->setObjectName(QStringLiteral("bRemessa"));
-    topo->addWidget(bPesquisar, 1, c++);
-    topo->addWidget(bExtrato, 1, c++);
-    topo->addWidget(bLancamento, 1, c++);
-    topo->addWidget(bFechamento, 1, c++);
-    topo->addWidget(bRemessa, 1, c++);
-    topo->addWidget(bSair, 1, c++);
-    topo->setColumnStretch(c, 1);
+    kit.item(ckEstornos);
+    const KitPagina::Localiza loc = kit.localiza();
+    caixaLocaliza = loc.caixa;
+    elocTexto = loc.texto;
+    elocData = loc.data;
+    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
+    bExtrato = kit.botaoFiltro(QStringLiteral("bExtrato"), QStringLiteral("Extrato"));
+    bLancamento = kit.botaoFiltro(QStringLiteral("bLancamento"), QStringLiteral("Lançamento"));
+    bFechamento = kit.botaoFiltro(QStringLiteral("bFechamento"), QStringLiteral("Fechamento"));
+    bRemessa = kit.botaoFiltro(QStringLiteral("bRemessa"), QStringLiteral("Remessa"));
+    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.fechaFiltros();
 
-    DBGrid1 = new TGradeDados(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    raiz->addWidget(DBGrid1, 1);
+    DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
     using namespace ImagensGrade;
     QList<ColunaGrade> colunas{
         ColunaGrade::icone("TIPO1", tipo1()),
@@ -244,15 +183,10 @@ void TFMovimentoConta::montaTela() {
     DBGrid1->ignoraOrdenacao(ignorados);
     DBGrid1->defineOrdenador([this](const QString&, const QString&) { Protegido([&] { ordena(); }); });
     DBGrid1->installEventFilter(this);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = MenuDaGrade(DBGrid1, this);
     const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
-        QAction* a = PopupMenu1->addAction(texto);
-        a->setObjectName(nome);
-        connect(a, &QAction::triggered, this, Protege(std::move(f)));
-        return a;
+        return ItemMenu(PopupMenu1, nome, texto, std::move(f));
     };
     const auto semDireito = [](QAction* a, bool direito, const QString& motivo) {
         a->setEnabled(direito);
@@ -290,28 +224,17 @@ void TFMovimentoConta::montaTela() {
                            [this] { ImprimeRecibo(false, true); });
     layout->setVisible(s.NomeUsuario == u"ADMIN");
     item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"), [this] { ConfigurarColunas(); });
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 
-    auto* rodape = new QGridLayout;
-    raiz->addLayout(rodape);
-    const QStringList titulos{QStringLiteral("Saldo anterior:"), QStringLiteral("Debitos:"),
-                              QStringLiteral("Creditos:"), QStringLiteral("Saldo:"), QStringLiteral("Saldo Período:")};
-    const QStringList nomes{QStringLiteral("Anterior"), QStringLiteral("Debitos"), QStringLiteral("Creditos"),
-                            QStringLiteral("Saldo"), QStringLiteral("Periodo")};
-    QLineEdit** reais[] = {&eAnteriorR, &eDebitosR, &eCreditosR, &eSaldoR, &ePeriodoR};
-    QLineEdit** finos[] = {&eAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF, &ePeriodoF};
-    rodape->addWidget(new QLabel(QStringLiteral("Real:"), this), 1, 0);
-    rodape->addWidget(new QLabel(QStringLiteral("Fino:"), this), 2, 0);
-    for (int i = 0; i < 5; ++i) {
-        rodape->addWidget(new QLabel(titulos[i], this), 0, i + 1);
-        *reais[i] = total(QStringLiteral("e") + nomes[i] + QStringLiteral("R"), this);
-        *finos[i] = total(QStringLiteral("e") + nomes[i] + QStringLiteral("F"), this);
-        rodape->addWidget(*reais[i], 1, i + 1);
-        rodape->addWidget(*finos[i], 2, i + 1);
-    }
+    const KitPagina::TotaisRealFino totais = kit.totaisRealFino(
+        {QStringLiteral("Saldo anterior:"), QStringLiteral("Debitos:"), QStringLiteral("Creditos:"),
+         QStringLiteral("Saldo:"), QStringLiteral("Saldo Período:")},
+        {QStringLiteral("Anterior"), QStringLiteral("Debitos"), QStringLiteral("Creditos"), QStringLiteral("Saldo"),
+         QStringLiteral("Periodo")});
+    QGridLayout* rodape = totais.layout;
+    totais.atribui({&eAnteriorR, &eDebitosR, &eCreditosR, &eSaldoR, &ePeriodoR},
+                   {&eAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF, &ePeriodoF});
     rodape->addWidget(new QLabel(QStringLiteral("M. Fino:"), this), 0, 6);
-    eMFino = total(QStringLiteral("eMFino"), this);
+    eMFino = kit.total(QStringLiteral("eMFino"));
     rodape->addWidget(eMFino, 1, 6);
     lblRegistros = new QLabel(QStringLiteral("Regs: 0.00"), this);
     lblRegistros->setObjectName(QStringLiteral("lblRegistros"));
@@ -322,8 +245,8 @@ void TFMovimentoConta::montaTela() {
     res->addWidget(new QLabel(QStringLiteral("R E S U L T A D O"), pResultado), 0, 0, 1, 2, Qt::AlignCenter);
     res->addWidget(new QLabel(QStringLiteral("Total"), pResultado), 1, 0);
     res->addWidget(new QLabel(QStringLiteral("M Grama"), pResultado), 1, 1);
-    eTotal = total(QStringLiteral("eTotal"), pResultado);
-    eMGrama = total(QStringLiteral("eMGrama"), pResultado);
+    eTotal = TotalPagina(QStringLiteral("eTotal"), pResultado);
+    eMGrama = TotalPagina(QStringLiteral("eMGrama"), pResultado);
     res->addWidget(eTotal, 2, 0);
     res->addWidget(eMGrama, 2, 1);
     rodape->addWidget(pResultado, 0, 7, 3, 1);
@@ -343,23 +266,11 @@ void TFMovimentoConta::montaTela() {
             }));
     connect(elocTexto, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
     connect(elocData, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
-    for (QWidget* w : std::initializer_list<QWidget*>{ecodigo, dtinicio, dtfinal, bPesquisar, bSair, bLancamento,
-                                                      bFechamento, bRemessa, elocTexto, elocData, bExtrato})
-        w->installEventFilter(this);
-    setTabOrder(ecodigo, dtinicio);
-    setTabOrder(dtinicio, dtfinal);
-    setTabOrder(dtfinal, cbTipo);
-    setTabOrder(cbTipo, cbMoeda);
-    setTabOrder(cbMoeda, ckEstornos);
-    setTabOrder(ckEstornos, elocTexto);
-    setTabOrder(elocTexto, elocData);
-    setTabOrder(elocData, bPesquisar);
-    setTabOrder(bPesquisar, bExtrato);
-    setTabOrder(bExtrato, bLancamento);
-    setTabOrder(bLancamento, bFechamento);
-    setTabOrder(bFechamento, bRemessa);
-    setTabOrder(bRemessa, bSair);
-    setTabOrder(bSair, DBGrid1);
+    FiltraTeclas(this, {ecodigo, dtinicio, dtfinal, bPesquisar, bSair, bLancamento, bFechamento, bRemessa, elocTexto,
+                        elocData, bExtrato});
+    OrdemTab({ecodigo, dtinicio, dtfinal, cbTipo, cbMoeda, ckEstornos, elocTexto, elocData, bPesquisar, bExtrato,
+              bLancamento, bFechamento, bRemessa, bSair, DBGrid1});
+    kit.focoInicial(ecodigo);
 }
 
 void TFMovimentoConta::showEvent(QShowEvent* e) {
@@ -419,6 +330,8 @@ void TFMovimentoConta::LocalizaConta() {
 }
 
 void TFMovimentoConta::BuscaConta(bool coresTitulos) {
+    if (!DatasValidas(this))
+        return;
     QString codigo = ecodigo->text().trimmed();
     if (codigo.isEmpty()) {
         MsgAtencao(QStringLiteral("Cliente não selecionado para a pesquisa !"), QStringLiteral("Atenção"));
@@ -512,32 +425,13 @@ void TFMovimentoConta::ordena() {
 }
 
 void TFMovimentoConta::atualizaCaixaLocaliza() {
-    const int c = sqlconta.indiceCampo(DBGrid1->campoIndex());
-    const bool data = c >= 0 && (sqlconta.campo(c).tipo == TipoCampo::Data ||
-                                 sqlconta.campo(c).tipo == TipoCampo::DataHora);
+    const bool data = CampoEhData(sqlconta, DBGrid1->campoIndex());
     caixaLocaliza->setCurrentWidget(data ? static_cast<QWidget*>(elocData) : elocTexto);
 }
 
 void TFMovimentoConta::localiza() {
-    sqlconta.removeFiltro();
-    const int c = sqlconta.indiceCampo(DBGrid1->campoIndex());
-    if (c < 0 || sqlconta.totalRegistros() == 0)
-        return;
-    QString texto;
-    if (caixaLocaliza->currentWidget() == elocData) {
-        const QString digitos = QString(elocData->text()).remove(QRegularExpression(QStringLiteral("[^0-9]")));
-        if (digitos.size() != 8)
-            return;
-        const QDate d = QDate::fromString(digitos, QStringLiteral("ddMMyyyy"));
-        if (!d.isValid())
-            return;
-        texto = d.toString(QStringLiteral("yyyy-MM-dd"));
-    } else {
-        texto = elocTexto->text();
-        if (texto.isEmpty())
-            return;
-    }
-    sqlconta.filtra(c, texto);
+    FiltraLocaliza(sqlconta, DBGrid1->campoIndex(), caixaLocaliza->currentWidget() == elocData, elocTexto->text(),
+                   elocData->text());
 }
 
 void TFMovimentoConta::mostraTotais() {
@@ -926,6 +820,8 @@ void TFMovimentoConta::bextratoClick() {
         MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
         return;
     }
+    if (!DatasValidas(this))
+        return;
     const QString tipo = contaBusca_.Tipo;
     if (tipo == u"C")
         ExtratoCliente();

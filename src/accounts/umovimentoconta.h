@@ -7,6 +7,7 @@
 #include "accounts/uextratoconta.h"
 #include "core/buscapessoa.h"
 #include "core/memdataset.h"
+#include "core/ui/paginakit.h"
 
 #include <QWidget>
 #include <functional>
@@ -24,7 +25,7 @@ class QPushButton;
 class QStackedWidget;
 class TGradeDados;
 
-class TFMovimentoConta : public QWidget {
+class TFMovimentoConta : public PaginaFechavel<QWidget> {
     Q_OBJECT
 public:
     explicit TFMovimentoConta(QWidget* parent = nullptr);
@@ -127,8 +128,9 @@ protected:
 
 private:
     void montaTela();
+    EstadoPagina estado() const;
     void mostraTotais();
-    void FormClose();
+    void FormClose() override;
     void extratoConta(const QString& tipo);
     void posicionaId(const QString& idConta);
     void ordena();
@@ -140,7 +142,6 @@ private:
     TRetPessoa contaBusca_; // the account of the last search
     ResultadoMovimentoConta resultado_;
     bool mostrado_ = false;
-    bool fechado_ = false;
 };
 
 // Registers the screen on the main window's "Conta corrente" page action.

@@ -11,8 +11,10 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/imagensgrade.h"
 #include "core/ui/urelatorio.h"
+#include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 
@@ -34,17 +36,6 @@ const QString ArquivoGrade = QStringLiteral("GridPesqCaixaOuro.ini");
 const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 const QString MascaraBruto = QStringLiteral("#,##0.00");
 
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit* total(const QString& nome, QWidget* pai) {
-    return CampoTotal(nome, pai, 110);
-}
-
 QString texto(const MemDataSet& ds, int linha, const char* campo) {
     if (linha < 0 || linha >= ds.count())
         return {};
@@ -55,9 +46,7 @@ QString texto(const MemDataSet& ds, int linha, const char* campo) {
 } // namespace
 
 void RegistraTelaPesqCaixaOuro() {
-    TFprincipal::registraTela(QStringLiteral("actP006"), [](TFprincipal& p) -> QWidget* {
-        return new TFpesqcaixaouro(&p);
-    });
+    RegistraPagina<TFpesqcaixaouro>(QStringLiteral("actP006"));
 }
 
 bool ImprimeExtratoCaixaOuro(const MemDataSet& linhas, const TotaisExtrato& totais, const QDate& inicio,
@@ -109,10 +98,8 @@ bool ImprimeExtratoCaixaOuro(const MemDataSet& linhas, const TotaisExtrato& tota
     return ImprimeRelatorio(r, layout, sessao().NomeUsuario == u"ADMIN");
 }
 
-TFpesqcaixaouro::TFpesqcaixaouro(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("Fpesqcaixaouro"));
-    setWindowTitle(QStringLiteral("Caixa Ouro"));
-    setAttribute(Qt::WA_DeleteOnClose);
+TFpesqcaixaouro::TFpesqcaixaouro(QWidget* parent) : PaginaFechavel(parent) {
+    IniciaPagina(this, QStringLiteral("Fpesqcaixaouro"), QStringLiteral("Caixa Ouro"));
     const Sessao& s = sessao();
     parametros_.codEmpresa = s.CodEmpresa;
     parametros_.contasExcluidas =
@@ -121,45 +108,27 @@ TFpesqcaixaouro::TFpesqcaixaouro(QWidget* parent) : QWidget(parent) {
 }
 
 TFpesqcaixaouro::~TFpesqcaixaouro() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFpesqcaixaouro::montaTela() {
-    auto* raiz = new QVBoxLayout(this);
-    auto* topo = new QGridLayout;
-    raiz->addLayout(topo);
-    int c = 0;
-    const auto rotulo = [&](const QString& t, QWidget* w) {
-        topo->addWidget(new QLabel(t, this), 0, c);
-        topo->addWidget(w, 1, c++);
-    };
-    dtinicio = new EditData(this);
-    dtinicio->setObjectName(QStringLiteral("dtinicio"));
-    rotulo(QStringLiteral("Data Inicial"), dtinicio);
-    dtfinal = new EditData(this);
-    dtfinal->setObjectName(QStringLiteral("dtfinal"));
-    rotulo(QStringLiteral("Data Final"), dtfinal);
+    KitPagina kit(this);
+    dtinicio = kit.data(QStringLiteral("dtinicio"), QStringLiteral("Data Inicial"));
+    dtfinal = kit.data(QStringLiteral("dtfinal"), QStringLiteral("Data Final"));
     eBruto = new EditValor(2, 2, this);
     eBruto->setObjectName(QStringLiteral("eBruto"));
-    rotulo(QStringLiteral("Bruto"), eBruto);
+    kit.campo(QStringLiteral("Bruto"), eBruto);
     eFIno = new EditValor(2, 2, this);
     eFIno->setObjectName(QStringLiteral("eFIno"));
-    rotulo(QStringLiteral("Fino"), eFIno);
-    cbModelo = new QComboBox(this);
-    cbModelo->setObjectName(QStringLiteral("cbModelo"));
-    cbModelo->addItems({QStringLiteral("Fino"), QStringLiteral("Bruto")});
-    rotulo(QStringLiteral("Modelo:"), cbModelo);
-    bPesquisar = botao(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"), this);
-    bImprimir = botao(QStringLiteral("bImprimir"), QStringLiteral("Imprimir"), this);
-    bConfAnalize = botao(QStringLiteral("bConfAnalize"), QStringLiteral("Conf. Análize"), this);
-    bSair = botao(QStringLiteral("bSair"), QStringLiteral("Sair"), this);
-    for (QPushButton* b : {bPesquisar, bImprimir, bConfAnalize, bSair})
-        topo->addWidget(b, 1, c++);
-    topo->setColumnStretch(c, 1);
+    kit.campo(QStringLiteral("Fino"), eFIno);
+    cbModelo = kit.lista(QStringLiteral("cbModelo"), QStringLiteral("Modelo:"), {QStringLiteral("Fino"), QStringLiteral("Bruto")});
+    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
+    bImprimir = kit.botaoFiltro(QStringLiteral("bImprimir"), QStringLiteral("Imprimir"));
+    bConfAnalize = kit.botaoFiltro(QStringLiteral("bConfAnalize"), QStringLiteral("Conf. Análize"));
+    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.fechaFiltros();
 
-    DBGrid1 = new TGradeDados(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    raiz->addWidget(DBGrid1, 1);
+    DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
     const QList<ColunaGrade> colunas{
         ColunaGrade::icone("TIPO1", ImagensGrade::tipo1()),
         {"DATA", "Data", 80},
@@ -185,34 +154,21 @@ void TFpesqcaixaouro::montaTela() {
     DBGrid1->ignoraOrdenacao(campos);
     DBGrid1->modelo()->defineCorMarcadas(QColor(0x00, 0xE1, 0x05));
     DBGrid1->installEventFilter(this);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &TGradeDados::linhaAceita, this, Protege([this] { ConfAnalize(); }));
 
-    auto* rodape = new QGridLayout;
-    raiz->addLayout(rodape);
-    const QStringList titulos{QStringLiteral("Saldo anterior:"), QStringLiteral("Debitos:"),
-                              QStringLiteral("Creditos:"), QStringLiteral("Saldo:")};
-    QLineEdit** brutos[] = {&eSaldoAnteriorB, &eDebitosB, &eCreditosB, &eSaldoB};
-    QLineEdit** finos[] = {&eSaldoAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF};
-    const QStringList nomes{QStringLiteral("SaldoAnterior"), QStringLiteral("Debitos"), QStringLiteral("Creditos"),
-                            QStringLiteral("Saldo")};
-    rodape->addWidget(new QLabel(QStringLiteral("Bruto:"), this), 1, 0);
-    rodape->addWidget(new QLabel(QStringLiteral("Fino:"), this), 2, 0);
-    for (int i = 0; i < 4; ++i) {
-        rodape->addWidget(new QLabel(titulos[i], this), 0, i + 1);
-        *brutos[i] = total(QStringLiteral("e") + nomes[i] + QStringLiteral("B"), this);
-        *finos[i] = total(QStringLiteral("e") + nomes[i] + QStringLiteral("F"), this);
-        rodape->addWidget(*brutos[i], 1, i + 1);
-        rodape->addWidget(*finos[i], 2, i + 1);
+    QStringList brutos, finos;
+    for (const QString& n : NomesSaldo()) {
+        brutos << QStringLiteral("e") + n + QStringLiteral("B");
+        finos << QStringLiteral("e") + n + QStringLiteral("F");
     }
-    rodape->setColumnStretch(5, 1);
+    const KitPagina::TotaisRealFino totais = kit.totaisRealFino(TitulosSaldo(), brutos, finos, QStringLiteral("Bruto:"));
+    totais.atribui({&eSaldoAnteriorB, &eDebitosB, &eCreditosB, &eSaldoB},
+                   {&eSaldoAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF});
+    totais.layout->setColumnStretch(5, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const auto item = [&](const QString& nome, const QString& t, std::function<void()> f) {
-        QAction* a = PopupMenu1->addAction(t);
-        a->setObjectName(nome);
-        connect(a, &QAction::triggered, this, Protege(std::move(f)));
+    PopupMenu1 = MenuDaGrade(DBGrid1, this);
+    const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
+        return ItemMenu(PopupMenu1, nome, texto, std::move(f));
     };
     item(QStringLiteral("Apagar"), QStringLiteral("Apagar"), [this] { Deletaconta(); });
     PopupMenu1->addSeparator();
@@ -220,25 +176,14 @@ void TFpesqcaixaouro::montaTela() {
     item(QStringLiteral("Desmarcar"), QStringLiteral("Desmarcar"), [this] { Marca(false); });
     item(QStringLiteral("MarcarTodos"), QStringLiteral("Marcar todos"), [this] { MarcaTodos(true); });
     item(QStringLiteral("DesmarcarTodos"), QStringLiteral("Desmarcar todos"), [this] { MarcaTodos(false); });
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 
     connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(); }));
     connect(bImprimir, &QPushButton::clicked, this, Protege([this] { Imprimir(); }));
     connect(bConfAnalize, &QPushButton::clicked, this, Protege([this] { ConfAnalize(); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{dtinicio, dtfinal, eBruto, eFIno, cbModelo, bPesquisar,
-                                                      bImprimir, bConfAnalize, bSair})
-        w->installEventFilter(this);
-    setTabOrder(dtinicio, dtfinal);
-    setTabOrder(dtfinal, eBruto);
-    setTabOrder(eBruto, eFIno);
-    setTabOrder(eFIno, cbModelo);
-    setTabOrder(cbModelo, bPesquisar);
-    setTabOrder(bPesquisar, bImprimir);
-    setTabOrder(bImprimir, bConfAnalize);
-    setTabOrder(bConfAnalize, bSair);
-    setTabOrder(bSair, DBGrid1);
+    FiltraTeclas(this, {dtinicio, dtfinal, eBruto, eFIno, cbModelo, bPesquisar, bImprimir, bConfAnalize, bSair});
+    OrdemTab({dtinicio, dtfinal, eBruto, eFIno, cbModelo, bPesquisar, bImprimir, bConfAnalize, bSair, DBGrid1});
+    kit.focoInicial(dtinicio);
 }
 
 void TFpesqcaixaouro::showEvent(QShowEvent* e) {
@@ -254,6 +199,8 @@ void TFpesqcaixaouro::showEvent(QShowEvent* e) {
 }
 
 void TFpesqcaixaouro::BuscaConta() {
+    if (!DatasValidas(this))
+        return;
     FiltroCaixaOuro f;
     f.inicio = dtinicio->data();
     f.fim = dtfinal->data();
@@ -305,6 +252,8 @@ void TFpesqcaixaouro::MarcaTodos(bool sim) {
 }
 
 void TFpesqcaixaouro::Imprimir() {
+    if (!DatasValidas(this))
+        return;
     if (!sqlconta.vazio())
         DBGrid1->defineLinhaAtual(0);
     ImprimeExtratoCaixaOuro(sqlconta, totais_, inicioBusca_, fimBusca_, cbModelo->currentIndex() == 0);
@@ -365,15 +314,7 @@ bool TFpesqcaixaouro::eventFilter(QObject* o, QEvent* e) {
     return QWidget::eventFilter(o, e);
 }
 
-void TFpesqcaixaouro::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
-}
-
 void TFpesqcaixaouro::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     const QString ini = sessao().ArquivoIniUsuario;
     GravaIniData(Secao, ini, QStringLiteral("dtinicio"), dtinicio->data());
     GravaIniData(Secao, ini, QStringLiteral("dtfinal"), dtfinal->data());

@@ -6,6 +6,7 @@
 
 #include "accounts/caixaouro.h"
 #include "core/memdataset.h"
+#include "core/ui/paginakit.h"
 
 #include <QDate>
 #include <QWidget>
@@ -22,7 +23,7 @@ class TGradeDados;
 // The name under which the gold library registers the assay result check (AbreTela).
 inline constexpr char TelaConferenciaAnalize[] = "TFconferencia_analize";
 
-class TFpesqcaixaouro : public QWidget {
+class TFpesqcaixaouro : public PaginaFechavel<QWidget> {
     Q_OBJECT
 public:
     explicit TFpesqcaixaouro(QWidget* parent = nullptr);
@@ -60,12 +61,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void montaTela();
-    void FormClose();
+    void FormClose() override;
     void mostraTotais();
 
     TotaisExtrato totais_;
@@ -73,7 +73,6 @@ private:
     QDate inicioBusca_;
     QDate fimBusca_;
     bool mostrado_ = false;
-    bool fechado_ = false;
 };
 
 // Prints the gold cash statement of `linhas` in the model "Fino" (true) or "Bruto": the warning

@@ -12,8 +12,10 @@
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/imagensgrade.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/uticketimp.h"
 #include "shell/trataexcecao.h"
+#include "shell/paginaprincipal.h"
 #include "shell/uprincipal.h"
 
 #include <QAction>
@@ -37,16 +39,6 @@ const QString Secao = QStringLiteral("PesqConta");
 const QString ArquivoGrade = QStringLiteral("GridPesqConta");
 const QString MascaraReal = QStringLiteral("R$ ,0.00;-R$ ,0.00");
 const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
-
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    return b;
-}
-
-QLineEdit* total(const QString& nome, QWidget* pai) {
-    return CampoTotal(nome, pai, 110);
-}
 
 // The filter field of a sort column: the credit and debit columns search the amount.
 QString campoFiltro(const QString& campo) {
@@ -82,18 +74,10 @@ QWidget* CriaPesqConta(QWidget* parent) {
 }
 
 void RegistraTelaPesqConta() {
-    TFprincipal::registraTela(QStringLiteral("actP002"), [](TFprincipal& p) -> QWidget* {
-        auto* t = new TFpesqConta(&p);
-        QPointer<TFprincipal> principal(&p);
-        t->podeLancar = [principal] {
-            QAction* a = principal ? principal->acao(QStringLiteral("actL002")) : nullptr;
-            return a && a->isEnabled();
-        };
-        return t;
-    });
+    RegistraPaginaComLancamento<TFpesqConta>(QStringLiteral("actP002"), QStringLiteral("actL002"));
 }
 
-TFpesqConta::TFpesqConta(QWidget* parent) : QWidget(parent) {
+TFpesqConta::TFpesqConta(QWidget* parent) : PaginaFechavel(parent) {
     setObjectName(QStringLiteral("FpesqConta"));
     setWindowTitle(QStringLiteral("Caixa Dinheiro"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -106,57 +90,37 @@ TFpesqConta::TFpesqConta(QWidget* parent) : QWidget(parent) {
     parametros_.contasExcluidas = CodigosContaLista(sessao().ContaRemessaOuro.trimmed());
     parametros_.mostraOuro = DM().qrParametros.texto(QStringLiteral("MOSTRAOURO_CAIXA_DH")) != u"N";
     montaTela();
-    CarregaColunasGrid(Grid, ArquivoGrade);
     // The saved dates are read with the sort state; the server date replaces them when shown.
-    RestauraEstadoGrade(Grid, Secao, QStringLiteral("DATA"), false);
-    datacaixa->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("datacaixa")));
-    datafinal->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("datafinal")));
+    RestauraPagina(Grid, estado(), QStringLiteral("DATA"), false);
+}
+
+EstadoPagina TFpesqConta::estado() const {
+    return {Secao, ArquivoGrade, {datacaixa, datafinal}};
 }
 
 TFpesqConta::~TFpesqConta() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFpesqConta::montaTela() {
-    auto* raiz = new QVBoxLayout(this);
-    auto* topo = new QGridLayout;
-    raiz->addLayout(topo);
-    int c = 0;
-    const auto rotulo = [&](const QString& t, QWidget* w) {
-        topo->addWidget(new QLabel(t, this), 0, c);
-        topo->addWidget(w, 1, c++);
-    };
-    datacaixa = new EditData(this);
-    datacaixa->setObjectName(QStringLiteral("datacaixa"));
-    rotulo(QStringLiteral("Data Inicial:"), datacaixa);
-    datafinal = new EditData(this);
-    datafinal->setObjectName(QStringLiteral("datafinal"));
-    rotulo(QStringLiteral("Data Final:"), datafinal);
-    caixaLocaliza = new QStackedWidget(this);
-    elocTexto = new EditMaiusculo(this);
-    elocTexto->setObjectName(QStringLiteral("elocTexto"));
-    elocData = new QLineEdit(this);
-    elocData->setObjectName(QStringLiteral("elocData"));
-    elocData->setInputMask(QStringLiteral("99/99/9999"));
-    caixaLocaliza->addWidget(elocTexto);
-    caixaLocaliza->addWidget(elocData);
+    KitPagina kit(this);
+    datacaixa = kit.data(QStringLiteral("datacaixa"), QStringLiteral("Data Inicial:"));
+    datafinal = kit.data(QStringLiteral("datafinal"), QStringLiteral("Data Final:"));
+    const KitPagina::Localiza loc = kit.localiza();
+    caixaLocaliza = loc.caixa;
+    elocTexto = loc.texto;
+    elocData = loc.data;
     caixaLocaliza->setMinimumWidth(160);
-    caixaLocaliza->setMaximumHeight(elocTexto->sizeHint().height());
-    rotulo(QStringLiteral("Localizar:"), caixaLocaliza);
     lblFiltro = new QLabel(this);
     lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
-    topo->addWidget(lblFiltro, 2, 2, 1, 3);
-    bPesquisar = botao(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"), this);
-    bImprimir = botao(QStringLiteral("bImprimir"), QStringLiteral("Imprimir"), this);
-    bLancamento = botao(QStringLiteral("bLancamento"), QStringLiteral("Lançamento"), this);
-    bSair = botao(QStringLiteral("bSair"), QStringLiteral("Sair"), this);
-    for (QPushButton* b : {bPesquisar, bImprimir, bLancamento, bSair})
-        topo->addWidget(b, 1, c++);
-    topo->setColumnStretch(c, 1);
+    kit.filtros()->addWidget(lblFiltro, 2, 2, 1, 3);
+    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
+    bImprimir = kit.botaoFiltro(QStringLiteral("bImprimir"), QStringLiteral("Imprimir"));
+    bLancamento = kit.botaoFiltro(QStringLiteral("bLancamento"), QStringLiteral("Lançamento"));
+    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.fechaFiltros();
 
-    Grid = new TGradeDados(this);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    raiz->addWidget(Grid, 1);
+    Grid = kit.grade(QStringLiteral("Grid"));
     using namespace ImagensGrade;
     const QList<ColunaGrade> colunas{
         ColunaGrade::icone("TIPO1", tipo1()),
@@ -187,25 +151,11 @@ void TFpesqConta::montaTela() {
         Protegido([&] { ordena(campo, direcao); });
     });
     Grid->installEventFilter(this);
-    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    auto* rodape = new QGridLayout;
-    raiz->addLayout(rodape);
-    const QStringList titulos{QStringLiteral("Saldo anterior:"), QStringLiteral("Debitos:"),
-                              QStringLiteral("Creditos:"), QStringLiteral("Saldo:")};
-    QLineEdit** reais[] = {&eSaldoAnteriorR, &eDebitosR, &eCreditosR, &eSaldoR};
-    QLineEdit** finos[] = {&eSaldoAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF};
-    const QStringList nomes{QStringLiteral("SaldoAnterior"), QStringLiteral("Debitos"), QStringLiteral("Creditos"),
-                            QStringLiteral("Saldo")};
-    rodape->addWidget(new QLabel(QStringLiteral("Real:"), this), 1, 0);
-    rodape->addWidget(new QLabel(QStringLiteral("Fino:"), this), 2, 0);
-    for (int i = 0; i < 4; ++i) {
-        rodape->addWidget(new QLabel(titulos[i], this), 0, i + 1);
-        *reais[i] = total(QStringLiteral("e") + nomes[i] + QStringLiteral("R"), this);
-        *finos[i] = total(QStringLiteral("e") + nomes[i] + QStringLiteral("F"), this);
-        rodape->addWidget(*reais[i], 1, i + 1);
-        rodape->addWidget(*finos[i], 2, i + 1);
-    }
+    const KitPagina::TotaisRealFino totais = kit.totaisRealFino(TitulosSaldo(), NomesSaldo());
+    QGridLayout* rodape = totais.layout;
+    totais.atribui({&eSaldoAnteriorR, &eDebitosR, &eCreditosR, &eSaldoR},
+            {&eSaldoAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF});
     lblTempo = new QLabel(QStringLiteral("Tempo "), this);
     lblTempo->setObjectName(QStringLiteral("lblTempo"));
     lblRegistros = new QLabel(QStringLiteral("Registros "), this);
@@ -214,13 +164,9 @@ void TFpesqConta::montaTela() {
     rodape->addWidget(lblRegistros, 2, 5);
     rodape->setColumnStretch(6, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = MenuDaGrade(Grid, this);
     const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
-        QAction* a = PopupMenu1->addAction(texto);
-        a->setObjectName(nome);
-        connect(a, &QAction::triggered, this, Protege(std::move(f)));
-        return a;
+        return ItemMenu(PopupMenu1, nome, texto, std::move(f));
     };
     item(QStringLiteral("ImprimirRecibo"), QStringLiteral("Imprimir Recibo"), [this] { ImprimeRecibo(false, false); });
     item(QStringLiteral("EnviarWhatsAppRecibo"), QStringLiteral("Enviar WhatsApp Recibo"),
@@ -236,8 +182,6 @@ void TFpesqConta::montaTela() {
     item(QStringLiteral("Estornar"), QStringLiteral("Estornar"), [this] { EstonaConta(); });
     PopupMenu1->addSeparator();
     item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"), [this] { ConfigurarColunas(); });
-    connect(Grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(Grid->viewport()->mapToGlobal(p)); });
 
     connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { Buscaconta(true); }));
     connect(bImprimir, &QPushButton::clicked, this, Protege([this] { Imprimir(); }));
@@ -245,17 +189,9 @@ void TFpesqConta::montaTela() {
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
     connect(elocTexto, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
     connect(elocData, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
-    for (QWidget* w : {static_cast<QWidget*>(bPesquisar), static_cast<QWidget*>(bImprimir),
-                       static_cast<QWidget*>(datacaixa)})
-        w->installEventFilter(this);
-    setTabOrder(datacaixa, datafinal);
-    setTabOrder(datafinal, elocTexto);
-    setTabOrder(elocTexto, elocData);
-    setTabOrder(elocData, bPesquisar);
-    setTabOrder(bPesquisar, bImprimir);
-    setTabOrder(bImprimir, bLancamento);
-    setTabOrder(bLancamento, bSair);
-    setTabOrder(bSair, Grid);
+    FiltraTeclas(this, {bPesquisar, bImprimir, datacaixa});
+    OrdemTab({datacaixa, datafinal, elocTexto, elocData, bPesquisar, bImprimir, bLancamento, bSair, Grid});
+    kit.focoInicial(datacaixa);
 }
 
 void TFpesqConta::showEvent(QShowEvent* e) {
@@ -271,6 +207,8 @@ void TFpesqConta::showEvent(QShowEvent* e) {
 }
 
 void TFpesqConta::Buscaconta(bool coresTitulos) {
+    if (!DatasValidas(this))
+        return;
     if (datacaixa->data().isNull()) {
         MsgAtencao(QStringLiteral("Informe uma data para o caixa."), QStringLiteral("Atenção"));
         datacaixa->setFocus();
@@ -353,35 +291,17 @@ void TFpesqConta::AtualizaPesquisa() {
 }
 
 void TFpesqConta::atualizaCaixaLocaliza() {
-    const int c = sqlconta.indiceCampo(campoFiltro(Grid->campoIndex()));
-    const bool data = c >= 0 && (sqlconta.campo(c).tipo == TipoCampo::Data ||
-                                 sqlconta.campo(c).tipo == TipoCampo::DataHora);
+    const bool data = CampoEhData(sqlconta, campoFiltro(Grid->campoIndex()));
     caixaLocaliza->setCurrentWidget(data ? static_cast<QWidget*>(elocData) : elocTexto);
 }
 
 void TFpesqConta::localiza() {
-    sqlconta.removeFiltro();
     lblFiltro->clear();
     const QString campo = campoFiltro(Grid->campoIndex());
-    const int c = sqlconta.indiceCampo(campo);
-    if (c < 0 || sqlconta.totalRegistros() == 0)
-        return;
-    QString texto;
-    if (caixaLocaliza->currentWidget() == elocData) {
-        const QString digitos = QString(elocData->text()).remove(QRegularExpression(QStringLiteral("[^0-9]")));
-        if (digitos.size() != 8)
-            return;
-        const QDate d = QDate::fromString(digitos, QStringLiteral("ddMMyyyy"));
-        if (!d.isValid())
-            return;
-        texto = d.toString(QStringLiteral("yyyy-MM-dd"));
-    } else {
-        texto = elocTexto->text();
-        if (texto.isEmpty())
-            return;
-    }
-    sqlconta.filtra(c, texto);
-    lblFiltro->setText(QStringLiteral("%1 = '*%2*'").arg(campo, texto));
+    const QString texto = FiltraLocaliza(sqlconta, campo, caixaLocaliza->currentWidget() == elocData,
+                                         elocTexto->text(), elocData->text());
+    if (!texto.isEmpty())
+        lblFiltro->setText(QStringLiteral("%1 = '*%2*'").arg(campo, texto));
 }
 
 void TFpesqConta::Lancamento() {
@@ -455,6 +375,8 @@ void TFpesqConta::ConfigurarColunas() {
 }
 
 void TFpesqConta::Imprimir() {
+    if (!DatasValidas(this))
+        return;
     if (abreExtrato)
         abreExtrato(*this);
 }
@@ -487,22 +409,6 @@ bool TFpesqConta::eventFilter(QObject* o, QEvent* e) {
     return QWidget::eventFilter(o, e);
 }
 
-void TFpesqConta::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
-}
-
 void TFpesqConta::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
-    try {
-        SalvaColunasGrid(Grid, ArquivoGrade);
-    } catch (const std::exception& e) {
-        qWarning("%s", e.what());
-    }
-    QVariantMap filtros;
-    filtros.insert(QStringLiteral("datacaixa"), datacaixa->data());
-    filtros.insert(QStringLiteral("datafinal"), datafinal->data());
-    GravaEstadoGrade(Grid, Secao, filtros);
+    GravaPagina(Grid, estado());
 }

@@ -6,6 +6,7 @@
 
 #include "accounts/caixadinheiro.h"
 #include "core/memdataset.h"
+#include "core/ui/paginakit.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -21,7 +22,7 @@ class QPushButton;
 class QStackedWidget;
 class TGradeDados;
 
-class TFpesqConta : public QWidget {
+class TFpesqConta : public PaginaFechavel<QWidget> {
     Q_OBJECT
 public:
     explicit TFpesqConta(QWidget* parent = nullptr);
@@ -81,12 +82,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void montaTela();
-    void FormClose();
+    EstadoPagina estado() const;
+    void FormClose() override;
     void ordena(const QString& campo, const QString& direcao);
     void localiza();
     void atualizaCaixaLocaliza();
@@ -98,7 +99,6 @@ private:
     QDate inicioBusca_;
     QDate fimBusca_;
     bool mostrado_ = false;
-    bool fechado_ = false;
 };
 
 QWidget* CriaPesqConta(QWidget* parent);

@@ -8,6 +8,7 @@
 #include "core/ui/gradedados.h"
 #include "core/ui/imagensgrade.h"
 #include "shell/trataexcecao.h"
+#include "shell/paginaprincipal.h"
 #include "shell/uprincipal.h"
 
 #include <QAction>
@@ -30,15 +31,7 @@ void abreLancamentoPadrao(TelaContaCasa& tela, const QString& codigo, const QStr
 } // namespace
 
 void RegistraTelaContaDespesas() {
-    TFprincipal::registraTela(QStringLiteral("actP005"), [](TFprincipal& p) -> QWidget* {
-        auto* t = new TFpesqcontaDespesas(&p);
-        QPointer<TFprincipal> principal(&p);
-        t->podeLancar = [principal] {
-            QAction* a = principal ? principal->acao(QStringLiteral("actL004")) : nullptr;
-            return a && a->isEnabled();
-        };
-        return t;
-    });
+    RegistraPaginaComLancamento<TFpesqcontaDespesas>(QStringLiteral("actP005"), QStringLiteral("actL004"));
 }
 
 TFpesqcontaDespesas::TFpesqcontaDespesas(QWidget* parent)
@@ -55,7 +48,7 @@ TFpesqcontaDespesas::TFpesqcontaDespesas(QWidget* parent)
 }
 
 TFpesqcontaDespesas::~TFpesqcontaDespesas() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFpesqcontaDespesas::defineColunas() {

@@ -11,8 +11,11 @@
 #include "core/ui/campos.h"
 #include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/imagensgrade.h"
 #include "core/ui/urelatorio.h"
+#include "shell/paginaprincipal.h"
+#include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/upesqcli.h"
 #include "shell/uprincipal.h"
@@ -43,13 +46,6 @@ const QString Secao = QStringLiteral("PesqContaApagado");
 const QString ArquivoGrade = QStringLiteral("GridPesqContaApagado.ini");
 const QString MascaraReal = QStringLiteral(" ,0.00");
 const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
-
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
 
 bool enter(const QKeyEvent* k) {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -88,37 +84,20 @@ bool ImprimeExtratoContaApagada(const MemDataSet& linhas, const TotaisContasApag
                               subFino ? QStringLiteral("Sub-Total Fino") : QStringLiteral("Sub-Total Real"));
             rep.setObjectText(QStringLiteral("Memo24"), subFino ? QStringLiteral("[SAnteriorO]") : QStringLiteral("[SAnteriorR]"));
         });
-        r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
-            QVariant v;
-            if (ValorVariavelRelatorio(n, v))
-                return v;
-            const auto eh = [&](const char* x) { return n.compare(QLatin1String(x), Qt::CaseInsensitive) == 0; };
-            if (eh("NomeRel"))
-                return QStringLiteral("Extrato de conta apagado");
-            if (eh("CodConta"))
-                return o.codConta;
-            if (eh("NomeConta"))
-                return o.nomeConta;
-            if (eh("DataIniLanc"))
-                return o.dataIni;
-            if (eh("DataFinlanc"))
-                return o.dataFin;
-            if (eh("CreditosR"))
-                return QVariant::fromValue(t.creditosReal);
-            if (eh("DebitosR"))
-                return QVariant::fromValue(t.debitosReal);
-            if (eh("SAtualR"))
-                return QVariant::fromValue(t.saldoReal());
-            if (eh("CreditosO"))
-                return QVariant::fromValue(t.creditosFino);
-            if (eh("DebitosO"))
-                return QVariant::fromValue(t.debitosFino);
-            if (eh("SAtualO"))
-                return QVariant::fromValue(t.saldoFino());
-            if (eh("SAnteriorR") || eh("SAnteriorO") || eh("MediaFino"))
-                return QVariant::fromValue(Decimal());
-            return std::nullopt;
-        });
+        DefineVariaveis(r, {{QStringLiteral("NomeRel"), QStringLiteral("Extrato de conta apagado")},
+                            {QStringLiteral("CodConta"), o.codConta},
+                            {QStringLiteral("NomeConta"), o.nomeConta},
+                            {QStringLiteral("DataIniLanc"), o.dataIni},
+                            {QStringLiteral("DataFinlanc"), o.dataFin},
+                            {QStringLiteral("CreditosR"), QVariant::fromValue(t.creditosReal)},
+                            {QStringLiteral("DebitosR"), QVariant::fromValue(t.debitosReal)},
+                            {QStringLiteral("SAtualR"), QVariant::fromValue(t.saldoReal())},
+                            {QStringLiteral("CreditosO"), QVariant::fromValue(t.creditosFino)},
+                            {QStringLiteral("DebitosO"), QVariant::fromValue(t.debitosFino)},
+                            {QStringLiteral("SAtualO"), QVariant::fromValue(t.saldoFino())},
+                            {QStringLiteral("SAnteriorR"), QVariant::fromValue(Decimal())},
+                            {QStringLiteral("SAnteriorO"), QVariant::fromValue(Decimal())},
+                            {QStringLiteral("MediaFino"), QVariant::fromValue(Decimal())}});
         const bool rodou = ImprimeRelatorio(r, QStringLiteral("extratocontapagado.lrf"), o.editar, pdf, somentePdf);
         if (rodou && o.whatsApp && !o.editar && arquivoPdf.isEmpty() && enviaWhatsApp)
             enviaWhatsApp(pdf);
@@ -129,12 +108,10 @@ bool ImprimeExtratoContaApagada(const MemDataSet& linhas, const TotaisContasApag
 }
 
 void RegistraTelaContasApagadas() {
-    TFprincipal::registraTela(QStringLiteral("actK014"), [](TFprincipal& p) -> QWidget* {
-        return new TFpesqcontaapagada(&p);
-    });
+    RegistraPagina<TFpesqcontaapagada>(QStringLiteral("actK014"));
 }
 
-TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : QDialog(parent) {
+TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : PaginaFechavel(parent) {
     setObjectName(QStringLiteral("Fpesqcontaapagada"));
     setWindowTitle(QStringLiteral("Contas apagadas"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -144,84 +121,41 @@ TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : QDialog(parent) {
     };
     enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
 
-    auto* raiz = new QVBoxLayout(this);
-    auto* topo = new QGridLayout;
-    raiz->addLayout(topo);
-    int c = 0;
-    const auto rotulo = [&](const QString& t, QWidget* w, int largura = 1) {
-        auto* l = new QLabel(t, this);
-        l->setBuddy(w);
-        topo->addWidget(l, 0, c);
-        topo->addWidget(w, 1, c, 1, largura);
-        c += largura;
-    };
-    ecod = new QLineEdit(this);
-    ecod->setObjectName(QStringLiteral("ecod"));
-    ecod->setMaximumWidth(80);
-    rotulo(QStringLiteral("Conta"), ecod);
-    edNome = new QLineEdit(this);
-    edNome->setObjectName(QStringLiteral("edNome"));
-    edNome->setReadOnly(true);
-    edNome->setFocusPolicy(Qt::NoFocus);
+    KitPagina kit(this);
+    const KitPagina::Conta conta = kit.conta(QStringLiteral("Conta"), QStringLiteral("ecod"), QStringLiteral("edNome"));
+    ecod = conta.codigo;
+    edNome = conta.nome;
     edNome->setMinimumWidth(200);
-    topo->addWidget(edNome, 1, c++);
-    dtinicio = new EditData(this);
-    dtinicio->setObjectName(QStringLiteral("dtinicio"));
-    rotulo(QStringLiteral("Data inicial"), dtinicio);
-    dtfinal = new EditData(this);
-    dtfinal->setObjectName(QStringLiteral("dtfinal"));
-    rotulo(QStringLiteral("Data final"), dtfinal);
-    cbTipo = new QComboBox(this);
-    cbTipo->setObjectName(QStringLiteral("cbTipo"));
-    cbTipo->addItems({QStringLiteral("Todos"), QStringLiteral("Credito"), QStringLiteral("Debito")});
-    rotulo(QStringLiteral("Tipo"), cbTipo);
-    cbMoeda = new QComboBox(this);
-    cbMoeda->setObjectName(QStringLiteral("cbMoeda"));
-    cbMoeda->addItems({QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
-    rotulo(QStringLiteral("Moeda"), cbMoeda);
-    cbDataFiltro = new QComboBox(this);
-    cbDataFiltro->setObjectName(QStringLiteral("cbDataFiltro"));
-    cbDataFiltro->addItems({QStringLiteral("Emissão"), QStringLiteral("Exclusão")});
-    rotulo(QStringLiteral("Data Filtro"), cbDataFiltro);
+    dtinicio = kit.data(QStringLiteral("dtinicio"), QStringLiteral("Data inicial"));
+    dtfinal = kit.data(QStringLiteral("dtfinal"), QStringLiteral("Data final"));
+    cbTipo = kit.lista(QStringLiteral("cbTipo"), QStringLiteral("Tipo"),
+                       {QStringLiteral("Todos"), QStringLiteral("Credito"), QStringLiteral("Debito")});
+    cbMoeda = kit.lista(QStringLiteral("cbMoeda"), QStringLiteral("Moeda"),
+                        {QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
+    cbDataFiltro = kit.lista(QStringLiteral("cbDataFiltro"), QStringLiteral("Data Filtro"),
+                             {QStringLiteral("Emissão"), QStringLiteral("Exclusão")});
     caixaLocaliza = new TCaixaLocaliza(this);
     caixaLocaliza->setMinimumWidth(150);
-    rotulo(QStringLiteral("Localizar:"), caixaLocaliza);
+    kit.campo(QStringLiteral("Localizar:"), caixaLocaliza);
     lblFiltro = new QLabel(this);
     lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
-    topo->addWidget(lblFiltro, 2, c - 1, 1, 4);
-    bPesquisar = botao(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"), this);
-    bExtrato = botao(QStringLiteral("bExtrato"), QStringLiteral("Extrato"), this);
-    bSair = botao(QStringLiteral("bSair"), QStringLiteral("Sair"), this);
-    for (QPushButton* b : {bPesquisar, bExtrato, bSair})
-        topo->addWidget(b, 1, c++);
-    topo->setColumnStretch(c, 1);
+    kit.filtros()->addWidget(lblFiltro, 2, 7, 1, 4);
+    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
+    bExtrato = kit.botaoFiltro(QStringLiteral("bExtrato"), QStringLiteral("Extrato"));
+    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.fechaFiltros();
 
-    DBGrid1 = new TGradeDados(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    raiz->addWidget(DBGrid1, 1);
+    DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
     lblFiltro->setText(QStringLiteral("Buscando Grid"));
 
-    auto* rodape = new QGridLayout;
-    raiz->addLayout(rodape);
+    const KitPagina::TotaisRealFino totais = kit.totaisRealFino(
+        {QStringLiteral("Debitos:"), QStringLiteral("Creditos:"), QStringLiteral("Saldo:"), QStringLiteral("Saldo Período:")},
+        {QStringLiteral("Debitos"), QStringLiteral("Creditos"), QStringLiteral("Saldo"), QStringLiteral("SaldoPeriodo")});
+    totais.atribui({&eDebitosR, &eCreditosR, &eSaldoR, &eSaldoPeriodoR}, {&eDebitosF, &eCreditosF, &eSaldoF, &eSaldoPeriodoF});
     lblRegistros = new QLabel(QStringLiteral("Regs: 0.00"), this);
     lblRegistros->setObjectName(QStringLiteral("lblRegistros"));
-    rodape->addWidget(lblRegistros, 1, 0);
-    const QStringList titulos{QStringLiteral("Debitos:"), QStringLiteral("Creditos:"), QStringLiteral("Saldo:"),
-                              QStringLiteral("Saldo Período:")};
-    const QStringList nomes{QStringLiteral("Debitos"), QStringLiteral("Creditos"), QStringLiteral("Saldo"),
-                            QStringLiteral("SaldoPeriodo")};
-    QLineEdit** reais[] = {&eDebitosR, &eCreditosR, &eSaldoR, &eSaldoPeriodoR};
-    QLineEdit** finos[] = {&eDebitosF, &eCreditosF, &eSaldoF, &eSaldoPeriodoF};
-    rodape->addWidget(new QLabel(QStringLiteral("Real:"), this), 1, 1);
-    rodape->addWidget(new QLabel(QStringLiteral("Fino:"), this), 2, 1);
-    for (int i = 0; i < 4; ++i) {
-        rodape->addWidget(new QLabel(titulos[i], this), 0, i + 2);
-        *reais[i] = CampoTotal(QStringLiteral("e") + nomes[i] + QStringLiteral("R"), this, 110);
-        *finos[i] = CampoTotal(QStringLiteral("e") + nomes[i] + QStringLiteral("F"), this, 110);
-        rodape->addWidget(*reais[i], 1, i + 2);
-        rodape->addWidget(*finos[i], 2, i + 2);
-    }
-    rodape->setColumnStretch(6, 1);
+    totais.layout->addWidget(lblRegistros, 1, 5);
+    totais.layout->setColumnStretch(6, 1);
 
     // The result's structure from an empty run, one index per field.
     {
@@ -264,13 +198,9 @@ TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : QDialog(parent) {
         Protegido([&] { ordena(campo, direcao); });
     });
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = MenuDaGrade(DBGrid1, this);
     const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
-        QAction* a = PopupMenu1->addAction(texto);
-        a->setObjectName(nome);
-        connect(a, &QAction::triggered, this, Protege(std::move(f)));
-        return a;
+        return ItemMenu(PopupMenu1, nome, texto, std::move(f));
     };
     item(QStringLiteral("ImprimirRecibo"), QStringLiteral("Imprimir Recibo"), [this] { ImprimeRecibo(); });
     item(QStringLiteral("EnviarWhatsAppRecibo"), QStringLiteral("Enviar WhatsApp Recibo"), [this] { ImprimeRecibo(); });
@@ -280,9 +210,6 @@ TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : QDialog(parent) {
     item(QStringLiteral("Apagar"), QStringLiteral("Apagar"), [this] { Apagar(); });
     item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"),
          [this] { ConfiguraColunasGrid(DBGrid1, ArquivoGrade, this); });
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 
     connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(true); }));
     connect(bExtrato, &QPushButton::clicked, this, Protege([this] { Extrato(); }));
@@ -291,23 +218,14 @@ TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : QDialog(parent) {
     connect(caixaLocaliza->elocData, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
     connect(caixaLocaliza, &TCaixaLocaliza::limpou, this, Protege([this] { localiza(); }));
     connect(caixaLocaliza, &TCaixaLocaliza::desceParaGrade, this, [this] { DBGrid1->setFocus(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{ecod, dtinicio, dtfinal, bPesquisar, bExtrato,
-                                                     caixaLocaliza->elocTexto})
-        w->installEventFilter(this);
-    setTabOrder(ecod, dtinicio);
-    setTabOrder(dtinicio, dtfinal);
-    setTabOrder(dtfinal, cbTipo);
-    setTabOrder(cbTipo, cbMoeda);
-    setTabOrder(cbMoeda, cbDataFiltro);
-    setTabOrder(cbDataFiltro, bPesquisar);
-    setTabOrder(bPesquisar, bExtrato);
-    setTabOrder(bExtrato, bSair);
-    setTabOrder(bSair, DBGrid1);
+    FiltraTeclas(this, {ecod, dtinicio, dtfinal, bPesquisar, bExtrato, caixaLocaliza->elocTexto});
+    OrdemTab({ecod, dtinicio, dtfinal, cbTipo, cbMoeda, cbDataFiltro, bPesquisar, bExtrato, bSair, DBGrid1});
     mostraTotais();
+    kit.focoInicial(ecod);
 }
 
 TFpesqcontaapagada::~TFpesqcontaapagada() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFpesqcontaapagada::showEvent(QShowEvent* e) {
@@ -321,15 +239,7 @@ void TFpesqcontaapagada::showEvent(QShowEvent* e) {
     ecod->setFocus();
 }
 
-void TFpesqcontaapagada::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QDialog::closeEvent(e);
-}
-
 void TFpesqcontaapagada::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     try {
         SalvaColunasGrid(DBGrid1, ArquivoGrade);
         QVariantMap filtros;
@@ -342,6 +252,8 @@ void TFpesqcontaapagada::FormClose() {
 }
 
 void TFpesqcontaapagada::BuscaConta(bool corTitulos) {
+    if (!DatasValidas(this))
+        return;
     FiltroContasApagadas f;
     f.codEmpresa = sessao().CodEmpresa;
     f.codigo = ecod->text().trimmed();
@@ -391,34 +303,18 @@ void TFpesqcontaapagada::ordena(const QString& campo, const QString& direcao) {
 }
 
 void TFpesqcontaapagada::mostraCaixaLocaliza() {
-    const int c = sqlconta.indiceCampo(DBGrid1->campoIndex());
-    const bool data = c >= 0 && (sqlconta.campo(c).tipo == TipoCampo::Data || sqlconta.campo(c).tipo == TipoCampo::DataHora);
+    const bool data = CampoEhData(sqlconta, DBGrid1->campoIndex());
     caixaLocaliza->mostra(data ? TCaixaLocaliza::Tipo::Data : TCaixaLocaliza::Tipo::Texto);
 }
 
 void TFpesqcontaapagada::localiza() {
-    sqlconta.removeFiltro();
     const QString campo = DBGrid1->campoIndex();
-    if (caixaLocaliza->tipo() == TCaixaLocaliza::Tipo::Data) {
-        QString digitos = caixaLocaliza->elocData->text();
-        digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
-        const QDate d = QDate::fromString(digitos, QStringLiteral("ddMMyyyy"));
-        if (digitos.size() == 8 && d.isValid() && sqlconta.totalRegistros() > 0 && sqlconta.indiceCampo(campo) >= 0) {
-            const QString iso = d.toString(Qt::ISODate);
-            sqlconta.filtra(campo, iso);
-            lblFiltro->setText(QStringLiteral("%1 = '*%2*'").arg(campo, iso));
-        } else {
-            lblFiltro->clear();
-        }
-        return;
-    }
-    const QString texto = caixaLocaliza->elocTexto->text();
-    if (!texto.isEmpty() && sqlconta.totalRegistros() > 0 && sqlconta.indiceCampo(campo) >= 0) {
-        sqlconta.filtra(campo, texto);
-        lblFiltro->setText(QStringLiteral("%1 = '*%2*'").arg(campo, texto));
-    } else {
+    const QString texto = FiltraLocaliza(sqlconta, campo, caixaLocaliza->tipo() == TCaixaLocaliza::Tipo::Data,
+                                         caixaLocaliza->elocTexto->text(), caixaLocaliza->elocData->text());
+    if (texto.isEmpty())
         lblFiltro->clear();
-    }
+    else
+        lblFiltro->setText(QStringLiteral("%1 = '*%2*'").arg(campo, texto));
 }
 
 void TFpesqcontaapagada::LocalizaConta() {
@@ -449,6 +345,8 @@ void TFpesqcontaapagada::LocalizaConta() {
 }
 
 void TFpesqcontaapagada::Extrato() {
+    if (!DatasValidas(this))
+        return;
     if (!buscou_ || ultima_.codigo.isEmpty()) {
         MsgAtencao(QStringLiteral("Para emitir extrato e obrigatório escolher um cliente"), QStringLiteral("Atenção"));
         ecod->setFocus();
@@ -557,13 +455,13 @@ TFextratoclienteapagado::TFextratoclienteapagado(TFpesqcontaapagada& tela, QWidg
     raiz->addWidget(chkWhatsApp);
     auto* botoes = new QHBoxLayout;
     raiz->addLayout(botoes);
-    bEditar = botao(QStringLiteral("bEditar"), QStringLiteral("Editar"), this);
+    bEditar = BotaoPagina(QStringLiteral("bEditar"), QStringLiteral("Editar"), this);
     bEditar->setEnabled(sessao().NomeUsuario == u"ADMIN");
     if (!bEditar->isEnabled())
         bEditar->setToolTip(QStringLiteral("Somente o usuário ADMIN edita o layout."));
-    BREIMPRIMIR = botao(QStringLiteral("BREIMPRIMIR"), QStringLiteral("&Imprimir"), this);
-    bExportarPDF = botao(QStringLiteral("bExportarPDF"), QStringLiteral("Exportar PDF"), this);
-    BSAIR = botao(QStringLiteral("BSAIR"), QStringLiteral("&Sair"), this);
+    BREIMPRIMIR = BotaoPagina(QStringLiteral("BREIMPRIMIR"), QStringLiteral("&Imprimir"), this);
+    bExportarPDF = BotaoPagina(QStringLiteral("bExportarPDF"), QStringLiteral("Exportar PDF"), this);
+    BSAIR = BotaoPagina(QStringLiteral("BSAIR"), QStringLiteral("&Sair"), this);
     for (QPushButton* b : {bEditar, BREIMPRIMIR, bExportarPDF, BSAIR})
         botoes->addWidget(b);
     for (QRadioButton* r : {rdTodos, rdReal, rdOuro})

@@ -10,6 +10,7 @@
 
 #include "accounts/contasapagadas.h"
 #include "core/memdataset.h"
+#include "core/ui/paginakit.h"
 
 #include <QDialog>
 #include <functional>
@@ -45,7 +46,7 @@ bool ImprimeExtratoContaApagada(const MemDataSet& linhas, const TotaisContasApag
                                 const std::function<void(const QString& pdf)>& enviaWhatsApp = {},
                                 const QString& arquivoPdf = {});
 
-class TFpesqcontaapagada : public QDialog {
+class TFpesqcontaapagada : public PaginaFechavel<QDialog> {
     Q_OBJECT
 public:
     explicit TFpesqcontaapagada(QWidget* parent = nullptr);
@@ -84,7 +85,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -92,13 +92,12 @@ private:
     void localiza();
     void mostraCaixaLocaliza();
     void mostraTotais();
-    void FormClose();
+    void FormClose() override;
     TotaisContasApagadas totais_;
     FiltroContasApagadas ultima_;
     QString nomeBusca_;
     bool buscou_ = false;
     bool codEntrou_ = false;
-    bool fechado_ = false;
     bool mostrado_ = false;
 };
 

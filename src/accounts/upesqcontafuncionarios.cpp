@@ -9,6 +9,7 @@
 #include "core/ui/gradedados.h"
 #include "core/ui/imagensgrade.h"
 #include "shell/trataexcecao.h"
+#include "shell/paginaprincipal.h"
 #include "shell/uprincipal.h"
 
 #include <QAction>
@@ -35,15 +36,7 @@ void abreLancamentoPadrao(TelaContaCasa& tela, const QString& codigo, const QStr
 } // namespace
 
 void RegistraTelaContaFuncionarios() {
-    TFprincipal::registraTela(QStringLiteral("actP004"), [](TFprincipal& p) -> QWidget* {
-        auto* t = new TFpesqcontafuncionarios(&p);
-        QPointer<TFprincipal> principal(&p);
-        t->podeLancar = [principal] {
-            QAction* a = principal ? principal->acao(QStringLiteral("actL003")) : nullptr;
-            return a && a->isEnabled();
-        };
-        return t;
-    });
+    RegistraPaginaComLancamento<TFpesqcontafuncionarios>(QStringLiteral("actP004"), QStringLiteral("actL003"));
 }
 
 TFpesqcontafuncionarios::TFpesqcontafuncionarios(QWidget* parent)
@@ -63,23 +56,17 @@ TFpesqcontafuncionarios::TFpesqcontafuncionarios(QWidget* parent)
             Grid->setColumnHidden(Grid->colunaDoCampo(c), true);
     restauraEstado();
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = MenuDaGrade(Grid, this);
     const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
-        QAction* a = PopupMenu1->addAction(texto);
-        a->setObjectName(nome);
-        connect(a, &QAction::triggered, this, Protege(std::move(f)));
+        return ItemMenu(PopupMenu1, nome, texto, std::move(f));
     };
     item(QStringLiteral("Apagar"), QStringLiteral("Apagar"), [this] { DeletaConta(); });
     item(QStringLiteral("Estornar"), QStringLiteral("Estornar"), [this] { EstonaConta(); });
     item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"), [this] { ConfigurarColunas(); });
-    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(Grid->viewport()->mapToGlobal(p)); });
 }
 
 TFpesqcontafuncionarios::~TFpesqcontafuncionarios() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFpesqcontafuncionarios::defineColunas() {
@@ -172,8 +159,6 @@ void TFpesqcontafuncionarios::ConfigurarColunas() {
 }
 
 void TFpesqcontafuncionarios::FormClose() {
-    if (fechado_)
-        return;
     TelaContaCasa::FormClose();
     Protegido([this] { SalvaColunasGrid(Grid, ArquivoGrade); });
 }

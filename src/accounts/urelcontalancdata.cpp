@@ -9,10 +9,12 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/teclasformulario.h"
 #include "core/ui/urelatorio.h"
 #include "shell/trataexcecao.h"
 #include "shell/upesqcli.h"
+#include "shell/paginaprincipal.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 
@@ -36,41 +38,23 @@ bool ImprimeLancamentosData(const MemDataSet& linhas, const OpcoesLancamentosDat
     QString pdf = arquivoPdf;
     if (pdf.isEmpty() && o.whatsApp && !o.editar)
         pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/REL_LANC_DATA_DIFERENTE"));
-    RelatorioMemDataSet dados(QStringLiteral("qrlancamentos"), linhas);
-    dados.recarrega();
-    Report r;
-    r.addDataset(dados);
-    r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
-        QVariant v;
-        if (ValorVariavelRelatorio(n, v))
-            return v;
-        const QString nome = n.trimmed();
-        const auto eh = [&](const char* x) { return nome.compare(QLatin1String(x), Qt::CaseInsensitive) == 0; };
-        if (eh("NomeRel"))
-            return QStringLiteral(" Relação de Lancamento por Data");
-        if (eh("DataIniLanc"))
-            return o.dataIni;
-        if (eh("DataFinlanc"))
-            return o.dataFin;
-        if (eh("UsuarioLanc"))
-            return o.usuario;
-        if (eh("TipoDataLanc"))
-            return o.tipoData;
-        if (eh("TipoLanc"))
-            return o.tipoLanc;
-        return std::nullopt;
-    });
+    RelatorioPagina rel;
+    rel.dados(QStringLiteral("qrlancamentos"), linhas)
+        .variaveis({{QStringLiteral("NomeRel"), QStringLiteral(" Relação de Lancamento por Data")},
+                    {QStringLiteral("DataIniLanc"), o.dataIni},
+                    {QStringLiteral("DataFinlanc"), o.dataFin},
+                    {QStringLiteral("UsuarioLanc"), o.usuario},
+                    {QStringLiteral("TipoDataLanc"), o.tipoData},
+                    {QStringLiteral("TipoLanc"), o.tipoLanc}});
     const bool somentePdf = !pdf.isEmpty();
-    const bool rodou = ImprimeRelatorio(r, QStringLiteral("rellancdata.lrf"), o.editar, pdf, somentePdf);
+    const bool rodou = rel.imprime(QStringLiteral("rellancdata.lrf"), o.editar, pdf, somentePdf);
     if (rodou && o.whatsApp && !o.editar && arquivoPdf.isEmpty() && enviaWhatsApp)
         enviaWhatsApp(pdf);
     return rodou;
 }
 
 void RegistraTelaLancamentosData() {
-    TFprincipal::registraTela(QStringLiteral("actK006"), [](TFprincipal& p) -> QWidget* {
-        return new Tfrelcontalancdata(&p);
-    });
+    RegistraPagina<Tfrelcontalancdata>(QStringLiteral("actK006"));
 }
 
 Tfrelcontalancdata::Tfrelcontalancdata(QWidget* parent) : QDialog(parent) {
@@ -84,6 +68,7 @@ Tfrelcontalancdata::Tfrelcontalancdata(QWidget* parent) : QDialog(parent) {
     ecod = new QLineEdit(this);
     ecod->setObjectName(QStringLiteral("ecod"));
     ecod->setMaximumWidth(90);
+    MarcaSemColuna(ecod); // a code to look up, saved nowhere
     edNome = new QLineEdit(this);
     edNome->setObjectName(QStringLiteral("edNome"));
     edNome->setReadOnly(true);
@@ -223,6 +208,8 @@ FiltroLancamentosData Tfrelcontalancdata::filtro() const {
 }
 
 void Tfrelcontalancdata::BREIMPRIMIRClick(bool editar) {
+    if (!DatasValidas(this))
+        return;
     const FiltroLancamentosData f = filtro();
     db::Transaction& t = DM().trans();
     try {

@@ -2,74 +2,28 @@
 // settings, database, upgrade, login, company and date checks) runs, and only when it went through
 // does the event loop run.
 
-#include "accounts/ulanccasa.h"
-#include "accounts/upesqcaixaouro.h"
-#include "accounts/upesqconta.h"
-#include "accounts/upesqcontaDespesas.h"
-#include "accounts/upesqcontafuncionarios.h"
-#include "accounts/ucontaclientes.h"
-#include "accounts/uapuracaocontas.h"
-#include "accounts/urelcontalancdata.h"
-#include "accounts/upesqcontaapagada.h"
-#include "accounts/ufestatiscacliente.h"
-#include "accounts/uExtratoConjunto.h"
-#include "accounts/ulancclientes.h"
-#include "core/abretela.h"
+#include "app/registrotelas.h"
 #include "core/configuracao.h"
-#include "core/configuracaolocal.h"
 #include "core/db/database.h"
 #include "core/estatisticasindices.h"
 #include "core/fusohorario.h"
 #include "core/inicio.h"
 #include "core/mensagens.h"
-#include "core/parametrosempresa.h"
-#include "core/senhas.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
-#include "core/ui/mensagensqt.h"
-#include "core/ui/carregaimagem.h"
 #include "core/ui/focusmanager.h"
 #include "core/ui/gerarplanilha.h"
-#include "core/ui/uaguarde.h"
+#include "core/ui/mensagensqt.h"
+#include "core/ui/posicaodialogos.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
-#include "accounts/udespesa.h"
-#include "gold/UFanaliselacavulco.h"
-#include "gold/UFanalize_movimento.h"
-#include "gold/uanalize.h"
-#include "gold/uconferencia_analize.h"
-#include "gold/ureimprimeanalizeouro.h"
-#include "gold/ucotacaomedia.h"
-#include "gold/ufrentecaixa.h"
-#include "gold/upesquisaentradaouro.h"
-#include "gold/upesquisaentradaourosaldos.h"
-#include "accounts/umovimentoconta.h"
-#include "payorders/pesqop.h"
-#include "payorders/pesqopsliquidacao.h"
-#include "shell/uauditoria.h"
-#include "shell/udatalanc.h"
-#include "shell/uempresa.h"
-#include "shell/ufsequencias.h"
-#include "shell/uoperador.h"
-#include "shell/upesqoperador.h"
 #include "shell/backupatualizacao.h"
-#include "shell/parametros.h"
+#include "shell/inicioprincipal.h"
 #include "shell/sinaisencerramento.h"
 #include "shell/trataexcecao.h"
-#include "shell/uajustalanc.h"
-#include "app/telasprograma.h"
-#include "shell/uatualizafechvenda.h"
-#include "shell/umanutencaotipoconta.h"
-#include "shell/uContasrestritas.h"
-#include "shell/uconfigurar.h"
-#include "shell/inicioprincipal.h"
-#include "shell/upessoa.h"
 #include "shell/uprincipal.h"
-#include "shell/usenha.h"
 #include "shell/ureconectarrede.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
-#include "whatsapp/uwappcontato.h"
-#include "whatsapp/uwappqrcode.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,6 +82,8 @@ int main(int argc, char** argv)
     AplicacaoProtegida app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TarvoPDV"));
 
+    // Every dialog opens centred on its window and keeps its size between openings.
+    PosicaoDialogos posicaoDialogos;
     MensagensQt caixas;
     MensagensInstaladas instaladas(caixas);
 
@@ -153,7 +109,7 @@ int main(int argc, char** argv)
     EnvioPlanilhaWhatsApp envioPlanilhas;
     servicosPlanilha().whatsapp = &envioPlanilhas;
 
-    RegistraTelasPrograma();
+    RegistraTelas();
 
     // The main window exists from the start (hidden): the start-up writes its caption, company
     // label, logo and status bar, and its handler takes the errors no screen catches.

@@ -141,14 +141,27 @@ QString TextoFalhaConexao(const std::exception& e, const db::ConnectionParams& p
         .arg(erro->gdsCodes().empty() ? long(erro->sqlCode()) : erro->gdsCodes().front());
 }
 
+bool BancoACriar(const ConfiguracaoBanco& cfg) {
+    return cfg.embutido && !QFileInfo::exists(cfg.params.database);
+}
+
 void AbreBancoConfigurado(db::Connection& con, const ConfiguracaoBanco& cfg) {
-    if (cfg.embutido && !QFileInfo::exists(cfg.params.database)) {
-        con.create(cfg.params);
+    if (BancoACriar(cfg)) {
+        // Built without synchronous writes (nothing in it to lose until it is whole), then switched
+        // to them before anyone works in it.
+        db::CreateParams criacao;
+        criacao.forcedWrites = false;
+        con.create(cfg.params, criacao);
         try {
-            db::executaScript(con, esquema::baselineSql());
+            db::executaScriptAgrupado(con, esquema::baselineSql());
+            con.close();
+            db::Connection::setForcedWrites(cfg.params, true);
+            con.open(cfg.params);
         } catch (...) {
             // A half-built database must not be taken for a good one at the next start.
             try {
+                if (!con.isOpen())
+                    con.open(cfg.params);
                 con.drop();
             } catch (const std::exception& e) {
                 qWarning("Could not remove the half-built database: %s", e.what());

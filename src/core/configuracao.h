@@ -60,3 +60,5 @@ QString TextoFalhaConexao(const std::exception& e, const db::ConnectionParams& p
 // Opens `con` on the configured database. An embedded database whose file does not exist yet
 // is created from the baseline schema. Throws db::Error.
 void AbreBancoConfigurado(db::Connection& con, const ConfiguracaoBanco& cfg);
+// Whether opening `cfg` creates the database (an embedded one whose file does not exist yet).
+bool BancoACriar(const ConfiguracaoBanco& cfg);

@@ -155,10 +155,15 @@ bool SequenciaInicio::executaProtegido() {
         banco_ = LeConfiguracaoBanco(conf);
         try {
             dm_.FechaConexoes();
-            {
-                // Creates the local database from the baseline when it does not exist yet.
-                db::Connection primeira;
-                AbreBancoConfigurado(primeira, banco_);
+            // Creates the local database from the baseline when it does not exist yet (the wait
+            // window shows the version too).
+            s.VersaoSistema = amb_.versao;
+            if (BancoACriar(banco_)) {
+                const ConfiguracaoBanco banco = banco_;
+                telas_.criaBanco([banco] {
+                    db::Connection nova;
+                    AbreBancoConfigurado(nova, banco);
+                });
             }
             dm_.AbreConexoes(banco_.params);
         } catch (const std::exception& e) {

@@ -61,6 +61,9 @@ public:
 
     // The local configuration dialog, modal, after the connections could not be opened.
     virtual void configuracao() = 0;
+    // Creates the new local database (`cria`), showing what happens meanwhile; raises what `cria`
+    // raised.
+    virtual void criaBanco(const std::function<void()>& cria) { cria(); }
     // The schema upgrade with its wait window; it shows its own error and returns.
     virtual void atualizaBanco(const db::ConnectionParams& params) = 0;
     // The login window, modal; true when a user logged in (the session holds the user).

@@ -6,9 +6,11 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/uticketimp.h"
 #include "gold/relatorioanalise.h"
 #include "gold/uanlizecotacao.h"
+#include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
@@ -39,12 +41,9 @@ QString parametro(const char* nome) {
 // The totals panel: label over field, left to right.
 QLineEdit* total(QGridLayout* g, int coluna, const char* nome, const QString& rotulo, QWidget* pai,
                  QLabel** etiqueta = nullptr) {
-    auto* l = new QLabel(rotulo, pai);
-    auto* e = CampoTotal(QString::fromLatin1(nome), pai, 110);
-    g->addWidget(l, 0, coluna);
-    g->addWidget(e, 1, coluna);
+    QLineEdit* e = TotalComTitulo(g, 0, coluna, QString::fromLatin1(nome), rotulo, pai);
     if (etiqueta)
-        *etiqueta = l;
+        *etiqueta = qobject_cast<QLabel*>(g->itemAtPosition(0, coluna)->widget());
     return e;
 }
 
@@ -169,6 +168,8 @@ bool TFanalize_movimento::BitBtn2Click() {
     db::Transaction& t = DM().trans();
     if (!t.isActive())
         t.start();
+    if (!DatasValidas(this))
+        return false;
     for (EditData* d : {edtInicial, edtFinal})
         if (!d->data().isValid()) {
             MsgAtencao(u"Data não informada !"_s, u"Atenção"_s);
@@ -301,16 +302,12 @@ void TFanalize_movourinho::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;
-    const QDate hoje = QDate::currentDate();
-    edtInicial->defineData(hoje);
-    edtFinal->defineData(hoje);
+    datasDeHoje();
     edtInicial->setFocus();
 }
 
 void TFanalize_movourinho::BitBtn2Click() {
-    FiltroAnalises f = FiltroAnalises::daSessao(sessao(), EstadoAnalise::NaoFundida);
-    f.inicio = edtInicial->data();
-    f.fim = edtFinal->data();
+    FiltroAnalises f = filtroPeriodo(EstadoAnalise::NaoFundida);
     busca(f);
     totais_ = CalculaTotaisMovimento(qrtickets, false, Decimal(0));
     const QString fino = sessao().MascaraFino.isEmpty() ? MascaraPeso : sessao().MascaraFino;
@@ -322,8 +319,6 @@ void TFanalize_movourinho::BitBtn2Click() {
 }
 
 void RegistraTelasMovimentoAnalise() {
-    TFprincipal::registraTela(u"actR007"_s,
-                              [](TFprincipal& p) -> QWidget* { return new TFanalize_movimento(&p); });
-    TFprincipal::registraTela(u"actR011"_s,
-                              [](TFprincipal& p) -> QWidget* { return new TFanalize_movourinho(&p); });
+    RegistraPagina<TFanalize_movimento>(u"actR007"_s);
+    RegistraPagina<TFanalize_movourinho>(u"actR011"_s);
 }

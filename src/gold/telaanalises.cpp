@@ -4,6 +4,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "shell/trataexcecao.h"
 
 #include <QApplication>
@@ -16,13 +17,12 @@
 using namespace Qt::StringLiterals;
 
 TelaAnalises::TelaAnalises(QWidget* parent) : QDialog(parent) {
-    raiz_ = new QVBoxLayout(this);
+    KitPagina kit(this);
+    raiz_ = kit.raiz();
     filtros_ = new QHBoxLayout;
     raiz_->addLayout(filtros_);
-    edtInicial = new EditData(this);
-    edtInicial->setObjectName(u"edtInicial"_s);
-    edtFinal = new EditData(this);
-    edtFinal->setObjectName(u"edtFinal"_s);
+    edtInicial = DataPagina(u"edtInicial"_s, this);
+    edtFinal = DataPagina(u"edtFinal"_s, this);
     auto* l1 = new QLabel(u"Data &inicial:"_s, this);
     l1->setBuddy(edtInicial);
     auto* l2 = new QLabel(u"Data &final:"_s, this);
@@ -38,6 +38,7 @@ TelaAnalises::TelaAnalises(QWidget* parent) : QDialog(parent) {
     raiz_->addWidget(DBGrid1, 1);
     edtInicial->installEventFilter(this);
     edtFinal->installEventFilter(this);
+    kit.focoInicial(edtInicial);
     resize(1000, 560);
 }
 
@@ -64,7 +65,22 @@ QString TelaAnalises::empresaAtual() const {
     return l < 0 ? QString() : db::textoDe(qrtickets.valor(l, u"CODEMPRESA"_s)).trimmed();
 }
 
+FiltroAnalises TelaAnalises::filtroPeriodo(EstadoAnalise estado) const {
+    FiltroAnalises f = FiltroAnalises::daSessao(sessao(), estado);
+    f.inicio = edtInicial->data();
+    f.fim = edtFinal->data();
+    return f;
+}
+
+void TelaAnalises::datasDeHoje() {
+    const QDate hoje = QDate::currentDate();
+    edtInicial->defineData(hoje);
+    edtFinal->defineData(hoje);
+}
+
 void TelaAnalises::busca(const FiltroAnalises& f) {
+    if (!DatasValidas(this))
+        return;
     db::Transaction& t = DM().trans();
     try {
         ListaAnalises::Busca(t, qrtickets, f, sessao().MascaraFino);

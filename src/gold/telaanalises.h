@@ -39,6 +39,10 @@ protected:
     QVBoxLayout* raiz() const { return raiz_; }
     QPushButton* botao(const char* nome, const QString& texto);
     void colunas(const QList<ColunaGrade>& c);
+    // The session's list filter for `estado` over the two date boxes.
+    FiltroAnalises filtroPeriodo(EstadoAnalise estado) const;
+    // Both date boxes on today (the lists open on today's rows).
+    void datasDeHoje();
     // Runs the list query with `f` on the main transaction (committed retaining).
     void busca(const FiltroAnalises& f);
     // F3 and further keys of a screen; true when handled.

@@ -10,9 +10,11 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/imagensgrade.h"
 #include "gold/ucotacao.h"
 #include "gold/ulanctickets.h"
+#include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 
@@ -143,14 +145,8 @@ TFfrentecaixa::TFfrentecaixa(QWidget* parent) : QWidget(parent) {
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopOpcoes->popup(mapToGlobal(p)); });
 
-    PopGrade = new QMenu(this);
-    PopGrade->setObjectName(QStringLiteral("PopGrade"));
-    actApagar = PopGrade->addAction(QStringLiteral("Apagar"));
-    actApagar->setObjectName(QStringLiteral("actApagar"));
-    connect(actApagar, &QAction::triggered, this, Protege([this] { deletaconta(); }));
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopGrade->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    PopGrade = MenuDaGrade(DBGrid1, this, QStringLiteral("PopGrade"));
+    actApagar = ItemMenu(PopGrade, QStringLiteral("actApagar"), QStringLiteral("Apagar"), [this] { deletaconta(); });
 
     auto* botoes = new QHBoxLayout;
     for (QAction* a : {actTickets, actConta, actMedia, actCofre, actOuro, actSair}) {
@@ -165,13 +161,16 @@ TFfrentecaixa::TFfrentecaixa(QWidget* parent) : QWidget(parent) {
     auto* direita = new QVBoxLayout;
     direita->addWidget(DBGrid1, 1);
     direita->addLayout(botoes);
-    auto* l = new QHBoxLayout(this);
+    KitPagina kit(this);
+    auto* l = new QHBoxLayout;
+    kit.raiz()->addLayout(l, 1);
     l->addLayout(esquerda);
     l->addLayout(direita, 1);
 
     connect(batualizar, &QPushButton::clicked, this, Protege([this] { AtualizaCaixa(); }));
     connect(bcotacao, &QPushButton::clicked, this, Protege([this] { bcotacaoClick(); }));
     mostraCotacao();
+    kit.focoInicial(DBGrid1);
 }
 
 TFfrentecaixa::~TFfrentecaixa() = default;
@@ -297,5 +296,5 @@ void TFfrentecaixa::LancOuro() {
 }
 
 void RegistraFrenteCaixa() {
-    TFprincipal::registraTela(QStringLiteral("actL014"), [](TFprincipal& p) { return new TFfrentecaixa(&p); });
+    RegistraPagina<TFfrentecaixa>(QStringLiteral("actL014"));
 }

@@ -15,6 +15,7 @@
 #include "core/ui/campos.h"
 #include "core/ui/gerarplanilha.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/imagensgrade.h"
 #include "core/ui/urelatorio.h"
 #include "gold/ulancfechamento.h"
@@ -22,6 +23,7 @@
 #include "gold/upesquisaentradaouroselext.h"
 #include "shell/trataexcecao.h"
 #include "shell/upesqcli.h"
+#include "shell/paginaprincipal.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
 
@@ -47,13 +49,6 @@ const QString Secao = QStringLiteral("Pesquisaentradaouro");
 const QString ArquivoGrade = QStringLiteral("GridPesqEntradaOuro.ini");
 const QString MascaraPainel = QStringLiteral(" ,0.00;- ,0.00");
 const QString Atencao = QStringLiteral("Atenção");
-
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QString texto(const MemDataSet& ds, int linha, const char* campo) {
     if (linha < 0 || linha >= ds.count())
@@ -188,21 +183,11 @@ bool ImprimeExtratoEntradaOuro(const DadosExtratoEntradaOuro& d, bool saldoEntre
 }
 
 void RegistraTelaEntradaOuro() {
-    TFprincipal::registraTela(QStringLiteral("actR009"), [](TFprincipal& p) -> QWidget* {
-        auto* t = new TFpesquisaentradaouro(&p);
-        QPointer<TFprincipal> principal(&p);
-        t->podeLancar = [principal] {
-            QAction* a = principal ? principal->acao(QStringLiteral("actL002")) : nullptr;
-            return a && a->isEnabled();
-        };
-        return t;
-    });
+    RegistraPaginaComLancamento<TFpesquisaentradaouro>(QStringLiteral("actR009"), QStringLiteral("actL002"));
 }
 
-TFpesquisaentradaouro::TFpesquisaentradaouro(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("Fpesquisaentradaouro"));
-    setWindowTitle(QStringLiteral("Pesquisa entrada de ouro"));
-    setAttribute(Qt::WA_DeleteOnClose);
+TFpesquisaentradaouro::TFpesquisaentradaouro(QWidget* parent) : PaginaFechavel(parent) {
+    IniciaPagina(this, QStringLiteral("Fpesquisaentradaouro"), QStringLiteral("Pesquisa entrada de ouro"));
     EntradaOuro::EstruturaFicha(TMP_CC_CLIENTE);
     EntradaOuro::EstruturaEntrega(TMP_CC_ENTREGA);
     abreLancamento = abreLancamentoPadrao;
@@ -255,59 +240,34 @@ TFpesquisaentradaouro::TFpesquisaentradaouro(QWidget* parent) : QWidget(parent) 
 }
 
 TFpesquisaentradaouro::~TFpesquisaentradaouro() {
-    FormClose();
+    fechaPagina();
 }
 
 void TFpesquisaentradaouro::montaTela() {
-    auto* raiz = new QVBoxLayout(this);
-    auto* topo = new QGridLayout;
-    raiz->addLayout(topo);
-    int c = 0;
-    const auto rotulo = [&](const QString& t, QWidget* w) {
-        auto* l = new QLabel(t, this);
-        l->setBuddy(w);
-        topo->addWidget(l, 0, c);
-        topo->addWidget(w, 1, c++);
-    };
-    ecod = new QLineEdit(this);
-    ecod->setObjectName(QStringLiteral("ecod"));
-    ecod->setMaximumWidth(90);
-    rotulo(QStringLiteral("Conta"), ecod);
-    edNome = new QLineEdit(this);
-    edNome->setObjectName(QStringLiteral("edNome"));
-    edNome->setReadOnly(true);
-    edNome->setFocusPolicy(Qt::NoFocus);
+    KitPagina kit(this);
+    const KitPagina::Conta conta = kit.conta(QStringLiteral("Conta"), QStringLiteral("ecod"), QStringLiteral("edNome"), 90);
+    ecod = conta.codigo;
+    edNome = conta.nome;
     edNome->setMinimumWidth(240);
-    rotulo(QString(), edNome);
-    dtinicio = new EditData(this);
-    dtinicio->setObjectName(QStringLiteral("dtinicio"));
-    rotulo(QStringLiteral("Data inicial"), dtinicio);
-    dtfinal = new EditData(this);
-    dtfinal->setObjectName(QStringLiteral("dtfinal"));
-    rotulo(QStringLiteral("Data final"), dtfinal);
-    rdmoeda = new QComboBox(this);
-    rdmoeda->setObjectName(QStringLiteral("rdmoeda"));
-    rdmoeda->addItems({QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
-    rotulo(QStringLiteral("Moeda"), rdmoeda);
+    dtinicio = kit.data(QStringLiteral("dtinicio"), QStringLiteral("Data inicial"));
+    dtfinal = kit.data(QStringLiteral("dtfinal"), QStringLiteral("Data final"));
+    rdmoeda = kit.lista(QStringLiteral("rdmoeda"), QStringLiteral("Moeda"),
+                        {QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
     rdFinoMedio = new GrupoOpcoes(QStringLiteral("Media Fino?"),
                                   {{QStringLiteral("Não"), QStringLiteral("N")}, {QStringLiteral("Sim"), QStringLiteral("S")}},
                                   this);
     rdFinoMedio->setObjectName(QStringLiteral("rdFinoMedio"));
     rdFinoMedio->defineCodigo(QStringLiteral("N"));
-    topo->addWidget(rdFinoMedio, 0, c++, 2, 1);
-    bpesquisar = botao(QStringLiteral("bpesquisar"), QStringLiteral("Pesquisar"), this);
-    bextrato = botao(QStringLiteral("bextrato"), QStringLiteral("Extrato"), this);
-    bFechamento = botao(QStringLiteral("bFechamento"), QStringLiteral("Fechamento"), this);
-    bRemesssa = botao(QStringLiteral("bRemesssa"), QStringLiteral("Lançamento"), this);
-    BitBtn1 = botao(QStringLiteral("BitBtn1"), QStringLiteral("Zerar Ficha"), this);
-    BSAIR = botao(QStringLiteral("BSAIR"), QStringLiteral("Sair"), this);
-    for (QPushButton* b : {bpesquisar, bextrato, bFechamento, bRemesssa, BitBtn1, BSAIR})
-        topo->addWidget(b, 1, c++);
-    topo->setColumnStretch(c, 1);
+    kit.itemAlto(rdFinoMedio);
+    bpesquisar = kit.botaoFiltro(QStringLiteral("bpesquisar"), QStringLiteral("Pesquisar"));
+    bextrato = kit.botaoFiltro(QStringLiteral("bextrato"), QStringLiteral("Extrato"));
+    bFechamento = kit.botaoFiltro(QStringLiteral("bFechamento"), QStringLiteral("Fechamento"));
+    bRemesssa = kit.botaoFiltro(QStringLiteral("bRemesssa"), QStringLiteral("Lançamento"));
+    BitBtn1 = kit.botaoFiltro(QStringLiteral("BitBtn1"), QStringLiteral("Zerar Ficha"));
+    BSAIR = kit.botaoFiltro(QStringLiteral("BSAIR"), QStringLiteral("Sair"));
+    kit.fechaFiltros();
 
-    DBGrid1 = new TGradeDados(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    raiz->addWidget(DBGrid1, 1);
+    DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
     using namespace ImagensGrade;
     const QList<ColunaGrade> colunas{
         ColunaGrade::icone("TIPO1", tipo1()),
@@ -335,21 +295,15 @@ void TFpesquisaentradaouro::montaTela() {
     DBGrid1->ignoraOrdenacao(campos);
     DBGrid1->modelo()->defineCorMarcadas(QColor(0x00, 0xE1, 0x05));
     DBGrid1->installEventFilter(this);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     // Tab leaves the grid for the buttons; the arrows walk the rows.
     DBGrid1->setTabKeyNavigation(false);
 
     auto* rodape = new QHBoxLayout;
-    raiz->addLayout(rodape);
+    kit.raiz()->addLayout(rodape);
     auto* paineis = new QGridLayout;
     rodape->addLayout(paineis);
     const auto painel = [&](const QString& nome, const QString& titulo, int linha, int coluna, QWidget* pai,
-                            QGridLayout* g) {
-        auto* e = CampoTotal(nome, pai, 100);
-        g->addWidget(new QLabel(titulo, pai), linha, coluna);
-        g->addWidget(e, linha + 1, coluna);
-        return e;
-    };
+                            QGridLayout* g) { return TotalComTitulo(g, linha, coluna, nome, titulo, pai); };
     edsaldoanteriormil = painel(QStringLiteral("edsaldoanteriormil"), QStringLiteral("S. anterior Fino"), 0, 0, this, paineis);
     edcreditomil = painel(QStringLiteral("edcreditomil"), QStringLiteral("Créditos"), 0, 1, this, paineis);
     eddebitomil = painel(QStringLiteral("eddebitomil"), QStringLiteral("Debitos"), 0, 2, this, paineis);
@@ -379,12 +333,9 @@ void TFpesquisaentradaouro::montaTela() {
     rodape->addStretch(1);
     pnSaldoEntregue->setVisible(false);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const auto item = [&](const QString& nome, const QString& t, std::function<void()> f) {
-        QAction* a = PopupMenu1->addAction(t);
-        a->setObjectName(nome);
-        connect(a, &QAction::triggered, this, Protege(std::move(f)));
+    PopupMenu1 = MenuDaGrade(DBGrid1, this);
+    const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
+        return ItemMenu(PopupMenu1, nome, texto, std::move(f));
     };
     item(QStringLiteral("MenuItem9"), QStringLiteral("Marcar"), [this] { Marca(); });
     item(QStringLiteral("MenuItem10"), QStringLiteral("Desmarcar"), [this] { Marca(); });
@@ -402,8 +353,6 @@ void TFpesquisaentradaouro::montaTela() {
     item(QStringLiteral("MenuItem6"), QStringLiteral("Cotação de venda"), [this] { CotacaoVenda(); });
     item(QStringLiteral("MenuItem7"), QStringLiteral("Cotação de compra"), [this] { CotacaoCompra(); });
     item(QStringLiteral("MenuItem8"), QStringLiteral("Visualiza cotacoes de venda"), [this] { VisualizaCotacoesVenda(); });
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 
     connect(bpesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(); }));
     connect(bextrato, &QPushButton::clicked, this, Protege([this] { bextratoClick(); }));
@@ -419,23 +368,11 @@ void TFpesquisaentradaouro::montaTela() {
                     LocalizaConta();
                 }
             }));
-    for (QWidget* w : std::initializer_list<QWidget*>{ecod, dtinicio, dtfinal, rdmoeda, bpesquisar, bextrato,
-                                                      bFechamento, bRemesssa, BitBtn1, BSAIR})
-        w->installEventFilter(this);
-    for (QRadioButton* r : rdFinoMedio->botoes())
-        r->installEventFilter(this);
-    setTabOrder(ecod, dtinicio);
-    setTabOrder(dtinicio, dtfinal);
-    setTabOrder(dtfinal, rdmoeda);
-    setTabOrder(rdmoeda, rdFinoMedio->botoes().first());
-    setTabOrder(rdFinoMedio->botoes().first(), rdFinoMedio->botoes().last());
-    setTabOrder(rdFinoMedio->botoes().last(), bpesquisar);
-    setTabOrder(bpesquisar, bextrato);
-    setTabOrder(bextrato, bFechamento);
-    setTabOrder(bFechamento, bRemesssa);
-    setTabOrder(bRemesssa, BitBtn1);
-    setTabOrder(BitBtn1, BSAIR);
-    setTabOrder(BSAIR, DBGrid1);
+    FiltraTeclas(this, {ecod, dtinicio, dtfinal, rdmoeda, bpesquisar, bextrato, bFechamento, bRemesssa, BitBtn1, BSAIR,
+                        rdFinoMedio->botoes().first(), rdFinoMedio->botoes().last()});
+    OrdemTab({ecod, dtinicio, dtfinal, rdmoeda, rdFinoMedio->botoes().first(), rdFinoMedio->botoes().last(), bpesquisar,
+              bextrato, bFechamento, bRemesssa, BitBtn1, BSAIR, DBGrid1});
+    kit.focoInicial(ecod);
 }
 
 void TFpesquisaentradaouro::showEvent(QShowEvent* e) {
@@ -446,15 +383,7 @@ void TFpesquisaentradaouro::showEvent(QShowEvent* e) {
     ecod->setFocus();
 }
 
-void TFpesquisaentradaouro::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
-}
-
 void TFpesquisaentradaouro::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     const QString ini = sessao().ArquivoIniUsuario;
     GravaIniData(Secao, ini, QStringLiteral("dtinicio"), dtinicio->data());
     GravaIniData(Secao, ini, QStringLiteral("dtfinal"), dtfinal->data());
@@ -499,6 +428,8 @@ void TFpesquisaentradaouro::LocalizaConta() {
 }
 
 void TFpesquisaentradaouro::BuscaConta() {
+    if (!DatasValidas(this))
+        return;
     const QString codigo = ecod->text().trimmed();
     auto recusa = EntradaOuro::Recusa(codigo, dtinicio->data(), dtfinal->data(), false);
     if (recusa.texto.isEmpty() && PessoaBloqueadaUsuario(DM(), codigo))
@@ -799,6 +730,8 @@ void TFpesquisaentradaouro::VisualizaCotacoesVenda() {
 }
 
 void TFpesquisaentradaouro::bextratoClick() {
+    if (!DatasValidas(this))
+        return;
     const QString codigo = ecod->text().trimmed();
     if (codigo.isEmpty()) {
         MsgAtencao(QStringLiteral("Para emitir extrato e obrigatório escolher um cliente"), Atencao);

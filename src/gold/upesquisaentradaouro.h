@@ -10,6 +10,7 @@
 #include "core/memdataset.h"
 #include "core/servicosconta.h"
 #include "gold/entradaouro.h"
+#include "core/ui/paginakit.h"
 
 #include <QWidget>
 #include <functional>
@@ -54,7 +55,7 @@ QString TituloExtratoEntradaOuro(bool saldoEntregue, const QString& codigo, cons
 bool ImprimeExtratoEntradaOuro(const DadosExtratoEntradaOuro& d, bool saldoEntregue, bool designer,
                                const QString& pdf, bool somentePdf);
 
-class TFpesquisaentradaouro : public QWidget {
+class TFpesquisaentradaouro : public PaginaFechavel<QWidget> {
     Q_OBJECT
 public:
     explicit TFpesquisaentradaouro(QWidget* parent = nullptr);
@@ -141,12 +142,11 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void montaTela();
     void mostraPaineis();
-    void FormClose();
+    void FormClose() override;
     QString idAtual() const;
     void posicionaUltimoId();
     QString textoAtual(const char* campo) const;
@@ -155,7 +155,6 @@ private:
     PaineisEntradaOuro paineis_;
     bool pesquisado_ = false;
     bool mostrado_ = false;
-    bool fechado_ = false;
 };
 
 // Plugs the screen into the main window's "Ouro comprado" (actR009).

@@ -9,7 +9,9 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/urelatorio.h"
+#include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
@@ -27,13 +29,6 @@ namespace {
 
 const QString MascaraPercentual = QStringLiteral("% ,0.00;-% ,0.00");
 const QString MascaraValor = QStringLiteral(" ,0.00;- ,0.00");
-
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -67,35 +62,26 @@ bool ImprimeSaldosFornecedores(const MemDataSet& linhas, const TotaisSaldosForne
 }
 
 void RegistraTelaSaldosFornecedores() {
-    TFprincipal::registraTela(QStringLiteral("actR010"), [](TFprincipal& p) -> QWidget* {
-        return new TFpesquisaentradaourosaldos(&p);
-    });
+    RegistraPagina<TFpesquisaentradaourosaldos>(QStringLiteral("actR010"));
 }
 
 TFpesquisaentradaourosaldos::TFpesquisaentradaourosaldos(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("Fpesquisaentradaourosaldos"));
-    setWindowTitle(QStringLiteral("Apuração de Saldos e Lucro"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    IniciaPagina(this, QStringLiteral("Fpesquisaentradaourosaldos"), QStringLiteral("Apuração de Saldos e Lucro"));
     enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
     SaldosFornecedores::Estrutura(QRSALDOS);
 
-    auto* raiz = new QVBoxLayout(this);
-    auto* topo = new QHBoxLayout;
-    raiz->addLayout(topo);
-    bpesquisar = botao(QStringLiteral("bpesquisar"), QStringLiteral("Pesquisar"), this);
-    bextrato = botao(QStringLiteral("bextrato"), QStringLiteral("Extrato"), this);
-    bExportPDF = botao(QStringLiteral("bExportPDF"), QStringLiteral("Exportar PDF"), this);
-    beditar = botao(QStringLiteral("beditar"), QStringLiteral("Editar Layout"), this);
-    BSAIR = botao(QStringLiteral("BSAIR"), QStringLiteral("Sair"), this);
+    KitPagina kit(this);
+    bpesquisar = kit.botaoFiltro(QStringLiteral("bpesquisar"), QStringLiteral("Pesquisar"));
+    bextrato = kit.botaoFiltro(QStringLiteral("bextrato"), QStringLiteral("Extrato"));
+    bExportPDF = kit.botaoFiltro(QStringLiteral("bExportPDF"), QStringLiteral("Exportar PDF"));
+    beditar = kit.botaoFiltro(QStringLiteral("beditar"), QStringLiteral("Editar Layout"));
+    BSAIR = kit.botaoFiltro(QStringLiteral("BSAIR"), QStringLiteral("Sair"));
     chkWhatsApp = new QCheckBox(QStringLiteral("Enviar WhatsApp?"), this);
     chkWhatsApp->setObjectName(QStringLiteral("chkWhatsApp"));
-    for (QWidget* w : std::initializer_list<QWidget*>{bpesquisar, bextrato, bExportPDF, beditar, BSAIR, chkWhatsApp})
-        topo->addWidget(w);
-    topo->addStretch(1);
+    kit.item(chkWhatsApp);
+    kit.fechaFiltros();
 
-    DBGrid1 = new TGradeDados(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    raiz->addWidget(DBGrid1, 1);
+    DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
     DBGrid1->defineDados(&QRSALDOS, {{"CODPESSOA", "Código", 70},
                                      {"NOME", "Nome", 260},
                                      {"LUCRO", "Lucro", 80, "#,##0.00"},
@@ -108,15 +94,7 @@ TFpesquisaentradaourosaldos::TFpesquisaentradaourosaldos(QWidget* parent) : QWid
                                      {"VALORGASTO", "Gasto R$", 110, "#,##0.00"},
                                      {"VALOR", "Saldo R$", 110, "#,##0.00"}});
 
-    auto* rodape = new QGridLayout;
-    raiz->addLayout(rodape);
-    int c = 0;
-    const auto painel = [&](const QString& nome, const QString& titulo) {
-        auto* e = CampoTotal(nome, this, 100);
-        rodape->addWidget(new QLabel(titulo, this), 0, c);
-        rodape->addWidget(e, 1, c++);
-        return e;
-    };
+    const auto painel = [&](const QString& nome, const QString& titulo) { return kit.totalRodape(nome, titulo); };
     edpercentuallucro = painel(QStringLiteral("edpercentuallucro"), QStringLiteral("P. Lucro:"));
     edteormedio = painel(QStringLiteral("edteormedio"), QStringLiteral("Teor Médio:"));
     edbruto = painel(QStringLiteral("edbruto"), QStringLiteral("Saldo Bruto:"));
@@ -126,16 +104,16 @@ TFpesquisaentradaourosaldos::TFpesquisaentradaourosaldos(QWidget* parent) : QWid
     edvalorgasto = painel(QStringLiteral("edvalorgasto"), QStringLiteral("Valor Gasto R$:"));
     edvalorfechado = painel(QStringLiteral("edvalorfechado"), QStringLiteral("Valor Fechado R$:"));
     edvalorsaldo = painel(QStringLiteral("edvalorsaldo"), QStringLiteral("Valor Saldo R$:"));
-    rodape->setColumnStretch(c, 1);
+    kit.fechaRodape();
 
     connect(bpesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(); }));
     connect(bextrato, &QPushButton::clicked, this, Protege([this] { bextratoClick(bextrato); }));
     connect(bExportPDF, &QPushButton::clicked, this, Protege([this] { bextratoClick(bExportPDF); }));
     connect(beditar, &QPushButton::clicked, this, Protege([this] { bextratoClick(beditar); }));
     connect(BSAIR, &QPushButton::clicked, this, [this] { close(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{bpesquisar, bextrato, bExportPDF, beditar, BSAIR, chkWhatsApp})
-        w->installEventFilter(this);
+    FiltraTeclas(this, {bpesquisar, bextrato, bExportPDF, beditar, BSAIR, chkWhatsApp});
     mostraTotais();
+    kit.focoInicial(bpesquisar);
 }
 
 void TFpesquisaentradaourosaldos::showEvent(QShowEvent* e) {

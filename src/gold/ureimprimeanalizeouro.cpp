@@ -9,6 +9,7 @@
 #include "core/ui/uticketimp.h"
 #include "gold/apagaanalise.h"
 #include "gold/relatorioanalise.h"
+#include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
@@ -47,6 +48,8 @@ QString textoErro(const std::exception& e) {
 // ---- Reprint
 
 TFreimprimeanalizeouro::TFreimprimeanalizeouro(QWidget* parent) : TelaAnalises(parent) {
+    // These lists open on their rows of today: the grid takes the focus.
+    setFocusProxy(DBGrid1);
     setObjectName(u"Freimprimeanalizeouro"_s);
     setWindowTitle(u"Reimpressão de Ticket"_s);
     linhaFiltros()->addStretch(1);
@@ -91,17 +94,13 @@ void TFreimprimeanalizeouro::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;
-    const QDate hoje = QDate::currentDate();
-    edtInicial->defineData(hoje);
-    edtFinal->defineData(hoje);
+    datasDeHoje();
     Protegido([this] { buscatickets(); });
     DBGrid1->setFocus();
 }
 
 void TFreimprimeanalizeouro::buscatickets() {
-    FiltroAnalises f = FiltroAnalises::daSessao(sessao(), EstadoAnalise::NaoConsulta);
-    f.inicio = edtInicial->data();
-    f.fim = edtFinal->data();
+    FiltroAnalises f = filtroPeriodo(EstadoAnalise::NaoConsulta);
     busca(f);
 }
 
@@ -130,6 +129,8 @@ bool TFreimprimeanalizeouro::tecla(int key) {
 // ---- Deletion
 
 TFdeletaticket::TFdeletaticket(QWidget* parent) : TelaAnalises(parent) {
+    // These lists open on their rows of today: the grid takes the focus.
+    setFocusProxy(DBGrid1);
     setObjectName(u"Fdeletaticket"_s);
     setWindowTitle(u"Deletar Analise"_s);
     linhaFiltros()->addStretch(1);
@@ -156,17 +157,13 @@ void TFdeletaticket::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;
-    const QDate hoje = QDate::currentDate();
-    edtInicial->defineData(hoje);
-    edtFinal->defineData(hoje);
+    datasDeHoje();
     Protegido([this] { buscatickets(); });
     DBGrid1->setFocus();
 }
 
 void TFdeletaticket::buscatickets() {
-    FiltroAnalises f = FiltroAnalises::daSessao(sessao(), EstadoAnalise::NaoConsulta);
-    f.inicio = edtInicial->data();
-    f.fim = edtFinal->data();
+    FiltroAnalises f = filtroPeriodo(EstadoAnalise::NaoConsulta);
     // Both bounds always apply: an empty date lists nothing.
     if (!f.inicio.isValid() || !f.fim.isValid()) {
         qrtickets.limpa();
@@ -301,18 +298,14 @@ void TFanalizedeletado::showEvent(QShowEvent* e) {
         while (q.next())
             cbusuario->addItem(q.asString(u"USUARIO"_s).trimmed(), q.asString(u"CODUSUARIO"_s).trimmed());
     });
-    const QDate hoje = QDate::currentDate();
-    edtInicial->defineData(hoje);
-    edtFinal->defineData(hoje);
+    datasDeHoje();
     Protegido([this] { buscatickets(); });
     edtInicial->setFocus();
 }
 
 void TFanalizedeletado::buscatickets() {
-    FiltroAnalises f = FiltroAnalises::daSessao(sessao(), EstadoAnalise::NaoConsulta);
+    FiltroAnalises f = filtroPeriodo(EstadoAnalise::NaoConsulta);
     f.apagadas = true;
-    f.inicio = edtInicial->data();
-    f.fim = edtFinal->data();
     f.codUsuarioApagou = cbusuario->currentData().toString();
     busca(f);
     mostraDelecao();
@@ -356,10 +349,7 @@ void TFanalizedeletado::beditarClick() {
 }
 
 void RegistraTelasAnalisesGravadas() {
-    TFprincipal::registraTela(u"actR004"_s,
-                              [](TFprincipal& p) -> QWidget* { return new TFreimprimeanalizeouro(&p); });
-    TFprincipal::registraTela(u"actR005"_s,
-                              [](TFprincipal& p) -> QWidget* { return new TFdeletaticket(&p); });
-    TFprincipal::registraTela(u"actR008"_s,
-                              [](TFprincipal& p) -> QWidget* { return new TFanalizedeletado(&p); });
+    RegistraPagina<TFreimprimeanalizeouro>(u"actR004"_s);
+    RegistraPagina<TFdeletaticket>(u"actR005"_s);
+    RegistraPagina<TFanalizedeletado>(u"actR008"_s);
 }

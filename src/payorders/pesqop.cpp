@@ -9,6 +9,7 @@
 #include "core/ui/configuracolunas.h"
 #include "core/ui/gerarplanilha.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/imagensgrade.h"
 #include "core/ui/progressbar.h"
 #include "core/ui/uticketimp.h"
@@ -43,13 +44,7 @@ const QString Secao = QStringLiteral("PesqOP");
 const QString ArquivoGrade = QStringLiteral("GridPesqOP.ini");
 
 QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    return b;
-}
-
-QLineEdit* total(const QString& nome, QWidget* pai) {
-    return CampoTotal(nome, pai, 0);
+    return BotaoPagina(nome, texto, pai);
 }
 
 } // namespace
@@ -63,10 +58,8 @@ QWidget* CriaPesqOP(QWidget* parent) {
     return new TFrmPesqOP(parent);
 }
 
-TFrmPesqOP::TFrmPesqOP(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FrmPesqOP"));
-    setWindowTitle(QStringLiteral("ORDENS DE PAGAMENTO"));
-    setAttribute(Qt::WA_DeleteOnClose);
+TFrmPesqOP::TFrmPesqOP(QWidget* parent) : PaginaFechavel(parent) {
+    IniciaPagina(this, QStringLiteral("FrmPesqOP"), QStringLiteral("ORDENS DE PAGAMENTO"));
     consulta_ = std::make_unique<ConsultaOP>(DM().trans(), sessao().CodEmpresa);
     imprimeReciboLiquidacao = [](const QString& cod) { ImprimeReciboLiquidacao(true, false, true, cod, false); };
     montaTela();
@@ -74,7 +67,7 @@ TFrmPesqOP::TFrmPesqOP(QWidget* parent) : QWidget(parent) {
 }
 
 TFrmPesqOP::~TFrmPesqOP() {
-    FormClose();
+    fechaPagina();
 }
 
 bool TFrmPesqOP::usaContaFechamento() const {
@@ -82,7 +75,8 @@ bool TFrmPesqOP::usaContaFechamento() const {
 }
 
 void TFrmPesqOP::montaTela() {
-    auto* raiz = new QVBoxLayout(this);
+    KitPagina kit(this);
+    QVBoxLayout* raiz = kit.raiz();
     auto* topo = new QGridLayout;
     raiz->addLayout(topo);
     int c = 0;
@@ -134,6 +128,7 @@ void TFrmPesqOP::montaTela() {
         cod = new QLineEdit(this);
         cod->setObjectName(nomeCod);
         cod->setMaximumWidth(70);
+        MarcaSemColuna(cod); // a code to look up, saved nowhere
         cod->setMinimumWidth(50);
         nome = new QLineEdit(this);
         nome->setObjectName(nomeNome);
@@ -216,20 +211,14 @@ void TFrmPesqOP::montaTela() {
     Grid->viewport()->installEventFilter(this);
     Grid->installEventFilter(this);
 
-    auto* rodape = new QHBoxLayout;
-    raiz->addLayout(rodape);
-    auto tot = [&](const QString& t, const QString& nome, QLineEdit*& e) {
-        rodape->addWidget(new QLabel(t, this));
-        e = total(nome, this);
-        rodape->addWidget(e);
-    };
-    tot(QStringLiteral("Marcado:"), QStringLiteral("editmarcado"), totMarcado);
-    tot(QStringLiteral("Não Marcado:"), QStringLiteral("editnaomarcado"), totNaoMarcado);
-    tot(QStringLiteral("Total Geral:"), QStringLiteral("edittotalgeral"), totGeral);
-    tot(QStringLiteral("Aberto:"), QStringLiteral("editaberto"), totAberto);
-    tot(QStringLiteral("Confirmado:"), QStringLiteral("editconfirmado"), totConfirmado);
-    tot(QStringLiteral("Fechado:"), QStringLiteral("editfechado"), totFechado);
-    tot(QStringLiteral("Taxa:"), QStringLiteral("edittaxa"), totTaxa);
+    totMarcado = kit.totalRodape(QStringLiteral("editmarcado"), QStringLiteral("Marcado:"));
+    totNaoMarcado = kit.totalRodape(QStringLiteral("editnaomarcado"), QStringLiteral("Não Marcado:"));
+    totGeral = kit.totalRodape(QStringLiteral("edittotalgeral"), QStringLiteral("Total Geral:"));
+    totAberto = kit.totalRodape(QStringLiteral("editaberto"), QStringLiteral("Aberto:"));
+    totConfirmado = kit.totalRodape(QStringLiteral("editconfirmado"), QStringLiteral("Confirmado:"));
+    totFechado = kit.totalRodape(QStringLiteral("editfechado"), QStringLiteral("Fechado:"));
+    totTaxa = kit.totalRodape(QStringLiteral("edittaxa"), QStringLiteral("Taxa:"));
+    kit.fechaRodape();
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -300,6 +289,7 @@ void TFrmPesqOP::montaTela() {
         Grid->defineOrdem(Grid->campoIndex(), Grid->orderBy());
     });
     connect(caixaBusca, &TCaixaLocaliza::desceParaGrade, this, [this] { Grid->setFocus(); });
+    kit.focoInicial(datainicial);
 }
 
 void TFrmPesqOP::FormShow() {
@@ -330,9 +320,6 @@ void TFrmPesqOP::FormShow() {
 }
 
 void TFrmPesqOP::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     try {
         if (!sessao().ArquivoIniUsuario.isEmpty())
             GravaEstadoGrade(Grid, Secao, {{"datainicial", datainicial->date()}, {"datafinal", datafinal->date()}});
@@ -340,11 +327,6 @@ void TFrmPesqOP::FormClose() {
     } catch (...) {
         // The layout is a convenience: a read-only folder must not stop the page from closing.
     }
-}
-
-void TFrmPesqOP::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
 }
 
 FiltroOP TFrmPesqOP::filtroAtual() const {

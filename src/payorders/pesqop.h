@@ -5,6 +5,7 @@
 // registered in Acoes() by name runs in place of the built one.
 #include "core/memdataset.h"
 #include "payorders/opsdados.h"
+#include "core/ui/paginakit.h"
 #include <QHash>
 #include <QWidget>
 #include <functional>
@@ -20,7 +21,7 @@ class TCaixaLocaliza;
 class TGradeDados;
 struct MarcadaOP;
 
-class TFrmPesqOP : public QWidget {
+class TFrmPesqOP : public PaginaFechavel<QWidget> {
     Q_OBJECT
 public:
     explicit TFrmPesqOP(QWidget* parent = nullptr);
@@ -93,13 +94,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void montaTela();
     void FormShow();
-    void FormClose();
+    void FormClose() override;
     void pedeConta(QLineEdit* cod, QLineEdit* nome);
     void executaAcao(const QString& nome);
     void executaEstado(const QString& nome);
@@ -108,7 +108,6 @@ private:
     bool usaContaFechamento() const;
     FiltroOP filtroAtual() const;
     std::unique_ptr<ConsultaOP> consulta_;
-    bool fechado_ = false;
 };
 
 QWidget* CriaPesqOP(QWidget* parent);

@@ -8,6 +8,7 @@
 #include "payorders/pesqopfavorecidos.h"
 #include "shell/upesqcli.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -58,7 +59,11 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
     auto* blocFavorecido = new QToolButton(this);
     blocFavorecido->setObjectName(QStringLiteral("blocFavorecido"));
     blocFavorecido->setText(QStringLiteral("..."));
-    blocFavorecido->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and Enter after the payee, run by Space there or by Alt+P from anywhere: it
+    // searches with the payee typed so far.
+    blocFavorecido->setFocusPolicy(Qt::StrongFocus);
+    blocFavorecido->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
+    blocFavorecido->setToolTip(QStringLiteral("Pesquisar o favorecido digitado (Alt+P)"));
     hFav->addWidget(blocFavorecido);
     auto* lFav = new QLabel(QStringLiteral("Favorecido"), this);
     g->addWidget(lFav, 0, 1, 1, 2);
@@ -157,7 +162,7 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
     }
     // The general search: every payee of earlier orders, the search box starting empty. Placed
     // first on the line but last in the Tab order, so that Enter walks from the notes to "Gravar".
-    bLocGeral = new QPushButton(QStringLiteral("&Pesquisar Favorecidos"), this);
+    bLocGeral = new QPushButton(QStringLiteral("Pesquisar &Favorecidos"), this);
     bLocGeral->setObjectName(QStringLiteral("bLocGeral"));
     bLocGeral->setAutoDefault(false);
     botoes->insertWidget(0, bLocGeral);
@@ -179,7 +184,7 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
     connect(editvalor, &QLineEdit::textEdited, this, fino);
     EditConta->installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w))
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w))
             w->installEventFilter(this);
 }
 
@@ -418,8 +423,10 @@ bool TFrmPesqOPFicha::eventFilter(QObject* o, QEvent* e) {
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (enter) {
-        if (auto* b = qobject_cast<QPushButton*>(o)) {
-            b->click();
+        // Enter runs only the form's own three buttons; on the search buttons it walks on like
+        // anywhere else, so walking the form never opens a search (Space or Alt+P/Alt+F do).
+        if (o == bGravar || o == bLimpar || o == bSair) {
+            static_cast<QAbstractButton*>(o)->click();
             return true;
         }
         if (o == EditConta && Tag == 2)

@@ -8,6 +8,7 @@
 #include "core/ui/campos.h"
 #include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/imagensgrade.h"
 #include "core/ui/uticketimp.h"
 #include "payorders/servicosop.h"
@@ -39,48 +40,26 @@ QWidget* CriaPesqOpsLiquidacao(QWidget* parent) {
     return new Tfrmpesqopsliquidacao(parent);
 }
 
-Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : QWidget(parent), consulta_(DM().trans()) {
-    setObjectName(QStringLiteral("frmpesqopsliquidacao"));
-    setWindowTitle(QStringLiteral("Liquidação Financeira"));
-    setAttribute(Qt::WA_DeleteOnClose);
+Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : PaginaFechavel(parent), consulta_(DM().trans()) {
+    IniciaPagina(this, QStringLiteral("frmpesqopsliquidacao"), QStringLiteral("Liquidação Financeira"));
     imprimeRecibo = [](bool edita, const QString& cod) {
         ImprimeReciboLiquidacao(true, edita, true, cod, false);
     };
 
-    auto* raiz = new QVBoxLayout(this);
-    auto* topo = new QGridLayout;
-    raiz->addLayout(topo);
-    int c = 0;
-    const auto rotulo = [&](const QString& t, QWidget* w) {
-        topo->addWidget(new QLabel(t, this), 0, c);
-        topo->addWidget(w, 1, c++);
-    };
-    datainicial = new EditData(this);
-    datainicial->setObjectName(QStringLiteral("datainicial"));
-    rotulo(QStringLiteral("Data Inicial:"), datainicial);
-    datafinal = new EditData(this);
-    datafinal->setObjectName(QStringLiteral("datafinal"));
-    rotulo(QStringLiteral("Data Final:"), datafinal);
-    cbsituacao = new QComboBox(this);
-    cbsituacao->setObjectName(QStringLiteral("cbsituacao"));
-    cbsituacao->addItems({"Todos", "Aberto", "Confirmado", "Cancelado"});
-    rotulo(QStringLiteral("Situação"), cbsituacao);
+    KitPagina kit(this);
+    datainicial = kit.data(QStringLiteral("datainicial"), QStringLiteral("Data Inicial:"));
+    datafinal = kit.data(QStringLiteral("datafinal"), QStringLiteral("Data Final:"));
+    cbsituacao = kit.lista(QStringLiteral("cbsituacao"), QStringLiteral("Situação"),
+                           {"Todos", "Aberto", "Confirmado", "Cancelado"});
     caixaBusca = new TCaixaLocaliza(this);
     caixaBusca->setMinimumWidth(200);
-    rotulo(QStringLiteral("Localizar:"), caixaBusca);
-    BFILTRAR = new QPushButton(QStringLiteral("Filtrar"), this);
-    BFILTRAR->setObjectName(QStringLiteral("BFILTRAR"));
-    bImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    bImprimir->setObjectName(QStringLiteral("bImprimir"));
-    bSair = new QPushButton(QStringLiteral("Sair"), this);
-    bSair->setObjectName(QStringLiteral("bSair"));
-    for (QPushButton* b : {BFILTRAR, bImprimir, bSair})
-        topo->addWidget(b, 1, c++);
-    topo->setColumnStretch(c, 1);
+    kit.campo(QStringLiteral("Localizar:"), caixaBusca);
+    BFILTRAR = kit.botaoFiltro(QStringLiteral("BFILTRAR"), QStringLiteral("Filtrar"));
+    bImprimir = kit.botaoFiltro(QStringLiteral("bImprimir"), QStringLiteral("Imprimir"));
+    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.fechaFiltros();
 
-    Grid = new TGradeDados(this);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    raiz->addWidget(Grid, 1);
+    Grid = kit.grade(QStringLiteral("Grid"));
     consulta_.preparaEstrutura(qrOpsLiquidacao);
     const QHash<QString, QString> estados{
         {"0", ImagensGrade::OPAberta}, {"1", ImagensGrade::OPFechada}, {"2", ImagensGrade::OPCancelada}};
@@ -99,17 +78,10 @@ Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : QWidget(parent),
     Grid->defineCampoSemOrdem(CampoPadrao);
     CarregaColunasGrid(Grid, ArquivoGrade);
 
-    auto* rodape = new QHBoxLayout;
-    raiz->addLayout(rodape);
-    const auto tot = [&](const QString& t, const QString& nome, QLineEdit*& e) {
-        rodape->addWidget(new QLabel(t, this));
-        e = CampoTotal(nome, this);
-        rodape->addWidget(e);
-    };
-    tot(QStringLiteral("Aberto:"), QStringLiteral("editaberto"), totAberto);
-    tot(QStringLiteral("Confirmado:"), QStringLiteral("editconfirmado"), totConfirmado);
-    tot(QStringLiteral("Fechado:"), QStringLiteral("editfechado"), totFechado);
-    rodape->addStretch(1);
+    totAberto = kit.totalRodape(QStringLiteral("editaberto"), QStringLiteral("Aberto:"));
+    totConfirmado = kit.totalRodape(QStringLiteral("editconfirmado"), QStringLiteral("Confirmado:"));
+    totFechado = kit.totalRodape(QStringLiteral("editfechado"), QStringLiteral("Fechado:"));
+    kit.fechaRodape();
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -144,16 +116,14 @@ Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : QWidget(parent),
     datafinal->defineData(fim);
     atualizaCaixaBusca();
     BFILTRARClick();
+    kit.focoInicial(datainicial);
 }
 
 Tfrmpesqopsliquidacao::~Tfrmpesqopsliquidacao() {
-    FormClose();
+    fechaPagina();
 }
 
 void Tfrmpesqopsliquidacao::FormClose() {
-    if (fechado_)
-        return;
-    fechado_ = true;
     try {
         if (!sessao().ArquivoIniUsuario.isEmpty())
             GravaEstadoGrade(Grid, Secao,
@@ -162,11 +132,6 @@ void Tfrmpesqopsliquidacao::FormClose() {
     } catch (...) {
         // The layout is a convenience: a read-only folder must not stop the page from closing.
     }
-}
-
-void Tfrmpesqopsliquidacao::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QWidget::closeEvent(e);
 }
 
 void Tfrmpesqopsliquidacao::atualizaCaixaBusca() {
@@ -180,6 +145,8 @@ void Tfrmpesqopsliquidacao::atualizaCaixaBusca() {
 }
 
 void Tfrmpesqopsliquidacao::BFILTRARClick() {
+    if (!DatasValidas(this))
+        return;
     FiltroLiquidacaoOP f;
     f.situacao = cbsituacao->currentIndex();
     f.dataInicial = datainicial->data();

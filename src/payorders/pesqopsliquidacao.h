@@ -6,6 +6,7 @@
 // ServicosOP's.
 #include "core/memdataset.h"
 #include "payorders/liquidacaodados.h"
+#include "core/ui/paginakit.h"
 
 #include <QWidget>
 #include <functional>
@@ -18,7 +19,7 @@ class EditData;
 class TCaixaLocaliza;
 class TGradeDados;
 
-class Tfrmpesqopsliquidacao : public QWidget {
+class Tfrmpesqopsliquidacao : public PaginaFechavel<QWidget> {
     Q_OBJECT
 public:
     explicit Tfrmpesqopsliquidacao(QWidget* parent = nullptr);
@@ -49,15 +50,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void atualizaCaixaBusca();
-    void FormClose();
+    void FormClose() override;
     void reabre(const QString& codigo, const QString& empresa);
     ConsultaLiquidacaoOP consulta_;
     QStringList nomes_; // the hidden name combo
-    bool fechado_ = false;
 };
 
 QWidget* CriaPesqOpsLiquidacao(QWidget* parent);

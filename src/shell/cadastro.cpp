@@ -80,9 +80,23 @@ void ServicoCadastro::desfaz() noexcept {
     }
 }
 
+void ServicoCadastro::estrutura(MemDataSet& ds) {
+    semLinhas_ = true;
+    try {
+        lista(ds);
+    } catch (...) {
+        semLinhas_ = false;
+        throw;
+    }
+    semLinhas_ = false;
+}
+
 void ServicoCadastro::lista(MemDataSet& ds, const QString& campo, const QString& direcao) {
     db::Transaction& t = iniciaTransacao();
-    db::Query q(t, sqlLista(campo, direcao));
+    QString sql = sqlLista(campo, direcao);
+    if (semLinhas_)
+        sql.replace(QStringLiteral("\nORDER BY "), QStringLiteral("\nAND 1 = 0\nORDER BY "));
+    db::Query q(t, sql);
     q.bind("CODEMPRESA", s_.CodEmpresa);
     for (int i = 0; i < def_.tipos.size(); ++i)
         q.bind(QStringLiteral("T") + QString::number(i), def_.tipos.at(i));

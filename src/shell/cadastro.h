@@ -64,6 +64,9 @@ public:
     // Runs it on the main transaction into `ds` (structure copied from the statement).
     virtual void lista(MemDataSet& ds, const QString& campo = QStringLiteral("NOME"),
                const QString& direcao = QStringLiteral("ASC"));
+    // The list's columns without its rows, so a screen can lay its grid out before the first search
+    // without reading every holder twice. Lists of their own (users, companies) read them whole.
+    void estrutura(MemDataSet& ds);
 
     virtual bool codigoExiste(const QString& codigo);
     // The row as the list reads it; empty Registro when gone. USUARIO, ID and the calculated
@@ -104,5 +107,6 @@ protected:
     const Sessao& s_;
 
 private:
+    bool semLinhas_ = false;
     DefCadastro def_;
 };

@@ -44,6 +44,10 @@ void TelasPrincipal::configuracao() {
     AbreConfigurarSemPrincipal();
 }
 
+void TelasPrincipal::criaBanco(const std::function<void()>& cria) {
+    ExecutaComAguarde(QStringLiteral("Criando Base de dados"), cria);
+}
+
 void TelasPrincipal::atualizaBanco(const db::ConnectionParams& params) {
     ExecutaAtualizacaoBD(params, nullptr, opcoesAtualizacao);
 }

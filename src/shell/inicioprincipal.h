@@ -33,6 +33,8 @@ public:
     OpcoesAtualizacaoBD opcoesAtualizacao;
 
     void configuracao() override;
+    // The wait window ("Criando Base de dados") while the new database is made.
+    void criaBanco(const std::function<void()>& cria) override;
     void atualizaBanco(const db::ConnectionParams& params) override;
     bool login() override;
     bool cadastroEmpresa(const QString& codEmpresa) override;

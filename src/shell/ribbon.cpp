@@ -1,11 +1,14 @@
 #include "shell/ribbon.h"
 
 #include <QAction>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcutEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -17,22 +20,39 @@ namespace {
 constexpr char PropVisivelProprio[] = "visivelProprio";
 constexpr char PropAcao[] = "acaoRibbon";
 
+constexpr char PropPequeno[] = "pequeno";
+
+// A button of a group: large (at least 72x56) while the group has few buttons, small (one text
+// line) when the group lays them out in two rows; never narrower than its caption.
+class BotaoRibbon : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override {
+        const QSize s = QToolButton::sizeHint();
+        if (property(PropPequeno).toBool())
+            return {s.width() + 8, std::max(s.height(), RibbonGrupo::AlturaBotaoPequeno)};
+        return s.expandedTo(QSize(72, RibbonGrupo::AlturaBotaoGrande));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+RibbonGrupo* grupoDe(QToolButton* botao) {
+    QWidget* area = botao->parentWidget();
+    return area ? qobject_cast<RibbonGrupo*>(area->parentWidget()) : nullptr;
+}
+
 void sincroniza(QToolButton* botao, QAction* acao, const QString& rotulo) {
     botao->setText(rotulo.isEmpty() ? acao->text() : rotulo);
     botao->setEnabled(acao->isEnabled());
     botao->setToolTip(acao->isEnabled() ? acao->text()
                                         : acao->text() + QStringLiteral(" (usuário sem permissão)"));
-    botao->setVisible(acao->isVisible() && RibbonGrupo::visivelProprio(botao));
+    const bool visivel = acao->isVisible() && RibbonGrupo::visivelProprio(botao);
+    if (visivel == botao->isHidden()) {
+        botao->setVisible(visivel);
+        if (RibbonGrupo* g = grupoDe(botao))
+            g->reorganiza();
+    }
 }
-
-// A large button: at least 72x56, and never narrower than its caption (a layout short of room
-// scrolls the tab instead of cutting the text).
-class BotaoRibbon : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-    QSize sizeHint() const override { return QToolButton::sizeHint().expandedTo(QSize(72, 56)); }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-};
 
 } // namespace
 
@@ -44,9 +64,10 @@ RibbonGrupo::RibbonGrupo(const QString& titulo, int tag, QWidget* parent)
     v->setContentsMargins(4, 2, 4, 2);
     v->setSpacing(2);
     area_ = new QWidget(this);
-    auto* h = new QHBoxLayout(area_);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(2);
+    auto* grade = new QGridLayout(area_);
+    grade->setContentsMargins(0, 0, 0, 0);
+    grade->setHorizontalSpacing(2);
+    grade->setVerticalSpacing(2);
     v->addWidget(area_, 1);
     auto* rotulo = new QLabel(titulo, this);
     rotulo->setObjectName(QStringLiteral("tituloGrupo"));
@@ -60,8 +81,7 @@ QToolButton* RibbonGrupo::adicionaBotao(QAction* acao, const QString& rotulo) {
     botao->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     botao->setAutoRaise(true);
     botao->setProperty(PropVisivelProprio, true);
-    area_->layout()->addWidget(botao);
-    botoes_ << botao;
+    preparaBotao(botao);
     connect(botao, &QToolButton::clicked, acao, &QAction::trigger);
     connect(acao, &QAction::changed, botao, [botao, acao, rotulo] { sincroniza(botao, acao, rotulo); });
     botao->setProperty(PropAcao, QVariant::fromValue<QObject*>(acao));
@@ -78,15 +98,67 @@ QToolButton* RibbonGrupo::adicionaDropDown(const QString& rotulo, QMenu* menu) {
     botao->setMenu(menu);
     botao->setPopupMode(QToolButton::InstantPopup);
     botao->setProperty(PropVisivelProprio, true);
-    area_->layout()->addWidget(botao);
-    botoes_ << botao;
+    preparaBotao(botao);
     return botao;
+}
+
+void RibbonGrupo::preparaBotao(QToolButton* botao) {
+    botao->setFocusPolicy(Qt::TabFocus);
+    botao->installEventFilter(this);
+    botoes_ << botao;
+    reorganiza();
+}
+
+bool RibbonGrupo::eventFilter(QObject* o, QEvent* e) {
+    // Enter on a focused button runs it, as Space does.
+    if (e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            if (auto* b = qobject_cast<QToolButton*>(o); b && b->isEnabled()) {
+                if (b->menu())
+                    b->showMenu();
+                else
+                    b->click();
+                return true;
+            }
+        }
+    }
+    return QFrame::eventFilter(o, e);
+}
+
+void RibbonGrupo::reorganiza() {
+    QList<QToolButton*> visiveis;
+    for (QToolButton* b : botoes_)
+        if (!b->isHidden())
+            visiveis << b;
+    // A crowded group folds its buttons into two rows of small ones, so every group of the ribbon
+    // fits a 1366-pixel screen whole.
+    const bool duasLinhas = visiveis.size() > MaximoBotoesGrandes;
+    auto* grade = static_cast<QGridLayout*>(area_->layout());
+    for (QToolButton* b : botoes_)
+        grade->removeWidget(b);
+    for (QToolButton* b : botoes_) {
+        b->setProperty(PropPequeno, duasLinhas);
+        b->setToolButtonStyle(duasLinhas ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextUnderIcon);
+        b->updateGeometry();
+    }
+    for (int i = 0; i < visiveis.size(); ++i) {
+        const int linha = duasLinhas ? i % 2 : 0;
+        const int coluna = duasLinhas ? i / 2 : i;
+        grade->addWidget(visiveis[i], linha, coluna,
+                         duasLinhas ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
+    }
 }
 
 void RibbonGrupo::defineVisivelProprio(QToolButton* botao, bool visivel) {
     botao->setProperty(PropVisivelProprio, visivel);
     auto* acao = qobject_cast<QAction*>(botao->property(PropAcao).value<QObject*>());
-    botao->setVisible(visivel && (!acao || acao->isVisible()));
+    const bool mostra = visivel && (!acao || acao->isVisible());
+    if (mostra == botao->isHidden()) {
+        botao->setVisible(mostra);
+        if (RibbonGrupo* g = grupoDe(botao))
+            g->reorganiza();
+    }
 }
 
 bool RibbonGrupo::visivelProprio(const QToolButton* botao) {
@@ -99,8 +171,54 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
     v->setContentsMargins(0, 0, 0, 0);
     abas_ = new QTabWidget(this);
     abas_->setDocumentMode(true);
+    abas_->setFocusPolicy(Qt::NoFocus);
+    abas_->tabBar()->setFocusPolicy(Qt::NoFocus);
+    abas_->tabBar()->installEventFilter(this);
     v->addWidget(abas_);
     defineEstilo(0);
+}
+
+void Ribbon::defineMnemonico(int aba, QChar letra) {
+    const QString titulo = titulos_.value(aba);
+    const qsizetype pos = titulo.indexOf(letra, 0, Qt::CaseInsensitive);
+    abas_->setTabText(aba, pos < 0 ? titulo : titulo.left(pos) + u'&' + titulo.mid(pos));
+}
+
+QKeySequence Ribbon::atalhoAba(int aba) const {
+    return QKeySequence::mnemonic(abas_->tabText(aba));
+}
+
+void Ribbon::abreAba(int aba) {
+    abas_->setCurrentIndex(aba);
+    for (RibbonGrupo* g : grupos_.value(aba))
+        if (!g->isHidden())
+            for (QToolButton* b : g->botoes())
+                if (!b->isHidden() && b->isEnabled()) {
+                    b->setFocus(Qt::ShortcutFocusReason);
+                    return;
+                }
+}
+
+bool Ribbon::eventFilter(QObject* o, QEvent* e) {
+    // Alt + a tab's mnemonic opens the tab and puts the keyboard on its first button.
+    if (o == abas_->tabBar() && e->type() == QEvent::Shortcut) {
+        const QKeySequence tecla = static_cast<QShortcutEvent*>(e)->key();
+        for (int i = 0; i < abas_->count(); ++i)
+            if (abas_->isTabVisible(i) && abas_->isTabEnabled(i) && atalhoAba(i) == tecla) {
+                abreAba(i);
+                return true;
+            }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void Ribbon::keyPressEvent(QKeyEvent* e) {
+    // Esc leaves the ribbon for the page the user works on.
+    if (e->key() == Qt::Key_Escape) {
+        emit saiu();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 int Ribbon::adicionaAba(const QString& titulo, int tag) {
@@ -108,6 +226,7 @@ int Ribbon::adicionaAba(const QString& titulo, int tag) {
     // scrolls it sideways instead of squeezing the buttons.
     auto* rolagem = new QScrollArea(abas_);
     rolagem->setObjectName(QStringLiteral("rolagemAba"));
+    rolagem->setFocusPolicy(Qt::NoFocus);
     rolagem->setFrameShape(QFrame::NoFrame);
     rolagem->setWidgetResizable(true);
     rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -121,6 +240,7 @@ int Ribbon::adicionaAba(const QString& titulo, int tag) {
     rolagem->setWidget(pagina);
     grupos_.append(QList<RibbonGrupo*>());
     tags_ << tag;
+    titulos_ << titulo;
     return abas_->addTab(rolagem, titulo);
 }
 
@@ -161,7 +281,7 @@ int Ribbon::quantidadeAbas() const {
     return abas_->count();
 }
 QString Ribbon::tituloAba(int aba) const {
-    return abas_->tabText(aba);
+    return titulos_.value(aba);
 }
 int Ribbon::tagAba(int aba) const {
     return tags_.value(aba);
@@ -208,6 +328,7 @@ QString Ribbon::folhaEstilo(int estilo) {
                           "RibbonGrupo QLabel#tituloGrupo { color: %4; font-size: 8pt; }"
                           "RibbonGrupo QToolButton { color: %4; border: none; padding: 3px; }"
                           "RibbonGrupo QToolButton:hover { background: %5; }"
+                          "RibbonGrupo QToolButton:focus { background: %5; border: 1px dotted %4; }"
                           "RibbonGrupo QToolButton:disabled { color: gray; }")
         .arg(QLatin1String(c.fundo), QLatin1String(c.grupo), QLatin1String(c.borda), QLatin1String(c.texto),
              QLatin1String(c.realce));

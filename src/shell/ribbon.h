@@ -1,9 +1,11 @@
 #pragma once
-// A small ribbon: tabs holding titled groups of large buttons. A button shows an action of the main
+// A small ribbon: tabs holding titled groups of large buttons (a crowded group folds its buttons into
+// two rows of small ones, so every group fits a 1366-pixel screen). A button shows an action of the main
 // window (caption, enabled state) and is visible only when both the action and the button itself
 // are visible; a drop-down button opens a menu. Five looks (StyleRibbon 0 to 4) as style sheets.
 
 #include <QFrame>
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -32,7 +34,20 @@ public:
     static void defineVisivelProprio(QToolButton* botao, bool visivel);
     static bool visivelProprio(const QToolButton* botao);
 
+    // Up to this many shown buttons a group shows them large in one row; more fold into two rows
+    // of small buttons.
+    static constexpr int MaximoBotoesGrandes = 3;
+    static constexpr int AlturaBotaoGrande = 56;
+    static constexpr int AlturaBotaoPequeno = 26;
+    // Lays the shown buttons out again (after one was shown or hidden).
+    void reorganiza();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
+    void preparaBotao(QToolButton* botao);
+
     QString titulo_;
     int tag_;
     QWidget* area_;
@@ -51,7 +66,13 @@ public:
     RibbonGrupo* adicionaGrupo(int aba, const QString& titulo, int tag);
 
     int quantidadeAbas() const;
+    // The tab's caption (without its mnemonic mark).
     QString tituloAba(int aba) const;
+    // Marks `letra` (its first occurrence in the caption) as the tab's mnemonic: Alt + it opens the
+    // tab and puts the keyboard on its first button.
+    void defineMnemonico(int aba, QChar letra);
+    QKeySequence atalhoAba(int aba) const;
+    void abreAba(int aba);
     int tagAba(int aba) const;
     QList<RibbonGrupo*> grupos(int aba) const;
     void defineAbaVisivel(int aba, bool visivel);
@@ -69,8 +90,17 @@ public:
     int estilo() const { return estilo_; }
     static QString folhaEstilo(int estilo);
 
+signals:
+    // Esc in the ribbon: the keyboard goes back to the page.
+    void saiu();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     QTabWidget* abas_;
+    QStringList titulos_;
     QList<QList<RibbonGrupo*>> grupos_;
     QList<int> tags_;
     int estilo_ = -1;

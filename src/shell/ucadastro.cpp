@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -129,8 +130,18 @@ void TFCadastro::monta(const QString& titulo) {
     lblCodigo = new QLabel(u"Código"_s, tab_cadastro);
     formulario->addRow(lblCodigo, DBEdit1);
     lc->addLayout(formulario);
-    corpoCadastro = new QVBoxLayout;
-    lc->addLayout(corpoCadastro, 1);
+    // The body of a record (its own tabs and fields) scrolls when the screen is short, so the
+    // buttons and the record navigator above it always stay in sight.
+    auto* rolagemCorpo = new QScrollArea(tab_cadastro);
+    rolagemCorpo->setObjectName(u"rolagemCorpo"_s);
+    rolagemCorpo->setFrameShape(QFrame::NoFrame);
+    rolagemCorpo->setWidgetResizable(true);
+    rolagemCorpo->setFocusPolicy(Qt::NoFocus);
+    auto* corpo = new QWidget(rolagemCorpo);
+    corpoCadastro = new QVBoxLayout(corpo);
+    corpoCadastro->setContentsMargins(0, 0, 0, 0);
+    rolagemCorpo->setWidget(corpo);
+    lc->addWidget(rolagemCorpo, 1);
     paginas->addTab(tab_cadastro, u"Cadastro"_s);
     paginas->setTabVisible(1, false);
 
@@ -239,7 +250,7 @@ QAction* TFCadastro::itemPopup(QMenu* menu, const QString& texto, const QString&
 }
 
 void TFCadastro::defineColunas(const QList<ColunaGrade>& colunas) {
-    servico_->lista(Tlista); // learns the structure
+    servico_->estrutura(Tlista); // the columns only: the rows come with the first search
     Grid->defineDados(&Tlista, colunas);
 }
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -37,6 +38,32 @@ QHash<QString, TFprincipal::FabricaTela>& fabricas() {
 QHash<QString, TFprincipal::RotinaAcao>& rotinas() {
     static QHash<QString, TFprincipal::RotinaAcao> r;
     return r;
+}
+
+// The holder of one page in the tabbed area. A page whose content is wider or taller than the room
+// the window has scrolls inside its tab; the window itself never grows past the screen for it.
+class AreaPagina : public QScrollArea {
+public:
+    AreaPagina(QWidget* pagina, QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("areaPagina"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);
+        setWidget(pagina);
+    }
+    QSize minimumSizeHint() const override { return {64, 48}; }
+};
+
+// The widget that should take the keyboard when `pagina` comes up: its focus proxy when it names
+// one, else its first control reached by Tab.
+QWidget* primeiroFoco(QWidget* pagina) {
+    if (pagina->focusProxy())
+        return pagina;
+    for (QWidget* w = pagina->nextInFocusChain(); w && w != pagina; w = w->nextInFocusChain())
+        if (pagina->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabledTo(pagina) &&
+            w->isVisibleTo(pagina) && !w->focusProxy())
+            return w;
+    return pagina;
 }
 
 } // namespace
@@ -108,6 +135,12 @@ TFprincipal::TFprincipal(QWidget* parent) : QMainWindow(parent) {
 
     RibbonMenu = new Ribbon(central);
     criaRibbon();
+    connect(RibbonMenu, &Ribbon::saiu, this, [this] {
+        if (TDINoteBook1->currentIndex() > 0)
+            focaPagina(paginaAtual());
+        else
+            TDINoteBook1->setFocus(Qt::OtherFocusReason);
+    });
     RibbonMenu->hide();
     v->addWidget(RibbonMenu);
 
@@ -131,6 +164,11 @@ TFprincipal::TFprincipal(QWidget* parent) : QMainWindow(parent) {
             b->deleteLater();
         }
     connect(TDINoteBook1, &QTabWidget::tabCloseRequested, this, Protege([this](int i) { fechaAba(i); }));
+    // A page brought to the front takes the keyboard, as one just opened does.
+    connect(TDINoteBook1, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i > 0)
+            focaPagina(paginaNaAba(i));
+    });
     v->addWidget(TDINoteBook1, 1);
     setCentralWidget(central);
 
@@ -198,8 +236,14 @@ TFprincipal::~TFprincipal() {
     Timer2->stop();
     DefineTratadorExcecao(std::move(tratadorAnterior_));
     // Pages go first, while the window's own state still exists.
-    while (TDINoteBook1->count() > 1)
-        delete TDINoteBook1->widget(1);
+    while (TDINoteBook1->count() > 1) {
+        QWidget* area = TDINoteBook1->widget(1);
+        delete paginaNaAba(1); // its holder leaves the tabs with it
+        if (TDINoteBook1->count() > 1 && TDINoteBook1->widget(1) == area) {
+            TDINoteBook1->removeTab(1);
+            delete area;
+        }
+    }
 }
 
 void TFprincipal::criaAcoes() {
@@ -217,8 +261,15 @@ void TFprincipal::criaAcoes() {
 }
 
 void TFprincipal::criaRibbon() {
+    // Alt + these letters open the ribbon's tabs. They are kept apart from the letters the pages use
+    // on their own buttons ("&Cancelar", "&Alterar", "&Incluir", "&Gravar", "&Sair" of the registers),
+    // so each key in the window means one thing.
+    static const QHash<QString, QChar> mnemonicos{
+        {u"Cadastros"_s, u'd'}, {u"Movimentação"_s, u'M'}, {u"Rendimento"_s, u'R'}, {u"Utilitários"_s, u'U'}};
     for (const acoes::AbaRibbon& aba : acoes::LayoutRibbon()) {
         const int i = RibbonMenu->adicionaAba(aba.titulo, aba.tag);
+        if (const QChar letra = mnemonicos.value(aba.titulo); !letra.isNull())
+            RibbonMenu->defineMnemonico(i, letra);
         for (const acoes::GrupoRibbon& g : aba.grupos) {
             RibbonGrupo* grupo = RibbonMenu->adicionaGrupo(i, g.titulo, g.tag);
             for (const acoes::BotaoRibbon& b : g.botoes) {
@@ -459,9 +510,27 @@ void TFprincipal::executa(const QString& nome) {
 
 QWidget* TFprincipal::pagina(const QString& acao) const {
     for (int i = 1; i < TDINoteBook1->count(); ++i)
-        if (QWidget* w = TDINoteBook1->widget(i); w->property(PropAcaoPagina).toString() == acao)
+        if (QWidget* w = paginaNaAba(i); w && w->property(PropAcaoPagina).toString() == acao)
             return w;
     return nullptr;
+}
+
+QWidget* TFprincipal::paginaNaAba(int indice) const {
+    auto* area = qobject_cast<QScrollArea*>(TDINoteBook1->widget(indice));
+    return area && indice > 0 ? area->widget() : TDINoteBook1->widget(indice);
+}
+
+QWidget* TFprincipal::paginaAtual() const {
+    return paginaNaAba(TDINoteBook1->currentIndex());
+}
+
+void TFprincipal::focaPagina(QWidget* pagina) {
+    if (!pagina)
+        return;
+    // A page that already put the focus on one of its controls (its own show) keeps that choice.
+    if (QWidget* atual = focusWidget(); atual && pagina->isAncestorOf(atual) && atual->isVisible())
+        return;
+    primeiroFoco(pagina)->setFocus(Qt::OtherFocusReason);
 }
 
 void TFprincipal::abrePagina(const acoes::DefAcao& def, QAction* a) {
@@ -477,7 +546,8 @@ void TFprincipal::abrePagina(const acoes::DefAcao& def, QAction* a) {
         if (!def.textoAuditoria.isEmpty())
             DM().GravaAuditoria(def.textoAuditoria, def.tabelaAuditoria, u"ACESSO"_s);
         if (existente) {
-            TDINoteBook1->setCurrentWidget(existente);
+            TDINoteBook1->setCurrentWidget(existente->parentWidget()->parentWidget());
+            focaPagina(existente);
             return;
         }
         QWidget* w = fabrica(*this);
@@ -485,9 +555,16 @@ void TFprincipal::abrePagina(const acoes::DefAcao& def, QAction* a) {
             throw std::runtime_error("A tela não pôde ser criada.");
         w->setProperty(PropAcaoPagina, nome);
         w->setAttribute(Qt::WA_DeleteOnClose);
+        auto* area = new AreaPagina(w, TDINoteBook1);
         connect(w, &QObject::destroyed, this, [this, nome] { paginaFechada(nome); });
-        const int i = TDINoteBook1->addTab(w, w->windowTitle().isEmpty() ? def.caption : w->windowTitle());
+        // The holder leaves the tabs with its page (it goes later: the page is still its child now).
+        connect(w, &QObject::destroyed, area, [this, area] {
+            TDINoteBook1->removeTab(TDINoteBook1->indexOf(area));
+            area->deleteLater();
+        });
+        const int i = TDINoteBook1->addTab(area, w->windowTitle().isEmpty() ? def.caption : w->windowTitle());
         TDINoteBook1->setCurrentIndex(i);
+        focaPagina(w);
     } catch (...) {
         if (!existente) {
             estado_[nome].paginaAberta = false;
@@ -507,7 +584,7 @@ void TFprincipal::paginaFechada(const QString& nome) {
 void TFprincipal::fechaAba(int indice) {
     if (indice <= 0 || indice >= TDINoteBook1->count())
         return; // "Inicio" stays
-    TDINoteBook1->widget(indice)->close();
+    paginaNaAba(indice)->close();
 }
 
 void TFprincipal::abreModal(const acoes::DefAcao& def) {
@@ -614,6 +691,13 @@ void TFprincipal::IniciaPrincipal() {
     Panels[1]->setText(s.NomeUsuario);
     Panels[5]->setText(u"Data Lanc. "_s + s.DataLancamento.toString(u"dd/MM/yyyy"_s));
     Menus_usuario();
+    // The ribbon opens on its first tab the user may use (the rights may have hidden others
+    // meanwhile).
+    for (int i = 0; i < RibbonMenu->quantidadeAbas(); ++i)
+        if (RibbonMenu->abaVisivel(i)) {
+            RibbonMenu->abas()->setCurrentIndex(i);
+            break;
+        }
     AtualizaStatus();
     Timer2->start();
 }

@@ -96,6 +96,12 @@ public:
 
     // The open page of a page action, or nullptr.
     QWidget* pagina(const QString& acao) const;
+    // The screen shown in a tab of the tabbed area (each page sits in a holder that scrolls it when
+    // it needs more room than the window has), and the one of the current tab.
+    QWidget* paginaNaAba(int indice) const;
+    QWidget* paginaAtual() const;
+    // Gives the keyboard to a page: its focus proxy, else its first control reached by Tab.
+    void focaPagina(QWidget* pagina);
 
     void MenuItem20Click();
     void MenuItem27Click();

@@ -13,9 +13,9 @@
 #include "core/ui/gradedados.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -30,6 +30,8 @@ private slots:
     void botoes();
     void extratoSemConta();
     void colunasCaixaEOperacao();
+    void dataImpossivelNaoPesquisa();
+    void cabeNaTela();
 
 private:
     std::unique_ptr<TestDatabase> base_;
@@ -188,6 +190,47 @@ void TstUMovimentoConta::colunasCaixaEOperacao() {
     QCOMPARE(vistos.value("3"), QString("SALARIO/FCH"));
     QCOMPARE(vistos.value("4"), QString("REMESSA/RMA"));
     QCOMPARE(MovimentoConta::TextosCaixa().value("C"), QString("CAIXA"));
+}
+
+void TstUMovimentoConta::dataImpossivelNaoPesquisa() {
+    // "Data inicial" 31/02: the search must not run without the start date while the box shows it.
+    TFMovimentoConta t;
+    t.show();
+    QVERIFY(QTest::qWaitForWindowActive(&t));
+    t.setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.ecodigo));
+    QTest::keyClicks(QApplication::focusWidget(), "10");
+    t.dtfinal->defineData(QDate(2024, 2, 28));
+    t.dtinicio->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(QApplication::focusWidget(), "31022024");
+    t.bPesquisar->click();
+    QCOMPARE(t.sqlconta.count(), 0);
+    QVERIFY(t.ultimaBusca().codigo.isEmpty());
+    QVERIFY(msg_->registros.last().texto.endsWith(QStringLiteral("Data inválida")));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.dtinicio));
+    // Nor does the statement print with it.
+    t.bExtrato->click();
+    QVERIFY(msg_->registros.last().texto.endsWith(QStringLiteral("Data inválida")) ||
+            msg_->registros.last().texto.contains(QStringLiteral("Não existem dados")));
+    // The date typed again, the search runs with it.
+    msg_->limpa();
+    QTest::keyClicks(QApplication::focusWidget(), "01022024");
+    t.bPesquisar->click();
+    QVERIFY(msg_->registros.isEmpty());
+    QCOMPARE(t.ultimaBusca().inicio, QDate(2024, 2, 1));
+    QCOMPARE(t.sqlconta.count(), 2);
+}
+
+void TstUMovimentoConta::cabeNaTela() {
+    // The page never asks the main window for more than a 1366x768 screen, and its bar of filters
+    // and buttons fits that width with the tab's frame: "Sair" needs no scrolling.
+    TFMovimentoConta t;
+    QVERIFY(t.minimumSizeHint().width() <= 1366);
+    QVERIFY(t.minimumSizeHint().height() <= 768);
+    const QWidget* conteudo = t.findChild<QWidget*>(QStringLiteral("conteudoPagina"));
+    QVERIFY(conteudo);
+    QVERIFY2(conteudo->minimumSizeHint().width() <= 1366 - 20,
+             qPrintable(QString::number(conteudo->minimumSizeHint().width())));
 }
 
 QTEST_MAIN(TstUMovimentoConta)

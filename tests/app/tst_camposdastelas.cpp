@@ -3,7 +3,7 @@
 // size (or marked as saved into no column). A screen built with a plain box for a number, a date
 // or an unlimited text fails here, named by screen and object name.
 
-#include "app/telasprograma.h"
+#include "app/registrotelas.h"
 #include "core/abretela.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -122,7 +122,7 @@ void TstCamposDasTelas::initTestCase() {
     dm_->AbreEmpresa("1");
     dm_->AbreParametros("1");
     TFprincipal::limpaRegistros();
-    RegistraTelasPrograma();
+    RegistraTelas();
 }
 
 void TstCamposDasTelas::cleanupTestCase() {

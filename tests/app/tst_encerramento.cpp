@@ -66,7 +66,7 @@ void TstEncerramento::initTestCase() {
     c.forcedWrites = false;
     db::Connection con;
     con.create(p, c);
-    db::executaScript(con, esquema::baselineSql());
+    db::executaScriptAgrupado(con, esquema::baselineSql());
 }
 
 void TstEncerramento::sinal_data() {

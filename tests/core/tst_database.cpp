@@ -88,6 +88,7 @@ private slots:
     void asStringTimestampIsIsoAndBlobIsNoText();
     void scriptRunsTriggersAndSkipsDirectives();
     void scriptErrorNamesTheStatement();
+    void scriptAgrupadoDesfazOPendente();
     void fixtureDropsItsDatabase();
 
 private:
@@ -824,6 +825,24 @@ void TstDatabase::scriptErrorNamesTheStatement() {
     }
     QCOMPARE(count(c, QStringLiteral("T_SCRIPT_ERR")), 0); // the statement before it stays
     QVERIFY_THROWS_EXCEPTION(db::Error, count(c, QStringLiteral("T_SCRIPT_NEVER")));
+}
+
+void TstDatabase::scriptAgrupadoDesfazOPendente() {
+    // Definitions run together: the one that fails takes along what was not committed yet (the row
+    // and the table after it); the table a row statement had to see committed stays.
+    auto& c = base_->conexao();
+    const QString script = QStringLiteral("CREATE TABLE T_AGR_A (ID INTEGER);\n"
+                                          "INSERT INTO T_AGR_A (ID) VALUES (7);\n"
+                                          "CREATE TABLE T_AGR_B (ID INTEGER);\n"
+                                          "CREATE TABLE T_AGR_A (ID INTEGER);\n");
+    try {
+        db::executaScriptAgrupado(c, script);
+        QFAIL("the script did not fail");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("linha 4")), qPrintable(e.message()));
+    }
+    QCOMPARE(count(c, QStringLiteral("T_AGR_A")), 0);
+    QVERIFY_THROWS_EXCEPTION(db::Error, count(c, QStringLiteral("T_AGR_B")));
 }
 
 void TstDatabase::fixtureDropsItsDatabase() {

@@ -31,6 +31,10 @@ public:
     QString caption;
 
     void configuracao() override { passos << "configuracao"; }
+    void criaBanco(const std::function<void()>& cria) override {
+        passos << "criaBanco";
+        cria();
+    }
     void atualizaBanco(const db::ConnectionParams&) override {
         passos << "atualizaBanco";
         if (erroAtualizacao)
@@ -108,7 +112,51 @@ private slots:
     void servidorSemResposta();
     void nomeConfiguracao_data();
     void nomeConfiguracao();
+    void bancoNovo();
 };
+
+void TstInicio::bancoNovo() {
+    // A new installation: the local database is made through the screens' creation step (which
+    // shows what happens), at the current version, before the upgrade and the login.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString arquivo = pasta.filePath("Dados.FDB");
+    escreve(pasta.filePath("ConfLocais.ini"), "[BASEDADOS]\nIP=\nBASE=" + arquivo.toUtf8() + "\n");
+    ScriptedMensagens msg;
+    MensagensInstaladas instaladas(msg);
+    TelasTeste telas;
+    telas.loginAceito = false;
+    AmbienteInicio amb;
+    amb.pasta = pasta.path();
+    amb.usuarioSistema = "joana";
+    amb.terminal = "CAIXA01";
+    amb.executavel = pasta.filePath("TarvoPDV");
+    amb.versao = "1.2.3.4";
+    TDM dm;
+    SequenciaInicio inicio(dm, telas, amb);
+    QVERIFY(inicio.executa() == SequenciaInicio::Resultado::Encerra);
+    QCOMPARE(telas.passos, (QStringList{"criaBanco", "titulo", "atualizaBanco", "login"}));
+    QCOMPARE(textos(msg), QStringList());
+    QVERIFY(QFileInfo::exists(arquivo));
+    dm.FechaConexoes();
+    db::ConnectionParams p;
+    p.database = arquivo;
+    db::Connection c;
+    c.open(p);
+    {
+        db::Transaction t(c, {.readOnly = true});
+        db::Query q(t, "select versaodb from configuracoes where codigo = '000001'");
+        q.execute();
+        QVERIFY(q.next());
+        QCOMPARE(q.asInt("VERSAODB"), 59);
+        // Built fast without synchronous writes, it is left with them like any database of the program.
+        db::Query fw(t, "select mon$forced_writes as fw from mon$database");
+        fw.execute();
+        QVERIFY(fw.next());
+        QCOMPARE(fw.asInt("FW"), 1);
+    }
+    c.drop();
+}
 
 void TstInicio::sequencia_data() {
     QTest::addColumn<QStringList>("argumentos");

@@ -2,6 +2,7 @@
 // catalogue reads them, the version row, and the stored account balances (CONTA_SALDO) kept by
 // the triggers equal to what the recalculation procedure computes.
 
+#include "core/db/script.h"
 #include "core/schema/esquema.h"
 #include "core/udm.h"
 #include "support/testdatabase.h"
@@ -10,6 +11,52 @@
 #include <QTest>
 
 namespace {
+
+// What the catalogue holds of a schema: relations and their columns with their domains' types,
+// indexes and their segments, constraints, triggers and procedures with their source, generators,
+// and the version row.
+QStringList catalogo(db::Connection& c) {
+    const char* consultas[] = {
+        "select trim(rf.rdb$relation_name) || '.' || trim(rf.rdb$field_name) || ':' || f.rdb$field_type || "
+        "','"
+        " || coalesce(f.rdb$field_length, 0) || ',' || coalesce(f.rdb$field_scale, 0) || ','"
+        " || coalesce(f.rdb$field_precision, 0) || ',' || coalesce(f.rdb$field_sub_type, 0) || ','"
+        " || coalesce(rf.rdb$null_flag, 0) || ',' || coalesce(rf.rdb$field_position, -1) || ','"
+        " || coalesce(f.rdb$character_set_id, -1) || ',' || coalesce(f.rdb$collation_id, -1) || ','"
+        " || coalesce(cast(rf.rdb$default_source as varchar(200)), '') as x"
+        " from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source"
+        " where coalesce(rf.rdb$system_flag, 0) = 0",
+        "select trim(i.rdb$index_name) || ':' || trim(i.rdb$relation_name) || ',' || "
+        "coalesce(i.rdb$unique_flag, 0)"
+        " || ',' || coalesce(i.rdb$index_type, 0) || ',' || coalesce(trim(s.rdb$field_name), '') || ','"
+        " || coalesce(s.rdb$field_position, -1) as x"
+        " from rdb$indices i left join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name"
+        " where coalesce(i.rdb$system_flag, 0) = 0",
+        "select trim(rdb$constraint_name) || ':' || trim(rdb$constraint_type) || ',' || "
+        "trim(rdb$relation_name)"
+        " || ',' || coalesce(trim(rdb$index_name), '') as x from rdb$relation_constraints"
+        " where rdb$constraint_name not starting with 'INTEG_'",
+        "select trim(rdb$trigger_name) || ':' || coalesce(trim(rdb$relation_name), '') || ',' || "
+        "rdb$trigger_type"
+        " || ',' || coalesce(rdb$trigger_sequence, 0) || ',' || coalesce(rdb$trigger_inactive, 0) || ','"
+        " || cast(rdb$trigger_source as varchar(8000)) as x"
+        " from rdb$triggers where coalesce(rdb$system_flag, 0) = 0",
+        "select trim(rdb$procedure_name) || ':' || cast(rdb$procedure_source as varchar(8000)) as x"
+        " from rdb$procedures where coalesce(rdb$system_flag, 0) = 0",
+        "select trim(rdb$generator_name) as x from rdb$generators where coalesce(rdb$system_flag, 0) = 0",
+        "select codigo || ':' || versaodb as x from configuracoes",
+    };
+    QStringList l;
+    db::Transaction t(c, {.readOnly = true});
+    for (const char* sql : consultas) {
+        db::Query q(t, QString::fromLatin1(sql));
+        q.execute();
+        while (q.next())
+            l << q.asString(QStringLiteral("X"));
+    }
+    l.sort();
+    return l;
+}
 
 QHash<QString, CampoTabela> camposPorNome(db::Transaction& t, const QString& tabela) {
     QHash<QString, CampoTabela> r;
@@ -92,10 +139,23 @@ private slots:
     void colunasDaListaDeReferencia();
     void versao();
     void saldoIncrementalIgualAoRecalculo();
+    void agrupadoIgualAComandoAComando();
 
 private:
     std::unique_ptr<TestDatabase> base_;
 };
+
+void TstSchema::agrupadoIgualAComandoAComando() {
+    // A new database is built with its definitions in one transaction: it must come out as the
+    // script run statement by statement builds it.
+    TestDatabase umAUm(false), agrupado(false);
+    db::executaScript(umAUm.conexao(), esquema::baselineSql());
+    db::executaScriptAgrupado(agrupado.conexao(), esquema::baselineSql());
+    const QStringList esperado = catalogo(umAUm.conexao());
+    QVERIFY(esperado.size() > 500);
+    QVERIFY(esperado.contains(QStringLiteral("000001:59")));
+    QCOMPARE(catalogo(agrupado.conexao()), esperado);
+}
 
 void TstSchema::initTestCase() {
     base_ = std::make_unique<TestDatabase>();

@@ -77,6 +77,7 @@ private slots:
     void cancelarLimpaEInsere();
     void preencheDaUltimaOP();
     void escolheFavorecido();
+    void buscaFavorecidoPeloTeclado();
     void colunasDeFiguras();
     void periodoAoAbrir_data();
     void periodoAoAbrir();
@@ -433,12 +434,12 @@ void TstPesqOP::escolheFavorecido() {
     };
     responde("PIXADO", false);
     f.bLocGeral->setFocus();
-    QTest::keyClick(f.bLocGeral, Qt::Key_Return);
+    QTest::keyClick(f.bLocGeral, Qt::Key_Space);
     QCOMPARE(f.EditFavorecido->text(), QString());
     QCOMPARE(f.focusWidget(), f.EditFavorecido); // no pick: back to the payee
     responde("PIXADO", true);
     f.bLocGeral->setFocus();
-    QTest::keyClick(f.bLocGeral, Qt::Key_Return);
+    QTest::keyClick(f.bLocGeral, Qt::Key_Space);
     QCOMPARE(f.EditFavorecido->text(), QString("PIXADO"));
     QCOMPARE(f.cbtipoPagamento->currentIndex(), 3);
     QVERIFY(f.EditChavePix->isVisibleTo(&f));
@@ -452,6 +453,77 @@ void TstPesqOP::escolheFavorecido() {
     QCOMPARE(f.EditAgencia->text(), QString());
     QCOMPARE(f.focusWidget(), static_cast<QWidget*>(f.editvalor));
     dm_->ExecutaSQL("delete from ops where codops = '92'");
+    dm_->trans().commit();
+}
+
+void TstPesqOP::buscaFavorecidoPeloTeclado() {
+    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, favorecido, tipopagamento)"
+                    " values ('1', '93', '2024-02-01 10:00', 10, 'TECLADO SILVA', 2)");
+    dm_->trans().commit();
+    TFrmPesqOP lista;
+    TFrmPesqOPFicha f(lista);
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    // What the search box held when the search opened; the search is then left without a pick.
+    QString caixa;
+    bool abriu = false;
+    // (a mnemonic or shortcut clicks its button a moment later, as a mouse click would look)
+    QTimer observador;
+    observador.setInterval(5);
+    connect(&observador, &QTimer::timeout, this, [&] {
+        auto* d = qobject_cast<TFrmPesqOPFavorecidos*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        observador.stop();
+        abriu = true;
+        caixa = d->editLoc->text();
+        d->editLoc->setFocus();
+        QTest::keyClick(d->editLoc, Qt::Key_Escape);
+        if (d->isVisible())
+            QTest::keyClick(d->editLoc, Qt::Key_Escape);
+    });
+    auto observa = [&] { observador.start(); };
+    // The payee, Tab to "...", Space: the search starts on the typed payee.
+    f.EditFavorecido->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "TECLADO");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("blocFavorecido"));
+    observa();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_VERIFY(abriu);
+    QCOMPARE(caixa, QString("TECLADO"));
+    // Enter from the payee walks to "..." too, and Enter there walks on without a search.
+    f.activateWindow(); // offscreen gives the activation back only when asked
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.EditFavorecido->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("blocFavorecido"));
+    abriu = false;
+    observa();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(50);
+    observador.stop();
+    QVERIFY(!abriu);
+    QVERIFY(QApplication::focusWidget() != f.EditFavorecido);
+    QVERIFY(QApplication::focusWidget()->objectName() != QString("blocFavorecido"));
+    // Alt+P from another field searches with what the payee box holds.
+    f.editvalor->setFocus();
+    abriu = false;
+    caixa.clear();
+    observa();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+    QTRY_VERIFY(abriu);
+    QCOMPARE(caixa, QString("TECLADO"));
+    // The general search keeps its button and starts empty.
+    f.activateWindow(); // offscreen gives the activation back only when asked
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    abriu = false;
+    observa();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(abriu);
+    QCOMPARE(caixa, QString());
+    dm_->ExecutaSQL("delete from ops where codops = '93'");
     dm_->trans().commit();
 }
 

@@ -155,7 +155,7 @@ void TstPrincipal::paginaAbertaUmaVez() {
     QCOMPARE(p.TDINoteBook1->count(), 2);
     QWidget* pagina = p.pagina("actC003");
     QVERIFY(pagina);
-    QCOMPARE(p.TDINoteBook1->currentWidget(), pagina);
+    QCOMPARE(p.paginaAtual(), pagina);
     QCOMPARE(p.TDINoteBook1->tabText(1), QString("Clientes"));
     QVERIFY(!a->isVisible());
     QVERIFY(!p.itemMenu("MainMenu1", "actC003")->isVisible());
@@ -166,7 +166,7 @@ void TstPrincipal::paginaAbertaUmaVez() {
     p.executa("actC003");
     QCOMPARE(criadas_, 1);
     QCOMPARE(p.TDINoteBook1->count(), 2);
-    QCOMPARE(p.TDINoteBook1->currentWidget(), pagina);
+    QCOMPARE(p.paginaAtual(), pagina);
 
     // "Inicio" cannot be closed; closing the page frees it and shows the action again.
     emit p.TDINoteBook1->tabCloseRequested(0);
@@ -197,7 +197,7 @@ void TstPrincipal::fornecedoresFicaVisivel() {
     a->trigger();
     QCOMPARE(criadas_, 1);
     QCOMPARE(p.TDINoteBook1->count(), 2);
-    QCOMPARE(p.TDINoteBook1->currentWidget(), p.pagina("actC005"));
+    QCOMPARE(p.paginaAtual(), p.pagina("actC005"));
 }
 
 void TstPrincipal::falhaAoAbrirMostraAcao() {

@@ -32,7 +32,7 @@ TestDatabase::TestDatabase(bool comBaseline) {
     if (comBaseline) {
         const QString script = baselineScript();
         if (!script.isEmpty())
-            db::executaScript(conn_, script);
+            db::executaScriptAgrupado(conn_, script);
     }
 }
 

@@ -140,9 +140,13 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(QStringList, descricoes);
         TFwappcontato f(base_->conexao(), false);
-        mostra(f);
-        QVERIFY(f.edtFiltro->hasFocus());
-        pesquisa(f, texto);
+        // Typed into the box the window opens on, and Enter, as the user searches.
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QCOMPARE(QApplication::focusWidget(), f.edtFiltro);
+        QTest::keyClicks(QApplication::focusWidget(), texto);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(coluna(f, QStringLiteral("DESCRICAO")), descricoes);
         // The grid's copy keeps the phone as digits.
         for (const QString& fone : coluna(f, QStringLiteral("TELEFONE")))

@@ -62,13 +62,13 @@ void BackupLocal(const ConnectionParams& p, const QString& arquivo,
     });
 
     // Reads the output a line at a time, waiting at most a second for each, until the engine
-    // reports the end (an empty line with nothing more to come).
+    // reports the end (an empty line with nothing more to come). Asked to stop, it still reads to
+    // the end: the engine goes on writing the file after a detach, so leaving early would let the
+    // file appear after the caller has removed it.
     const unsigned char envio[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0, isc_info_end};
     const unsigned char pedido[] = {isc_info_svc_line};
     unsigned char buffer[16384];
     for (;;) {
-        if (parar.load())
-            throw Error(QStringLiteral("Cópia de segurança interrompida"));
         guarded([&] {
             Status st;
             servico.s->query(&st, sizeof envio, envio, sizeof pedido, pedido, sizeof buffer, buffer);
@@ -91,7 +91,7 @@ void BackupLocal(const ConnectionParams& p, const QString& arquivo,
                 }
                 if (q + tamanho > limite)
                     break;
-                if (linha)
+                if (linha && !parar.load())
                     linha(QString::fromUtf8(reinterpret_cast<const char*>(q), tamanho));
                 q += tamanho;
             } else if (item == isc_info_svc_timeout || item == isc_info_data_not_ready ||
@@ -104,6 +104,8 @@ void BackupLocal(const ConnectionParams& p, const QString& arquivo,
         if (fim)
             break;
     }
+    if (parar.load())
+        throw Error(QStringLiteral("Cópia de segurança interrompida"));
 }
 
 } // namespace db

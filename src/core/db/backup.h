@@ -13,8 +13,9 @@ namespace db {
 
 // Backs up database `p.database` (a local file; `p.host` must be empty) into `arquivo` through
 // the local service manager of the embedded engine. Each line the engine reports goes to `linha`
-// (may be empty). The call returns when the backup ended; it checks `parar` about once a second
-// and, when set, detaches from the service and raises Error "Cópia de segurança interrompida".
+// (may be empty). The call returns when the backup ended. Once `parar` is set it passes no more
+// lines on and, when the engine has finished with the file, raises Error "Cópia de segurança
+// interrompida" (the engine cannot be cut short, and a file it writes after a detach would stay).
 // A failure of the engine raises db::Error with its message. `arquivo` may be incomplete after an
 // error: the caller removes it.
 void BackupLocal(const ConnectionParams& p, const QString& arquivo,

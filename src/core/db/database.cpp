@@ -251,11 +251,23 @@ Connection::~Connection() {
 }
 
 void Connection::open(const ConnectionParams& p) {
+    attach(p, -1);
+}
+
+void Connection::setForcedWrites(const ConnectionParams& p, bool on) {
+    Connection c;
+    c.attach(p, on ? 1 : 0);
+    c.close();
+}
+
+void Connection::attach(const ConnectionParams& p, int forcedWrites) {
     close();
     const QByteArray where = connectString(p);
     guarded([&] {
         Xpb dpb(IXpbBuilder::DPB);
         setupDpb(dpb, p);
+        if (forcedWrites >= 0)
+            dpb.integer(isc_dpb_force_write, forcedWrites);
         Status st;
         IProvider* provider = fb::master()->getDispatcher();
         try {
@@ -342,12 +354,7 @@ bool Connection::isOpen() const {
 
 void Connection::executeImmediate(const QString& sql) {
     Transaction t(*this);
-    const QByteArray text = sql.toUtf8();
-    guarded([&] {
-        Status st;
-        d_->att->execute(&st, t.impl()->tra, text.size(), text.constData(), dialect, nullptr, nullptr,
-                         nullptr, nullptr);
-    });
+    t.executeImmediate(sql);
     t.commit();
 }
 
@@ -405,6 +412,17 @@ ITransaction* activeTransaction(const Transaction::Impl* t) {
     return t->tra;
 }
 } // namespace
+
+void Transaction::executeImmediate(const QString& sql) {
+    if (!d_->tra)
+        throw Error(QStringLiteral("Transação inativa"));
+    const QByteArray text = sql.toUtf8();
+    guarded([&] {
+        Status st;
+        d_->conn->att->execute(&st, d_->tra, text.size(), text.constData(), dialect, nullptr, nullptr,
+                               nullptr, nullptr);
+    });
+}
 
 void Transaction::commit() {
     ITransaction* tra = activeTransaction(d_.get());

@@ -135,6 +135,9 @@ public:
     void open(const ConnectionParams& p);
     // Creates the database file (embedded) or the database on the server and stays attached.
     void create(const ConnectionParams& p, const CreateParams& c = {});
+    // Sets a database's synchronous writes (its header setting) by attaching once with it; the
+    // user must own the database or be SYSDBA.
+    static void setForcedWrites(const ConnectionParams& p, bool on);
     // Rolls back the transactions still active on it and detaches; a lost attachment is
     // released without error.
     void close() noexcept;
@@ -154,6 +157,9 @@ public:
     Impl* impl() const { return d_.get(); }
 
 private:
+    // forcedWrites: -1 leaves the database's setting, 0 or 1 sets it.
+    void attach(const ConnectionParams& p, int forcedWrites);
+
     std::unique_ptr<Impl> d_;
     ConnectionParams params_;
 };
@@ -178,6 +184,9 @@ public:
     void commitRetaining();
     void rollback();
     void rollbackRetaining();
+    // Executes one statement as written (no parameters; a procedure body's :variables stay its
+    // own) inside this transaction.
+    void executeImmediate(const QString& sql);
 
     // Savepoints inside the active transaction, so a piece of work can undo only its own
     // statements. `name` is an identifier chosen by the code (letters, digits, '_'), never

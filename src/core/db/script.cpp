@@ -137,4 +137,42 @@ void executaScript(Connection& conn, const QString& sqlText) {
     }
 }
 
+namespace {
+
+// Statements that read or write rows; everything else in a script defines the schema.
+bool trataDeLinhas(const QString& sql) {
+    static const QRegularExpression re(
+        QStringLiteral("^(INSERT|UPDATE|DELETE|MERGE|SELECT|EXECUTE\\s+PROCEDURE|"
+                       "EXECUTE\\s+BLOCK|WITH)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+} // namespace
+
+void executaScriptAgrupado(Connection& conn, const QString& sqlText) {
+    const std::vector<ScriptStatement> comandos = separaScript(sqlText);
+    Transaction t(conn);
+    bool definicoesPendentes = false;
+    for (const ScriptStatement& s : comandos) {
+        const bool linhas = trataDeLinhas(s.sql);
+        // Rows may only go into a table whose creation was committed.
+        if (linhas && definicoesPendentes) {
+            t.commit();
+            t.start();
+            definicoesPendentes = false;
+        }
+        try {
+            t.executeImmediate(s.sql);
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("Erro no script, linha %1 (%2):\n%3")
+                            .arg(s.line)
+                            .arg(s.sql.section(u'\n', 0, 0).trimmed(), e.message()),
+                        e.sqlCode(), e.gdsCodes());
+        }
+        definicoesPendentes = definicoesPendentes || !linhas;
+    }
+    t.commit();
+}
+
 } // namespace db

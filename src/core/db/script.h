@@ -24,4 +24,10 @@ std::vector<ScriptStatement> separaScript(const QString& sqlText);
 // and the first line of the failing statement; statements before it stay committed.
 void executaScript(Connection& conn, const QString& sqlText);
 
+// The same, faster, for a script that builds a schema: the definitions run together in one
+// transaction, committed before the first statement that writes or reads rows (which run together
+// in the next) and at the end. A failure rolls back what was not yet committed and throws as above.
+// Used where a failure leaves nothing to keep (a new database is dropped when it fails).
+void executaScriptAgrupado(Connection& conn, const QString& sqlText);
+
 } // namespace db

@@ -601,7 +601,7 @@ void AtualizadorBD::tomaTrava(db::Transaction& trava) {
 bool AtualizadorBD::AtualizaBancoDados() {
     alterou_ = false;
     if (BancoVazio()) {
-        db::executaScript(con_, esquema::baselineSql());
+        db::executaScriptAgrupado(con_, esquema::baselineSql());
         alterou_ = true;
         if (aposAtualizar)
             aposAtualizar(con_);

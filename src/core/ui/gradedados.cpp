@@ -371,6 +371,19 @@ void TGradeDados::atualizaRodape() {
         else if (it.value() == Rodape::Contagem)
             valoresRodape_.insert(it.key(), QString::number(dados_->count()));
     }
+    // A total wider than its column would lose its leading digits ("i.171.799,84"): the column
+    // grows to show it whole. Measured here, once per change of the totals, never while painting.
+    QFont negrito = font();
+    negrito.setBold(true);
+    const QFontMetrics fm(negrito);
+    for (auto it = valoresRodape_.cbegin(); it != valoresRodape_.cend(); ++it) {
+        const int coluna = colunaDoCampo(it.key());
+        if (coluna < 0 || isColumnHidden(coluna))
+            continue;
+        const int largura = fm.horizontalAdvance(it.value()) + 10;
+        if (columnWidth(coluna) < largura)
+            setColumnWidth(coluna, largura);
+    }
     if (rodape_)
         rodape_->update();
 }

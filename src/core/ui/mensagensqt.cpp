@@ -1,5 +1,7 @@
 #include "core/ui/mensagensqt.h"
 
+#include "core/ui/posicaodialogos.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -8,7 +10,9 @@
 #include <QPushButton>
 
 QWidget* MensagensQt::janela() {
-    return QApplication::activeWindow();
+    // The window that asked: the active one, or, while the window manager has not made it active
+    // yet (a borderless login window), the modal dialog on top or the window holding the keyboard.
+    return PosicaoDialogos::janelaAtual();
 }
 
 void MensagensQt::mostra(Icone icone, const QString& texto, const QString& titulo) {

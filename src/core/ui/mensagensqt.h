@@ -1,6 +1,7 @@
 #pragma once
 // The message boxes, questions and file choosers of the program, on Qt's standard dialogs.
-// Installed by the program at start (instalaMensagens); each box is modal over the active window.
+// Installed by the program at start (instalaMensagens); each box is modal over the window that
+// asked (PosicaoDialogos::janelaAtual), and centred on it.
 
 #include "core/mensagens.h"
 

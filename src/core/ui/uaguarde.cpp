@@ -68,7 +68,7 @@ void TFAguarde::showEvent(QShowEvent* e) {
 }
 
 void TFAguarde::FormShow() {
-    lbmenssagem->setText(QStringLiteral("Atualizando Base de dados"));
+    lbmenssagem->setText(mensagem);
     lbversao->setText(QStringLiteral("Versão : ") + sessao().VersaoSistema);
     if (const QScreen* tela = screen())
         move(tela->geometry().center() - rect().center());
@@ -115,6 +115,30 @@ void TUpdBDThread::run() {
     } catch (...) {
         MensagemErro = QStringLiteral("Erro desconhecido");
     }
+}
+
+void ExecutaComAguarde(const QString& mensagem, const std::function<void()>& trabalho, QWidget* dono) {
+    TFAguarde aguarde(dono);
+    aguarde.mensagem = mensagem;
+    aguarde.show();
+    aguarde.repaint();
+    std::exception_ptr erro;
+    std::unique_ptr<QThread> thread(QThread::create([&trabalho, &erro] {
+        try {
+            trabalho();
+        } catch (...) {
+            erro = std::current_exception();
+        }
+    }));
+    thread->start();
+    while (!thread->isFinished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        thread->wait(10);
+    }
+    thread->wait();
+    aguarde.hide();
+    if (erro)
+        std::rethrow_exception(erro);
 }
 
 void ExecutaAtualizacaoBD(const db::ConnectionParams& params, QWidget* principal, const OpcoesAtualizacaoBD& opcoes) {

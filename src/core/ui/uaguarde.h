@@ -24,6 +24,8 @@ public:
     QLabel* GIFViewer1 = nullptr;
     QLabel* lbmenssagem = nullptr;
     QLabel* lbversao = nullptr;
+    // What is being done, shown when the window shows.
+    QString mensagem = QStringLiteral("Atualizando Base de dados");
 
     // Sets the texts and starts the picture ("loading.gif" of the program folder, written
     // there from the embedded resource LOADING when missing).
@@ -57,6 +59,11 @@ struct OpcoesAtualizacaoBD {
     QString pastaPrograma;                            // empty: the program folder
     std::function<void(AtualizadorBD&)> configura;    // see TUpdBDThread::configura
 };
+
+// Runs `trabalho` on a worker thread while the wait window shows `mensagem`, and returns when it
+// has ended; an exception it raised is raised again here. The work touches no window.
+void ExecutaComAguarde(const QString& mensagem, const std::function<void()>& trabalho,
+                       QWidget* dono = nullptr);
 
 // Runs the whole upgrade and returns when it has ended. A failure is shown in the box
 // "Erro ao atualizar banco de dados:" with the message, and the start goes on. `principal`

@@ -89,6 +89,32 @@ private slots:
         QCOMPARE(a.LeVersaoBD(), 59);
     }
 
+    void trabalhoComAguarde() {
+        // The new database is made off the main thread while the window says so; an error of the
+        // work comes back to the caller.
+        QString visto;
+        std::atomic<bool> trabalhando = false;
+        QTimer sonda;
+        sonda.setInterval(10);
+        connect(&sonda, &QTimer::timeout, this, [&] {
+            if (trabalhando && visto.isEmpty())
+                for (TFAguarde* a : janelasAguarde())
+                    if (a->isVisible())
+                        visto = a->lbmenssagem->text();
+        });
+        sonda.start();
+        ExecutaComAguarde("Criando Base de dados", [&] {
+            trabalhando = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        });
+        QCOMPARE(visto, QString("Criando Base de dados"));
+        QVERIFY(janelasAguarde().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ExecutaComAguarde("Criando Base de dados", [] {
+                                     throw std::runtime_error("disco cheio");
+                                 }));
+        QVERIFY(janelasAguarde().isEmpty());
+    }
+
     void falhaMostraUmaCaixa() {
         TestDatabase banco(true);
         {

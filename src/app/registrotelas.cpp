@@ -1,78 +1,51 @@
-// Every screen of the program plugged into the main window and the screen registry: the main
-// window's page and modal actions, its routines, and the screens opened by name.
+#include "app/registrotelas.h"
 
-#include "app/telasprograma.h"
-
+#include "accounts/uExtratoConjunto.h"
+#include "accounts/uapuracaocontas.h"
+#include "accounts/ucontaclientes.h"
+#include "accounts/udespesa.h"
+#include "accounts/ufestatiscacliente.h"
 #include "accounts/ulanccasa.h"
+#include "accounts/ulancclientes.h"
+#include "accounts/umovimentoconta.h"
 #include "accounts/upesqcaixaouro.h"
 #include "accounts/upesqconta.h"
 #include "accounts/upesqcontaDespesas.h"
-#include "accounts/upesqcontafuncionarios.h"
-#include "accounts/ucontaclientes.h"
-#include "accounts/uapuracaocontas.h"
-#include "accounts/urelcontalancdata.h"
 #include "accounts/upesqcontaapagada.h"
-#include "accounts/ufestatiscacliente.h"
-#include "accounts/uExtratoConjunto.h"
-#include "accounts/ulancclientes.h"
+#include "accounts/upesqcontafuncionarios.h"
+#include "accounts/urelcontalancdata.h"
 #include "core/abretela.h"
-#include "core/configuracao.h"
-#include "core/configuracaolocal.h"
-#include "core/db/database.h"
-#include "core/estatisticasindices.h"
-#include "core/fusohorario.h"
-#include "core/inicio.h"
-#include "core/mensagens.h"
-#include "core/parametrosempresa.h"
-#include "core/senhas.h"
-#include "core/udm.h"
-#include "core/ufuncoes.h"
-#include "core/ui/mensagensqt.h"
-#include "core/ui/carregaimagem.h"
-#include "core/ui/focusmanager.h"
-#include "core/ui/gerarplanilha.h"
-#include "core/ui/uaguarde.h"
-#include "core/ui/uftpdownload.h"
-#include "core/ui/uticketimp.h"
-#include "accounts/udespesa.h"
 #include "gold/UFanaliselacavulco.h"
 #include "gold/UFanalize_movimento.h"
 #include "gold/uanalize.h"
 #include "gold/uconferencia_analize.h"
-#include "gold/ureimprimeanalizeouro.h"
 #include "gold/ucotacaomedia.h"
 #include "gold/ufrentecaixa.h"
 #include "gold/upesquisaentradaouro.h"
 #include "gold/upesquisaentradaourosaldos.h"
-#include "accounts/umovimentoconta.h"
+#include "gold/ureimprimeanalizeouro.h"
 #include "payorders/pesqop.h"
 #include "payorders/pesqopsliquidacao.h"
+#include "shell/backupatualizacao.h"
+#include "shell/inicioprincipal.h"
+#include "shell/parametros.h"
+#include "shell/uContasrestritas.h"
+#include "shell/uajustalanc.h"
+#include "shell/uatualizafechvenda.h"
 #include "shell/uauditoria.h"
+#include "shell/uconfigurar.h"
 #include "shell/udatalanc.h"
 #include "shell/uempresa.h"
 #include "shell/ufsequencias.h"
+#include "shell/umanutencaotipoconta.h"
 #include "shell/uoperador.h"
 #include "shell/upesqoperador.h"
-#include "shell/backupatualizacao.h"
-#include "shell/parametros.h"
-#include "shell/sinaisencerramento.h"
-#include "shell/trataexcecao.h"
-#include "shell/uajustalanc.h"
-#include "shell/uatualizafechvenda.h"
-#include "shell/umanutencaotipoconta.h"
-#include "shell/uContasrestritas.h"
-#include "shell/uconfigurar.h"
-#include "shell/inicioprincipal.h"
 #include "shell/upessoa.h"
 #include "shell/uprincipal.h"
-#include "shell/usenha.h"
-#include "shell/ureconectarrede.h"
-#include "whatsapp/enviorelatoriowhatsapp.h"
 #include "whatsapp/uwappcontato.h"
 #include "whatsapp/uwappqrcode.h"
 
-void RegistraTelasPrograma()
-{
+void RegistraTelas() {
     RegistraTelasCadastro();
     RegistraTelaDespesa();
     RegistraFrenteCaixa();
@@ -80,13 +53,18 @@ void RegistraTelasPrograma()
     TFprincipal::registraRotina(QStringLiteral("actK012"), [](TFprincipal& p) { AbreContatosWhatsApp(&p); });
     TFprincipal::registraTela(QStringLiteral("actK015"), [](TFprincipal& p) { return new TFwappqrcode(&p); });
     RegistraBackupAtualizacao();
-    TFprincipal::registraTela(QStringLiteral("actK016"), [](TFprincipal& p) { return new TFAtualizaFechVenda(&p); });
-    TFprincipal::registraTela(QStringLiteral("actK017"), [](TFprincipal& p) { return new TFManutencaoTipoConta(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK016"),
+                              [](TFprincipal& p) { return new TFAtualizaFechVenda(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK017"),
+                              [](TFprincipal& p) { return new TFManutencaoTipoConta(&p); });
     TFprincipal::registraTela(QStringLiteral("actK018"), [](TFprincipal& p) { return new TFAjustaLanc(&p); });
-    TFprincipal::registraTela(QStringLiteral("actK013"), [](TFprincipal& p) { return CriaContasRestritas(&p); });
+    TFprincipal::registraTela(QStringLiteral("actK013"),
+                              [](TFprincipal& p) { return CriaContasRestritas(&p); });
     TFprincipal::registraTela(QStringLiteral("actL005"), [](TFprincipal& p) { return CriaPesqOP(&p); });
-    TFprincipal::registraTela(QStringLiteral("actP010"), [](TFprincipal& p) { return CriaPesqOpsLiquidacao(&p); });
-    TFprincipal::registraTela(QStringLiteral("actL002"), [](TFprincipal& p) { return CriaLancamentoClientes(&p); });
+    TFprincipal::registraTela(QStringLiteral("actP010"),
+                              [](TFprincipal& p) { return CriaPesqOpsLiquidacao(&p); });
+    TFprincipal::registraTela(QStringLiteral("actL002"),
+                              [](TFprincipal& p) { return CriaLancamentoClientes(&p); });
     RegistraTelaPesqConta();
     RegistraTelaContaClientes();
     RegistraTelaApuracaoContas();

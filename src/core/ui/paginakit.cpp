@@ -1,0 +1,353 @@
+#include "core/ui/paginakit.h"
+
+#include "core/relatorios.h"
+#include "core/ufuncoes.h"
+#include "core/ui/campos.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/urelatorio.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QVBoxLayout>
+
+int LarguraParaTexto(const QLineEdit* campo, const QString& amostra) {
+    // What QLineEdit itself adds around its text: the text margins, the 2 px it keeps each side,
+    // and the style's frame.
+    const QMargins m = campo->textMargins();
+    const int texto = campo->fontMetrics().horizontalAdvance(amostra) + m.left() + m.right() + 4 + 2;
+    QStyleOptionFrame op;
+    op.initFrom(campo);
+    op.rect = campo->rect();
+    op.lineWidth = campo->hasFrame() ? campo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &op, campo) : 0;
+    op.midLineWidth = 0;
+    op.state |= QStyle::State_Sunken;
+    const QSize s = campo->style()->sizeFromContents(QStyle::CT_LineEdit, &op, QSize(texto, campo->fontMetrics().height()),
+                                                     campo);
+    return s.width();
+}
+
+QLineEdit* TotalPagina(const QString& nome, QWidget* pai, const QString& amostra) {
+    QLineEdit* e = CampoTotal(nome, pai, 0);
+    e->setMinimumWidth(LarguraParaTexto(e, amostra));
+    return e;
+}
+
+QLineEdit* TotalComTitulo(QGridLayout* g, int linha, int coluna, const QString& nome, const QString& titulo,
+                          QWidget* pai, const QString& amostra) {
+    QLineEdit* e = TotalPagina(nome, pai, amostra);
+    g->addWidget(new QLabel(titulo, pai), linha, coluna);
+    g->addWidget(e, linha + 1, coluna);
+    return e;
+}
+
+EditData* DataPagina(const QString& nome, QWidget* pai) {
+    auto* d = new EditData(pai);
+    d->setObjectName(nome);
+    // The mask's blanks are as wide as digits in the fonts in use; a digit one wider keeps the
+    // cursor from pushing the first digit out of sight.
+    const int largura = LarguraParaTexto(d, QStringLiteral("00/00/00000"));
+    d->setMinimumWidth(largura);
+    d->setMaximumWidth(largura + largura / 2);
+    return d;
+}
+
+QPushButton* BotaoPagina(const QString& nome, const QString& texto, QWidget* pai) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+bool DatasValidas(QWidget* raiz) {
+    if (!raiz)
+        return true;
+    for (EditData* d : raiz->findChildren<EditData*>())
+        if (d->isEnabled() && !d->confere())
+            return false;
+    return true;
+}
+
+KitPagina::KitPagina(QWidget* pagina) : pagina_(pagina) {
+    auto* fora = new QVBoxLayout(pagina);
+    fora->setContentsMargins(0, 0, 0, 0);
+    auto* rolagem = new QScrollArea(pagina);
+    rolagem->setObjectName(QStringLiteral("rolagemPagina"));
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setFocusPolicy(Qt::NoFocus);
+    fora->addWidget(rolagem);
+    conteudo_ = new QWidget(rolagem);
+    conteudo_->setObjectName(QStringLiteral("conteudoPagina"));
+    rolagem->setWidget(conteudo_);
+    raiz_ = new QVBoxLayout(conteudo_);
+}
+
+QGridLayout* KitPagina::filtros() {
+    if (!filtros_) {
+        filtros_ = new QGridLayout;
+        raiz_->addLayout(filtros_);
+    }
+    return filtros_;
+}
+
+void KitPagina::campo(const QString& rotulo, QWidget* w, int colunas) {
+    auto* l = new QLabel(rotulo, pagina_);
+    l->setBuddy(w);
+    filtros()->addWidget(l, 0, coluna_);
+    filtros()->addWidget(w, 1, coluna_, 1, colunas);
+    coluna_ += colunas;
+}
+
+void KitPagina::item(QWidget* w, int colunas) {
+    filtros()->addWidget(w, 1, coluna_, 1, colunas);
+    coluna_ += colunas;
+}
+
+void KitPagina::itemAlto(QWidget* w) {
+    filtros()->addWidget(w, 0, coluna_++, 2, 1);
+}
+
+EditData* KitPagina::data(const QString& nome, const QString& rotulo) {
+    EditData* d = DataPagina(nome, pagina_);
+    campo(rotulo, d);
+    return d;
+}
+
+QPushButton* KitPagina::botaoFiltro(const QString& nome, const QString& texto) {
+    QPushButton* b = BotaoPagina(nome, texto, pagina_);
+    item(b);
+    return b;
+}
+
+KitPagina::Localiza KitPagina::localiza(const QString& rotulo) {
+    Localiza l;
+    l.caixa = new QStackedWidget(pagina_);
+    l.texto = new EditMaiusculo(pagina_);
+    l.texto->setObjectName(QStringLiteral("elocTexto"));
+    l.data = new QLineEdit(pagina_);
+    l.data->setObjectName(QStringLiteral("elocData"));
+    l.data->setInputMask(QStringLiteral("99/99/9999"));
+    // What is typed here finds rows; it is saved nowhere.
+    MarcaSemColuna(l.texto);
+    MarcaSemColuna(l.data);
+    l.caixa->addWidget(l.texto);
+    l.caixa->addWidget(l.data);
+    l.caixa->setMinimumWidth(110);
+    l.caixa->setMaximumHeight(l.texto->sizeHint().height());
+    campo(rotulo, l.caixa);
+    return l;
+}
+
+KitPagina::Conta KitPagina::conta(const QString& rotulo, const QString& nomeCodigo, const QString& nomeNome,
+                                  int larguraCodigo) {
+    Conta c;
+    c.codigo = new QLineEdit(pagina_);
+    c.codigo->setObjectName(nomeCodigo);
+    c.codigo->setMaximumWidth(larguraCodigo);
+    MarcaSemColuna(c.codigo); // a code to look up, saved nowhere
+    campo(rotulo, c.codigo);
+    c.nome = new QLineEdit(pagina_);
+    c.nome->setObjectName(nomeNome);
+    c.nome->setReadOnly(true);
+    c.nome->setFocusPolicy(Qt::NoFocus);
+    c.nome->setMinimumWidth(150); // grows with the room left; the bar must fit 1366 px
+    item(c.nome);
+    return c;
+}
+
+QComboBox* KitPagina::lista(const QString& nome, const QString& rotulo, const QStringList& itens) {
+    auto* c = new QComboBox(pagina_);
+    c->setObjectName(nome);
+    c->addItems(itens);
+    campo(rotulo, c);
+    return c;
+}
+
+void KitPagina::fechaFiltros() {
+    filtros()->setColumnStretch(coluna_, 1);
+}
+
+TGradeDados* KitPagina::grade(const QString& nome) {
+    auto* g = new TGradeDados(pagina_);
+    g->setObjectName(nome);
+    raiz_->addWidget(g, 1);
+    return g;
+}
+
+QLineEdit* KitPagina::total(const QString& nome, const QString& amostra) {
+    return TotalPagina(nome, pagina_, amostra);
+}
+
+QGridLayout* KitPagina::rodape() {
+    if (!rodape_) {
+        rodape_ = new QGridLayout;
+        raiz_->addLayout(rodape_);
+    }
+    return rodape_;
+}
+
+QLineEdit* KitPagina::totalRodape(const QString& nome, const QString& titulo, const QString& amostra) {
+    return TotalComTitulo(rodape(), 0, colunaRodape_++, nome, titulo, pagina_, amostra);
+}
+
+void KitPagina::fechaRodape() {
+    rodape()->setColumnStretch(colunaRodape_, 1);
+}
+
+KitPagina::TotaisRealFino KitPagina::totaisRealFino(const QStringList& titulos, const QStringList& nomes) {
+    QStringList r, f;
+    for (const QString& n : nomes) {
+        r << QStringLiteral("e") + n + QStringLiteral("R");
+        f << QStringLiteral("e") + n + QStringLiteral("F");
+    }
+    return totaisRealFino(titulos, r, f);
+}
+
+KitPagina::TotaisRealFino KitPagina::totaisRealFino(const QStringList& titulos, const QStringList& nomesReais,
+                                                    const QStringList& nomesFinos, const QString& rotuloPrimeira) {
+    TotaisRealFino t;
+    t.layout = new QGridLayout;
+    raiz_->addLayout(t.layout);
+    t.layout->addWidget(new QLabel(rotuloPrimeira, pagina_), 1, 0);
+    t.layout->addWidget(new QLabel(QStringLiteral("Fino:"), pagina_), 2, 0);
+    for (int i = 0; i < titulos.size(); ++i) {
+        t.layout->addWidget(new QLabel(titulos[i], pagina_), 0, i + 1);
+        t.reais << total(nomesReais.value(i));
+        t.finos << total(nomesFinos.value(i));
+        t.layout->addWidget(t.reais.last(), 1, i + 1);
+        t.layout->addWidget(t.finos.last(), 2, i + 1);
+    }
+    return t;
+}
+
+void KitPagina::TotaisRealFino::atribui(std::initializer_list<QLineEdit**> r,
+                                        std::initializer_list<QLineEdit**> f) const {
+    int i = 0;
+    for (QLineEdit** p : r)
+        *p = reais.value(i++);
+    i = 0;
+    for (QLineEdit** p : f)
+        *p = finos.value(i++);
+}
+
+QStringList TitulosSaldo() {
+    return {QStringLiteral("Saldo anterior:"), QStringLiteral("Debitos:"), QStringLiteral("Creditos:"),
+            QStringLiteral("Saldo:")};
+}
+
+QStringList NomesSaldo() {
+    return {QStringLiteral("SaldoAnterior"), QStringLiteral("Debitos"), QStringLiteral("Creditos"),
+            QStringLiteral("Saldo")};
+}
+
+void KitPagina::focoInicial(QWidget* w) {
+    pagina_->setFocusProxy(w);
+}
+
+bool KitPagina::datasValidas() const {
+    return DatasValidas(pagina_);
+}
+
+bool CampoEhData(const MemDataSet& ds, const QString& campo) {
+    const int c = ds.indiceCampo(campo);
+    return c >= 0 && (ds.campo(c).tipo == TipoCampo::Data || ds.campo(c).tipo == TipoCampo::DataHora);
+}
+
+QString FiltraLocaliza(MemDataSet& ds, const QString& campo, bool caixaData, const QString& texto,
+                       const QString& data) {
+    ds.removeFiltro();
+    const int c = ds.indiceCampo(campo);
+    if (c < 0 || ds.totalRegistros() == 0)
+        return {};
+    QString filtro = texto;
+    if (caixaData) {
+        QString digitos = data;
+        digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        const QDate d = QDate::fromString(digitos, QStringLiteral("ddMMyyyy"));
+        filtro = digitos.size() == 8 && d.isValid() ? d.toString(Qt::ISODate) : QString();
+    }
+    if (filtro.isEmpty())
+        return {};
+    ds.filtra(c, filtro);
+    return filtro;
+}
+
+void OrdemTab(std::initializer_list<QWidget*> campos) {
+    QWidget* anterior = nullptr;
+    for (QWidget* w : campos) {
+        if (anterior)
+            QWidget::setTabOrder(anterior, w);
+        anterior = w;
+    }
+}
+
+void FiltraTeclas(QObject* filtro, std::initializer_list<QWidget*> campos) {
+    for (QWidget* w : campos)
+        w->installEventFilter(filtro);
+}
+
+void RestauraPagina(TGradeDados* grade, const EstadoPagina& e, const QString& campoPadrao, bool restauraDirecao) {
+    if (!e.arquivoGrade.isEmpty())
+        CarregaColunasGrid(grade, e.arquivoGrade);
+    RestauraEstadoGrade(grade, e.secao, campoPadrao, restauraDirecao);
+    const QString arq = sessao().ArquivoIniUsuario;
+    for (EditData* d : e.datas)
+        d->defineData(LeIniData(e.secao, arq, d->objectName()));
+}
+
+void GravaPagina(TGradeDados* grade, const EstadoPagina& e, QVariantMap filtros) {
+    for (EditData* d : e.datas)
+        filtros.insert(d->objectName(), d->data());
+    GravaEstadoGrade(grade, e.secao, filtros);
+    if (e.arquivoGrade.isEmpty())
+        return;
+    try {
+        SalvaColunasGrid(grade, e.arquivoGrade);
+    } catch (const std::exception& ex) {
+        qWarning("%s", ex.what());
+    }
+}
+
+void DefineVariaveis(Report& r, VariaveisPagina variaveis) {
+    r.setValueHandler([variaveis = std::move(variaveis)](const QString& n) -> std::optional<QVariant> {
+        QVariant v;
+        if (ValorVariavelRelatorio(n, v))
+            return v;
+        for (const auto& [nome, valor] : variaveis)
+            if (n.trimmed().compare(nome, Qt::CaseInsensitive) == 0)
+                return valor;
+        return std::nullopt;
+    });
+}
+
+RelatorioPagina& RelatorioPagina::dados(const QString& nome, const MemDataSet& ds) {
+    dados_.push_back(std::make_unique<RelatorioMemDataSet>(nome, ds));
+    dados_.back()->recarrega();
+    r_.addDataset(*dados_.back());
+    return *this;
+}
+
+RelatorioPagina& RelatorioPagina::variaveis(VariaveisPagina v) {
+    variaveis_ = std::move(v);
+    return *this;
+}
+
+bool RelatorioPagina::imprime(const QString& layout, bool designer, const QString& arquivoPdf, bool somentePdf) {
+    DefineVariaveis(r_, variaveis_);
+    return ImprimeRelatorio(r_, layout, designer, arquivoPdf, somentePdf);
+}
+
+void IniciaPagina(QWidget* pagina, const QString& nome, const QString& titulo) {
+    pagina->setObjectName(nome);
+    pagina->setWindowTitle(titulo);
+    pagina->setAttribute(Qt::WA_DeleteOnClose);
+}

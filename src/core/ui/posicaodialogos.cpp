@@ -1,0 +1,90 @@
+#include "core/ui/posicaodialogos.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+bool ehDialogo(const QObject* o) {
+    const auto* w = qobject_cast<const QWidget*>(o);
+    return w && w->isWindow() && (w->windowType() == Qt::Dialog || w->windowType() == Qt::Sheet);
+}
+
+// Boxes sized by their text: centred, never given a remembered size.
+bool tamanhoProprio(const QObject* o) {
+    return qobject_cast<const QMessageBox*>(o) || qobject_cast<const QInputDialog*>(o);
+}
+
+} // namespace
+
+PosicaoDialogos::PosicaoDialogos(QObject* parent) : QObject(parent) {
+    qApp->installEventFilter(this);
+}
+
+PosicaoDialogos::~PosicaoDialogos() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+QString PosicaoDialogos::chave(const QWidget* dialogo) {
+    return QString::fromLatin1(dialogo->metaObject()->className()) + u'/' + dialogo->objectName();
+}
+
+QWidget* PosicaoDialogos::janelaAtual(const QWidget* exceto) {
+    auto serve = [exceto](QWidget* w) { return w && w != exceto && w->isVisible() ? w->window() : nullptr; };
+    if (QWidget* w = serve(QApplication::activeWindow()))
+        return w;
+    if (QWidget* w = serve(QApplication::activeModalWidget()))
+        return w;
+    if (QWidget* f = QApplication::focusWidget(); f && serve(f->window()))
+        return f->window();
+    return nullptr;
+}
+
+void PosicaoDialogos::centraliza(QWidget* dialogo, const QWidget* base) {
+    QScreen* tela = base ? base->screen() : nullptr;
+    if (!tela)
+        tela = dialogo->screen() ? dialogo->screen() : QGuiApplication::primaryScreen();
+    const QRect area = tela ? tela->availableGeometry() : QRect();
+    const QRect sobre = base ? base->frameGeometry() : area;
+    if (!sobre.isValid())
+        return;
+    // The frame is known once the dialog was shown; before that only its inside is.
+    QRect r(QPoint(0, 0), dialogo->frameGeometry().size());
+    r.moveCenter(sobre.center());
+    if (area.isValid()) {
+        // Kept whole on the screen: a dialog over a window near an edge moves in.
+        r.moveRight(std::min(r.right(), area.right()));
+        r.moveBottom(std::min(r.bottom(), area.bottom()));
+        r.moveLeft(std::max(r.left(), area.left()));
+        r.moveTop(std::max(r.top(), area.top()));
+    }
+    dialogo->move(r.topLeft());
+}
+
+bool PosicaoDialogos::eventFilter(QObject* o, QEvent* e) {
+    if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && !e->spontaneous() && ehDialogo(o)) {
+        auto* d = static_cast<QWidget*>(o);
+        if (e->type() == QEvent::Hide) {
+            if (!tamanhoProprio(d))
+                tamanhos_.insert(chave(d), d->size());
+            return false;
+        }
+        if (!tamanhoProprio(d) && d->minimumSize() != d->maximumSize())
+            if (const auto t = tamanhos_.constFind(chave(d)); t != tamanhos_.constEnd()) {
+                QSize s = t->expandedTo(d->minimumSizeHint()).expandedTo(d->minimumSize());
+                if (const QScreen* tela = d->screen())
+                    s = s.boundedTo(tela->availableGeometry().size());
+                d->resize(s);
+            }
+        const QWidget* pai = d->parentWidget() ? d->parentWidget()->window() : nullptr;
+        centraliza(d, pai && pai->isVisible() ? pai : janelaAtual(d));
+    }
+    return false;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Where the program's dialogs open, decided once for all of them: installed on the application,
+// it centres every dialog over the window it belongs to (its parent's window; without one, the
+// window the user works in; without that, the screen) each time it is shown, and gives a dialog
+// the size it had when it was last closed in this run (per dialog class and name). Message boxes
+// are centred but keep the size of their text.
+
+#include <QHash>
+#include <QObject>
+#include <QSize>
+
+class QWidget;
+
+class PosicaoDialogos : public QObject {
+    Q_OBJECT
+public:
+    explicit PosicaoDialogos(QObject* parent = nullptr);
+    ~PosicaoDialogos() override;
+
+    // The window a dialog without a visible parent window opens over: the active window, else the
+    // modal dialog on top, else the window holding the keyboard; nullptr when none is shown.
+    static QWidget* janelaAtual(const QWidget* exceto = nullptr);
+
+    // Centres `dialogo` over `base` (the screen's available area when null), kept on that screen.
+    static void centraliza(QWidget* dialogo, const QWidget* base);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    static QString chave(const QWidget* dialogo);
+    QHash<QString, QSize> tamanhos_;
+};

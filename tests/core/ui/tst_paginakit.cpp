@@ -1,0 +1,175 @@
+// The page kit: the page's focus on open, the date check before a search, a page that never asks
+// the main window for more than the screen, and totals and date boxes wide enough for their values.
+
+#include "core/ui/campos.h"
+#include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
+#include "support/scriptedmensagens.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStyleOptionFrame>
+#include <QVBoxLayout>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+// A page as the main window's pages are built: a filter bar, a grid and a footer.
+struct Pagina : QWidget {
+    EditData* inicio = nullptr;
+    EditData* fim = nullptr;
+    QLineEdit* total = nullptr;
+    TGradeDados* grade = nullptr;
+    MemDataSet dados;
+    int buscas = 0;
+
+    explicit Pagina(int botoesExtras = 0) {
+        KitPagina kit(this);
+        const KitPagina::Conta c = kit.conta(QStringLiteral("Conta"), QStringLiteral("ecod"), QStringLiteral("enome"));
+        inicio = kit.data(QStringLiteral("dtinicio"), QStringLiteral("Data inicial"));
+        fim = kit.data(QStringLiteral("dtfinal"), QStringLiteral("Data final"));
+        QPushButton* pesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
+        for (int i = 0; i < botoesExtras; ++i)
+            kit.botaoFiltro(QStringLiteral("b%1").arg(i), QStringLiteral("Um botão de legenda longa %1").arg(i));
+        kit.fechaFiltros();
+        grade = kit.grade(QStringLiteral("Grid"));
+        total = kit.total(QStringLiteral("eTotal"));
+        kit.raiz()->addWidget(total);
+        kit.focoInicial(c.codigo);
+        connect(pesquisar, &QPushButton::clicked, this, [this] {
+            if (DatasValidas(this))
+                ++buscas;
+        });
+    }
+};
+
+} // namespace
+
+class TstPaginaKit : public QObject {
+    Q_OBJECT
+private slots:
+    void focoAoAbrir();
+    void dataInvalidaRecusada_data();
+    void dataInvalidaRecusada();
+    void paginaNaoAumentaJanela();
+    void larguras();
+    void rodapeDaGradeMostraOTotal();
+};
+
+void TstPaginaKit::focoAoAbrir() {
+    // What the main window does: add the page as a tab, then give the page the focus.
+    QMainWindow janela;
+    auto* abas = new QTabWidget(&janela);
+    janela.setCentralWidget(abas);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    auto* p = new Pagina;
+    abas->addTab(p, QStringLiteral("Conta corrente"));
+    abas->setCurrentWidget(p);
+    p->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(p->focusProxy()->objectName(), QStringLiteral("ecod"));
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ecod"));
+    QTest::keyClicks(QApplication::focusWidget(), "10");
+    QCOMPARE(p->findChild<QLineEdit*>(QStringLiteral("ecod"))->text(), QStringLiteral("10"));
+}
+
+void TstPaginaKit::dataInvalidaRecusada_data() {
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<bool>("pesquisa");
+    QTest::newRow("31 de fevereiro") << "31022026" << false;
+    QTest::newRow("mês 13") << "01132026" << false;
+    QTest::newRow("data pela metade") << "0512" << false;
+    QTest::newRow("data válida") << "15122026" << true;
+    QTest::newRow("vazia") << "" << true;
+}
+
+void TstPaginaKit::dataInvalidaRecusada() {
+    QFETCH(QString, digitado);
+    QFETCH(bool, pesquisa);
+    ScriptedMensagens msg;
+    MensagensInstaladas inst(msg);
+    Pagina p;
+    p.show();
+    QVERIFY(QTest::qWaitForWindowActive(&p));
+    p.inicio->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClicks(QApplication::focusWidget(), digitado);
+    // The search is asked for while the box still holds what was typed.
+    p.findChild<QPushButton*>(QStringLiteral("bPesquisar"))->click();
+    QCOMPARE(p.buscas, pesquisa ? 1 : 0);
+    if (pesquisa) {
+        QVERIFY(msg.registros.isEmpty());
+        return;
+    }
+    QCOMPARE(msg.registros.size(), 1);
+    QVERIFY(msg.registros[0].texto.endsWith(QStringLiteral("Data inválida")));
+    QCOMPARE(msg.registros[0].titulo, QStringLiteral("Atenção"));
+    QCOMPARE(QApplication::focusWidget(), p.inicio);
+    QVERIFY(p.inicio->hasSelectedText());
+    QCOMPARE(p.inicio->selectionStart(), 0);
+    QCOMPARE(p.inicio->selectedText().size(), p.inicio->displayText().size());
+}
+
+void TstPaginaKit::paginaNaoAumentaJanela() {
+    // A filter bar far wider than the screen scrolls inside the page.
+    QMainWindow janela;
+    auto* abas = new QTabWidget(&janela);
+    janela.setCentralWidget(abas);
+    janela.resize(1366, 768);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    const QSize antes = janela.size();
+    auto* p = new Pagina(20);
+    QVERIFY(p->findChild<QWidget*>(QStringLiteral("conteudoPagina"))->minimumSizeHint().width() > 1366);
+    abas->addTab(p, QStringLiteral("Larga"));
+    abas->setCurrentWidget(p);
+    QApplication::processEvents();
+    QVERIFY(p->minimumSizeHint().width() <= 1366);
+    QVERIFY(p->minimumSizeHint().height() <= 768);
+    QVERIFY(p->minimumWidth() <= 1366 && p->minimumHeight() <= 768);
+    QCOMPARE(janela.size(), antes);
+}
+
+void TstPaginaKit::larguras() {
+    Pagina p;
+    p.show();
+    // The widest footer amount and a date are shown whole at the boxes' smallest width.
+    const auto cabe = [](QLineEdit* e, const QString& texto) {
+        e->setText(texto);
+        e->resize(e->minimumWidth(), e->sizeHint().height());
+        QStyleOptionFrame op;
+        op.initFrom(e);
+        const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &op, e);
+        return e->fontMetrics().horizontalAdvance(texto) <= r.width() - 4;
+    };
+    QVERIFY(cabe(p.total, QStringLiteral("-999.999.999,99")));
+    QVERIFY(cabe(p.total, QStringLiteral("5.171.799,84")));
+    QVERIFY(cabe(p.inicio, QStringLiteral("05/12/2026")));
+    QLineEdit* largo = TotalPagina(QStringLiteral("eLargo"), &p, AmostraTotal);
+    QVERIFY(cabe(largo, AmostraTotal));
+    QVERIFY(largo->minimumWidth() > p.total->minimumWidth());
+}
+
+void TstPaginaKit::rodapeDaGradeMostraOTotal() {
+    TGradeDados g;
+    MemDataSet ds;
+    ds.adicionaCampo({"CREDITO", {}, TipoCampo::Decimal, 0, 15, 2});
+    ds.inicioCarga();
+    for (const char* v : {"5000000.00", "171799.84"})
+        ds.defineCelula(ds.acrescenta(), 0, Decimal::fromString(QString::fromLatin1(v)));
+    ds.fimCarga();
+    g.defineDados(&ds, {{"CREDITO", "Crédito", 40, "#,##0.00"}});
+    g.defineRodape(QStringLiteral("CREDITO"), TGradeDados::Rodape::Soma);
+    QCOMPARE(g.textoRodape(QStringLiteral("CREDITO")), QStringLiteral("5.171.799,84"));
+    QFont negrito = g.font();
+    negrito.setBold(true);
+    QVERIFY(g.columnWidth(0) >= QFontMetrics(negrito).horizontalAdvance(QStringLiteral("5.171.799,84")));
+}
+
+QTEST_MAIN(TstPaginaKit)
+#include "tst_paginakit.moc"
