@@ -65,17 +65,20 @@ QLabel* rotulo(QWidget* pai, const QString& texto, const QString& nome = {}) {
 DialogoLancCasa::DialogoLancCasa(QWidget* parent) : QDialog(parent) {
     edata = new EditData(this);
     edata->setObjectName(QStringLiteral("edata"));
-    evalor = numero(QStringLiteral("evalor"), 2, 4);
-    eouromil = numero(QStringLiteral("eouromil"), 2, 2);
-    efino = numero(QStringLiteral("efino"), 2, 4, QStringLiteral("KG "));
+    // Values and fine gold keep four places while typed and computed; the posting rounds them when stored.
+    evalor = numero(QStringLiteral("evalor"), TipoValor::Dinheiro);
+    evalor->defineCasas(2, 4);
+    eouromil = numero(QStringLiteral("eouromil"), TipoValor::Preco);
+    efino = numero(QStringLiteral("efino"), TipoValor::Fino, QStringLiteral("KG "));
+    efino->defineCasas(2, 4);
     efino->setReadOnly(true);
     ehistorico = new EditMaiusculo(this);
     ehistorico->setObjectName(QStringLiteral("ehistorico"));
     ehistorico->setMaxLength(100);
 }
 
-EditValor* DialogoLancCasa::numero(const QString& nome, int casas, int guardadas, const QString& prefixo) {
-    auto* e = new EditValor(casas, guardadas, this);
+EditValor* DialogoLancCasa::numero(const QString& nome, TipoValor tipo, const QString& prefixo) {
+    auto* e = new EditValor(tipo, this);
     e->setObjectName(nome);
     if (!prefixo.isEmpty())
         e->setPlaceholderText(prefixo.trimmed());
@@ -177,11 +180,13 @@ TFlancremessaouro::TFlancremessaouro(QWidget* parent) : DialogoLancCasa(parent) 
     setObjectName(QStringLiteral("Flancremessaouro"));
     setWindowTitle(QStringLiteral("Remessa de Ouro"));
     ecod = linha(this, QStringLiteral("ecod"));
+    LimitaAoCampo(ecod, QStringLiteral("CONTA"), QStringLiteral("CODIGO"));
     nomeconta = linha(this, QStringLiteral("nomeconta"), true);
     ecod->setEnabled(false);
     nomeconta->setEnabled(false);
-    ebruto = numero(QStringLiteral("ebruto"), 2, 2, QStringLiteral("KG "));
-    eteor = numero(QStringLiteral("eteor"), 2, 2, QStringLiteral("% "));
+    ebruto = numero(QStringLiteral("ebruto"), TipoValor::Peso, QStringLiteral("KG "));
+    eteor = numero(QStringLiteral("eteor"), TipoValor::Pureza, QStringLiteral("% "));
+    eteor->defineCasas(2, 2);
     evalor->setReadOnly(true);
     auto* g = new QGridLayout(this);
     int r = 0;
@@ -445,8 +450,9 @@ TFlancDespesas::TFlancDespesas(QWidget* parent) : DialogoLancCasa(parent) {
     ecodDebito = linha(this, QStringLiteral("ecodDebito"));
     ecodDebito->setMaxLength(12);
     enomeDebito = linha(this, QStringLiteral("enomeDebito"), true);
-    ebruto = numero(QStringLiteral("ebruto"), 2, 2, QStringLiteral("KG "));
-    eteor = numero(QStringLiteral("eteor"), 2, 2, QStringLiteral("% "));
+    ebruto = numero(QStringLiteral("ebruto"), TipoValor::Peso, QStringLiteral("KG "));
+    eteor = numero(QStringLiteral("eteor"), TipoValor::Pureza, QStringLiteral("% "));
+    eteor->defineCasas(2, 2);
     cbtipolanc = combo(this, QStringLiteral("cbtipolanc"), {QStringLiteral("Dinheiro"), QStringLiteral("Ouro")});
     auto* g = new QGridLayout(this);
     int r = 0;

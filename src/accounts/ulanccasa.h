@@ -60,7 +60,7 @@ protected:
     void proximo(QWidget* w, bool frente);
     // Focuses `w` as Tab (Shift+Tab) would, its text selected: what is typed replaces it.
     void foca(QWidget* w, bool frente = true);
-    EditValor* numero(const QString& nome, int casas, int guardadas, const QString& prefixo = {});
+    EditValor* numero(const QString& nome, TipoValor tipo, const QString& prefixo = {});
     // Writes through the shared writer with these dialogs' error caption; prints after the commit.
     bool grava(const QList<LancamentoCasa>& linhas, const std::function<QString(const QStringList&)>& auditoria);
     void ordem(const QList<QWidget*>& o);

@@ -14,16 +14,6 @@ db::Value textoOuNulo(const QString& s) {
     return t.isEmpty() ? db::Value{} : db::Value(t);
 }
 
-// The columns the form writes, in the order of the statements below.
-const QStringList& colunasForm() {
-    static const QStringList c{"TIPOPAGAMENTO", "FAVORECIDO",     "CPFCNPJFAVORECIDO", "REMETENTE", "CONTA",
-                               "AGENCIA",       "BANCO",          "DOCUMENTO",         "PIXTIPO",   "PIXCHAVE",
-                               "VALOR",         "TAXA",           "FINO",              "MIL",       "DEBITO_CODIGO",
-                               "CREDITO_CODIGO", "CIDADE",        "ENDERECO",          "BAIRRO",    "COMPRAOURO",
-                               "EMISSAO",       "OBSER1"};
-    return c;
-}
-
 } // namespace
 
 std::optional<FalhaOP> VerificaOP(const DadosOP& d, const ParametrosOP& p) {

@@ -148,6 +148,8 @@ void TFrmPesqOP::montaTela() {
           eNomeDebito);
     conta(QStringLiteral("ecodCredito"), QStringLiteral("eNomeCredito"), QStringLiteral("Conta Crédito"),
           ecodCredito, eNomeCredito);
+    LimitaAoCampo(ecodDebito, QStringLiteral("OPS"), QStringLiteral("DEBITO_CODIGO"));
+    LimitaAoCampo(ecodCredito, QStringLiteral("OPS"), QStringLiteral("CREDITO_CODIGO"));
     BFILTRAR = botao(QStringLiteral("BFILTRAR"), QStringLiteral("Filtrar"), this);
     auto* bExtrato = botao(QStringLiteral("bImprimirOps"), QStringLiteral("Extrato OPS"), this);
     auto* bPlanilha = botao(QStringLiteral("BitBtn1"), QStringLiteral("Gerar Planilha"), this);

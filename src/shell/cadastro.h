@@ -47,7 +47,7 @@ struct DefCadastro {
     QString tabela = QStringLiteral("PESSOAS");
     QString campoNome = QStringLiteral("NOME");
     // The list column the search box filters (empty: the sort column).
-    QString campoPesquisa;
+    QString campoPesquisa = {};
 };
 
 class ServicoCadastro {

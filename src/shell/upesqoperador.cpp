@@ -148,7 +148,9 @@ bool TFPesqOperador::eventFilter(QObject* o, QEvent* e) {
         }
     } else if (o == rbDescricao || o == rbCodigo) {
         if (enter) {
+            // Back to the text with it selected: the next search is typed over the last one.
             epesquisa->setFocus();
+            epesquisa->selectAll();
             return true;
         }
     } else if (o == ListView1) {
@@ -158,6 +160,7 @@ bool TFPesqOperador::eventFilter(QObject* o, QEvent* e) {
         }
         if (esc) {
             epesquisa->setFocus();
+            epesquisa->selectAll();
             return true;
         }
     }

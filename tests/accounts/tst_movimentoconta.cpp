@@ -263,14 +263,14 @@ void TstMovimentoConta::ordem_data() {
          "iif((char_length(a.debito_idconta) > 0) or (char_length(a.credito_idconta) > 0),'S','N')"},
     };
     for (const auto& [c, e] : mapa)
-        for (const QString d : {QStringLiteral("ASC"), QStringLiteral("DESC")})
+        for (const QString& d : {QStringLiteral("ASC"), QStringLiteral("DESC")})
             QTest::newRow(qPrintable(c + ' ' + d))
                 << c << d << QStringLiteral(" order by %1 %2, %3").arg(e, d.toLower(), padrao);
-    for (const QString c : {QStringLiteral("DATA"), QStringLiteral("ORIGEM_CONTA"), QStringLiteral("CODORIGEMCONTA"),
+    for (const QString& c : {QStringLiteral("DATA"), QStringLiteral("ORIGEM_CONTA"), QStringLiteral("CODORIGEMCONTA"),
                             QStringLiteral("NOMEORIGEMCONTA"), QStringLiteral("X; drop table conta")})
-        for (const QString d : {QStringLiteral("ASC"), QStringLiteral("DESC")})
+        for (const QString& d : {QStringLiteral("ASC"), QStringLiteral("DESC")})
             QTest::newRow(qPrintable(c + ' ' + d)) << c << d << QStringLiteral(" order by ") + padrao;
-    for (const QString d : {QString(), QStringLiteral("asc; --"), QStringLiteral("DESCENDING")})
+    for (const QString& d : {QString(), QStringLiteral("asc; --"), QStringLiteral("DESCENDING")})
         QTest::newRow(qPrintable("FINO [" + d + "]")) << "FINO" << d << QStringLiteral(" order by ") + padrao;
     QTest::newRow("lower-case direction") << "fino" << "desc"
                                           << QStringLiteral(" order by a.fino desc, ") + padrao;

@@ -47,7 +47,7 @@ void TstSenhas::hash() {
 void TstSenhas::hashMalFormado_data() {
     QTest::addColumn<QString>("armazenado");
     QTest::newRow("vazio") << "";
-    QTest::newRow("embaralhada") << "\x10\x05AB";
+    QTest::newRow("embaralhada") << "\x10\x05" "AB";
     QTest::newRow("sem hash") << "$pbkdf2-sha256$1000$AAAAAAAAAAAAAAAAAAAAAA==$";
     QTest::newRow("iteracoes") << "$pbkdf2-sha256$0$AAAAAAAAAAAAAAAAAAAAAA==$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
     QTest::newRow("base64 ruim") << "$pbkdf2-sha256$1000$AA*A$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";

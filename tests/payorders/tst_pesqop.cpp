@@ -32,10 +32,32 @@ namespace {
 Decimal dec(const char* s) {
     return Decimal::fromString(QString::fromLatin1(s));
 }
+// The user reaches `e` and types over what it shows: a number field selects its text when it takes
+// the focus; in a text box, or in the field the user is already in, the user selects it (Ctrl+A) first.
 void digita(QLineEdit* e, const QString& t) {
+    QWidget* janela = e->window();
+    if (QApplication::activeWindow() != janela) {
+        janela->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), janela);
+    }
+    const bool jaNoCampo = e->hasFocus();
     e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, t);
+    QCOMPARE(QApplication::focusWidget(), e);
+    if (qobject_cast<EditValor*>(e) && !jaNoCampo)
+        QCOMPARE(e->selectedText(), e->text());
+    else
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    if (t.isEmpty())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    else
+        QTest::keyClicks(QApplication::focusWidget(), t);
+}
+// An editable list box: the user goes to it and types over its text.
+void digitaCombo(QComboBox* c, const QString& t) {
+    c->setFocus();
+    QCOMPARE(QApplication::focusWidget(), c);
+    QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), t);
 }
 } // namespace
 
@@ -183,7 +205,7 @@ void TstPesqOP::ordemDasVerificacoes() {
     QCOMPARE(msgs_.ultimo().texto, QString("Preço Mil não informado"));
     digita(f.EditMil, "300");
     digita(f.editvalor, "1000");
-    f.EditBanco->setEditText("BANCO FICHA");
+    digitaCombo(f.EditBanco, "BANCO FICHA");
     const int mensagens = msgs_.registros.size();
     f.bGravar->click();
     QCOMPARE(msgs_.registros.size(), mensagens);
@@ -246,9 +268,8 @@ void TstPesqOP::pesquisaFavorecidos() {
     f.editLoc->setText("ITA");
     f.show();
     QCOMPARE(f.qrPesquisa.count(), 0); // searched by FAVORECIDO
-    f.editLoc->setText("");
-    f.editLoc->setFocus();
-    QTest::keyClick(f.editLoc, Qt::Key_Return);
+    digita(f.editLoc, "");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(f.qrPesquisa.count(), 0); // Enter on an empty box does nothing
     digita(f.editLoc, "ABERTA");
     QTest::keyClick(f.editLoc, Qt::Key_Return);
@@ -293,9 +314,9 @@ void TstPesqOP::cancelarLimpaEInsere() {
     QCOMPARE(f.EditFavorecido->text(), QString("ABERTA"));
     digita(f.ecodCredito, "20");
     QTest::keyClick(f.ecodCredito, Qt::Key_Tab);
-    f.EditCompraOuro->setEditText("FECH X");
+    digitaCombo(f.EditCompraOuro, "FECH X");
     f.cbtipoPagamento->setCurrentIndex(3);
-    f.EditChavePix->setText("chave");
+    digita(f.EditChavePix, "chave");
     digita(f.editTaxa, "5");
     // "Cancelar" by the keyboard: Enter on the button.
     f.bLimpar->setFocus();
@@ -312,7 +333,7 @@ void TstPesqOP::cancelarLimpaEInsere() {
     QCOMPARE(f.EditCompraOuro->currentText(), QString("FECH X")); // kept
     // The next "Gravar" inserts a new order; order 2 is untouched.
     const int antes = conta("select count(*) from ops where codempresa = '1'");
-    f.EditFavorecido->setText("NOVA");
+    digita(f.EditFavorecido, "NOVA");
     digita(f.ecodDebito, "10");
     QTest::keyClick(f.ecodDebito, Qt::Key_Tab);
     digita(f.EditMil, "100");
@@ -401,9 +422,9 @@ void TstPesqOP::escolheFavorecido() {
             auto* d = qobject_cast<TFrmPesqOPFavorecidos*>(QApplication::activeModalWidget());
             QVERIFY(d);
             QCOMPARE(d->editLoc->text(), QString()); // the general search starts empty
-            d->editLoc->setFocus();
-            QTest::keyClicks(d->editLoc, texto);
-            QTest::keyClick(d->editLoc, Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), d->editLoc); // the search opens in its text
+            QTest::keyClicks(QApplication::focusWidget(), texto);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             if (escolhe) {
                 QTest::keyClick(d->DBGrid1, Qt::Key_Return);
             } else {

@@ -12,6 +12,7 @@
 #include "payorders/pesqopliquidacao.h"
 #include "payorders/pesqopsliquidacao.h"
 #include "payorders/uFrelOps.h"
+#include "support/digitacao.h"
 #include "support/fakebotservice.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
@@ -334,8 +335,8 @@ void TstRelOps::liquidacaoPelaLista() {
 
     // The page lists it; confirming from the popup keeps the cursor on it.
     Tfrmpesqopsliquidacao pagina;
-    pagina.datainicial->defineData(QDate(2024, 3, 1));
-    pagina.datafinal->defineData(QDate(2024, 3, 31));
+    Digita(pagina.datainicial, "01032024");
+    Digita(pagina.datafinal, "31032024");
     QTest::mouseClick(pagina.BFILTRAR, Qt::LeftButton);
     QCOMPARE(pagina.qrOpsLiquidacao.count(), 1);
     QCOMPARE(pagina.totAberto->text(), QString("1.760,75"));

@@ -26,7 +26,8 @@ struct Ordem {
     QString cod;
     QString empresa = "1";
     int situacao = 0;
-    QString debito, credito;
+    QString debito = {};
+    QString credito = {};
     const char* valor = "1500.00";
     const char* taxa = "0";
     const char* fino = "5.00";

@@ -12,6 +12,7 @@
 #include "core/ui/modelotabela.h"
 #include "shell/uauditoria.h"
 #include "shell/ufsequencias.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -271,16 +272,16 @@ void TstAdministracao::filtrosDaAuditoria() {
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QCOMPARE(f.CBUSUARIO->itemText(0), QString("Todos"));
     QCOMPARE(f.data1->data(), QDate(2024, 3, 5)); // today
-    f.data1->defineData(data1);
-    f.data2->defineData(data2);
+    Digita(f.data1, data1.isValid() ? data1.toString("ddMMyyyy") : QString());
+    Digita(f.data2, data2.isValid() ? data2.toString("ddMMyyyy") : QString());
     f.hora1->setTime(hora1);
     f.hora2->setTime(hora2);
     f.CBUSUARIO->setCurrentText(usuario);
     QCOMPARE(f.CBUSUARIO->currentText(), usuario);
     f.CBTABELAS->setCurrentText(tabela);
     f.CBOPERACAO->setCurrentIndex(f.CBOPERACAO->findText(operacao));
-    f.edconteudo->setText(conteudo);
-    QTest::keyClick(f.edconteudo, Qt::Key_Return);
+    Digita(f.edconteudo, conteudo);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QStringList achados;
     for (int i = 0; i < f.tauditoria.count(); ++i)
         achados << db::textoDe(f.tauditoria.valor(i, "CODAUDITORIA"));
@@ -291,8 +292,8 @@ void TstAdministracao::exclusaoMostraArquivo() {
     TFauditoria f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    f.data1->defineData({});
-    f.data2->defineData({});
+    Digita(f.data1, "");
+    Digita(f.data2, "");
     f.Button1Click();
     const auto linha = [&](const QString& codigo) {
         for (int i = 0; i < f.tauditoria.count(); ++i)

@@ -9,6 +9,7 @@
 #include "shell/ribbon.h"
 #include "shell/uconfigurar.h"
 #include "shell/uprincipal.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -100,7 +101,10 @@ void TstConfigurar::escolheBancoEGrava() {
     msg_.arquivos.enqueue("/dados/Loja.fdb");
     f.BitBtn3->click();
     QCOMPARE(f.edBanco->text(), QString("/dados/Loja.fdb"));
-    f.edPastaCliente->setText("/loja/");
+    // The client folder is shown for the maker's FTP only.
+    QVERIFY(!f.chftpmondrel->isChecked());
+    f.chftpmondrel->click();
+    Digita(f.edPastaCliente, "/loja/");
     f.chIniciaBot->setChecked(true);
     f.bGravar->click();
     QCOMPARE(f.result(), int(QDialog::Accepted));
@@ -122,7 +126,7 @@ void TstConfigurar::recusaPorta() {
     TFconfigurar f;
     f.show();
     const QByteArray antes = IniFile(pasta_->filePath("ConfLocais.ini")).texto().toUtf8();
-    f.edPorta->setText("70000");
+    Digita(f.edPorta, "70000");
     f.bGravar->click();
     QCOMPARE(msg_.registros.size(), 1);
     QVERIFY(f.isVisible());
@@ -178,7 +182,7 @@ void TstConfigurar::codigoRecuperacao() {
         f.show();
         QVERIFY(f.edCodigoRecuperacao->isVisible());
         QCOMPARE(f.edCodigoRecuperacao->echoMode(), QLineEdit::Password);
-        f.edCodigoRecuperacao->setText("Rec-2026");
+        Digita(f.edCodigoRecuperacao, "Rec-2026");
         f.bGravar->click();
         QCOMPARE(f.result(), int(QDialog::Accepted));
     }
@@ -192,7 +196,7 @@ void TstConfigurar::codigoRecuperacao() {
     QVERIFY(CodigoRecuperacaoConfigurado(ini));
     {
         TFconfigurar f; // blanks only switch it off
-        f.edCodigoRecuperacao->setText("  ");
+        Digita(f.edCodigoRecuperacao, "  ");
         f.bGravar->click();
     }
     QVERIFY(!CodigoRecuperacaoConfigurado(ini));

@@ -8,6 +8,7 @@
 #include "core/ui/padraolookup.h"
 #include "shell/contasrestritas.h"
 #include "shell/uContasrestritas.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -187,10 +188,10 @@ void TstContasRestritas::buscaUsuarioPorPrefixo() {
     TFContasrestritas f(db_->conexao());
     f.show();
     QCOMPARE(f.UsuarioEscolhido(), QString("2"));
-    f.edtFiltro->setText("ma");
+    Digita(f.edtFiltro, "ma");
     QCOMPARE(f.UsuarioEscolhido(), QString("1"));
     QCOMPARE(coluna(*f.qrContas, "CODPESSOA"), QStringList{"10"});
-    f.edtFiltro->setText("ZZ"); // no match: stays
+    Digita(f.edtFiltro, "ZZ"); // no match: stays
     QCOMPARE(f.UsuarioEscolhido(), QString("1"));
 }
 

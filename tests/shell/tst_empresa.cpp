@@ -8,6 +8,7 @@
 #include "core/ui/gradedados.h"
 #include "shell/uempresa.h"
 #include "shell/udatalanc.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -166,8 +167,8 @@ void TstEmpresa::codigoPassadoSemLinha() {
     QCOMPARE(f->paginas->currentWidget(), f->tab_cadastro);
     QCOMPARE(f->DBEdit1->text(), QString("7"));
     QTest::keyClicks(campo(*f, "FANTASIA"), "SETE");
-    campo(*f, "CNPJ")->setText("77");
-    QTest::keyClick(campo(*f, "FANTASIA"), Qt::Key_F4);
+    Digita(campo(*f, "CNPJ"), "77");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
     QVERIFY2(msg_.registros.isEmpty(), qPrintable(msg_.textosMostrados().join('|')));
     QCOMPARE(f->Tag, 1);
     QVERIFY(!f->isVisible());
@@ -197,8 +198,8 @@ void TstEmpresa::codigoPassadoComLinhaFechaAoGravar() {
         if (!f || !f->isVisible())
             return;
         espera.stop();
-        campo(*f, "CNPJ")->setText("88");
-        QTest::keyClick(campo(*f, "CNPJ"), Qt::Key_F4);
+        Digita(campo(*f, "CNPJ"), "88");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
         if (modal->isVisible()) // the save failed: leave anyway so the test ends
             modal->close();
     });
@@ -346,8 +347,9 @@ void TstEmpresa::dataLancamento() {
         QVERIFY(QTest::qWaitForWindowActive(&d));
         QCOMPARE(QApplication::focusWidget(), d.datalancamento);
         QCOMPARE(d.datalancamento->data(), QDate(2024, 3, 1));
-        d.datalancamento->setText("31/02/2024");
-        QTest::keyClick(d.datalancamento, Qt::Key_Return);
+        // The box opens with its date selected: what is typed replaces it.
+        QTest::keyClicks(QApplication::focusWidget(), "31022024");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), d.bGravar);
         QCOMPARE(d.datalancamento->data(), QDate(2024, 3, 5)); // the server date
         QTest::keyClick(d.bGravar, Qt::Key_Escape);
@@ -360,9 +362,11 @@ void TstEmpresa::dataLancamento() {
         TFdatalanc d;
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        d.datalancamento->setText("28/02/2024");
-        QTest::keyClick(d.datalancamento, Qt::Key_Return);
-        QTest::keyClick(d.bGravar, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), d.datalancamento);
+        QTest::keyClicks(QApplication::focusWidget(), "28022024");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), d.bGravar);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!d.isVisible());
         QCOMPARE(sessao().DataLancamento, QDate(2024, 2, 28));
     }

@@ -9,6 +9,7 @@
 #include "shell/uatualizafechvenda.h"
 #include "shell/umanutencaotipoconta.h"
 #include "shell/upesqcli.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -82,21 +83,20 @@ void TstManutencaoJanelas::listaDeContas() {
     QCOMPARE(j.edtInicial->text(), QString("05/03/2024"));
     QCOMPARE(j.edtFinal->text(), QString("05/03/2024"));
 
-    j.ecodconta->setText("10");
+    Digita(j.ecodconta, "10");
     j.btnAddContaClick();
     QCOMPARE(j.contas(), (QStringList{"10", "20"}));
     QVERIFY(j.ecodconta->text().isEmpty());
-    j.ecodconta->setText("20");
+    Digita(j.ecodconta, "20");
     j.btnAddContaClick(); // already listed: only the box is cleared
     QCOMPARE(j.contas(), (QStringList{"10", "20"}));
     QVERIFY(j.ecodconta->text().isEmpty());
-    j.ecodconta->setText("30");
+    Digita(j.ecodconta, "30");
     j.btnAddContaClick();
     QCOMPARE(j.contas(), (QStringList{"10", "20", "30"}));
 
     // Typed: the box takes digits only.
-    j.ecodconta->clear();
-    QTest::keyClicks(j.ecodconta, "12'x");
+    Digita(j.ecodconta, "12'x");
     QCOMPARE(j.ecodconta->text(), QString("12"));
     // Set by other means: refused by the list.
     j.ecodconta->setText("12'x");
@@ -123,25 +123,25 @@ void TstManutencaoJanelas::fechamentoPeloFormulario() {
     base_->executa("insert into conta (codempresa, idconta, codigo, data, horario, tipo1, tipo2, valor, operacao,"
                    " precofechamento) values ('1', '2', '30', '2024-03-05', '07:00', 'D', 'O', 1, 'L', 5)");
     TFAtualizaFechVenda j;
-    j.ePrecoFechamento->setText("0,00");
+    Digita(j.ePrecoFechamento, "0");
     j.bExecutarClick();
     QCOMPARE(msg_.ultimo().texto, QString("Valor não informado !"));
-    j.ePrecoFechamento->setText("1.234,50");
-    QTest::keyClicks(j.ehrInicial, "0800");
+    Digita(j.ePrecoFechamento, "1234,50");
+    Digita(j.ehrInicial, "0800");
     QCOMPARE(j.ehrInicial->text(), QString("08:00"));
     j.bExecutarClick();
     QCOMPARE(msg_.ultimo().texto, QString("Registros alterados 1"));
     QCOMPARE(numero("select count(*) as n from conta where precofechamento = 1234.50 and idconta = '1'"), 1);
     // A half-typed time is refused, not sent.
-    j.ehrInicial->setText("8");
+    Digita(j.ehrInicial, "8");
     j.bExecutarClick();
     QCOMPARE(msg_.ultimo().texto, QString("Horário inicial inválido !"));
     // An impossible date is named as such, never run as a missing one.
-    j.ehrInicial->setText("08:00");
-    j.edtInicial->setText("31/02/2024");
+    Digita(j.ehrInicial, "0800");
+    Digita(j.edtInicial, "31022024");
     j.bExecutarClick();
     QCOMPARE(msg_.ultimo().texto, TextoComUsuario("Data inválida"));
-    j.edtInicial->clear();
+    Digita(j.edtInicial, "");
     j.bExecutarClick();
     QCOMPARE(msg_.ultimo().texto, QString("Data inicial não informada !"));
 }
@@ -153,18 +153,15 @@ void TstManutencaoJanelas::tipoContaNaoLocalizadaAbrePesquisa() {
     j.bExecutarClick();
     QCOMPARE(msg_.ultimo().texto, QString("Conta não informada!"));
 
-    j.ecod->setText("30");
+    Digita(j.ecod, "30");
     j.btnLocContraPartidaClick();
     QCOMPARE(j.edNome->text(), QString("CLIENTE 30"));
     QVERIFY(picker_.tiposPedidos.isEmpty());
 
-    j.ecod->setText("77");
     picker_.respostas.enqueue(PessoaEscolhida{"O", "10", "OURO 10", {}, "1", {}, {}});
     // Leaving "Conta" by the keyboard looks it up.
-    j.show();
-    QVERIFY(QTest::qWaitForWindowActive(&j));
-    j.ecod->setFocus();
-    QTest::keyClick(j.ecod, Qt::Key_Tab);
+    Digita(j.ecod, "77");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(msg_.ultimo().texto, QString("Conta não localizada !"));
     QCOMPARE(msg_.ultimo().titulo, QString("Atenção"));
     QCOMPARE(picker_.tiposPedidos, QStringList{"T"});

@@ -12,6 +12,7 @@
 #include "shell/uoperador.h"
 #include "shell/upesqoperador.h"
 #include "shell/utrocasenha.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -446,13 +447,14 @@ void TstOperador::nomesRecusados() {
     auto f = abre();
     const int antes = umValor("select count(*) from usuario").toInt();
     QTest::keyClick(f->epesquisa, Qt::Key_F3);
-    f->eusuario->setText(nome);
-    QTest::keyClick(f->eusuario, Qt::Key_Return); // leaving the name checks it
+    // The password first: once the name is refused, leaving it brings the user back to it.
+    Digita(f->esenha, "s");
+    Digita(f->eusuario, nome);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // leaving the name checks it
     QCOMPARE(msg_.textosMostrados(), QStringList{comUsuario("Usuário já cadastro")});
     QCOMPARE(QApplication::focusWidget(), f->eusuario);
     msg_.limpa();
-    f->esenha->setText("s");
-    QTest::keyClick(f->eusuario, Qt::Key_F4);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
     QCOMPARE(msg_.textosMostrados().last(), comUsuario("Usuário já cadastro"));
     QCOMPARE(f->estado(), TFCadastro::Estado::Incluindo);
     QCOMPARE(umValor("select count(*) from usuario").toInt(), antes);
@@ -472,8 +474,8 @@ void TstOperador::falhaNaGravacaoNaoDeixaNada() {
     const int acessos = umValor("select count(*) from usuario_acessos").toInt();
     QTest::keyClick(f->epesquisa, Qt::Key_F3);
     QTest::keyClicks(f->eusuario, "FALHA");
-    f->esenha->setText("zz");
-    QTest::keyClick(f->eusuario, Qt::Key_F4);
+    Digita(f->esenha, "zz");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
     QCOMPARE(msg_.registros.size(), 1);
     QCOMPARE(msg_.ultimo().titulo, QString("Erro salvando dados"));
     QVERIFY(msg_.ultimo().texto.contains("falha forcada"));
@@ -602,8 +604,8 @@ void TstOperador::pesquisaDeUsuarios() {
     QCOMPARE(QApplication::focusWidget(), f.rbCodigo);
     QTest::keyClick(f.rbCodigo, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), f.epesquisa);
-    f.epesquisa->setText("50");
-    QTest::keyClick(f.epesquisa, Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), "50");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(f.ListView1->topLevelItemCount(), 1);
     QTest::keyClick(f.ListView1, Qt::Key_F3);
     QCOMPARE(QApplication::focusWidget(), f.epesquisa);
@@ -633,11 +635,11 @@ void TstOperador::pesquisaEscapaCuringas() {
     QVERIFY(!c.sql.contains("or 1=1"));
     QCOMPARE(db::textoDe(c.parametros.at(1).second), QString("a\\%\\_b' or 1=1%"));
     TFPesqOperador f;
-    f.epesquisa->setText("%");
-    f.Buscarusuario();
+    Digita(f.epesquisa, "%");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(f.ListView1->topLevelItemCount(), 0); // "%" is a plain character
-    f.epesquisa->clear();
-    f.Buscarusuario();
+    Digita(f.epesquisa, "");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(f.ListView1->topLevelItemCount() >= 1);
 }
 
@@ -687,10 +689,9 @@ void TstOperador::trocaSenha() {
     if (!f.senhaConferida()) {
         QCOMPARE(msg_.textosMostrados(), QStringList{TextoComUsuario(mensagem)});
         // Typing the new password twice without the current one confirmed stores nothing.
-        f.enovasenha1->setText(nova1);
-        f.enovasenha2->setText(nova1);
-        f.enovasenha2->setFocus();
-        QTest::keyClick(f.enovasenha2, Qt::Key_Return);
+        Digita(f.enovasenha1, nova1);
+        Digita(f.enovasenha2, nova1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(f.isVisible());
     } else {
         QCOMPARE(QApplication::focusWidget(), f.enovasenha1);

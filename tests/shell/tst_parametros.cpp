@@ -8,6 +8,7 @@
 #include "shell/parametros.h"
 #include "shell/upesqcli.h"
 #include "shell/uprincipal.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -154,15 +155,15 @@ void TstParametros::listas() {
     QCOMPARE(itens(f.lbContaRemessa), QStringList({"1500", "1501"}));
     QPushButton* add = f.findChild<QPushButton*>("btnAddConta1");
 
-    f.edContaRemessa->setText("1500"); // already listed
+    Digita(f.edContaRemessa, "1500"); // already listed
     add->click();
     QCOMPARE(itens(f.lbContaRemessa), QStringList({"1500", "1501"}));
     QVERIFY(msg_.ultimo().texto.contains("já está na lista"));
-    f.edContaRemessa->setText("12a");
+    Digita(f.edContaRemessa, "12a");
     add->click();
     QCOMPARE(itens(f.lbContaRemessa), QStringList({"1500", "1501"}));
     QVERIFY(msg_.ultimo().texto.contains("inválido"));
-    f.edContaRemessa->setText(" 1502 ");
+    Digita(f.edContaRemessa, " 1502 ");
     add->click();
     QCOMPARE(itens(f.lbContaRemessa), QStringList({"1500", "1501", "1502"}));
     QVERIFY(f.edContaRemessa->text().isEmpty());
@@ -171,12 +172,12 @@ void TstParametros::listas() {
     f.findChild<QPushButton*>("btnDelContraPartida2")->click(); // "Excluir"
     QCOMPARE(itens(f.lbContaRemessa), QStringList({"1501", "1502"}));
 
-    f.edContaExcluida->setText("7");
+    Digita(f.edContaExcluida, "7");
     f.findChild<QPushButton*>("btnAddConta2")->click();
     f.findChild<QPushButton*>("btnDelContraPartida5")->click(); // "Limpar"
     QCOMPARE(f.lbContaExcluida->count(), 0);
-    f.edContaExcluida->setText("8");
-    QTest::keyClick(f.edContaExcluida, Qt::Key_Return); // Enter adds too
+    Digita(f.edContaExcluida, "8");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // Enter adds too
     QCOMPARE(itens(f.lbContaExcluida), QStringList({"8"}));
 
     f.btnGravar->click();
@@ -186,7 +187,7 @@ void TstParametros::listas() {
 
 void TstParametros::gravaDoisCampos() {
     TFparametros f;
-    f.findChild<QLineEdit*>("PARAMETRO1")->setText("2.310,5");
+    Digita(f.findChild<QLineEdit*>("PARAMETRO1"), "2310,5");
     f.findChild<QCheckBox*>("ATUALIZAPRECOMILPADRAO")->setChecked(true);
     f.btnGravar->click();
     QCOMPARE(f.result(), int(QDialog::Accepted));
@@ -200,7 +201,7 @@ void TstParametros::gravaDoisCampos() {
 void TstParametros::sairNaoMudaNada() {
     const Sessao antes = sessao();
     TFparametros f;
-    f.findChild<QLineEdit*>("PARAMETRO1")->setText("2000");
+    Digita(f.findChild<QLineEdit*>("PARAMETRO1"), "2000");
     f.findChild<QCheckBox*>("CONTA_USACONTAFECHAMENTO")->setChecked(true);
     f.cbCasasFino->setCurrentIndex(2);
     f.Button3->click();
@@ -316,7 +317,7 @@ void TstParametros::acaoRecarregaAposGravar() {
         auto* f = qobject_cast<TFparametros*>(QApplication::activeModalWidget());
         QVERIFY(f);
         f->findChild<QCheckBox*>("CONTA_USACONTAFECHAMENTO")->setChecked(true);
-        f->findChild<QLineEdit*>("PARAMETRO2")->setText("2100,25");
+        Digita(f->findChild<QLineEdit*>("PARAMETRO2"), "2100,25");
         f->btnGravar->click();
     });
     p.acao("actK003")->trigger();

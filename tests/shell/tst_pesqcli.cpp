@@ -7,6 +7,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/gradedados.h"
 #include "shell/upesqcli.h"
+#include "support/digitacao.h"
 #include "support/testdatabase.h"
 
 #include <QComboBox>
@@ -189,17 +190,17 @@ void TstPesqCli::ordemPorCodigoEPorNome() {
 void TstPesqCli::digitarFiltraEmQualquerCaixa() {
     f_->SetTipoPesquisa("T");
     f_->buscacliente();
-    QTest::keyClicks(f_->EditCliente, "sil");
+    Digita(f_->EditCliente, "sil");
     QCOMPARE(f_->EditCliente->text(), QString("SIL"));
     QCOMPARE(ordenados(codigos(*f_)), QStringList({"1", "2", "9"}));
-    f_->EditCliente->setText("Silv"); // any case matches
+    Digita(f_->EditCliente, "Silv");
     QCOMPARE(ordenados(codigos(*f_)), QStringList({"1", "2"}));
-    f_->EditCliente->clear();
+    Digita(f_->EditCliente, "");
     QCOMPARE(f_->Tpessoas.count(), 12);
 
     // By code: the text anywhere in the code.
     f_->cbcampo->setCurrentIndex(1);
-    f_->EditCliente->setText("1");
+    Digita(f_->EditCliente, "1");
     QCOMPARE(codigos(*f_), QStringList({"1", "10", "11"}));
 
     // A character typed on the grid starts a new text.
@@ -286,7 +287,7 @@ void TstPesqCli::resultadoVazioMantemJanela() {
     // A filter that hides every row counts as empty too.
     sessao().CodEmpresa = "1";
     f_->buscacliente();
-    f_->EditCliente->setText("NINGUEM");
+    Digita(f_->EditCliente, "NINGUEM");
     f_->btaceitarClick();
     QVERIFY(f_->isVisible());
     QVERIFY(!sessao().DialogoConfirmado);
@@ -356,14 +357,13 @@ void TstPesqCli::localizaNome() {
     g.defineDados(&ds, {{"NOME"}});
     TFcontaclientesLoc loc;
     loc.defineGrade(&g);
-    loc.show();
-    QTest::keyClicks(loc.Edit1, "MARI");
+    Digita(loc.Edit1, "MARI");
     QCOMPARE(g.linhaAtual(), 2);
-    loc.Edit1->setText("Mar"); // case as typed
+    Digita(loc.Edit1, "Mar"); // case as typed
     QCOMPARE(g.linhaAtual(), 3);
-    loc.Edit1->setText("ZZ"); // no match: stays
+    Digita(loc.Edit1, "ZZ"); // no match: stays
     QCOMPARE(g.linhaAtual(), 3);
-    QTest::keyClick(loc.Edit1, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!loc.isVisible());
 }
 

@@ -11,6 +11,7 @@
 #include "shell/ucontaouro.h"
 #include "shell/upesqcli.h"
 #include "shell/upessoa.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -192,7 +193,7 @@ void TstTelasCadastro::gravacaoQueFalhaMantemODigitado() {
     tecla(f->epesquisa, Qt::Key_F3);
     QTest::keyClicks(f->DBEdit3, QString(20, 'A'));
     f->edRazao->setMaxLength(200);
-    f->edRazao->setText(QString(120, 'B')); // more than the column holds
+    Digita(f->edRazao, QString(120, 'B')); // more than the column holds
     tecla(f->DBEdit3, Qt::Key_F4);
     QCOMPARE(msg_.registros.size(), 1);
     QCOMPARE(msg_.ultimo().titulo, QString("Erro salvando dados"));
@@ -256,11 +257,10 @@ void TstTelasCadastro::codigoDuplicadoRecusado() {
     tecla(f->epesquisa, Qt::Key_F3);
     QTest::keyClicks(f->DBEdit1, "9x9");
     QCOMPARE(f->DBEdit1->text(), QString("99")); // digits only
-    f->DBEdit1->clear();
-    QTest::keyClicks(f->DBEdit1, "1234567890123");
+    Digita(f->DBEdit1, "1234567890123");
     QCOMPARE(f->DBEdit1->text(), QString("123456789012"));
-    f->DBEdit1->setText("10");
-    tecla(f->DBEdit1, Qt::Key_Tab);
+    Digita(f->DBEdit1, "10");
+    tecla(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(msg_.textosMostrados(), QStringList{comUsuario("Registro já cadastrado com esse codigo !")});
     QCOMPARE(msg_.ultimo().titulo, QString("Atenção"));
     QCOMPARE(QApplication::focusWidget(), f->DBEdit1);

@@ -7,6 +7,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/mensagensqt.h"
 #include "shell/usenha.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -131,9 +132,9 @@ void TstUsenha::janelaNova() {
     QCOMPARE(f.cbusuario->count(), 1);
     QCOMPARE(f.cbusuario->itemText(0), QString("ADMIN"));
     QVERIFY(f.btAcessar->isEnabled()); // before any typing, so an empty password can enter
-    f.esenha->setText("  ");
+    Digita(f.esenha, "  ");
     QVERIFY(!f.btAcessar->isEnabled());
-    f.esenha->setText("a");
+    Digita(f.esenha, "a");
     QVERIFY(f.btAcessar->isEnabled());
 }
 
@@ -185,7 +186,7 @@ void TstUsenha::acessoPorTeclado() {
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QCOMPARE(f.cbusuario->count(), 2);
     QTRY_VERIFY(f.cbusuario->hasFocus());
-    f.cbusuario->setEditText(QString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), "ADM");
     QCOMPARE(f.cbusuario->currentText(), QString("ADMIN")); // completed from the list
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -271,8 +271,10 @@ private slots:
             auto* picker = qobject_cast<TFwappcontato*>(QApplication::activeModalWidget());
             QVERIFY(picker);
             semManutencao = !picker->PermiteManutencao() && !picker->btnNovo->isEnabled();
-            picker->edtFiltro->setText(QStringLiteral("COSTA"));
-            picker->PesquisaContatos();
+            QTRY_COMPARE(QApplication::activeWindow(), picker);
+            QVERIFY(picker->edtFiltro->hasFocus());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("costa"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             picker->RxDBGrid1->defineLinhaAtual(0);
             picker->AlternaMarca();
             QTimer::singleShot(0, this, [&] {

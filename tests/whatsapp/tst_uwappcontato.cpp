@@ -48,10 +48,49 @@ class TstUwappcontato : public QObject {
         return l;
     }
 
+    // Types `texto` over what the focused box shows, as the user does after selecting it all.
+    static void digita(const QString& texto) {
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        if (texto.isEmpty())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(QApplication::focusWidget(), texto);
+    }
+
+    // QTest::keyClicks knows ASCII keys only; an accented letter comes as the text of a key event.
+    static void teclas(const QString& texto) {
+        for (const QChar c : texto) {
+            if (c.unicode() < 128)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        }
+    }
+
+    static void mostra(QDialog& d) {
+        d.show();
+        d.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &d);
+    }
+
+    // Types `texto` into the search box (where the window puts the focus) and searches at once with Enter.
+    static void pesquisa(TFwappcontato& f, const QString& texto) {
+        if (QApplication::activeWindow() != &f) { // back from the contact dialog
+            f.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &f);
+        }
+        if (!f.edtFiltro->hasFocus())
+            f.edtFiltro->setFocus();
+        QVERIFY(f.edtFiltro->hasFocus());
+        digita(texto);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+
     // Searches `texto` at once and ticks the row whose description is `descricao`.
     static void marca(TFwappcontato& f, const QString& texto, const QString& descricao) {
-        f.edtFiltro->setText(texto);
-        f.PesquisaContatos();
+        pesquisa(f, texto);
         const int linha = coluna(f, QStringLiteral("DESCRICAO")).indexOf(descricao);
         QVERIFY2(linha >= 0, qPrintable(descricao));
         f.RxDBGrid1->defineLinhaAtual(linha);
@@ -119,6 +158,7 @@ private slots:
 
     void marcasSobrevivemAsPesquisas() {
         TFwappcontato f(base_->conexao(), false);
+        mostra(f);
         QVERIFY(f.lbMarcados->isHidden());
         marca(f, QStringLiteral("ZECA"), QStringLiteral("Zeca"));
         marca(f, QStringLiteral("ANINHA"), QStringLiteral("Aninha"));
@@ -129,8 +169,7 @@ private slots:
         QCOMPARE(f.lbMarcados->text(), QStringLiteral("Selecionado(s): 3"));
 
         // The whole list shows the three ticked.
-        f.edtFiltro->clear();
-        f.PesquisaContatos();
+        pesquisa(f, QString());
         QCOMPARE(coluna(f, QStringLiteral("SEL")), (QStringList{"1", "1", "1"}));
 
         // Unticking leaves a contact out; ticking it again keeps its first place.
@@ -141,8 +180,7 @@ private slots:
         QCOMPARE(f.ContatosSelecionados(), (TArrayStr{"3", "1", "2"}));
 
         // The check box of the grid ticks the same way.
-        f.edtFiltro->clear();
-        f.PesquisaContatos();
+        pesquisa(f, QString());
         const QModelIndex sel = f.RxDBGrid1->model()->index(0, 0);
         QVERIFY(f.RxDBGrid1->model()->setData(sel, Qt::Unchecked, Qt::CheckStateRole));
         QCOMPARE(f.ContatosSelecionados(), (TArrayStr{"3", "2"}));
@@ -200,6 +238,7 @@ private slots:
 
     void incluiAlteraExclui() {
         TFwappcontato f(base_->conexao(), true);
+        mostra(f);
         QVERIFY(f.btnNovo->isEnabled());
         marca(f, QString(), QStringLiteral("Zeca"));
 
@@ -209,13 +248,19 @@ private slots:
                 QCOMPARE(d.Tag, 1);
                 QCOMPARE(d.IdContato, 0);
             }();
-            d.edtNome->setText(QStringLiteral("CARLOS"));
-            d.edtNomeAgenda->setText(QStringLiteral("Carlão"));
-            d.edtTelefone->setText(QStringLiteral("+55 (65) 3333-0005"));
-            d.BitBtn1Click();
+            mostra(d);
+            [&] { QVERIFY(d.edtNome->hasFocus()); }();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("CARLOS"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            teclas(QStringLiteral("Carlão"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            [&] { QVERIFY(d.edtTelefone->hasFocus()); }();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("+55 (65) 3333-0005"));
+            QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
             return d.result() == QDialog::Accepted;
         };
-        f.edtFiltro->setText(QStringLiteral("ZECA"));
+        f.edtFiltro->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ZECA"));
         f.Novo();
         QVERIFY2(msgs_.registros.isEmpty(), qPrintable(msgs_.textosMostrados().join(" | ")));
         QCOMPARE(f.edtFiltro->text(), QString());
@@ -226,8 +271,7 @@ private slots:
         QCOMPARE(telefoneGravado(novo.toInt()), QStringLiteral("556533330005"));
 
         // Edit the current row.
-        f.edtFiltro->setText(QStringLiteral("COSTA"));
-        f.PesquisaContatos();
+        pesquisa(f, QStringLiteral("COSTA"));
         f.ExecutaEditor = [](TFwappcontatoIncluir& d) {
             [&] {
                 QCOMPARE(d.Tag, 0);
@@ -235,8 +279,11 @@ private slots:
                 QCOMPARE(d.edtNome->text(), QStringLiteral("BRUNO COSTA"));
                 QCOMPARE(d.edtTelefone->text(), QStringLiteral("5565988880002"));
             }();
-            d.edtNomeAgenda->setText(QStringLiteral("Bruninho"));
-            d.BitBtn1Click();
+            mostra(d);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            [&] { QVERIFY(d.edtNomeAgenda->hasFocus()); }();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Bruninho"));
+            QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
             return d.result() == QDialog::Accepted;
         };
         f.Editar();
@@ -246,8 +293,10 @@ private slots:
 
         // A cancelled dialog saves nothing.
         f.ExecutaEditor = [](TFwappcontatoIncluir& d) {
-            d.edtNome->setText(QStringLiteral("NAO GRAVA"));
-            return false;
+            mostra(d);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("NAO GRAVA"));
+            QTest::mouseClick(d.BitBtn2, Qt::LeftButton);
+            return d.result() == QDialog::Accepted;
         };
         f.Novo();
         QCOMPARE(f.Bfd->count(), 4);
@@ -279,10 +328,15 @@ private slots:
         QFETCH(bool, visualiza);
         TFwappcontatoIncluir d(base_->conexao());
         d.Tag = 1;
-        d.edtNome->setText(QStringLiteral("OUTRO"));
-        d.edtTelefone->setText(QStringLiteral("55 11 97777-0003"));
+        mostra(d);
+        QVERIFY(d.edtNome->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("OUTRO"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(d.edtTelefone->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("55 11 97777-0003"));
         msgs_.respostas.enqueue(visualiza);
-        d.BitBtn1Click();
+        QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
         QCOMPARE(msgs_.registros.size(), 1);
         QCOMPARE(msgs_.ultimo().texto, QStringLiteral("Contato já cadastro.\r\nDeseja Visualizar?"));
         QCOMPARE(msgs_.ultimo().titulo, QStringLiteral("Atenção"));
@@ -294,7 +348,7 @@ private slots:
             QCOMPARE(d.edtNomeAgenda->text(), QStringLiteral("Zeca"));
             QCOMPARE(d.edtTelefone->text(), QStringLiteral("5511977770003"));
             // Now an edit: "Gravar" closes with OK.
-            d.BitBtn1Click();
+            QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
             QCOMPARE(d.result(), int(QDialog::Accepted));
         } else {
             QCOMPARE(d.Tag, 1);
@@ -304,8 +358,10 @@ private slots:
 
         // A phone not stored closes with OK at once.
         TFwappcontatoIncluir outro(base_->conexao());
-        outro.edtTelefone->setText(QStringLiteral("5511911112222"));
-        outro.BitBtn1Click();
+        mostra(outro);
+        outro.edtTelefone->setFocus(); // the user clicks straight into the phone
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5511911112222"));
+        QTest::mouseClick(outro.BitBtn1, Qt::LeftButton);
         QCOMPARE(outro.result(), int(QDialog::Accepted));
     }
 

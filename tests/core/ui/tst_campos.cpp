@@ -231,9 +231,7 @@ void TstCampos::dataInvalidaAoSair() {
     QApplication::setActiveWindow(&janela);
     QVERIFY(QTest::qWaitForWindowActive(&janela));
     QCOMPARE(QApplication::focusWidget(), data);
-    data->setText(QString());
-    data->setCursorPosition(0);
-    QTest::keyClicks(data, digitado);
+    QTest::keyClicks(QApplication::focusWidget(), digitado);
     if (como == u"tab")
         QTest::keyClick(data, Qt::Key_Tab);
     else if (como == u"backtab")
@@ -261,13 +259,18 @@ void TstCampos::dataConfere() {
     ScriptedMensagens msg;
     MensagensInstaladas instaladas(msg);
     EditData d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
     QVERIFY(d.vazio());
     QVERIFY(d.confere());
-    d.setText("31/02/2026");
+    QCOMPARE(QApplication::focusWidget(), &d);
+    QTest::keyClicks(QApplication::focusWidget(), "31022026");
     QVERIFY(d.invalida());
     QVERIFY(!d.confere());
     QCOMPARE(msg.registros.size(), 1);
-    d.setText("28/02/2026");
+    // Refused, the box keeps the focus with its text selected: what is typed replaces it.
+    QCOMPARE(d.selectedText(), d.displayText());
+    QTest::keyClicks(QApplication::focusWidget(), "28022026");
     QVERIFY(d.confere());
     QCOMPARE(d.data(), QDate(2026, 2, 28));
     QCOMPARE(msg.registros.size(), 1);
@@ -315,7 +318,7 @@ void TstCampos::dataEntradaPeloTecladoSubstitui() {
         QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(data->width() - 3, data->height() / 2));
     }
     QTRY_VERIFY(data->hasFocus());
-    QTest::keyClicks(data, digitado);
+    QTest::keyClicks(QApplication::focusWidget(), digitado);
     QCOMPARE(data->data(), esperada);
 }
 

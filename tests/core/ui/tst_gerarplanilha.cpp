@@ -7,6 +7,7 @@
 #include "core/ui/gerarplanilha.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/planilha.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 
 #include <QComboBox>
@@ -291,8 +292,8 @@ TGradeDados* TstGerarPlanilha::grade(MemDataSet* ds, const QStringList& campos) 
 TfrmGerarPlanilha* TstGerarPlanilha::dialogo(const QString& origem, int formato, const QString& modelo) {
     auto* f = new TfrmGerarPlanilha(dono_.get());
     f->Origem = origem;
-    f->FormShow();
-    f->DirectoryEdit1->setText(dir_->filePath("saida"));
+    f->show();
+    Digita(f->DirectoryEdit1, dir_->filePath("saida"));
     f->DefineFormato(formato);
     if (!modelo.isEmpty())
         f->editModelo->setCurrentText(modelo);
@@ -456,9 +457,9 @@ void TstGerarPlanilha::html() {
                            {{QString("<b>&"), D("1234.5")}});
     GravaIniInteiro("PesqOP", sessao().ArquivoIniUsuario, "FormatoExporta", 4);
     auto* f = new TfrmGerarPlanilha(dono_.get());
-    f->FormShow();
+    f->show();
     QCOMPARE(f->Formato(), 4);
-    f->DirectoryEdit1->setText(dir_->filePath("saida"));
+    Digita(f->DirectoryEdit1, dir_->filePath("saida"));
     f->Dados = ds;
     f->Grade = grade(ds, {"HISTORICO", "VALOR"});
     const QString arq = f->GeraPlanilha();
@@ -536,7 +537,7 @@ void TstGerarPlanilha::erroDeGravacao() {
     auto* ds = novoDataset(this, {{"NOME", TipoCampo::Texto}}, {{QString("X")}});
     for (int formato : {0, 3, 4}) {
         auto* f = dialogo("OPS", formato);
-        f->DirectoryEdit1->setText(dir_->filePath("arquivo"));
+        Digita(f->DirectoryEdit1, dir_->filePath("arquivo"));
         f->Dados = ds;
         f->Grade = grade(ds, {"NOME"});
         f->chkWhatsApp->setChecked(true);
@@ -560,10 +561,10 @@ void TstGerarPlanilha::configuracoesLembradas() {
     {
         auto* f = new TfrmGerarPlanilha(dono_.get());
         f->Origem = "CCR";
-        f->FormShow();
+        f->show();
         QVERIFY(f->chkResumoConta->isEnabled());
         QCOMPARE(f->editModelo->count(), 2);
-        f->DirectoryEdit1->setText("/tmp/x");
+        Digita(f->DirectoryEdit1, "/tmp/x");
         f->DefineFormato(3);
         f->editModelo->setCurrentIndex(1);
         f->chkResumoConta->setChecked(true);
@@ -682,13 +683,13 @@ void TstGerarPlanilha::nomesDosArquivos() {
     auto* g = dialogo("OPS", 2);
     g->Dados = ds;
     g->Grade = grade(ds, {"NOME"});
-    g->DirectoryEdit1->setText(dir_->filePath("saida/ops.xlsx"));
+    Digita(g->DirectoryEdit1, dir_->filePath("saida/ops.xlsx"));
     QCOMPARE(g->GeraPlanilha(), dir_->filePath("saida/ops.xlsx"));
     QVERIFY(QFileInfo(dir_->filePath("saida/ops.xlsx")).isFile());
     QCOMPARE(g->GeraPlanilha(), dir_->filePath("saida/ops.xlsx"));
     QCOMPARE(QDir(dir_->filePath("saida")).entryList({"*.xlsx"}), QStringList{"ops.xlsx"});
     // Another extension than the format's names a folder, as before.
-    g->DirectoryEdit1->setText(dir_->filePath("saida/ops.ods"));
+    Digita(g->DirectoryEdit1, dir_->filePath("saida/ops.ods"));
     QVERIFY(QFileInfo(g->GeraPlanilha()).absolutePath() == QDir(dir_->filePath("saida/ops.ods")).absolutePath());
 }
 
