@@ -423,7 +423,10 @@ bool TFrmPesqOPFicha::eventFilter(QObject* o, QEvent* e) {
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (enter) {
-        if (auto* b = qobject_cast<QAbstractButton*>(o)) {
+        // Enter runs a button, except the payee's "..." that the Enter walk passes through: there
+        // it walks on, so walking the form never opens the payee search (Space and Alt+P do).
+        auto* b = qobject_cast<QAbstractButton*>(o);
+        if (b && !qobject_cast<QToolButton*>(o)) {
             b->click();
             return true;
         }

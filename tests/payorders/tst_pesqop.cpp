@@ -463,21 +463,29 @@ void TstPesqOP::buscaFavorecidoPeloTeclado() {
             QTest::keyClick(d->editLoc, Qt::Key_Escape);
     });
     auto observa = [&] { observador.start(); };
-    // The payee, Tab to "...", Enter: the search starts on the typed payee.
+    // The payee, Tab to "...", Space: the search starts on the typed payee.
     f.EditFavorecido->setFocus();
     QTest::keyClicks(QApplication::focusWidget(), "TECLADO");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("blocFavorecido"));
     observa();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QVERIFY(abriu);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_VERIFY(abriu);
     QCOMPARE(caixa, QString("TECLADO"));
-    // Enter from the payee walks to "..." too.
+    // Enter from the payee walks to "..." and on past it: walking the form with Enter never
+    // opens the search by itself.
     f.activateWindow(); // offscreen gives the activation back only when asked
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.EditFavorecido->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("blocFavorecido"));
+    abriu = false;
+    observa();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(50);
+    observador.stop();
+    QVERIFY(!abriu);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.editcpfcnpj));
     // Alt+P from another field searches with what the payee box holds.
     f.editvalor->setFocus();
     abriu = false;
