@@ -494,7 +494,8 @@ void TstPesqOP::buscaFavorecidoPeloTeclado() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QTRY_VERIFY(abriu);
     QCOMPARE(caixa, QString("TECLADO"));
-    // Enter from the payee walks to "..." too, and Enter there walks on without a search.
+    // Enter from the payee walks to "..." and on past it: walking the form with Enter never
+    // opens the search by itself.
     f.activateWindow(); // offscreen gives the activation back only when asked
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.EditFavorecido->setFocus();
@@ -506,8 +507,7 @@ void TstPesqOP::buscaFavorecidoPeloTeclado() {
     QTest::qWait(50);
     observador.stop();
     QVERIFY(!abriu);
-    QVERIFY(QApplication::focusWidget() != f.EditFavorecido);
-    QVERIFY(QApplication::focusWidget()->objectName() != QString("blocFavorecido"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.editcpfcnpj));
     // Alt+P from another field searches with what the payee box holds.
     f.editvalor->setFocus();
     abriu = false;

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -99,6 +100,11 @@ ReportPreview::ReportPreview(RenderedDocument doc, QWidget* parent) : QDialog(pa
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(bar);
     lay->addWidget(scroll_, 1);
+    // No default button: Enter runs the focused button only (keyPressEvent), never "Imprimir"
+    // from the page box, the zoom list or a page button. The preview opens on "Imprimir".
+    for (QPushButton* b : {imprimir, pdf, fechar})
+        b->setAutoDefault(false);
+    imprimir->setFocus();
     zoomBox_->setCurrentIndex(FitWidth);
     zoomChosen(FitWidth);
 }
@@ -168,6 +174,11 @@ void ReportPreview::keyPressEvent(QKeyEvent* e) {
         return;
     case Qt::Key_Minus:
         setZoom(zoom_ / 1.25);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* b = qobject_cast<QAbstractButton*>(focusWidget()))
+            b->click();
         return;
     default:
         QDialog::keyPressEvent(e);

@@ -49,6 +49,9 @@ void TFocusManager::focoMudou(QWidget*, QWidget* novo) {
     paletaOriginal_ = alvo->palette();
     QPalette p = alvo->palette();
     p.setColor(QPalette::Base, destaque_);
+    // A closed list is drawn with the button colour, not the text-box one.
+    if (auto* c = qobject_cast<QComboBox*>(alvo); c && !c->isEditable())
+        p.setColor(QPalette::Button, destaque_);
     alvo->setPalette(p);
     destacado_ = alvo;
 }

@@ -5,6 +5,7 @@
 #include "core/report/reportpreview.h"
 #include "support/scriptedmensagens.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -55,6 +56,7 @@ private slots:
     void previewSavesPdf();
     void previewTellsWhetherPrinted();
     void previewOpensAtPageWidth();
+    void previewEnterRunsTheFocusedButton();
     void designerPreviewsWhileEditing();
     void designerSavesAndAsksBeforeDiscarding();
 };
@@ -131,6 +133,50 @@ void TstReportWindows::previewSavesPdf() {
     QCOMPARE(m.registros.size(), 1);
     QCOMPARE(m.ultimo().icone, Mensagens::Icone::Erro);
     QVERIFY(m.ultimo().texto.contains("/nao/existe/x.pdf"));
+}
+
+// Opened on "Imprimir"; Enter runs the button that has the focus and nothing else: on "Salvar PDF"
+// it saves, on a page button it turns the page, in the page box it prints nothing.
+void TstReportWindows::previewEnterRunsTheFocusedButton() {
+    ScriptedMensagens m;
+    MensagensInstaladas inst(m);
+    int impressoes = 0;
+    struct Restaura {
+        ReportPreview::PrintRoutine anterior;
+        ~Restaura() { ReportPreview::setPrintRoutine(std::move(anterior)); }
+    } restaura{ReportPreview::setPrintRoutine([&](const RenderedDocument&, QWidget*) {
+        ++impressoes;
+        return false;
+    })};
+    ReportPreview w(listagemRenderizada(60));
+    QVERIFY(w.document().pageCount() > 1);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("btnImprimir"));
+
+    auto* pagina = w.findChild<QSpinBox*>("spnPagina");
+    pagina->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(impressoes, 0);
+
+    w.findChild<QToolButton*>("btnProxima")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(impressoes, 0);
+    QCOMPARE(pagina->value(), 2);
+
+    QTemporaryDir dir;
+    m.arquivos.enqueue(dir.filePath("saida"));
+    w.findChild<QPushButton*>("btnImprimir")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("btnSalvarPdf"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(impressoes, 0);
+    QVERIFY(QFile::exists(dir.filePath("saida.pdf")));
+
+    w.findChild<QPushButton*>("btnImprimir")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(impressoes, 1);
 }
 
 void TstReportWindows::previewTellsWhetherPrinted() {

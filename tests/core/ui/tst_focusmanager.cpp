@@ -40,6 +40,7 @@ class TstFocusManager : public QObject {
 
 private slots:
     void destaque();
+    void listaFechadaPintada();
     void controleApagado();
     void imagemDoBlob();
 };
@@ -96,6 +97,33 @@ void TstFocusManager::destaque() {
         QCOMPARE(fm.destacado(), nullptr);
         QVERIFY(base(m) != Amarelo);
     }
+}
+
+// A closed list (a combo the user cannot type in, such as a posting's "Tipo") is drawn with the
+// button colour: the highlight must show on screen there too, and go when the focus leaves.
+void TstFocusManager::listaFechadaPintada() {
+    QWidget janela;
+    auto* l = new QVBoxLayout(&janela);
+    auto* lista = new QComboBox;
+    lista->addItems({"Debito", "Credito"});
+    auto* edit = new QLineEdit;
+    l->addWidget(lista);
+    l->addWidget(edit);
+    TFocusManager fm(&janela, Amarelo);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    // A point inside the box, right of the text and left of the arrow.
+    const auto corNaTela = [lista] {
+        const QImage img = lista->grab().toImage();
+        return img.pixelColor(img.width() * 2 / 3, img.height() / 2);
+    };
+    const auto amarelado = [](QColor c) { return c.red() > 235 && c.green() > 235 && c.blue() < c.red() - 25; };
+
+    lista->setFocus();
+    QCOMPARE(fm.destacado(), lista);
+    QVERIFY2(amarelado(corNaTela()), qPrintable(corNaTela().name()));
+    edit->setFocus();
+    QVERIFY2(!amarelado(corNaTela()), qPrintable(corNaTela().name()));
 }
 
 void TstFocusManager::controleApagado() {

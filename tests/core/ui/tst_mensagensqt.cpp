@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -99,6 +100,33 @@ private slots:
         m.mostra(Mensagens::Icone(icone), "Texto", "");
         QCOMPARE(visto, esperado);
         QCOMPARE(botoes.size(), 1);
+    }
+
+    // A short text must not make the box so narrow that the window manager cuts its caption: room
+    // for the caption in a bold title font plus the title bar's icon and three buttons.
+    void tituloInteiro_data() {
+        QTest::addColumn<bool>("pergunta");
+        QTest::newRow("aviso") << false;
+        QTest::newRow("pergunta") << true;
+    }
+    void tituloInteiro() {
+        QFETCH(bool, pergunta);
+        MensagensQt m;
+        int largura = 0, precisa = 0;
+        quandoAbrir([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            QFont f = box->font();
+            f.setBold(true);
+            precisa = QFontMetrics(f).horizontalAdvance(box->windowTitle()) + 120;
+            largura = box->width();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        if (pergunta)
+            m.pergunta("Ok?", "Atenção");
+        else
+            m.mostra(Mensagens::Icone::Atencao, "Data inválida", "Atenção");
+        QVERIFY2(largura >= precisa, qPrintable(QString("%1 < %2").arg(largura).arg(precisa)));
     }
 
     void pedeTexto() {
