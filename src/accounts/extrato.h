@@ -41,6 +41,12 @@ struct TotaisExtrato {
     SaldoExtrato atual() const;   // anterior + creditos - debitos
 };
 
+class QLineEdit;
+// One footer row of the statement pages: opening balance, debits, credits and balance of one part
+// of the totals (`&SaldoExtrato::valor`, `fino` or `bruto`), shown with `mascara`.
+void MostraSaldosExtrato(const TotaisExtrato& t, Decimal SaldoExtrato::*parte, const QString& mascara,
+                         QLineEdit* anterior, QLineEdit* debitos, QLineEdit* creditos, QLineEdit* saldo);
+
 // The row filter of a statement; every value is bound.
 struct FiltroExtrato {
     QString codEmpresa;          // required

@@ -149,16 +149,8 @@ void TelaContaCasa::BuscaConta(bool coresTitulos) {
 }
 
 void TelaContaCasa::mostraTotais() {
-    const TotaisExtrato& t = totais_;
-    const SaldoExtrato atual = t.atual();
-    eSaldoAnteriorR->setText(ptbr::formataMascara(t.anterior.valor, MascaraReal));
-    eDebitosR->setText(ptbr::formataMascara(t.debitos.valor, MascaraReal));
-    eCreditosR->setText(ptbr::formataMascara(t.creditos.valor, MascaraReal));
-    eSaldoR->setText(ptbr::formataMascara(atual.valor, MascaraReal));
-    eSaldoAnteriorF->setText(ptbr::formataMascara(t.anterior.fino, MascaraFino));
-    eDebitosF->setText(ptbr::formataMascara(t.debitos.fino, MascaraFino));
-    eCreditosF->setText(ptbr::formataMascara(t.creditos.fino, MascaraFino));
-    eSaldoF->setText(ptbr::formataMascara(atual.fino, MascaraFino));
+    MostraSaldosExtrato(totais_, &SaldoExtrato::valor, MascaraReal, eSaldoAnteriorR, eDebitosR, eCreditosR, eSaldoR);
+    MostraSaldosExtrato(totais_, &SaldoExtrato::fino, MascaraFino, eSaldoAnteriorF, eDebitosF, eCreditosF, eSaldoF);
 }
 
 void TelaContaCasa::Extrato(bool editar) {

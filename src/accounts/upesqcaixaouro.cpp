@@ -215,16 +215,8 @@ void TFpesqcaixaouro::BuscaConta() {
 }
 
 void TFpesqcaixaouro::mostraTotais() {
-    const TotaisExtrato& t = totais_;
-    const SaldoExtrato atual = t.atual();
-    eSaldoAnteriorB->setText(ptbr::formataMascara(t.anterior.bruto, MascaraBruto));
-    eDebitosB->setText(ptbr::formataMascara(t.debitos.bruto, MascaraBruto));
-    eCreditosB->setText(ptbr::formataMascara(t.creditos.bruto, MascaraBruto));
-    eSaldoB->setText(ptbr::formataMascara(atual.bruto, MascaraBruto));
-    eSaldoAnteriorF->setText(ptbr::formataMascara(t.anterior.fino, MascaraFino));
-    eDebitosF->setText(ptbr::formataMascara(t.debitos.fino, MascaraFino));
-    eCreditosF->setText(ptbr::formataMascara(t.creditos.fino, MascaraFino));
-    eSaldoF->setText(ptbr::formataMascara(atual.fino, MascaraFino));
+    MostraSaldosExtrato(totais_, &SaldoExtrato::bruto, MascaraBruto, eSaldoAnteriorB, eDebitosB, eCreditosB, eSaldoB);
+    MostraSaldosExtrato(totais_, &SaldoExtrato::fino, MascaraFino, eSaldoAnteriorF, eDebitosF, eCreditosF, eSaldoF);
 }
 
 void TFpesqcaixaouro::Deletaconta() {

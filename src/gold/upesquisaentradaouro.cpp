@@ -14,6 +14,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gerarplanilha.h"
+#include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/paginakit.h"
 #include "core/ui/imagensgrade.h"
@@ -677,16 +678,7 @@ void TFpesquisaentradaouro::ExportarPlanilha() {
 }
 
 void TFpesquisaentradaouro::ConfigurarColunas() {
-    QMenu m(this);
-    for (int i = 0; i < DBGrid1->colunas(); ++i) {
-        const QString titulo = DBGrid1->model()->headerData(i, Qt::Horizontal).toString();
-        QAction* a = m.addAction(titulo.isEmpty() ? DBGrid1->campoDaColuna(i) : titulo);
-        a->setCheckable(true);
-        a->setChecked(!DBGrid1->isColumnHidden(i));
-        connect(a, &QAction::toggled, this, [this, i](bool v) { DBGrid1->setColumnHidden(i, !v); });
-    }
-    m.exec(QCursor::pos());
-    SalvaColunasGrid(DBGrid1, ArquivoGrade);
+    ConfiguraColunasGrid(DBGrid1, ArquivoGrade, this);
 }
 
 void TFpesquisaentradaouro::CotacaoVenda() {
