@@ -87,11 +87,7 @@ void TelaContaCasa::restauraEstado() {
     RestauraPagina(Grid, {cfg_.secao, {}, {dtinicio, dtfinal}}, QStringLiteral("DATA"), false);
 }
 
-void TelaContaCasa::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TelaContaCasa::FormShow() {
     ecod->setFocus();
 }
 

@@ -92,7 +92,7 @@ protected:
     void restauraEstado();
     void mostraTotais();
     bool eventFilter(QObject* o, QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
     void FormClose() override;
 
     Config cfg_;
@@ -100,7 +100,6 @@ protected:
     ParametrosContaCasa busca_;
     QString codigoLocalizado_;
     QString nomeBusca_; // the account name of the last search
-    bool mostrado_ = false;
 };
 
 // The statement of an employee ("extratofuncionario.lrf", with the TEMP_REL header row built in

@@ -149,18 +149,14 @@ TFExtratoConjunto::~TFExtratoConjunto() {
     fechaPagina();
 }
 
-void TFExtratoConjunto::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFExtratoConjunto::FormShow() {
     edtDataIni->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataIni")));
     edtDataFin->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataFin")));
     ecod->setFocus();
 }
 
 void TFExtratoConjunto::FormClose() {
-    if (!mostrado_)
+    if (!foiMostrada())
         return;
     GravaIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataIni"), edtDataIni->data());
     GravaIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataFin"), edtDataFin->data());

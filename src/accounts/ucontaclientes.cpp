@@ -68,7 +68,7 @@ void RegistraTelaContaClientes() {
     RegistraPagina<TFcontaclientes>(QStringLiteral("actP007"));
 }
 
-TFcontaclientes::TFcontaclientes(QWidget* parent) : QWidget(parent) {
+TFcontaclientes::TFcontaclientes(QWidget* parent) : PaginaAbrivel(parent) {
     IniciaPagina(this, QStringLiteral("Fcontaclientes"), QStringLiteral("Saldo Clientes"));
     enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
 
@@ -126,11 +126,7 @@ TFcontaclientes::TFcontaclientes(QWidget* parent) : QWidget(parent) {
     kit.focoInicial(BitBtn1);
 }
 
-void TFcontaclientes::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFcontaclientes::FormShow() {
     datacaixa->defineData(sessao().DataLancamento);
     BitBtn1->setFocus();
 }

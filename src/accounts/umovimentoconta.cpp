@@ -273,11 +273,7 @@ void TFMovimentoConta::montaTela() {
     kit.focoInicial(ecodigo);
 }
 
-void TFMovimentoConta::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFMovimentoConta::FormShow() {
     pResultado->setVisible(sessao().LibVisualizaLucro);
     atualizaCaixaLocaliza();
     ecodigo->setFocus();

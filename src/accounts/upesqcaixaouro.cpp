@@ -186,11 +186,7 @@ void TFpesqcaixaouro::montaTela() {
     kit.focoInicial(dtinicio);
 }
 
-void TFpesqcaixaouro::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFpesqcaixaouro::FormShow() {
     const QString ini = sessao().ArquivoIniUsuario;
     dtinicio->defineData(LeIniData(Secao, ini, QStringLiteral("dtinicio")));
     dtfinal->defineData(LeIniData(Secao, ini, QStringLiteral("dtfinal")));

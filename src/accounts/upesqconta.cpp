@@ -195,11 +195,7 @@ void TFpesqConta::montaTela() {
     kit.focoInicial(datacaixa);
 }
 
-void TFpesqConta::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFpesqConta::FormShow() {
     datacaixa->defineData(sessao().DataDigitacao);
     datafinal->defineData(sessao().DataDigitacao);
     Protegido([this] { Buscaconta(true); });

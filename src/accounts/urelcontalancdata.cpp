@@ -57,7 +57,7 @@ void RegistraTelaLancamentosData() {
     RegistraPagina<Tfrelcontalancdata>(QStringLiteral("actK006"));
 }
 
-Tfrelcontalancdata::Tfrelcontalancdata(QWidget* parent) : QDialog(parent) {
+Tfrelcontalancdata::Tfrelcontalancdata(QWidget* parent) : PaginaAbrivel(parent) {
     setObjectName(QStringLiteral("frelcontalancdata"));
     setWindowTitle(QStringLiteral("Lançamentos por Data"));
     enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
@@ -136,11 +136,7 @@ Tfrelcontalancdata::Tfrelcontalancdata(QWidget* parent) : QDialog(parent) {
     ecod->installEventFilter(this);
 }
 
-void Tfrelcontalancdata::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void Tfrelcontalancdata::FormShow() {
     dtinicio->defineData(sessao().DataDigitacao);
     dtfinal->defineData(sessao().DataDigitacao);
     dtinicio->setFocus();

@@ -376,11 +376,7 @@ void TFpesquisaentradaouro::montaTela() {
     kit.focoInicial(ecod);
 }
 
-void TFpesquisaentradaouro::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFpesquisaentradaouro::FormShow() {
     ecod->setFocus();
 }
 
