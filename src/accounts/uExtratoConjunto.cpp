@@ -229,15 +229,8 @@ void TFExtratoConjunto::bPesquisarClick() {
     f.fim = edtDataFin->data();
     ParametrosSQL params;
     RegistraSQL(QStringLiteral("SqlFichaConjunta"), ExtratoConjunto::Sql(f, params).split(u'\n'));
-    db::Transaction& t = DM().trans();
-    try {
-        saldoFinal_ = ExtratoConjunto::PesquisaFichaConjunta(t, f, bfdDados);
-        t.commitRetaining();
-    } catch (...) {
-        if (t.isActive())
-            t.rollbackRetaining();
-        throw;
-    }
+    DM().NaTransacao(
+        [&](db::Transaction& t) { saldoFinal_ = ExtratoConjunto::PesquisaFichaConjunta(t, f, bfdDados); });
     codigoBusca_ = codigo_;
     nomeBusca_ = nome_;
     RxDBGrid1->defineValorRodape(QStringLiteral("SUBTOTAL"), saldoFinal_);

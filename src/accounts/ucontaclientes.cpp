@@ -149,15 +149,7 @@ void TFcontaclientes::BuscaConta() {
     f.somenteDiferenteZero = chsaldozero->isChecked();
     QList<QPair<QString, db::Value>> params;
     RegistraSQL(QStringLiteral("QryResumoConta"), SaldoClientes::Sql(f, params).split(u'\n'));
-    db::Transaction& t = DM().trans();
-    try {
-        totais_ = SaldoClientes::Busca(t, sqlconta, f);
-        t.commitRetaining();
-    } catch (...) {
-        if (t.isActive())
-            t.rollbackRetaining();
-        throw;
-    }
+    DM().NaTransacao([&](db::Transaction& t) { totais_ = SaldoClientes::Busca(t, sqlconta, f); });
     mostraTotais();
     if (!sqlconta.vazio())
         DBGrid1->defineLinhaAtual(0);

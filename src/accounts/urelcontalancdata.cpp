@@ -207,15 +207,7 @@ void Tfrelcontalancdata::BREIMPRIMIRClick(bool editar) {
     if (!DatasValidas(this))
         return;
     const FiltroLancamentosData f = filtro();
-    db::Transaction& t = DM().trans();
-    try {
-        LancamentosPorData::Busca(t, qrlancamentos, f);
-        t.commitRetaining();
-    } catch (...) {
-        if (t.isActive())
-            t.rollbackRetaining();
-        throw;
-    }
+    DM().NaTransacao([&](db::Transaction& t) { LancamentosPorData::Busca(t, qrlancamentos, f); });
     OpcoesLancamentosData o;
     o.dataIni = f.inicio.isValid() ? ptbr::formataData(f.inicio) : QString();
     o.dataFin = f.fim.isValid() ? ptbr::formataData(f.fim) : QString();
