@@ -302,3 +302,14 @@ void MostraSaldosExtrato(const TotaisExtrato& t, Decimal SaldoExtrato::*parte, c
     creditos->setText(ptbr::formataMascara(t.creditos.*parte, mascara));
     saldo->setText(ptbr::formataMascara(t.atual().*parte, mascara));
 }
+
+std::optional<QVariant> VariavelSaldoExtrato(const QString& nome, const TotaisExtrato& t,
+                                             Decimal SaldoExtrato::*parte, const QString& sufixo) {
+    const SaldoExtrato atual = t.atual();
+    const std::pair<const char*, const SaldoExtrato*> saldos[] = {
+        {"SAnterior", &t.anterior}, {"Creditos", &t.creditos}, {"Debitos", &t.debitos}, {"SAtual", &atual}};
+    for (const auto& [prefixo, saldo] : saldos)
+        if (nome.compare(QString::fromLatin1(prefixo) + sufixo, Qt::CaseInsensitive) == 0)
+            return QVariant::fromValue(saldo->*parte);
+    return std::nullopt;
+}

@@ -58,7 +58,6 @@ bool ImprimeExtratoCaixaOuro(const MemDataSet& linhas, const TotaisExtrato& tota
     RelatorioMemDataSet dados(QStringLiteral("sqlconta"), linhas);
     dados.recarrega();
     PreencheSubtotaisRelatorio(dados, CaixaOuro::PoliticaRelatorio(), totais.anterior);
-    const SaldoExtrato atual = totais.atual();
     Report r;
     r.addDataset(dados);
     r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
@@ -74,22 +73,10 @@ bool ImprimeExtratoCaixaOuro(const MemDataSet& linhas, const TotaisExtrato& tota
             return inicio.isValid() ? ptbr::formataData(inicio) : QString();
         if (eh("DataFinlanc"))
             return fim.isValid() ? ptbr::formataData(fim) : QString();
-        if (eh("SAnteriorO"))
-            return QVariant::fromValue(totais.anterior.bruto);
-        if (eh("CreditosO"))
-            return QVariant::fromValue(totais.creditos.bruto);
-        if (eh("DebitosO"))
-            return QVariant::fromValue(totais.debitos.bruto);
-        if (eh("SAtualO"))
-            return QVariant::fromValue(atual.bruto);
-        if (eh("SAnteriorF"))
-            return QVariant::fromValue(totais.anterior.fino);
-        if (eh("CreditosF"))
-            return QVariant::fromValue(totais.creditos.fino);
-        if (eh("DebitosF"))
-            return QVariant::fromValue(totais.debitos.fino);
-        if (eh("SAtualF"))
-            return QVariant::fromValue(atual.fino);
+        if (auto saldo = VariavelSaldoExtrato(n, totais, &SaldoExtrato::bruto, QStringLiteral("O")))
+            return saldo;
+        if (auto saldo = VariavelSaldoExtrato(n, totais, &SaldoExtrato::fino, QStringLiteral("F")))
+            return saldo;
         return std::nullopt;
     });
     const QString layout =
