@@ -308,11 +308,8 @@ void TFpesqConta::EditaConta() {
 
 void TFpesqConta::DeletaConta() {
     const int linha = Grid->linhaAtual();
-    const LinhaLancamento l = LinhaLancamento::de(sqlconta, linha);
-    if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Apagar, l))
-        return;
     ServicosConta servicos(DM(), mensagens());
-    if (servicos.ApagaConta(l.idConta)) {
+    if (AcoesLancamento(mensagens(), sessao()).apaga(servicos, LinhaLancamento::de(sqlconta, linha))) {
         sessao().UltimoIdConta = LinhaLancamento::idSeguinte(sqlconta, linha);
         AtualizaPesquisa();
     }
@@ -323,10 +320,8 @@ void TFpesqConta::DeletaConta() {
 void TFpesqConta::EstonaConta() {
     const int linha = Grid->linhaAtual();
     const LinhaLancamento l = LinhaLancamento::de(sqlconta, linha);
-    if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Estornar, l))
-        return;
     ServicosConta servicos(DM(), mensagens());
-    if (servicos.EstornaConta(l.idConta)) {
+    if (AcoesLancamento(mensagens(), sessao()).estorna(servicos, l)) {
         const QString id = LinhaLancamento::idSeguinte(sqlconta, linha);
         Buscaconta(false);
         posicionaId(id.isEmpty() ? l.idConta : id);
