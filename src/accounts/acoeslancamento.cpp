@@ -27,6 +27,12 @@ LinhaLancamento LinhaLancamento::de(const MemDataSet& ds, int linha) {
     return l;
 }
 
+QString LinhaLancamento::idSeguinte(const MemDataSet& ds, int linha) {
+    if (ds.count() <= 1)
+        return {};
+    return de(ds, linha + 1 < ds.count() ? linha + 1 : linha - 1).idConta;
+}
+
 QString TextoSemDireito(AcaoLancamento acao) {
     switch (acao) {
     case AcaoLancamento::Editar:

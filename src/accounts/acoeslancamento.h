@@ -20,6 +20,9 @@ struct LinhaLancamento {
     // IDCONTA, CODIGO and ESTORNADO of visible row `linha` (empty fields when out of range or
     // absent).
     static LinhaLancamento de(const MemDataSet& ds, int linha);
+    // The posting the cursor moves to once row `linha` is gone: the next one (the one before at the
+    // end of the list); empty when it was the only row.
+    static QString idSeguinte(const MemDataSet& ds, int linha);
 };
 
 enum class AcaoLancamento { Editar, Apagar, Estornar };

@@ -1,7 +1,10 @@
 #include "accounts/extrato.h"
 
+#include "core/formato.h"
 #include "core/memdataset.h"
 #include "core/report/reportmemdataset.h"
+
+#include <QLineEdit>
 
 #include <optional>
 #include <stdexcept>
@@ -290,4 +293,23 @@ TotaisExtrato PreencheSubtotaisRelatorio(RelatorioMemDataSet& rel, const Politic
     if (!p.subtotalBruto.isEmpty())
         rel.defineColuna(p.subtotalBruto, b);
     return t;
+}
+
+void MostraSaldosExtrato(const TotaisExtrato& t, Decimal SaldoExtrato::*parte, const QString& mascara,
+                         QLineEdit* anterior, QLineEdit* debitos, QLineEdit* creditos, QLineEdit* saldo) {
+    anterior->setText(ptbr::formataMascara(t.anterior.*parte, mascara));
+    debitos->setText(ptbr::formataMascara(t.debitos.*parte, mascara));
+    creditos->setText(ptbr::formataMascara(t.creditos.*parte, mascara));
+    saldo->setText(ptbr::formataMascara(t.atual().*parte, mascara));
+}
+
+std::optional<QVariant> VariavelSaldoExtrato(const QString& nome, const TotaisExtrato& t,
+                                             Decimal SaldoExtrato::*parte, const QString& sufixo) {
+    const SaldoExtrato atual = t.atual();
+    const std::pair<const char*, const SaldoExtrato*> saldos[] = {
+        {"SAnterior", &t.anterior}, {"Creditos", &t.creditos}, {"Debitos", &t.debitos}, {"SAtual", &atual}};
+    for (const auto& [prefixo, saldo] : saldos)
+        if (nome.compare(QString::fromLatin1(prefixo) + sufixo, Qt::CaseInsensitive) == 0)
+            return QVariant::fromValue(saldo->*parte);
+    return std::nullopt;
 }

@@ -19,7 +19,9 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class MemDataSet;
@@ -40,6 +42,16 @@ struct TotaisExtrato {
     SaldoExtrato periodo() const; // creditos - debitos
     SaldoExtrato atual() const;   // anterior + creditos - debitos
 };
+
+class QLineEdit;
+// One footer row of the statement pages: opening balance, debits, credits and balance of one part
+// of the totals (`&SaldoExtrato::valor`, `fino` or `bruto`), shown with `mascara`.
+void MostraSaldosExtrato(const TotaisExtrato& t, Decimal SaldoExtrato::*parte, const QString& mascara,
+                         QLineEdit* anterior, QLineEdit* debitos, QLineEdit* creditos, QLineEdit* saldo);
+// The same balances as a statement layout names them: "SAnterior", "Creditos", "Debitos" and
+// "SAtual" followed by `sufixo` (any case); nullopt for another name.
+std::optional<QVariant> VariavelSaldoExtrato(const QString& nome, const TotaisExtrato& t,
+                                             Decimal SaldoExtrato::*parte, const QString& sufixo);
 
 // The row filter of a statement; every value is bound.
 struct FiltroExtrato {

@@ -87,11 +87,7 @@ void TelaContaCasa::restauraEstado() {
     RestauraPagina(Grid, {cfg_.secao, {}, {dtinicio, dtfinal}}, QStringLiteral("DATA"), false);
 }
 
-void TelaContaCasa::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TelaContaCasa::FormShow() {
     ecod->setFocus();
 }
 
@@ -149,16 +145,8 @@ void TelaContaCasa::BuscaConta(bool coresTitulos) {
 }
 
 void TelaContaCasa::mostraTotais() {
-    const TotaisExtrato& t = totais_;
-    const SaldoExtrato atual = t.atual();
-    eSaldoAnteriorR->setText(ptbr::formataMascara(t.anterior.valor, MascaraReal));
-    eDebitosR->setText(ptbr::formataMascara(t.debitos.valor, MascaraReal));
-    eCreditosR->setText(ptbr::formataMascara(t.creditos.valor, MascaraReal));
-    eSaldoR->setText(ptbr::formataMascara(atual.valor, MascaraReal));
-    eSaldoAnteriorF->setText(ptbr::formataMascara(t.anterior.fino, MascaraFino));
-    eDebitosF->setText(ptbr::formataMascara(t.debitos.fino, MascaraFino));
-    eCreditosF->setText(ptbr::formataMascara(t.creditos.fino, MascaraFino));
-    eSaldoF->setText(ptbr::formataMascara(atual.fino, MascaraFino));
+    MostraSaldosExtrato(totais_, &SaldoExtrato::valor, MascaraReal, eSaldoAnteriorR, eDebitosR, eCreditosR, eSaldoR);
+    MostraSaldosExtrato(totais_, &SaldoExtrato::fino, MascaraFino, eSaldoAnteriorF, eDebitosF, eCreditosF, eSaldoF);
 }
 
 void TelaContaCasa::Extrato(bool editar) {
@@ -259,8 +247,6 @@ namespace {
 std::optional<QVariant> variavelExtrato(const QString& n, const ExtratoContaCasa& e, const QString& nomeRel) {
     QVariant v;
     const auto eh = [&](const char* nome) { return n.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0; };
-    const SaldoExtrato atual = e.totais.atual();
-    const auto dec = [](const Decimal& d) { return QVariant::fromValue(d); };
     if (eh("NomeRel"))
         return nomeRel;
     if (eh("CodConta"))
@@ -271,22 +257,10 @@ std::optional<QVariant> variavelExtrato(const QString& n, const ExtratoContaCasa
         return e.inicio.isValid() ? ptbr::formataData(e.inicio) : QString();
     if (eh("DataFinlanc"))
         return e.fim.isValid() ? ptbr::formataData(e.fim) : QString();
-    if (eh("SAnteriorR"))
-        return dec(e.totais.anterior.valor);
-    if (eh("CreditosR"))
-        return dec(e.totais.creditos.valor);
-    if (eh("DebitosR"))
-        return dec(e.totais.debitos.valor);
-    if (eh("SAtualR"))
-        return dec(atual.valor);
-    if (eh("SAnteriorO"))
-        return dec(e.totais.anterior.fino);
-    if (eh("CreditosO"))
-        return dec(e.totais.creditos.fino);
-    if (eh("DebitosO"))
-        return dec(e.totais.debitos.fino);
-    if (eh("SAtualO"))
-        return dec(atual.fino);
+    if (auto saldo = VariavelSaldoExtrato(n, e.totais, &SaldoExtrato::valor, QStringLiteral("R")))
+        return saldo;
+    if (auto saldo = VariavelSaldoExtrato(n, e.totais, &SaldoExtrato::fino, QStringLiteral("O")))
+        return saldo;
     if (ValorVariavelRelatorio(n, v))
         return v;
     return std::nullopt;

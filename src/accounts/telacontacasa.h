@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class EditData;
 class QCheckBox;
@@ -91,7 +92,7 @@ protected:
     void restauraEstado();
     void mostraTotais();
     bool eventFilter(QObject* o, QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
     void FormClose() override;
 
     Config cfg_;
@@ -99,7 +100,6 @@ protected:
     ParametrosContaCasa busca_;
     QString codigoLocalizado_;
     QString nomeBusca_; // the account name of the last search
-    bool mostrado_ = false;
 };
 
 // The statement of an employee ("extratofuncionario.lrf", with the TEMP_REL header row built in
@@ -117,3 +117,16 @@ struct ExtratoContaCasa {
 };
 bool ImprimeExtratoFuncionario(const ExtratoContaCasa& e, bool editar, const QString& pdf);
 bool ImprimeExtratoDespesa(const ExtratoContaCasa& e, bool editar, const QString& pdf);
+
+// The posting dialog of a page (`criado`, owned from here on) on the account chosen in the page,
+// when there is one: code and name filled in, the focus on the posting type.
+template <class Dialogo>
+void AbreLancamentoNaConta(Dialogo* criado, const QString& codigo, const QString& nome) {
+    std::unique_ptr<Dialogo> d(criado);
+    if (!codigo.isEmpty()) {
+        d->ecod->setText(codigo);
+        d->Edit1->setText(nome);
+        QMetaObject::invokeMethod(d->cbtipo, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    }
+    d->exec();
+}

@@ -149,18 +149,14 @@ TFExtratoConjunto::~TFExtratoConjunto() {
     fechaPagina();
 }
 
-void TFExtratoConjunto::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFExtratoConjunto::FormShow() {
     edtDataIni->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataIni")));
     edtDataFin->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataFin")));
     ecod->setFocus();
 }
 
 void TFExtratoConjunto::FormClose() {
-    if (!mostrado_)
+    if (!foiMostrada())
         return;
     GravaIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataIni"), edtDataIni->data());
     GravaIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataFin"), edtDataFin->data());
@@ -233,15 +229,8 @@ void TFExtratoConjunto::bPesquisarClick() {
     f.fim = edtDataFin->data();
     ParametrosSQL params;
     RegistraSQL(QStringLiteral("SqlFichaConjunta"), ExtratoConjunto::Sql(f, params).split(u'\n'));
-    db::Transaction& t = DM().trans();
-    try {
-        saldoFinal_ = ExtratoConjunto::PesquisaFichaConjunta(t, f, bfdDados);
-        t.commitRetaining();
-    } catch (...) {
-        if (t.isActive())
-            t.rollbackRetaining();
-        throw;
-    }
+    DM().NaTransacao(
+        [&](db::Transaction& t) { saldoFinal_ = ExtratoConjunto::PesquisaFichaConjunta(t, f, bfdDados); });
     codigoBusca_ = codigo_;
     nomeBusca_ = nome_;
     RxDBGrid1->defineValorRodape(QStringLiteral("SUBTOTAL"), saldoFinal_);

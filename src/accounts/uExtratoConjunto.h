@@ -72,7 +72,7 @@ public:
     std::function<void(const QString& pdf, const QString& mensagem)> enviaWhatsApp;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -81,7 +81,6 @@ private:
     QString codigo_, nome_, tipo_, vinculada_;
     QString codigoBusca_, nomeBusca_;
     Decimal saldoFinal_;
-    bool mostrado_ = false;
     bool codEntrou_ = false;
 };
 

@@ -94,15 +94,7 @@ void TFapuracaocontas::BuscaConta() {
     f.somenteDiferenteZero = chsaldozero->isChecked();
     QList<QPair<QString, db::Value>> params;
     RegistraSQL(QStringLiteral("ApuracaoContas"), ApuracaoContas::Sql(f, params).split(u'\n'));
-    db::Transaction& t = DM().trans();
-    try {
-        totais_ = ApuracaoContas::Busca(t, sqlconta, f);
-        t.commitRetaining();
-    } catch (...) {
-        if (t.isActive())
-            t.rollbackRetaining();
-        throw;
-    }
+    DM().NaTransacao([&](db::Transaction& t) { totais_ = ApuracaoContas::Busca(t, sqlconta, f); });
     const QString fino = QStringLiteral("KG ,0.00;-KG ,0.00");
     const QString real = QStringLiteral(" ,0.00");
     debitoreal->setText(ptbr::formataMascara(totais_.debitoReal, real));

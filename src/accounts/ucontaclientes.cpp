@@ -68,7 +68,7 @@ void RegistraTelaContaClientes() {
     RegistraPagina<TFcontaclientes>(QStringLiteral("actP007"));
 }
 
-TFcontaclientes::TFcontaclientes(QWidget* parent) : QWidget(parent) {
+TFcontaclientes::TFcontaclientes(QWidget* parent) : PaginaAbrivel(parent) {
     IniciaPagina(this, QStringLiteral("Fcontaclientes"), QStringLiteral("Saldo Clientes"));
     enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
 
@@ -126,11 +126,7 @@ TFcontaclientes::TFcontaclientes(QWidget* parent) : QWidget(parent) {
     kit.focoInicial(BitBtn1);
 }
 
-void TFcontaclientes::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFcontaclientes::FormShow() {
     datacaixa->defineData(sessao().DataLancamento);
     BitBtn1->setFocus();
 }
@@ -153,15 +149,7 @@ void TFcontaclientes::BuscaConta() {
     f.somenteDiferenteZero = chsaldozero->isChecked();
     QList<QPair<QString, db::Value>> params;
     RegistraSQL(QStringLiteral("QryResumoConta"), SaldoClientes::Sql(f, params).split(u'\n'));
-    db::Transaction& t = DM().trans();
-    try {
-        totais_ = SaldoClientes::Busca(t, sqlconta, f);
-        t.commitRetaining();
-    } catch (...) {
-        if (t.isActive())
-            t.rollbackRetaining();
-        throw;
-    }
+    DM().NaTransacao([&](db::Transaction& t) { totais_ = SaldoClientes::Busca(t, sqlconta, f); });
     mostraTotais();
     if (!sqlconta.vazio())
         DBGrid1->defineLinhaAtual(0);

@@ -5,6 +5,7 @@
 
 #include "accounts/saldoclientes.h"
 #include "core/memdataset.h"
+#include "core/ui/paginakit.h"
 
 #include <QWidget>
 #include <functional>
@@ -35,7 +36,7 @@ bool ImprimeExtratoGeralClientes(const MemDataSet& linhas, const TotaisSaldoClie
                                  const std::function<void(const QString& pdf)>& enviaWhatsApp = {},
                                  const QString& arquivoPdf = {});
 
-class TFcontaclientes : public QWidget {
+class TFcontaclientes : public PaginaAbrivel<QWidget> {
     Q_OBJECT
 public:
     explicit TFcontaclientes(QWidget* parent = nullptr);
@@ -65,14 +66,13 @@ public:
     std::function<void(const QString& pdf)> enviaWhatsApp;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
 
 private:
     void Localizar();
     void mostraTotais();
     QString tipoFechamentoTexto() const;
     TotaisSaldoClientes totais_;
-    bool mostrado_ = false;
 };
 
 // Plugs the screen into the main window's "Saldo Geral de Clientes" (actP007).

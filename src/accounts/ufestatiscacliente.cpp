@@ -269,15 +269,8 @@ void TFESTATISCACLIENTE::buscaconta() {
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     ResultadoEstatistica r;
-    db::Transaction& t = DM().trans();
-    try {
-        EstatisticaCliente::BuscaLancamentos(t, f, tmp_cc_cliente, r, progresso);
-        t.commitRetaining();
-    } catch (...) {
-        if (t.isActive())
-            t.rollbackRetaining();
-        throw;
-    }
+    DM().NaTransacao(
+        [&](db::Transaction& t) { EstatisticaCliente::BuscaLancamentos(t, f, tmp_cc_cliente, r, progresso); });
     EstatisticaCliente::CalculaDias(tmp_cc_cliente, inicio, fim, taxa, totais, r, progresso);
     resultado_ = r;
     calculou_ = true;

@@ -273,11 +273,7 @@ void TFMovimentoConta::montaTela() {
     kit.focoInicial(ecodigo);
 }
 
-void TFMovimentoConta::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFMovimentoConta::FormShow() {
     pResultado->setVisible(sessao().LibVisualizaLucro);
     atualizaCaixaLocaliza();
     ecodigo->setFocus();
@@ -287,16 +283,20 @@ void TFMovimentoConta::LocalizaConta() {
     const QString codigo = ecodigo->text().trimmed();
     conta_ = TRetPessoa{};
     enome->clear();
+    // The account found, with the account it is linked to. A copy of the link: the lookup clears
+    // the record's linked fields before reading.
+    const auto mostraConta = [this] {
+        const QString vinculada = conta_.FornecedorCodPessoa;
+        if (!vinculada.isEmpty())
+            BuscaContaVinculada(DM().trans(), sessao().CodEmpresa, vinculada, conta_);
+        enome->setText(conta_.Nome);
+    };
     if (!codigo.isEmpty()) {
         BuscaPessoa(DM(), codigo, FiltroPessoa::Todos, conta_);
         if (!conta_.CodPessoa.isEmpty() && conta_.Tipo != u"O") {
-            Sessao& s = sessao();
-            s.PesqCodPessoa = conta_.CodPessoa;
-            s.PesqNome = conta_.Nome;
-            const QString vinculada = conta_.FornecedorCodPessoa;
-            if (!vinculada.isEmpty())
-                BuscaContaVinculada(DM().trans(), s.CodEmpresa, vinculada, conta_);
-            enome->setText(conta_.Nome);
+            sessao().PesqCodPessoa = conta_.CodPessoa;
+            sessao().PesqNome = conta_.Nome;
+            mostraConta();
             dtinicio->setFocus();
             return;
         }
@@ -316,11 +316,7 @@ void TFMovimentoConta::LocalizaConta() {
             conta_.Tipo = s.PesqTipo;
             conta_.FornecedorCodPessoa = s.PesqFornecedor;
         }
-        // A copy: the lookup clears the record's linked fields before reading.
-        const QString vinculada = conta_.FornecedorCodPessoa;
-        if (!vinculada.isEmpty())
-            BuscaContaVinculada(DM().trans(), s.CodEmpresa, vinculada, conta_);
-        enome->setText(conta_.Nome);
+        mostraConta();
     } else {
         conta_ = TRetPessoa{};
         ecodigo->clear();
@@ -637,13 +633,9 @@ void TFMovimentoConta::DeletaConta() {
         return;
     if (!Confirma(QStringLiteral("Confirma apagar lançamento?"), QStringLiteral("Confirmação")))
         return;
-    // The cursor goes to the posting after the deleted one (before it at the end of the list).
-    QString seguinte;
-    if (sqlconta.count() > 1)
-        seguinte = LinhaLancamento::de(sqlconta, linha + 1 < sqlconta.count() ? linha + 1 : linha - 1).idConta;
     ServicosConta servicos(DM(), mensagens());
     if (servicos.ApagaConta(l.idConta)) {
-        sessao().UltimoIdConta = seguinte;
+        sessao().UltimoIdConta = LinhaLancamento::idSeguinte(sqlconta, linha);
         AtualizaPesquisa();
     }
     if (!sqlconta.vazio())

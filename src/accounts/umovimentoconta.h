@@ -124,7 +124,7 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
 
 private:
     void montaTela();
@@ -141,7 +141,6 @@ private:
     ParametrosMovimentoConta busca_;
     TRetPessoa contaBusca_; // the account of the last search
     ResultadoMovimentoConta resultado_;
-    bool mostrado_ = false;
 };
 
 // Registers the screen on the main window's "Conta corrente" page action.

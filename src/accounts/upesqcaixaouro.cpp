@@ -58,7 +58,6 @@ bool ImprimeExtratoCaixaOuro(const MemDataSet& linhas, const TotaisExtrato& tota
     RelatorioMemDataSet dados(QStringLiteral("sqlconta"), linhas);
     dados.recarrega();
     PreencheSubtotaisRelatorio(dados, CaixaOuro::PoliticaRelatorio(), totais.anterior);
-    const SaldoExtrato atual = totais.atual();
     Report r;
     r.addDataset(dados);
     r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
@@ -74,22 +73,10 @@ bool ImprimeExtratoCaixaOuro(const MemDataSet& linhas, const TotaisExtrato& tota
             return inicio.isValid() ? ptbr::formataData(inicio) : QString();
         if (eh("DataFinlanc"))
             return fim.isValid() ? ptbr::formataData(fim) : QString();
-        if (eh("SAnteriorO"))
-            return QVariant::fromValue(totais.anterior.bruto);
-        if (eh("CreditosO"))
-            return QVariant::fromValue(totais.creditos.bruto);
-        if (eh("DebitosO"))
-            return QVariant::fromValue(totais.debitos.bruto);
-        if (eh("SAtualO"))
-            return QVariant::fromValue(atual.bruto);
-        if (eh("SAnteriorF"))
-            return QVariant::fromValue(totais.anterior.fino);
-        if (eh("CreditosF"))
-            return QVariant::fromValue(totais.creditos.fino);
-        if (eh("DebitosF"))
-            return QVariant::fromValue(totais.debitos.fino);
-        if (eh("SAtualF"))
-            return QVariant::fromValue(atual.fino);
+        if (auto saldo = VariavelSaldoExtrato(n, totais, &SaldoExtrato::bruto, QStringLiteral("O")))
+            return saldo;
+        if (auto saldo = VariavelSaldoExtrato(n, totais, &SaldoExtrato::fino, QStringLiteral("F")))
+            return saldo;
         return std::nullopt;
     });
     const QString layout =
@@ -186,11 +173,7 @@ void TFpesqcaixaouro::montaTela() {
     kit.focoInicial(dtinicio);
 }
 
-void TFpesqcaixaouro::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFpesqcaixaouro::FormShow() {
     const QString ini = sessao().ArquivoIniUsuario;
     dtinicio->defineData(LeIniData(Secao, ini, QStringLiteral("dtinicio")));
     dtfinal->defineData(LeIniData(Secao, ini, QStringLiteral("dtfinal")));
@@ -215,16 +198,8 @@ void TFpesqcaixaouro::BuscaConta() {
 }
 
 void TFpesqcaixaouro::mostraTotais() {
-    const TotaisExtrato& t = totais_;
-    const SaldoExtrato atual = t.atual();
-    eSaldoAnteriorB->setText(ptbr::formataMascara(t.anterior.bruto, MascaraBruto));
-    eDebitosB->setText(ptbr::formataMascara(t.debitos.bruto, MascaraBruto));
-    eCreditosB->setText(ptbr::formataMascara(t.creditos.bruto, MascaraBruto));
-    eSaldoB->setText(ptbr::formataMascara(atual.bruto, MascaraBruto));
-    eSaldoAnteriorF->setText(ptbr::formataMascara(t.anterior.fino, MascaraFino));
-    eDebitosF->setText(ptbr::formataMascara(t.debitos.fino, MascaraFino));
-    eCreditosF->setText(ptbr::formataMascara(t.creditos.fino, MascaraFino));
-    eSaldoF->setText(ptbr::formataMascara(atual.fino, MascaraFino));
+    MostraSaldosExtrato(totais_, &SaldoExtrato::bruto, MascaraBruto, eSaldoAnteriorB, eDebitosB, eCreditosB, eSaldoB);
+    MostraSaldosExtrato(totais_, &SaldoExtrato::fino, MascaraFino, eSaldoAnteriorF, eDebitosF, eCreditosF, eSaldoF);
 }
 
 void TFpesqcaixaouro::Deletaconta() {

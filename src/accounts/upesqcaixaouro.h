@@ -60,7 +60,7 @@ public:
     const TotaisExtrato& totais() const { return totais_; }
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -72,7 +72,6 @@ private:
     ParametrosCaixaOuro parametros_;
     QDate inicioBusca_;
     QDate fimBusca_;
-    bool mostrado_ = false;
 };
 
 // Prints the gold cash statement of `linhas` in the model "Fino" (true) or "Bruto": the warning

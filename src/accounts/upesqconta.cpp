@@ -10,6 +10,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
+#include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/imagensgrade.h"
 #include "core/ui/paginakit.h"
@@ -194,11 +195,7 @@ void TFpesqConta::montaTela() {
     kit.focoInicial(datacaixa);
 }
 
-void TFpesqConta::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFpesqConta::FormShow() {
     datacaixa->defineData(sessao().DataDigitacao);
     datafinal->defineData(sessao().DataDigitacao);
     Protegido([this] { Buscaconta(true); });
@@ -239,16 +236,8 @@ void TFpesqConta::Buscaconta(bool coresTitulos) {
 }
 
 void TFpesqConta::mostraTotais() {
-    const TotaisExtrato& t = totais_;
-    const SaldoExtrato atual = t.atual();
-    eSaldoAnteriorR->setText(ptbr::formataMascara(t.anterior.valor, MascaraReal));
-    eDebitosR->setText(ptbr::formataMascara(t.debitos.valor, MascaraReal));
-    eCreditosR->setText(ptbr::formataMascara(t.creditos.valor, MascaraReal));
-    eSaldoR->setText(ptbr::formataMascara(atual.valor, MascaraReal));
-    eSaldoAnteriorF->setText(ptbr::formataMascara(t.anterior.fino, MascaraFino));
-    eDebitosF->setText(ptbr::formataMascara(t.debitos.fino, MascaraFino));
-    eCreditosF->setText(ptbr::formataMascara(t.creditos.fino, MascaraFino));
-    eSaldoF->setText(ptbr::formataMascara(atual.fino, MascaraFino));
+    MostraSaldosExtrato(totais_, &SaldoExtrato::valor, MascaraReal, eSaldoAnteriorR, eDebitosR, eCreditosR, eSaldoR);
+    MostraSaldosExtrato(totais_, &SaldoExtrato::fino, MascaraFino, eSaldoAnteriorF, eDebitosF, eCreditosF, eSaldoF);
 }
 
 QString TFpesqConta::idAtual() const {
@@ -319,16 +308,9 @@ void TFpesqConta::EditaConta() {
 
 void TFpesqConta::DeletaConta() {
     const int linha = Grid->linhaAtual();
-    const LinhaLancamento l = LinhaLancamento::de(sqlconta, linha);
-    if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Apagar, l))
-        return;
-    // The cursor goes to the posting after the deleted one (before it at the end of the list).
-    QString seguinte;
-    if (sqlconta.count() > 1)
-        seguinte = LinhaLancamento::de(sqlconta, linha + 1 < sqlconta.count() ? linha + 1 : linha - 1).idConta;
     ServicosConta servicos(DM(), mensagens());
-    if (servicos.ApagaConta(l.idConta)) {
-        sessao().UltimoIdConta = seguinte;
+    if (AcoesLancamento(mensagens(), sessao()).apaga(servicos, LinhaLancamento::de(sqlconta, linha))) {
+        sessao().UltimoIdConta = LinhaLancamento::idSeguinte(sqlconta, linha);
         AtualizaPesquisa();
     }
     if (!sqlconta.vazio())
@@ -338,12 +320,9 @@ void TFpesqConta::DeletaConta() {
 void TFpesqConta::EstonaConta() {
     const int linha = Grid->linhaAtual();
     const LinhaLancamento l = LinhaLancamento::de(sqlconta, linha);
-    if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Estornar, l))
-        return;
     ServicosConta servicos(DM(), mensagens());
-    if (servicos.EstornaConta(l.idConta)) {
-        const int destino = linha + 1 < sqlconta.count() ? linha + 1 : linha - 1;
-        const QString id = LinhaLancamento::de(sqlconta, destino).idConta;
+    if (AcoesLancamento(mensagens(), sessao()).estorna(servicos, l)) {
+        const QString id = LinhaLancamento::idSeguinte(sqlconta, linha);
         Buscaconta(false);
         posicionaId(id.isEmpty() ? l.idConta : id);
     }
@@ -361,17 +340,7 @@ void TFpesqConta::ImprimeRecibo(bool whatsApp, bool editaLayout) {
 }
 
 void TFpesqConta::ConfigurarColunas() {
-    // The grid's own column dialog: a check list of the columns shown.
-    QMenu m(this);
-    for (int i = 0; i < Grid->colunas(); ++i) {
-        const QString titulo = Grid->model()->headerData(i, Qt::Horizontal).toString();
-        QAction* a = m.addAction(titulo.isEmpty() ? Grid->campoDaColuna(i) : titulo);
-        a->setCheckable(true);
-        a->setChecked(!Grid->isColumnHidden(i));
-        connect(a, &QAction::toggled, this, [this, i](bool v) { Grid->setColumnHidden(i, !v); });
-    }
-    m.exec(QCursor::pos());
-    SalvaColunasGrid(Grid, ArquivoGrade);
+    ConfiguraColunasGrid(Grid, ArquivoGrade, this);
 }
 
 void TFpesqConta::Imprimir() {

@@ -81,7 +81,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -98,7 +98,6 @@ private:
     ParametrosCaixaDinheiro parametros_;
     QDate inicioBusca_;
     QDate fimBusca_;
-    bool mostrado_ = false;
 };
 
 QWidget* CriaPesqConta(QWidget* parent);

@@ -19,13 +19,7 @@
 namespace {
 
 void abreLancamentoPadrao(TelaContaCasa& tela, const QString& codigo, const QString& nome) {
-    std::unique_ptr<TFlancDespesas> d(CriaLancamentoDespesas(&tela));
-    if (!codigo.isEmpty()) {
-        d->ecod->setText(codigo);
-        d->Edit1->setText(nome);
-        QMetaObject::invokeMethod(d->cbtipo, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
-    }
-    d->exec();
+    AbreLancamentoNaConta(CriaLancamentoDespesas(&tela), codigo, nome);
 }
 
 } // namespace

@@ -228,11 +228,7 @@ TFpesqcontaapagada::~TFpesqcontaapagada() {
     fechaPagina();
 }
 
-void TFpesqcontaapagada::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFpesqcontaapagada::FormShow() {
     if (parentWidget())
         resize(parentWidget()->window()->size());
     setWindowState(windowState() | Qt::WindowMaximized);

@@ -84,7 +84,7 @@ public:
     std::function<void(const QString& pdf)> enviaWhatsApp;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -98,7 +98,6 @@ private:
     QString nomeBusca_;
     bool buscou_ = false;
     bool codEntrou_ = false;
-    bool mostrado_ = false;
 };
 
 class TFextratoclienteapagado : public QDialog {

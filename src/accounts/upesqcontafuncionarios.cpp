@@ -6,6 +6,7 @@
 #include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/imagensgrade.h"
 #include "shell/trataexcecao.h"
@@ -14,7 +15,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -24,13 +24,7 @@ namespace {
 const QString ArquivoGrade = QStringLiteral("GridPesqContaFuncionario.ini");
 
 void abreLancamentoPadrao(TelaContaCasa& tela, const QString& codigo, const QString& nome) {
-    std::unique_ptr<TFlancfuncionarios> d(CriaLancamentoFuncionarios(&tela));
-    if (!codigo.isEmpty()) {
-        d->ecod->setText(codigo);
-        d->Edit1->setText(nome);
-        QMetaObject::invokeMethod(d->cbtipo, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
-    }
-    d->exec();
+    AbreLancamentoNaConta(CriaLancamentoFuncionarios(&tela), codigo, nome);
 }
 
 } // namespace
@@ -128,34 +122,25 @@ QString TFpesqcontafuncionarios::prefixoPdf() const {
 }
 
 void TFpesqcontafuncionarios::DeletaConta() {
-    const LinhaLancamento l = LinhaLancamento::de(sqlconta, Grid->linhaAtual());
-    ServicosConta servicos(DM(), mensagens());
-    if (AcoesLancamento(mensagens(), sessao()).apaga(servicos, l))
-        BuscaConta(true);
-    if (!sqlconta.vazio())
-        Grid->setFocus();
+    acaoNaLinha(AcaoLancamento::Apagar);
 }
 
 void TFpesqcontafuncionarios::EstonaConta() {
+    acaoNaLinha(AcaoLancamento::Estornar);
+}
+
+void TFpesqcontafuncionarios::acaoNaLinha(AcaoLancamento acao) {
     const LinhaLancamento l = LinhaLancamento::de(sqlconta, Grid->linhaAtual());
     ServicosConta servicos(DM(), mensagens());
-    if (AcoesLancamento(mensagens(), sessao()).estorna(servicos, l))
+    const AcoesLancamento acoes(mensagens(), sessao());
+    if (acao == AcaoLancamento::Apagar ? acoes.apaga(servicos, l) : acoes.estorna(servicos, l))
         BuscaConta(true);
     if (!sqlconta.vazio())
         Grid->setFocus();
 }
 
 void TFpesqcontafuncionarios::ConfigurarColunas() {
-    QMenu m(this);
-    for (int i = 0; i < Grid->colunas(); ++i) {
-        const QString titulo = Grid->model()->headerData(i, Qt::Horizontal).toString().trimmed();
-        QAction* a = m.addAction(titulo.isEmpty() ? Grid->campoDaColuna(i) : titulo);
-        a->setCheckable(true);
-        a->setChecked(!Grid->isColumnHidden(i));
-        connect(a, &QAction::toggled, this, [this, i](bool v) { Grid->setColumnHidden(i, !v); });
-    }
-    m.exec(QCursor::pos());
-    SalvaColunasGrid(Grid, ArquivoGrade);
+    ConfiguraColunasGrid(Grid, ArquivoGrade, this);
 }
 
 void TFpesqcontafuncionarios::FormClose() {

@@ -6,6 +6,7 @@
 // columns are hidden and a click sorts the loaded rows. The popup deletes and reverses postings
 // through the row actions, and configures the columns (grid layout "GridPesqContaFuncionario.ini").
 
+#include "accounts/acoeslancamento.h"
 #include "accounts/telacontacasa.h"
 
 class QMenu;
@@ -32,6 +33,8 @@ protected:
 
 private:
     void ordena(const QString& campo, const QString& direcao);
+    // "Apagar" or "Estornar" on the posting under the cursor; a new search when it ran.
+    void acaoNaLinha(AcaoLancamento acao);
     bool usaSubtotal_ = true;
 };
 

@@ -57,7 +57,7 @@ void RegistraTelaLancamentosData() {
     RegistraPagina<Tfrelcontalancdata>(QStringLiteral("actK006"));
 }
 
-Tfrelcontalancdata::Tfrelcontalancdata(QWidget* parent) : QDialog(parent) {
+Tfrelcontalancdata::Tfrelcontalancdata(QWidget* parent) : PaginaAbrivel(parent) {
     setObjectName(QStringLiteral("frelcontalancdata"));
     setWindowTitle(QStringLiteral("Lançamentos por Data"));
     enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
@@ -136,11 +136,7 @@ Tfrelcontalancdata::Tfrelcontalancdata(QWidget* parent) : QDialog(parent) {
     ecod->installEventFilter(this);
 }
 
-void Tfrelcontalancdata::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void Tfrelcontalancdata::FormShow() {
     dtinicio->defineData(sessao().DataDigitacao);
     dtfinal->defineData(sessao().DataDigitacao);
     dtinicio->setFocus();
@@ -211,15 +207,7 @@ void Tfrelcontalancdata::BREIMPRIMIRClick(bool editar) {
     if (!DatasValidas(this))
         return;
     const FiltroLancamentosData f = filtro();
-    db::Transaction& t = DM().trans();
-    try {
-        LancamentosPorData::Busca(t, qrlancamentos, f);
-        t.commitRetaining();
-    } catch (...) {
-        if (t.isActive())
-            t.rollbackRetaining();
-        throw;
-    }
+    DM().NaTransacao([&](db::Transaction& t) { LancamentosPorData::Busca(t, qrlancamentos, f); });
     OpcoesLancamentosData o;
     o.dataIni = f.inicio.isValid() ? ptbr::formataData(f.inicio) : QString();
     o.dataFin = f.fim.isValid() ? ptbr::formataData(f.fim) : QString();

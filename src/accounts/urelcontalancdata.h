@@ -6,6 +6,7 @@
 
 #include "accounts/lancamentosdata.h"
 #include "core/memdataset.h"
+#include "core/ui/paginakit.h"
 
 #include <QDialog>
 #include <functional>
@@ -31,7 +32,7 @@ bool ImprimeLancamentosData(const MemDataSet& linhas, const OpcoesLancamentosDat
                             const std::function<void(const QString& pdf)>& enviaWhatsApp = {},
                             const QString& arquivoPdf = {});
 
-class Tfrelcontalancdata : public QDialog {
+class Tfrelcontalancdata : public PaginaAbrivel<QDialog> {
     Q_OBJECT
 public:
     explicit Tfrelcontalancdata(QWidget* parent = nullptr);
@@ -58,12 +59,11 @@ public:
     std::function<void(const QString& pdf)> enviaWhatsApp;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     bool buscaCliente_ = false;
-    bool mostrado_ = false;
 };
 
 // Plugs the window into the main window's "Lançamentos x Data" (actK006).

@@ -222,6 +222,18 @@ GravadorAuditoria& TDM::auditoria() {
     return *auditoria_;
 }
 
+void TDM::NaTransacao(const std::function<void(db::Transaction&)>& f) {
+    db::Transaction& t = trans();
+    try {
+        f(t);
+        t.commitRetaining();
+    } catch (...) {
+        if (t.isActive())
+            t.rollbackRetaining();
+        throw;
+    }
+}
+
 int TDM::ExecutaSQL(const QString& sql, const ParametrosSQL& params) {
     db::Transaction& t = trans();
     iniciaSeInativa(t);

@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // One row of the column catalogue of a table (see TDM::SqlCamposTabela).
@@ -113,6 +114,9 @@ public:
     // Runs one statement of fixed text on trans, binding `params` by name; the caller owns the
     // transaction (it is started when inactive, never committed here). Returns the rows affected.
     int ExecutaSQL(const QString& sql, const ParametrosSQL& params = {});
+    // Runs `f` on trans, committed retaining when it returns; when it throws, trans is rolled back
+    // retaining (when still active) and the error goes on.
+    void NaTransacao(const std::function<void(db::Transaction&)>& f);
 
     // The columns of `tabela`, read on trans, in column order.
     QList<CampoTabela> AbreCamposTabela(const QString& tabela);

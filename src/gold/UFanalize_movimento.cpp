@@ -47,6 +47,27 @@ QLineEdit* total(QGridLayout* g, int coluna, const char* nome, const QString& ro
     return e;
 }
 
+} // namespace
+
+void TotaisMovimentoTela::criaTotais(QGridLayout* g, const QString& tituloPeso, QWidget* pai) {
+    eFinoMedio = total(g, 0, "eFinoMedio", u"Fino Médio:"_s, pai);
+    eTeorMedio = total(g, 1, "eTeorMedio", u"Teor Médio:"_s, pai);
+    ePesoTotal = total(g, 2, "ePesoTotal", tituloPeso, pai);
+    eTotalFino = total(g, 3, "eTotalFino", u"Total de Fino:"_s, pai);
+    eTotalPago = total(g, 4, "eTotalPago", u"Total Pago:"_s, pai);
+}
+
+void TotaisMovimentoTela::mostraTotais(const TotaisMovimento& t) const {
+    const QString fino = sessao().MascaraFino.isEmpty() ? MascaraPeso : sessao().MascaraFino;
+    eFinoMedio->setText(ptbr::formataMascara(t.finoMedio, MascaraReal));
+    eTeorMedio->setText(ptbr::formataMascara(t.teorMedio, MascaraTeor));
+    ePesoTotal->setText(ptbr::formataMascara(t.pesoTotal, MascaraPeso));
+    eTotalFino->setText(ptbr::formataMascara(t.totalDeFino, fino));
+    eTotalPago->setText(ptbr::formataMascara(t.totalPago, MascaraReal));
+}
+
+namespace {
+
 QList<ColunaGrade> colunasMovimento(bool precoFino, bool informado) {
     QList<ColunaGrade> c{{u"DATA"_s, u"Data"_s, 80},
                          {u"PESOREAL"_s, u"Peso Real"_s, 75, u"#,##0.00"_s},
@@ -98,11 +119,7 @@ TFanalize_movimento::TFanalize_movimento(QWidget* parent) : TelaAnalises(parent)
     linhaBotoes()->addStretch(1);
 
     auto* g = new QGridLayout;
-    eFinoMedio = total(g, 0, "eFinoMedio", u"Fino Médio:"_s, this);
-    eTeorMedio = total(g, 1, "eTeorMedio", u"Teor Médio:"_s, this);
-    ePesoTotal = total(g, 2, "ePesoTotal", u"Peso Total:"_s, this);
-    eTotalFino = total(g, 3, "eTotalFino", u"Total de Fino:"_s, this);
-    eTotalPago = total(g, 4, "eTotalPago", u"Total Pago:"_s, this);
+    criaTotais(g, u"Peso Total:"_s, this);
     eTotalInformado = total(g, 5, "eTotalInformado", u"Total Informado:"_s, this);
     eRetencao = total(g, 6, "eRetencao", u"Retenção"_s, this, &lbRetencao);
     lbRetencao->setObjectName(u"lbRetencao"_s);
@@ -192,7 +209,7 @@ bool TFanalize_movimento::BitBtn2Click() {
     busca(f);
     totais_ = CalculaTotaisMovimento(
         qrtickets, cotacao, mostraRetencao() ? DM().qrParametros.decimal(u"PRECO_FECHAMENTO"_s) : Decimal(0));
-    mostraTotais();
+    mostraTotaisMovimento();
     // The deleted assays of the period for the report's second page (everyone's).
     FiltroAnalises apagadas = f;
     apagadas.apagadas = true;
@@ -210,13 +227,8 @@ bool TFanalize_movimento::BitBtn2Click() {
     return true;
 }
 
-void TFanalize_movimento::mostraTotais() {
-    const QString fino = sessao().MascaraFino.isEmpty() ? MascaraPeso : sessao().MascaraFino;
-    eFinoMedio->setText(ptbr::formataMascara(totais_.finoMedio, MascaraReal));
-    eTeorMedio->setText(ptbr::formataMascara(totais_.teorMedio, MascaraTeor));
-    ePesoTotal->setText(ptbr::formataMascara(totais_.pesoTotal, MascaraPeso));
-    eTotalFino->setText(ptbr::formataMascara(totais_.totalDeFino, fino));
-    eTotalPago->setText(ptbr::formataMascara(totais_.totalPago, MascaraReal));
+void TFanalize_movimento::mostraTotaisMovimento() {
+    mostraTotais(totais_);
     eTotalInformado->setText(ptbr::formataMascara(totais_.totalInformado, MascaraReal));
     eRetencao->setText(ptbr::formataMascara(totais_.retencao, MascaraReal));
 }
@@ -286,11 +298,7 @@ TFanalize_movourinho::TFanalize_movourinho(QWidget* parent) : TelaAnalises(paren
     c.insert(5, ColunaGrade{u"PRECOMIL"_s, u"Preço Mil"_s, 80, Valor});
     colunas(c);
     auto* g = new QGridLayout;
-    eFinoMedio = total(g, 0, "eFinoMedio", u"Fino Médio:"_s, this);
-    eTeorMedio = total(g, 1, "eTeorMedio", u"Teor Médio:"_s, this);
-    ePesoTotal = total(g, 2, "ePesoTotal", u"Peso Total"_s, this);
-    eTotalFino = total(g, 3, "eTotalFino", u"Total de Fino:"_s, this);
-    eTotalPago = total(g, 4, "eTotalPago", u"Total Pago:"_s, this);
+    criaTotais(g, u"Peso Total"_s, this);
     g->setColumnStretch(5, 1);
     raiz()->addLayout(g);
     connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { BitBtn2Click(); }));
@@ -310,12 +318,7 @@ void TFanalize_movourinho::BitBtn2Click() {
     FiltroAnalises f = filtroPeriodo(EstadoAnalise::NaoFundida);
     busca(f);
     totais_ = CalculaTotaisMovimento(qrtickets, false, Decimal(0));
-    const QString fino = sessao().MascaraFino.isEmpty() ? MascaraPeso : sessao().MascaraFino;
-    eFinoMedio->setText(ptbr::formataMascara(totais_.finoMedio, MascaraReal));
-    eTeorMedio->setText(ptbr::formataMascara(totais_.teorMedio, MascaraTeor));
-    ePesoTotal->setText(ptbr::formataMascara(totais_.pesoTotal, MascaraPeso));
-    eTotalFino->setText(ptbr::formataMascara(totais_.totalDeFino, fino));
-    eTotalPago->setText(ptbr::formataMascara(totais_.totalPago, MascaraReal));
+    mostraTotais(totais_);
 }
 
 void RegistraTelasMovimentoAnalise() {

@@ -14,11 +14,26 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TFanalize_movimento : public TelaAnalises {
+// The totals both lists show under their grid, left to right.
+struct TotaisMovimentoTela {
+    QLineEdit* eFinoMedio = nullptr;
+    QLineEdit* eTeorMedio = nullptr;
+    QLineEdit* ePesoTotal = nullptr;
+    QLineEdit* eTotalFino = nullptr;
+    QLineEdit* eTotalPago = nullptr;
+
+protected:
+    // The boxes in columns 0 to 4 of `g`; the weight's title as each list words it.
+    void criaTotais(QGridLayout* g, const QString& tituloPeso, QWidget* pai);
+    void mostraTotais(const TotaisMovimento& t) const;
+};
+
+class TFanalize_movimento : public TelaAnalises, public TotaisMovimentoTela {
     Q_OBJECT
 public:
     explicit TFanalize_movimento(QWidget* parent = nullptr);
@@ -34,11 +49,6 @@ public:
     QPushButton* bCotacao;      // "Cotação" (closing price of a date's assays)
     QPushButton* bFechamento;   // the company's sale closing price
     QPushButton* BitBtn3;       // "&Sair"
-    QLineEdit* eFinoMedio;
-    QLineEdit* eTeorMedio;
-    QLineEdit* ePesoTotal;
-    QLineEdit* eTotalFino;
-    QLineEdit* eTotalPago;
     QLineEdit* eTotalInformado;
     QLabel* lbRetencao;
     QLineEdit* eRetencao;
@@ -66,13 +76,13 @@ protected:
 private:
     void FormShow();
     void relatorio(bool editar);
-    void mostraTotais();
+    void mostraTotaisMovimento();
     bool utilizaCotacao() const;
     bool mostraRetencao() const;
     TotaisMovimento totais_;
 };
 
-class TFanalize_movourinho : public TelaAnalises {
+class TFanalize_movourinho : public TelaAnalises, public TotaisMovimentoTela {
     Q_OBJECT
 public:
     explicit TFanalize_movourinho(QWidget* parent = nullptr);
@@ -80,11 +90,6 @@ public:
     QPushButton* BitBtn2;        // "Pesquisar"
     QPushButton* breimpresssao1; // "Imprimir"
     QPushButton* BitBtn3;        // "&Sair"
-    QLineEdit* eFinoMedio;
-    QLineEdit* eTeorMedio;
-    QLineEdit* ePesoTotal;
-    QLineEdit* eTotalFino;
-    QLineEdit* eTotalPago;
 
     void BitBtn2Click();
     const TotaisMovimento& totais() const { return totais_; }

@@ -41,7 +41,7 @@ QLabel* rotulo(const QString& nome, QWidget* pai) {
 
 } // namespace
 
-TFfrentecaixa::TFfrentecaixa(QWidget* parent) : QWidget(parent) {
+TFfrentecaixa::TFfrentecaixa(QWidget* parent) : PaginaAbrivel(parent) {
     setObjectName(QStringLiteral("Ffrentecaixa"));
     setWindowTitle(QStringLiteral("Frente de Caixa"));
     executa = [](QDialog& d) { return d.exec(); };
@@ -180,11 +180,7 @@ QList<QLabel*> TFfrentecaixa::rotulos() const {
             lbcompradobruto, lbcompradofino, lbteormedio, lbmediagramab, lbmediagramaf, lbvalorgasto, lbretencao};
 }
 
-void TFfrentecaixa::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFfrentecaixa::FormShow() {
     Protegido([this] { AtualizaCaixa(); });
     DBGrid1->setFocus();
 }

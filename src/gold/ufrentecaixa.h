@@ -7,6 +7,7 @@
 // AtualizaCaixa (frentecaixa.h).
 
 #include "gold/frentecaixa.h"
+#include "core/ui/paginakit.h"
 
 #include <QWidget>
 #include <functional>
@@ -19,7 +20,7 @@ class QPushButton;
 class TGradeDados;
 class QDialog;
 
-class TFfrentecaixa : public QWidget {
+class TFfrentecaixa : public PaginaAbrivel<QWidget> {
     Q_OBJECT
 public:
     explicit TFfrentecaixa(QWidget* parent = nullptr);
@@ -70,13 +71,12 @@ public:
     std::function<int(QDialog&)> executa;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
 
 private:
     void mostraCotacao();
     void lancamentoGrupo3(bool cofre);
     QList<QLabel*> rotulos() const;
-    bool mostrado_ = false;
 };
 
 // Plugs the cash desk into the main window's action "actL014".

@@ -14,6 +14,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gerarplanilha.h"
+#include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/paginakit.h"
 #include "core/ui/imagensgrade.h"
@@ -375,11 +376,7 @@ void TFpesquisaentradaouro::montaTela() {
     kit.focoInicial(ecod);
 }
 
-void TFpesquisaentradaouro::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFpesquisaentradaouro::FormShow() {
     ecod->setFocus();
 }
 
@@ -677,16 +674,7 @@ void TFpesquisaentradaouro::ExportarPlanilha() {
 }
 
 void TFpesquisaentradaouro::ConfigurarColunas() {
-    QMenu m(this);
-    for (int i = 0; i < DBGrid1->colunas(); ++i) {
-        const QString titulo = DBGrid1->model()->headerData(i, Qt::Horizontal).toString();
-        QAction* a = m.addAction(titulo.isEmpty() ? DBGrid1->campoDaColuna(i) : titulo);
-        a->setCheckable(true);
-        a->setChecked(!DBGrid1->isColumnHidden(i));
-        connect(a, &QAction::toggled, this, [this, i](bool v) { DBGrid1->setColumnHidden(i, !v); });
-    }
-    m.exec(QCursor::pos());
-    SalvaColunasGrid(DBGrid1, ArquivoGrade);
+    ConfiguraColunasGrid(DBGrid1, ArquivoGrade, this);
 }
 
 void TFpesquisaentradaouro::CotacaoVenda() {

@@ -141,7 +141,7 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
 
 private:
     void montaTela();
@@ -154,7 +154,6 @@ private:
     TRetPessoa conta_;
     PaineisEntradaOuro paineis_;
     bool pesquisado_ = false;
-    bool mostrado_ = false;
 };
 
 // Plugs the screen into the main window's "Ouro comprado" (actR009).

@@ -65,7 +65,7 @@ void RegistraTelaSaldosFornecedores() {
     RegistraPagina<TFpesquisaentradaourosaldos>(QStringLiteral("actR010"));
 }
 
-TFpesquisaentradaourosaldos::TFpesquisaentradaourosaldos(QWidget* parent) : QWidget(parent) {
+TFpesquisaentradaourosaldos::TFpesquisaentradaourosaldos(QWidget* parent) : PaginaAbrivel(parent) {
     IniciaPagina(this, QStringLiteral("Fpesquisaentradaourosaldos"), QStringLiteral("Apuração de Saldos e Lucro"));
     enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
     SaldosFornecedores::Estrutura(QRSALDOS);
@@ -116,11 +116,7 @@ TFpesquisaentradaourosaldos::TFpesquisaentradaourosaldos(QWidget* parent) : QWid
     kit.focoInicial(bpesquisar);
 }
 
-void TFpesquisaentradaourosaldos::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
+void TFpesquisaentradaourosaldos::FormShow() {
     beditar->setVisible(sessao().NomeUsuario == u"ADMIN");
     bpesquisar->setFocus();
 }

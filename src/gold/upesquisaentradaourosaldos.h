@@ -6,6 +6,7 @@
 
 #include "core/memdataset.h"
 #include "gold/saldosfornecedores.h"
+#include "core/ui/paginakit.h"
 
 #include <QWidget>
 #include <functional>
@@ -21,7 +22,7 @@ class TGradeDados;
 bool ImprimeSaldosFornecedores(const MemDataSet& linhas, const TotaisSaldosFornecedores& t, bool designer,
                                const QString& pdf, bool somentePdf);
 
-class TFpesquisaentradaourosaldos : public QWidget {
+class TFpesquisaentradaourosaldos : public PaginaAbrivel<QWidget> {
     Q_OBJECT
 public:
     explicit TFpesquisaentradaourosaldos(QWidget* parent = nullptr);
@@ -48,12 +49,11 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
 
 private:
     void mostraTotais();
     TotaisSaldosFornecedores totais_;
-    bool mostrado_ = false;
 };
 
 // Plugs the screen into the main window's "Saldo Fornecedores" (actR010).

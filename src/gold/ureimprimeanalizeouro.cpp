@@ -45,16 +45,40 @@ QString textoErro(const std::exception& e) {
 
 } // namespace
 
-// ---- Reprint
+// ---- The lists of today's assays
 
-TFreimprimeanalizeouro::TFreimprimeanalizeouro(QWidget* parent) : TelaAnalises(parent) {
+ListaTicketsHoje::ListaTicketsHoje(const QString& acao, QWidget* parent) : TelaAnalises(parent) {
     // These lists open on their rows of today: the grid takes the focus.
     setFocusProxy(DBGrid1);
-    setObjectName(u"Freimprimeanalizeouro"_s);
-    setWindowTitle(u"Reimpressão de Ticket"_s);
     linhaFiltros()->addStretch(1);
     BitBtn2 = botao("BitBtn2", u"Pesquisar - F2"_s);
-    breimpresssao = botao("breimpresssao", u"Imprimir - F3"_s);
+    breimpresssao = botao("breimpresssao", acao);
+    connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { buscatickets(); }));
+    connect(breimpresssao, &QPushButton::clicked, this, Protege([this] { breimpresssaoClick(); }));
+}
+
+void ListaTicketsHoje::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    datasDeHoje();
+    Protegido([this] { buscatickets(); });
+    DBGrid1->setFocus();
+}
+
+bool ListaTicketsHoje::tecla(int key) {
+    if (key != Qt::Key_F3)
+        return false;
+    Protegido([this] { breimpresssaoClick(); });
+    return true;
+}
+
+// ---- Reprint
+
+TFreimprimeanalizeouro::TFreimprimeanalizeouro(QWidget* parent)
+    : ListaTicketsHoje(u"Imprimir - F3"_s, parent) {
+    setObjectName(u"Freimprimeanalizeouro"_s);
+    setWindowTitle(u"Reimpressão de Ticket"_s);
     BitBtn5 = botao("BitBtn5", u"Sair"_s);
     linhaBotoes()->addStretch(1);
     colunas({{u"DATA"_s, u"DATA"_s, 80},
@@ -83,20 +107,9 @@ TFreimprimeanalizeouro::TFreimprimeanalizeouro(QWidget* parent) : TelaAnalises(p
         ImprimeTicketAnalise(true, edita, false, id, false);
     };
 
-    connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { buscatickets(); }));
-    connect(breimpresssao, &QPushButton::clicked, this, Protege([this] { breimpresssaoClick(); }));
     connect(BitBtn5, &QPushButton::clicked, this, &QDialog::reject);
     connect(editarlayout, &QAction::triggered, this, Protege([this] { editarlayoutClick(); }));
     connect(DBGrid1, &TGradeDados::linhaAceita, this, Protege([this] { breimpresssaoClick(); }));
-}
-
-void TFreimprimeanalizeouro::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (e->spontaneous())
-        return;
-    datasDeHoje();
-    Protegido([this] { buscatickets(); });
-    DBGrid1->setFocus();
 }
 
 void TFreimprimeanalizeouro::buscatickets() {
@@ -119,23 +132,11 @@ void TFreimprimeanalizeouro::editarlayoutClick() {
     imprimeTicket(true, id);
 }
 
-bool TFreimprimeanalizeouro::tecla(int key) {
-    if (key != Qt::Key_F3)
-        return false;
-    Protegido([this] { breimpresssaoClick(); });
-    return true;
-}
-
 // ---- Deletion
 
-TFdeletaticket::TFdeletaticket(QWidget* parent) : TelaAnalises(parent) {
-    // These lists open on their rows of today: the grid takes the focus.
-    setFocusProxy(DBGrid1);
+TFdeletaticket::TFdeletaticket(QWidget* parent) : ListaTicketsHoje(u"Apagar - F3"_s, parent) {
     setObjectName(u"Fdeletaticket"_s);
     setWindowTitle(u"Deletar Analise"_s);
-    linhaFiltros()->addStretch(1);
-    BitBtn2 = botao("BitBtn2", u"Pesquisar - F2"_s);
-    breimpresssao = botao("breimpresssao", u"Apagar - F3"_s);
     BitBtn3 = botao("BitBtn3", u"&Sair - F4"_s);
     linhaBotoes()->addStretch(1);
     colunas({{u"DATA"_s, u"Data"_s, 80},
@@ -148,18 +149,7 @@ TFdeletaticket::TFdeletaticket(QWidget* parent) : TelaAnalises(parent) {
              {u"TOTALPAGO"_s, u"Total Pago"_s, 90, Valor},
              {u"TOTALINFORMADO"_s, u"Informado"_s, 90, Valor},
              {u"USUARIO"_s, u"Usuário"_s, 90}});
-    connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { buscatickets(); }));
-    connect(breimpresssao, &QPushButton::clicked, this, Protege([this] { breimpresssaoClick(); }));
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void TFdeletaticket::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (e->spontaneous())
-        return;
-    datasDeHoje();
-    Protegido([this] { buscatickets(); });
-    DBGrid1->setFocus();
 }
 
 void TFdeletaticket::buscatickets() {
@@ -208,13 +198,6 @@ bool TFdeletaticket::ApagaTicket() {
         DBGrid1->setFocus();
     }
     return apagou;
-}
-
-bool TFdeletaticket::tecla(int key) {
-    if (key != Qt::Key_F3)
-        return false;
-    Protegido([this] { breimpresssaoClick(); });
-    return true;
 }
 
 // ---- Deleted assays

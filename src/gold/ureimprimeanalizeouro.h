@@ -20,13 +20,30 @@ class QLabel;
 class QMenu;
 class QPushButton;
 
-class TFreimprimeanalizeouro : public TelaAnalises {
+// The reprint and deletion lists: they open on today's assays with the grid focused;
+// "Pesquisar - F2" searches and F3 runs the list's action on the current assay.
+class ListaTicketsHoje : public TelaAnalises {
+    Q_OBJECT
+public:
+    QPushButton* BitBtn2 = nullptr;       // "Pesquisar - F2"
+    QPushButton* breimpresssao = nullptr; // the list's action, F3
+
+    virtual void buscatickets() = 0;
+    virtual void breimpresssaoClick() = 0;
+
+protected:
+    // The search button and the action button captioned `acao`.
+    ListaTicketsHoje(const QString& acao, QWidget* parent);
+    void showEvent(QShowEvent* e) override;
+    void pesquisa() override { buscatickets(); }
+    bool tecla(int key) override;
+};
+
+class TFreimprimeanalizeouro : public ListaTicketsHoje {
     Q_OBJECT
 public:
     explicit TFreimprimeanalizeouro(QWidget* parent = nullptr);
 
-    QPushButton* BitBtn2;       // "Pesquisar - F2"
-    QPushButton* breimpresssao; // "Imprimir - F3"
     QPushButton* BitBtn5;       // "Sair"
     QMenu* PopupMenu1;
     QAction* editarlayout; // "Editar Layout" (ADMIN)
@@ -35,34 +52,22 @@ public:
     // replace it.
     std::function<void(bool editaLayout, const QString& idAnalize)> imprimeTicket;
 
-    void buscatickets();
-    void breimpresssaoClick();
+    void buscatickets() override;
+    void breimpresssaoClick() override;
     void editarlayoutClick();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void pesquisa() override { buscatickets(); }
-    bool tecla(int key) override;
 };
 
-class TFdeletaticket : public TelaAnalises {
+class TFdeletaticket : public ListaTicketsHoje {
     Q_OBJECT
 public:
     explicit TFdeletaticket(QWidget* parent = nullptr);
 
-    QPushButton* BitBtn2;       // "Pesquisar - F2"
-    QPushButton* breimpresssao; // "Apagar - F3"
     QPushButton* BitBtn3;       // "&Sair - F4"
 
-    void buscatickets();
-    void breimpresssaoClick();
+    void buscatickets() override;
+    void breimpresssaoClick() override;
     // Archives and deletes the current assay; false when nothing was deleted.
     bool ApagaTicket();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void pesquisa() override { buscatickets(); }
-    bool tecla(int key) override;
 };
 
 class TFanalizedeletado : public TelaAnalises {

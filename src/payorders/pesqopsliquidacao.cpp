@@ -183,24 +183,21 @@ void Tfrmpesqopsliquidacao::reabre(const QString& codigo, const QString& empresa
 }
 
 void Tfrmpesqopsliquidacao::Confirmar() {
-    const QString cod = codigoAtual();
-    const QString empresa =
-        cod.isEmpty() ? QString() : db::textoDe(Grid->valorAtual(QStringLiteral("CODEMPRESA")));
-    const int situacao =
-        cod.isEmpty() ? 0 : int(db::textoDe(Grid->valorAtual(QStringLiteral("SITUACAO"))).toInt());
-    ServicosOP srv(DM(), mensagens(), sessao());
-    if (srv.ConfirmaLiquidacao(cod, empresa, situacao) || !cod.isEmpty())
-        reabre(cod, empresa);
+    mudaSituacao(&ServicosOP::ConfirmaLiquidacao);
 }
 
 void Tfrmpesqopsliquidacao::Cancelar() {
+    mudaSituacao(&ServicosOP::CancelaLiquidacao);
+}
+
+void Tfrmpesqopsliquidacao::mudaSituacao(bool (ServicosOP::*muda)(const QString&, const QString&, int)) {
     const QString cod = codigoAtual();
     const QString empresa =
         cod.isEmpty() ? QString() : db::textoDe(Grid->valorAtual(QStringLiteral("CODEMPRESA")));
     const int situacao =
         cod.isEmpty() ? 0 : int(db::textoDe(Grid->valorAtual(QStringLiteral("SITUACAO"))).toInt());
     ServicosOP srv(DM(), mensagens(), sessao());
-    if (srv.CancelaLiquidacao(cod, empresa, situacao) || !cod.isEmpty())
+    if ((srv.*muda)(cod, empresa, situacao) || !cod.isEmpty())
         reabre(cod, empresa);
 }
 

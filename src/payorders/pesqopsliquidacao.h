@@ -11,11 +11,12 @@
 #include <QWidget>
 #include <functional>
 
+class EditData;
 class QComboBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class EditData;
+class ServicosOP;
 class TCaixaLocaliza;
 class TGradeDados;
 
@@ -55,6 +56,8 @@ private:
     void atualizaCaixaBusca();
     void FormClose() override;
     void reabre(const QString& codigo, const QString& empresa);
+    // "Confirmar" / "Cancelar" on the order under the cursor; the list is read again on it.
+    void mudaSituacao(bool (ServicosOP::*muda)(const QString&, const QString&, int));
     ConsultaLiquidacaoOP consulta_;
     QStringList nomes_; // the hidden name combo
 };

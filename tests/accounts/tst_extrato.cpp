@@ -90,6 +90,8 @@ private slots:
     void relatorioEmOrdemDeIdSemLinhaSintetica();
     void acoes_data();
     void acoes();
+    void variavelSaldo_data();
+    void variavelSaldo();
 
 private:
     TestDatabase* base_ = nullptr;
@@ -415,6 +417,35 @@ void TstExtrato::acoes() {
         QCOMPARE(msg.ultimo().texto, "JOSE, \r\n" + texto);
         QCOMPARE(msg.ultimo().titulo, titulo);
     }
+}
+
+void TstExtrato::variavelSaldo_data() {
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("parte"); // V valor, F fino, B bruto
+    QTest::addColumn<QString>("sufixo");
+    QTest::addColumn<QString>("esperado"); // "-": not a balance of that part
+    QTest::newRow("anterior real") << "SAnteriorR" << "V" << "R" << "10";
+    QTest::newRow("qualquer caixa") << "creditosr" << "V" << "R" << "20";
+    QTest::newRow("debitos bruto") << "DEBITOSO" << "B" << "O" << "50";
+    QTest::newRow("atual = anterior + creditos - debitos") << "SAtualF" << "F" << "F" << "2.5";
+    QTest::newRow("outro sufixo") << "SAtualR" << "F" << "F" << "-";
+    QTest::newRow("outro nome") << "Saldo" << "V" << "R" << "-";
+}
+
+void TstExtrato::variavelSaldo() {
+    QFETCH(QString, nome);
+    QFETCH(QString, parte);
+    QFETCH(QString, sufixo);
+    QFETCH(QString, esperado);
+    TotaisExtrato t;
+    t.anterior = {dec("10"), dec("1"), dec("100")};
+    t.creditos = {dec("20"), dec("2"), dec("200")};
+    t.debitos = {dec("5"), dec("0.5"), dec("50")};
+    Decimal SaldoExtrato::*campo = parte == u"V" ? &SaldoExtrato::valor
+                                   : parte == u"F" ? &SaldoExtrato::fino
+                                                   : &SaldoExtrato::bruto;
+    const std::optional<QVariant> v = VariavelSaldoExtrato(nome, t, campo, sufixo);
+    QCOMPARE(v ? v->value<Decimal>().normalized().toString() : QStringLiteral("-"), esperado);
 }
 
 QTEST_GUILESS_MAIN(TstExtrato)

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -73,13 +74,35 @@ QPushButton* BotaoPagina(const QString& nome, const QString& texto, QWidget* pai
 // text selected, and the answer is false: a search or a print never runs with a date it ignored.
 bool DatasValidas(QWidget* raiz);
 
+// The opening of a page, decided once: its first show runs its FormShow (the dates and the focus
+// it opens with); a later show (its tab chosen again) leaves it as the user left it.
+template <class Base>
+class PaginaAbrivel : public Base {
+public:
+    using Base::Base;
+
+protected:
+    virtual void FormShow() {}
+    bool foiMostrada() const { return mostrada_; }
+    void showEvent(QShowEvent* e) override {
+        Base::showEvent(e);
+        if (mostrada_)
+            return;
+        mostrada_ = true;
+        FormShow();
+    }
+
+private:
+    bool mostrada_ = false;
+};
+
 // The closing of a page, decided once: closing it (its "Sair", the tab's close button, the end of
 // the program) or destroying it runs its FormClose (saving its state) exactly once. A page's
 // destructor calls fechaPagina().
 template <class Base>
-class PaginaFechavel : public Base {
+class PaginaFechavel : public PaginaAbrivel<Base> {
 public:
-    using Base::Base;
+    using PaginaAbrivel<Base>::PaginaAbrivel;
 
 protected:
     virtual void FormClose() = 0;

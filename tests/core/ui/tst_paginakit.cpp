@@ -48,12 +48,37 @@ struct Pagina : QWidget {
     }
 };
 
+// A page that counts its openings and closings into the test's counters.
+struct PaginaContada : PaginaFechavel<QWidget> {
+    QLineEdit* campo = nullptr;
+    int& aberturas;
+    int& fechamentos;
+
+    PaginaContada(int& a, int& f) : aberturas(a), fechamentos(f) {
+        KitPagina kit(this);
+        campo = new QLineEdit(this);
+        campo->setObjectName(QStringLiteral("campo"));
+        kit.item(campo);
+        kit.fechaFiltros();
+        kit.focoInicial(campo);
+    }
+    ~PaginaContada() override { fechaPagina(); }
+
+protected:
+    void FormShow() override {
+        ++aberturas;
+        campo->setText(QStringLiteral("aberta"));
+    }
+    void FormClose() override { ++fechamentos; }
+};
+
 } // namespace
 
 class TstPaginaKit : public QObject {
     Q_OBJECT
 private slots:
     void focoAoAbrir();
+    void abreEFechaUmaVez();
     void dataInvalidaRecusada_data();
     void dataInvalidaRecusada();
     void paginaNaoAumentaJanela();
@@ -76,6 +101,37 @@ void TstPaginaKit::focoAoAbrir() {
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ecod"));
     QTest::keyClicks(QApplication::focusWidget(), "10");
     QCOMPARE(p->findChild<QLineEdit*>(QStringLiteral("ecod"))->text(), QStringLiteral("10"));
+}
+
+void TstPaginaKit::abreEFechaUmaVez() {
+    // The opening runs on the first show only: a tab chosen again keeps what the cashier typed.
+    int aberturas = 0;
+    int fechamentos = 0;
+    QMainWindow janela;
+    auto* abas = new QTabWidget(&janela);
+    janela.setCentralWidget(abas);
+    abas->addTab(new QWidget, QStringLiteral("Outra"));
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    auto* p = new PaginaContada(aberturas, fechamentos);
+    abas->addTab(p, QStringLiteral("Contada"));
+    QCOMPARE(aberturas, 0);
+    abas->setCurrentWidget(p);
+    p->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(aberturas, 1);
+    QTRY_COMPARE(QApplication::focusWidget(), p->campo);
+    QCOMPARE(p->campo->text(), QStringLiteral("aberta"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "digitado");
+    abas->setCurrentIndex(0);
+    abas->setCurrentWidget(p);
+    QCOMPARE(aberturas, 1);
+    QCOMPARE(p->campo->text(), QStringLiteral("digitado"));
+    // Closed, then destroyed: its state is saved once.
+    p->close();
+    QCOMPARE(fechamentos, 1);
+    delete p;
+    QCOMPARE(fechamentos, 1);
 }
 
 void TstPaginaKit::dataInvalidaRecusada_data() {
