@@ -15,6 +15,7 @@
 #include "core/ui/gerarplanilha.h"
 #include "core/ui/mensagensqt.h"
 #include "core/ui/posicaodialogos.h"
+#include "core/ui/traducaoqt.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
 #include "shell/backupatualizacao.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
     FixaFusoHorarioLocal();
     AplicacaoProtegida app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TarvoPDV"));
+    InstalaTraducaoQt(app);
 
     // Every dialog opens centred on its window and keeps its size between openings.
     PosicaoDialogos posicaoDialogos;
