@@ -82,6 +82,7 @@ private slots:
     void cicloDeOrdenacaoERestauracao();
     void ordenadorDaTela();
     void layoutSalvoCAB();
+    void larguraPadraoCabeOTitulo();
     void maisSecoesQueColunas();
     void arquivoDoLayout();
     void gridNaoSuportado();
@@ -397,6 +398,35 @@ void TstGradeDados::layoutSalvoCAB() {
     QCOMPARE(depois.leTexto(u"Column0", u"FieldName"), QString("B"));
     QCOMPARE(depois.leTexto(u"Column2", u"FieldName"), QString("B"));
     QCOMPARE(depois.leLogico(u"Column0", u"Visible", false), true);
+}
+
+void TstGradeDados::larguraPadraoCabeOTitulo() {
+    MemDataSet ds;
+    preenche(ds);
+    const QList<ColunaGrade> colunas{{"A", "Conta / Pix / Documento", 40},
+                                     {"B", "Chave|Tipo Chave Pix", 30},
+                                     {"C", "Valor", 150}};
+    TGradeDados g;
+    g.defineDados(&ds, colunas);
+    QFont negrito = g.horizontalHeader()->font();
+    negrito.setBold(true);
+    const QFontMetrics fm(negrito);
+    // Narrow designed widths grow to their bold titles (of a two-level title, its lower line);
+    // a designed width wider than the title stays.
+    QVERIFY2(g.columnWidth(0) > fm.horizontalAdvance("Conta / Pix / Documento"), qPrintable(QString::number(g.columnWidth(0))));
+    QVERIFY2(g.columnWidth(1) > fm.horizontalAdvance("Tipo Chave Pix"), qPrintable(QString::number(g.columnWidth(1))));
+    QVERIFY(g.columnWidth(1) < fm.horizontalAdvance("Chave|Tipo Chave Pix"));
+    QCOMPARE(g.columnWidth(2), 150);
+
+    // A width the user saved still wins, however narrow.
+    {
+        IniFile ini(ArquivoLayoutGrid("GridTitulos"));
+        ini.gravaTexto(u"Column0", u"FieldName", "A");
+        ini.gravaInteiro(u"Column0", u"Width", 35);
+        QVERIFY(ini.salva());
+    }
+    CarregaColunasGrid(&g, "GridTitulos");
+    QCOMPARE(g.columnWidth(0), 35);
 }
 
 void TstGradeDados::maisSecoesQueColunas() {
