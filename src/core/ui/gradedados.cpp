@@ -329,6 +329,12 @@ void TGradeDados::defineRodape(const QString& campo, Rodape tipo) {
         rodape_ = new RodapeGrade(this);
         rodape_->setObjectName(QStringLiteral("rodapeGrade"));
         rodape_->show();
+        // The footer cells are drawn under their columns: redrawn when the columns scroll sideways,
+        // change width or move.
+        const auto redesenha = [this] { rodape_->update(); };
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, rodape_, redesenha);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, rodape_, redesenha);
+        connect(horizontalHeader(), &QHeaderView::sectionMoved, rodape_, redesenha);
     }
     updateGeometries();
     atualizaRodape();

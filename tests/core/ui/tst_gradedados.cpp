@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +80,7 @@ private slots:
     void modeloFormataEGuardaValorBruto();
     void rodapeEMarcas();
     void rodapeVisivelNaGrade();
+    void rodapeAcompanhaRolagemLateral();
     void textoNaOrdemPtBr();
     void cicloDeOrdenacaoERestauracao();
     void ordenadorDaTela();
@@ -212,6 +215,45 @@ void TstGradeDados::rodapeVisivelNaGrade() {
     QCoreApplication::processEvents();
     const int ultima = g->rowViewportPosition(ds.count() - 1) + g->rowHeight(ds.count() - 1);
     QVERIFY2(ultima <= g->viewport()->height(), qPrintable(QString::number(ultima)));
+}
+
+// Scrolled sideways, the total is drawn under its column, on screen (what the window shows, not a
+// fresh rendering).
+void TstGradeDados::rodapeAcompanhaRolagemLateral() {
+    MemDataSet ds;
+    preenche(ds);
+    QWidget janela;
+    auto* g = new TGradeDados(&janela);
+    g->defineDados(&ds, {{"A", "Código", 60}, {"B", "Nome", 400}, {"C", "Valor", 90}});
+    g->defineRodape("C", TGradeDados::Rodape::Soma);
+    g->setGeometry(0, 0, 300, 200);
+    janela.resize(320, 220);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    const QWidget* rodape = g->findChild<QWidget*>("rodapeGrade");
+    QVERIFY(rodape);
+    const int c = g->colunaDoCampo("C");
+    // Dark (text) pixels of the footer as shown, in footer x coordinates.
+    const auto escuros = [&] {
+        QCoreApplication::processEvents();
+        const QImage img = janela.screen()->grabWindow(janela.winId()).toImage();
+        const QPoint origem = rodape->mapTo(&janela, QPoint(0, 0));
+        QList<int> xs;
+        for (int y = 2; y < rodape->height() - 1; ++y)
+            for (int x = 0; x < rodape->width(); ++x)
+                if (qGray(img.pixel(origem.x() + x, origem.y() + y)) < 100)
+                    xs << x;
+        return xs;
+    };
+    QVERIFY2(g->columnViewportPosition(c) >= rodape->width(), "coluna já visível");
+    QVERIFY(escuros().isEmpty());
+    g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
+    const int esquerda = g->columnViewportPosition(c);
+    QVERIFY(esquerda < rodape->width());
+    const QList<int> xs = escuros();
+    QVERIFY2(!xs.isEmpty(), "total não acompanhou a coluna");
+    for (int x : xs)
+        QVERIFY2(x >= esquerda && x < esquerda + g->columnWidth(c), qPrintable(QString::number(x)));
 }
 
 void TstGradeDados::textoNaOrdemPtBr() {
