@@ -377,6 +377,7 @@ void TFMovimentoConta::BuscaConta(bool coresTitulos) {
     mostraTotais();
     if (coresTitulos)
         DBGrid1->defineOrdem(DBGrid1->campoIndex(), DBGrid1->orderBy(), false);
+    atualizaCaixaLocaliza();
     if (!sqlconta.vazio()) {
         DBGrid1->defineLinhaAtual(0);
         DBGrid1->setFocus();
@@ -421,8 +422,7 @@ void TFMovimentoConta::ordena() {
 }
 
 void TFMovimentoConta::atualizaCaixaLocaliza() {
-    const bool data = CampoEhData(sqlconta, DBGrid1->campoIndex());
-    caixaLocaliza->setCurrentWidget(data ? static_cast<QWidget*>(elocData) : elocTexto);
+    AjustaLocaliza(caixaLocaliza, sqlconta, DBGrid1->campoIndex());
 }
 
 void TFMovimentoConta::localiza() {

@@ -280,8 +280,7 @@ void TFpesqConta::AtualizaPesquisa() {
 }
 
 void TFpesqConta::atualizaCaixaLocaliza() {
-    const bool data = CampoEhData(sqlconta, campoFiltro(Grid->campoIndex()));
-    caixaLocaliza->setCurrentWidget(data ? static_cast<QWidget*>(elocData) : elocTexto);
+    AjustaLocaliza(caixaLocaliza, sqlconta, campoFiltro(Grid->campoIndex()));
 }
 
 void TFpesqConta::localiza() {

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QStackedWidget>
 #include <QTest>
 #include <memory>
 
@@ -30,6 +31,7 @@ private slots:
     void botoes();
     void extratoSemConta();
     void tabSaiDaGrade();
+    void localizarComDataNaColunaData();
     void colunasCaixaEOperacao();
     void dataImpossivelNaoPesquisa();
     void cabeNaTela();
@@ -201,6 +203,28 @@ void TstUMovimentoConta::tabSaiDaGrade() {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.bExtrato));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(dialogos, 1);
+}
+
+// Sorted by "Data", the search leaves the date box under "Localizar:"; a text column brings the
+// text box back.
+void TstUMovimentoConta::localizarComDataNaColunaData() {
+    TFMovimentoConta t;
+    t.show();
+    t.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t));
+    QCOMPARE(t.DBGrid1->campoIndex(), QString("DATA"));
+    QTest::keyClicks(QApplication::focusWidget(), "10");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the search
+    QCOMPARE(t.sqlconta.count(), 2);
+    QCOMPARE(t.caixaLocaliza->currentWidget(), static_cast<QWidget*>(t.elocData));
+    QVERIFY(t.elocData->isVisible());
+    QVERIFY(!t.elocTexto->isVisible());
+    t.DBGrid1->clicaTitulo(t.DBGrid1->colunaDoCampo("HISTORICO"));
+    QCOMPARE(t.caixaLocaliza->currentWidget(), static_cast<QWidget*>(t.elocTexto));
+    t.DBGrid1->clicaTitulo(t.DBGrid1->colunaDoCampo("DATA"));
+    QCOMPARE(t.caixaLocaliza->currentWidget(), static_cast<QWidget*>(t.elocData));
 }
 
 // "Caixa" and "OPE" show their captions, not the stored codes; the opening row shows neither.

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <stdexcept>
 
 class RodapeGrade : public QWidget {
@@ -63,6 +64,23 @@ public:
             if (titulo(i).contains(QLatin1Char('|')))
                 return true;
         return false;
+    }
+
+    // The width a section needs to show its title whole (of a two-level title, its lower line: the
+    // group spans its neighbours too).
+    int larguraTitulo(int logica) const {
+        if (!model())
+            return 0;
+        const QString t = titulo(logica);
+        const int barra = t.indexOf(QLatin1Char('|'));
+        if (barra < 0)
+            return sectionSizeFromContents(logica).width();
+        QFont f = font();
+        const QVariant fonte = model()->headerData(logica, Qt::Horizontal, Qt::FontRole);
+        if (fonte.canConvert<QFont>())
+            f = fonte.value<QFont>();
+        const int margem = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        return QFontMetrics(f).horizontalAdvance(t.mid(barra + 1)) + 2 * margem + 2;
     }
 
     QSize sizeHint() const override {
@@ -169,8 +187,11 @@ void TGradeDados::defineDados(MemDataSet* dados, const QList<ColunaGrade>& colun
     setModel(modelo_);
     delete selecaoAntiga; // the view does not free the selection model it replaces
     delete antigo;
+    // A designed width never cuts its centred title ("onta / Pix / Document"): the title is measured
+    // here, once per binding; a width from the user's saved layout is applied later and wins.
+    auto* cabecalho = static_cast<CabecalhoGrade*>(horizontalHeader());
     for (qsizetype i = 0; i < colunas.size(); ++i) {
-        setColumnWidth(int(i), colunas[i].largura);
+        setColumnWidth(int(i), std::max(colunas[i].largura, cabecalho->larguraTitulo(int(i))));
         setColumnHidden(int(i), !colunas[i].visivel);
     }
     connect(modelo_, &QAbstractItemModel::modelReset, this, [this] { atualizaRodape(); });
@@ -308,6 +329,12 @@ void TGradeDados::defineRodape(const QString& campo, Rodape tipo) {
         rodape_ = new RodapeGrade(this);
         rodape_->setObjectName(QStringLiteral("rodapeGrade"));
         rodape_->show();
+        // The footer cells are drawn under their columns: redrawn when the columns scroll sideways,
+        // change width or move.
+        const auto redesenha = [this] { rodape_->update(); };
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, rodape_, redesenha);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, rodape_, redesenha);
+        connect(horizontalHeader(), &QHeaderView::sectionMoved, rodape_, redesenha);
     }
     updateGeometries();
     atualizaRodape();

@@ -262,6 +262,11 @@ bool CampoEhData(const MemDataSet& ds, const QString& campo) {
     return c >= 0 && (ds.campo(c).tipo == TipoCampo::Data || ds.campo(c).tipo == TipoCampo::DataHora);
 }
 
+void AjustaLocaliza(QStackedWidget* caixa, const MemDataSet& ds, const QString& campo) {
+    // KitPagina::localiza stacks the text box first, the date box second.
+    caixa->setCurrentIndex(CampoEhData(ds, campo) ? 1 : 0);
+}
+
 QString FiltraLocaliza(MemDataSet& ds, const QString& campo, bool caixaData, const QString& texto,
                        const QString& data) {
     ds.removeFiltro();

@@ -210,6 +210,9 @@ QStringList NomesSaldo();
 // date column, the text box otherwise), and what it shows filters the loaded rows on that column.
 // True when `campo` of `ds` holds dates.
 bool CampoEhData(const MemDataSet& ds, const QString& campo);
+// Shows in the "Localizar:" box of KitPagina::localiza the box that fits `campo` of `ds`: the date
+// box for a date column, the text box otherwise. Called on opening and after every search.
+void AjustaLocaliza(QStackedWidget* caixa, const MemDataSet& ds, const QString& campo);
 // Filters `ds` on `campo` by `texto` (from the text box) or by the date of `data` (from the date box,
 // only once it holds a whole date): the rows are first unfiltered. Returns the filter applied ("" none).
 QString FiltraLocaliza(MemDataSet& ds, const QString& campo, bool caixaData, const QString& texto,

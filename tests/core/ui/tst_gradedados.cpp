@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,10 +80,12 @@ private slots:
     void modeloFormataEGuardaValorBruto();
     void rodapeEMarcas();
     void rodapeVisivelNaGrade();
+    void rodapeAcompanhaRolagemLateral();
     void textoNaOrdemPtBr();
     void cicloDeOrdenacaoERestauracao();
     void ordenadorDaTela();
     void layoutSalvoCAB();
+    void larguraPadraoCabeOTitulo();
     void maisSecoesQueColunas();
     void arquivoDoLayout();
     void gridNaoSuportado();
@@ -211,6 +215,45 @@ void TstGradeDados::rodapeVisivelNaGrade() {
     QCoreApplication::processEvents();
     const int ultima = g->rowViewportPosition(ds.count() - 1) + g->rowHeight(ds.count() - 1);
     QVERIFY2(ultima <= g->viewport()->height(), qPrintable(QString::number(ultima)));
+}
+
+// Scrolled sideways, the total is drawn under its column, on screen (what the window shows, not a
+// fresh rendering).
+void TstGradeDados::rodapeAcompanhaRolagemLateral() {
+    MemDataSet ds;
+    preenche(ds);
+    QWidget janela;
+    auto* g = new TGradeDados(&janela);
+    g->defineDados(&ds, {{"A", "Código", 60}, {"B", "Nome", 400}, {"C", "Valor", 90}});
+    g->defineRodape("C", TGradeDados::Rodape::Soma);
+    g->setGeometry(0, 0, 300, 200);
+    janela.resize(320, 220);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    const QWidget* rodape = g->findChild<QWidget*>("rodapeGrade");
+    QVERIFY(rodape);
+    const int c = g->colunaDoCampo("C");
+    // Dark (text) pixels of the footer as shown, in footer x coordinates.
+    const auto escuros = [&] {
+        QCoreApplication::processEvents();
+        const QImage img = janela.screen()->grabWindow(janela.winId()).toImage();
+        const QPoint origem = rodape->mapTo(&janela, QPoint(0, 0));
+        QList<int> xs;
+        for (int y = 2; y < rodape->height() - 1; ++y)
+            for (int x = 0; x < rodape->width(); ++x)
+                if (qGray(img.pixel(origem.x() + x, origem.y() + y)) < 100)
+                    xs << x;
+        return xs;
+    };
+    QVERIFY2(g->columnViewportPosition(c) >= rodape->width(), "coluna já visível");
+    QVERIFY(escuros().isEmpty());
+    g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
+    const int esquerda = g->columnViewportPosition(c);
+    QVERIFY(esquerda < rodape->width());
+    const QList<int> xs = escuros();
+    QVERIFY2(!xs.isEmpty(), "total não acompanhou a coluna");
+    for (int x : xs)
+        QVERIFY2(x >= esquerda && x < esquerda + g->columnWidth(c), qPrintable(QString::number(x)));
 }
 
 void TstGradeDados::textoNaOrdemPtBr() {
@@ -397,6 +440,35 @@ void TstGradeDados::layoutSalvoCAB() {
     QCOMPARE(depois.leTexto(u"Column0", u"FieldName"), QString("B"));
     QCOMPARE(depois.leTexto(u"Column2", u"FieldName"), QString("B"));
     QCOMPARE(depois.leLogico(u"Column0", u"Visible", false), true);
+}
+
+void TstGradeDados::larguraPadraoCabeOTitulo() {
+    MemDataSet ds;
+    preenche(ds);
+    const QList<ColunaGrade> colunas{{"A", "Conta / Pix / Documento", 40},
+                                     {"B", "Chave|Tipo Chave Pix", 30},
+                                     {"C", "Valor", 150}};
+    TGradeDados g;
+    g.defineDados(&ds, colunas);
+    QFont negrito = g.horizontalHeader()->font();
+    negrito.setBold(true);
+    const QFontMetrics fm(negrito);
+    // Narrow designed widths grow to their bold titles (of a two-level title, its lower line);
+    // a designed width wider than the title stays.
+    QVERIFY2(g.columnWidth(0) > fm.horizontalAdvance("Conta / Pix / Documento"), qPrintable(QString::number(g.columnWidth(0))));
+    QVERIFY2(g.columnWidth(1) > fm.horizontalAdvance("Tipo Chave Pix"), qPrintable(QString::number(g.columnWidth(1))));
+    QVERIFY(g.columnWidth(1) < fm.horizontalAdvance("Chave|Tipo Chave Pix"));
+    QCOMPARE(g.columnWidth(2), 150);
+
+    // A width the user saved still wins, however narrow.
+    {
+        IniFile ini(ArquivoLayoutGrid("GridTitulos"));
+        ini.gravaTexto(u"Column0", u"FieldName", "A");
+        ini.gravaInteiro(u"Column0", u"Width", 35);
+        QVERIFY(ini.salva());
+    }
+    CarregaColunasGrid(&g, "GridTitulos");
+    QCOMPARE(g.columnWidth(0), 35);
 }
 
 void TstGradeDados::maisSecoesQueColunas() {
