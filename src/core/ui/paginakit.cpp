@@ -4,11 +4,15 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/imagensgrade.h"
 #include "core/ui/urelatorio.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,6 +130,38 @@ QPushButton* KitPagina::botaoFiltro(const QString& nome, const QString& texto) {
     QPushButton* b = BotaoPagina(nome, texto, pagina_);
     item(b);
     return b;
+}
+
+void KitPagina::botoes(std::initializer_list<Botao> lista) {
+    for (const Botao& b : lista) {
+        QPushButton* w = botaoFiltro(b.nome, b.texto);
+        if (b.destino)
+            *b.destino = w;
+    }
+}
+
+QCheckBox* KitPagina::whatsApp(const QString& nome, const QString& texto) {
+    auto* c = new QCheckBox(texto, pagina_);
+    c->setObjectName(nome);
+    item(c);
+    return c;
+}
+
+QPushButton* KitPagina::botaoEditar(const QString& nome, const QString& texto) {
+    QPushButton* b = botaoFiltro(nome, texto);
+    b->setVisible(sessao().NomeUsuario == u"ADMIN");
+    return b;
+}
+
+KitPagina::TipoMoeda KitPagina::tipoMoeda(const QString& nomeTipo, const QString& nomeMoeda) {
+    TipoMoeda t;
+    if (!nomeTipo.isEmpty())
+        t.tipo = lista(nomeTipo, QStringLiteral("Tipo"),
+                       {QStringLiteral("Todos"), QStringLiteral("Credito"), QStringLiteral("Debito")});
+    if (!nomeMoeda.isEmpty())
+        t.moeda = lista(nomeMoeda, QStringLiteral("Moeda"),
+                        {QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
+    return t;
 }
 
 KitPagina::Localiza KitPagina::localiza(const QString& rotulo) {
@@ -284,6 +320,135 @@ QString FiltraLocaliza(MemDataSet& ds, const QString& campo, bool caixaData, con
         return {};
     ds.filtra(c, filtro);
     return filtro;
+}
+
+namespace {
+
+const QString Dinheiro = QStringLiteral("#,##0.00");
+const QString ValorAnalise = QStringLiteral(",#0.00");
+
+QHash<QString, ColunaGrade> catalogoColunas() {
+    using namespace ImagensGrade;
+    QHash<QString, ColunaGrade> c;
+    const auto poe = [&c](ColunaGrade col) { c.insert(col.campo, std::move(col)); };
+    // The posting's kind, currency, transfer and reversal, as pictures.
+    poe(ColunaGrade::icone(QStringLiteral("TIPO1"), tipo1()));
+    poe(ColunaGrade::icone(QStringLiteral("TIPO2"), tipo2()));
+    poe(ColunaGrade::icone(QStringLiteral("TRANSFERENCIA"), transferencia()));
+    poe(ColunaGrade::icone(QStringLiteral("ESTORNADO"), estornado(), QStringLiteral("?")));
+    // Dates, times, who and which row.
+    poe({QStringLiteral("DATA"), QStringLiteral("Data"), 80});
+    poe({QStringLiteral("DATADIGITACAO"), QStringLiteral("Data Dig."), 80});
+    poe({QStringLiteral("HORARIO"), QStringLiteral("Horário"), 70});
+    poe({QStringLiteral("HORA"), QStringLiteral("Horário"), 70});
+    poe({QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 90});
+    poe({QStringLiteral("IDCONTA"), QStringLiteral("ID"), 70});
+    // Texts and accounts.
+    poe({QStringLiteral("HISTORICO"), QStringLiteral("Histórico"), 240});
+    poe({QStringLiteral("LOOKHISTORICO"), QStringLiteral("Histórico"), 240});
+    poe({QStringLiteral("ORIGEM_CONTA"), QStringLiteral("Origem/Destino"), 200});
+    poe({QStringLiteral("LOOKTIPO4"), QStringLiteral("Caixa"), 70});
+    poe({QStringLiteral("LOOKOPERACAO"), QStringLiteral("OPE"), 50});
+    poe({QStringLiteral("CODIGO"), QStringLiteral("Código"), 60});
+    poe({QStringLiteral("CODPESSOA"), QStringLiteral("Código"), 70});
+    poe({QStringLiteral("NOME"), QStringLiteral("Nome"), 260});
+    poe({QStringLiteral("CLIENTE"), QStringLiteral("Cliente"), 150});
+    poe({QStringLiteral("GARIMPO"), QStringLiteral("Garimpo"), 120});
+    // Money.
+    for (const auto& [campo, titulo] : {std::pair{"CREDITO", "Crédito"}, {"CREDITOR", "Crédito"}, {"CREDITOS", "Crédito"},
+                                        {"DEBITO", "Débito"}, {"DEBITOR", "Débito"}, {"DEBITOS", "Débito"},
+                                        {"VALOR", "Valor"}})
+        poe({QString::fromLatin1(campo), QString::fromUtf8(titulo), 90, Dinheiro});
+    poe({QStringLiteral("SALDOREAL"), QStringLiteral("Saldo Real"), 120, Dinheiro});
+    poe({QStringLiteral("SALDOFINO"), QStringLiteral("Saldo Ouro"), 120, Dinheiro});
+    // Gold: weights, purity, price per thousandth, running subtotals.
+    poe({QStringLiteral("FINO"), QStringLiteral("Fino"), 80, Dinheiro});
+    poe({QStringLiteral("BRUTO"), QStringLiteral("Bruto"), 80, Dinheiro});
+    poe({QStringLiteral("MIL"), QStringLiteral("Mil"), 70, Dinheiro});
+    poe({QStringLiteral("TEOR"), QStringLiteral("Teor"), 60, Dinheiro});
+    for (const char* campo : {"SUBTOTALR", "SUBTOTAL", "SUBTOTALGERALR"})
+        poe({QString::fromLatin1(campo), QStringLiteral("Sub-Total Real"), 100, Dinheiro});
+    for (const char* campo : {"SUBTOTALO", "SUBTOTALF", "SUBTOTALGERALF"})
+        poe({QString::fromLatin1(campo), QStringLiteral("Sub-Total Fino"), 100, Dinheiro});
+    // The assays.
+    poe({QStringLiteral("PESOREAL"), QStringLiteral("P. Real"), 70, Dinheiro});
+    poe({QStringLiteral("PESOFINO"), QStringLiteral("Peso Fino"), 80});
+    poe({QStringLiteral("PRECOMIL"), QStringLiteral("Preço Mil"), 80, ValorAnalise});
+    poe({QStringLiteral("PRECOGRAMA"), QStringLiteral("Preço Grama"), 80, ValorAnalise});
+    poe({QStringLiteral("PRECOFINO"), QStringLiteral("Preço Fino"), 80, ValorAnalise});
+    poe({QStringLiteral("TOTALPAGO"), QStringLiteral("Total Pago"), 90, ValorAnalise});
+    poe({QStringLiteral("TOTALINFORMADO"), QStringLiteral("Informado"), 90, ValorAnalise});
+    return c;
+}
+
+// As Tab or Shift+Tab would from `w`.
+void moveFocoPagina(QWidget* w, bool adiante) {
+    QKeyEvent tab(QEvent::KeyPress, adiante ? Qt::Key_Tab : Qt::Key_Backtab,
+                  adiante ? Qt::NoModifier : Qt::ShiftModifier);
+    QCoreApplication::sendEvent(w, &tab);
+}
+
+class FiltroTeclasPadrao : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || !o->isWidgetType())
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (auto* b = qobject_cast<QPushButton*>(w)) {
+                b->click();
+                return true;
+            }
+            moveFocoPagina(w, true);
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape) {
+            moveFocoPagina(w, false);
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+ColunaGrade ColunaLancamento(const QString& campo) {
+    static const QHash<QString, ColunaGrade> catalogo = catalogoColunas();
+    return catalogo.value(campo, ColunaGrade(campo));
+}
+
+QList<ColunaGrade> ColunasLancamento(const QStringList& campos, const QHash<QString, QString>& titulos,
+                                     const QList<ColunaGrade>& proprias) {
+    QList<ColunaGrade> r;
+    r.reserve(campos.size());
+    for (const QString& campo : campos) {
+        ColunaGrade c = ColunaLancamento(campo);
+        for (const ColunaGrade& p : proprias)
+            if (p.campo == campo)
+                c = p;
+        if (const auto t = titulos.constFind(campo); t != titulos.cend())
+            c.titulo = *t;
+        r << c;
+    }
+    return r;
+}
+
+void TeclasPadrao(QWidget* pagina, std::initializer_list<QWidget*> campos) {
+    // One filter a page, found again by its name.
+    const QString nome = QStringLiteral("teclasPadraoPagina");
+    QObject* filtro = pagina->findChild<QObject*>(nome, Qt::FindDirectChildrenOnly);
+    if (!filtro) {
+        filtro = new FiltroTeclasPadrao(pagina);
+        filtro->setObjectName(nome);
+    }
+    for (QWidget* w : campos)
+        w->installEventFilter(filtro);
 }
 
 void OrdemTab(std::initializer_list<QWidget*> campos) {

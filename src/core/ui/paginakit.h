@@ -6,9 +6,10 @@
 //   KitPagina kit(this);                       // scroll area + content; `this` stays the page
 //   datacaixa = kit.data("datacaixa", "Data Inicial:");
 //   caixa = kit.localiza();                    // "Localizar:" text / date box
-//   bPesquisar = kit.botaoFiltro("bPesquisar", "Pesquisar");
+//   kit.botoes({{&bPesquisar, "bPesquisar", "Pesquisar"}, {&bSair, "bSair", "Sair"}});
 //   kit.fechaFiltros();
 //   Grid = kit.grade("Grid");
+//   Grid->defineDados(&ds, ColunasLancamento({"DATA", "HISTORICO", "VALOR"}));
 //   eTotal = kit.total("eTotal");              // wide enough for the widest amount
 //   kit.focoInicial(datacaixa);                // the page's focus proxy
 //   ...
@@ -20,11 +21,13 @@
 
 #include "core/report/reportengine.h"
 #include "core/report/reportmemdataset.h"
+#include "core/ui/modelotabela.h"
 
 #include <memory>
 #include <vector>
 
 #include <QCloseEvent>
+#include <QHash>
 #include <QShowEvent>
 #include <QList>
 #include <QPair>
@@ -37,6 +40,7 @@
 class EditData;
 class EditMaiusculo;
 class QBoxLayout;
+class QCheckBox;
 class QComboBox;
 class QObject;
 class QGridLayout;
@@ -142,6 +146,26 @@ public:
     EditData* data(const QString& nome, const QString& rotulo);
     // A page button in the field row.
     QPushButton* botaoFiltro(const QString& nome, const QString& texto);
+    // The page's button row, in order, each button handed to its member:
+    //   kit.botoes({{&bPesquisar, "bPesquisar", "Pesquisar"}, {&bSair, "bSair", "Sair"}});
+    struct Botao {
+        QPushButton** destino = nullptr;
+        QString nome;
+        QString texto;
+    };
+    void botoes(std::initializer_list<Botao> lista);
+    // The report options of the row: "Enviar WhatsApp?" (the report goes out as a PDF by WhatsApp)
+    // and the layout editor's button, shown to ADMIN only.
+    QCheckBox* whatsApp(const QString& nome, const QString& texto = QStringLiteral("Enviar WhatsApp?"));
+    QPushButton* botaoEditar(const QString& nome, const QString& texto = QStringLiteral("Editar Layout"));
+    // The "Tipo" (Todos, Credito, Debito) and "Moeda" (Todos, Real, Ouro) lists of the posting
+    // searches; an empty name leaves that list out.
+    struct TipoMoeda {
+        QComboBox* tipo = nullptr;
+        QComboBox* moeda = nullptr;
+    };
+    TipoMoeda tipoMoeda(const QString& nomeTipo = QStringLiteral("cbTipo"),
+                        const QString& nomeMoeda = QStringLiteral("cbMoeda"));
     // The "Localizar:" box: upper-case text, or a date while the sort column is a date.
     struct Localiza {
         QStackedWidget* caixa = nullptr;
@@ -217,6 +241,21 @@ void AjustaLocaliza(QStackedWidget* caixa, const MemDataSet& ds, const QString& 
 // only once it holds a whole date): the rows are first unfiltered. Returns the filter applied ("" none).
 QString FiltraLocaliza(MemDataSet& ds, const QString& campo, bool caixaData, const QString& texto,
                        const QString& data);
+
+// ---- The columns of the posting grids, decided once: each usual field of the ledger and of the
+// assays has one caption, width, format (and icons) here. A page lists its fields in order;
+// `titulos` renames a field's column where the page calls it otherwise, and `proprias` replaces a
+// field's whole entry (or adds a field the catalogue does not know). A field known nowhere shows
+// under its own name.
+ColunaGrade ColunaLancamento(const QString& campo);
+QList<ColunaGrade> ColunasLancamento(const QStringList& campos, const QHash<QString, QString>& titulos = {},
+                                     const QList<ColunaGrade>& proprias = {});
+
+// ---- The keys of a page's filter bar and button row, decided once: Enter on a button runs it (as
+// a click), Enter on any other control moves to the next one, Esc moves back to the previous one.
+// Install it before the page's own filter (FiltraTeclas): the page's filter runs first and keeps
+// its special cases (a code looked up, the first field closing the page) by answering true.
+void TeclasPadrao(QWidget* pagina, std::initializer_list<QWidget*> campos);
 
 // The Tab order of `campos`, in the order given.
 void OrdemTab(std::initializer_list<QWidget*> campos);
