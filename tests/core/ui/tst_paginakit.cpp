@@ -1,12 +1,15 @@
 // The page kit: the page's focus on open, the date check before a search, a page that never asks
 // the main window for more than the screen, and totals and date boxes wide enough for their values.
 
+#include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/paginakit.h"
 #include "support/scriptedmensagens.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +75,43 @@ protected:
     void FormClose() override { ++fechamentos; }
 };
 
+// A page with the default keys and one special case of its own: Enter on the code box looks it
+// up (counted) and stays there.
+struct PaginaTeclas : QWidget {
+    QLineEdit* codigo = nullptr;
+    QLineEdit* nome = nullptr;
+    QPushButton* pesquisar = nullptr;
+    QPushButton* sair = nullptr;
+    int buscas = 0;
+    int consultas = 0;
+
+    PaginaTeclas() {
+        KitPagina kit(this);
+        codigo = new QLineEdit(this);
+        nome = new QLineEdit(this);
+        kit.item(codigo);
+        kit.item(nome);
+        kit.botoes({{&pesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
+                    {&sair, QStringLiteral("bSair"), QStringLiteral("Sair")}});
+        kit.fechaFiltros();
+        connect(pesquisar, &QPushButton::clicked, this, [this] { ++buscas; });
+        TeclasPadrao(this, {codigo, nome, pesquisar, sair});
+        FiltraTeclas(this, {codigo});
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == codigo && e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                ++consultas;
+                return true;
+            }
+        }
+        return QWidget::eventFilter(o, e);
+    }
+};
+
 } // namespace
 
 class TstPaginaKit : public QObject {
@@ -84,6 +124,11 @@ private slots:
     void paginaNaoAumentaJanela();
     void larguras();
     void rodapeDaGradeMostraOTotal();
+    void colunasDoCatalogo();
+    void linhaDeBotoes();
+    void editarSoParaAdmin_data();
+    void editarSoParaAdmin();
+    void teclasPadrao();
 };
 
 void TstPaginaKit::focoAoAbrir() {
@@ -225,6 +270,109 @@ void TstPaginaKit::rodapeDaGradeMostraOTotal() {
     QFont negrito = g.font();
     negrito.setBold(true);
     QVERIFY(g.columnWidth(0) >= QFontMetrics(negrito).horizontalAdvance(QStringLiteral("5.171.799,84")));
+}
+
+void TstPaginaKit::colunasDoCatalogo() {
+    // The page lists its fields; renames and its own entries win over the catalogue, in its order.
+    const QList<ColunaGrade> c = ColunasLancamento(
+        {QStringLiteral("TIPO1"), QStringLiteral("DATA"), QStringLiteral("CREDITO"), QStringLiteral("TEOR"),
+         QStringLiteral("ESTORNADO"), QStringLiteral("CAMPO_NOVO"), QStringLiteral("IDCONTA")},
+        {{QStringLiteral("IDCONTA"), QStringLiteral("Id.Lanc")}, {QStringLiteral("TEOR"), QStringLiteral("Teor %")}},
+        {{QStringLiteral("TEOR"), QStringLiteral("Teor"), 60, QStringLiteral(",0.000")},
+         {QStringLiteral("CAMPO_NOVO"), QStringLiteral("Novo"), 33}});
+    QCOMPARE(c.size(), 7);
+    QStringList campos;
+    for (const ColunaGrade& col : c)
+        campos << col.campo;
+    QCOMPARE(campos, (QStringList{"TIPO1", "DATA", "CREDITO", "TEOR", "ESTORNADO", "CAMPO_NOVO", "IDCONTA"}));
+    QVERIFY(!c[0].icones.isEmpty());
+    QCOMPARE(c[0].titulo, QStringLiteral(" "));
+    QCOMPARE(c[1].titulo, QStringLiteral("Data"));
+    QCOMPARE(c[1].largura, 80);
+    QCOMPARE(c[2].titulo, QStringLiteral("Crédito"));
+    QCOMPARE(c[2].largura, 90);
+    QCOMPARE(c[2].mascara, QStringLiteral("#,##0.00"));
+    // Its own entry, then renamed.
+    QCOMPARE(c[3].mascara, QStringLiteral(",0.000"));
+    QCOMPARE(c[3].titulo, QStringLiteral("Teor %"));
+    QCOMPARE(c[4].titulo, QStringLiteral("?"));
+    QVERIFY(!c[4].icones.isEmpty());
+    QCOMPARE(c[5].titulo, QStringLiteral("Novo"));
+    QCOMPARE(c[5].largura, 33);
+    QCOMPARE(c[6].titulo, QStringLiteral("Id.Lanc"));
+    QCOMPARE(c[6].largura, 70);
+    // A field known nowhere shows under its own name.
+    const ColunaGrade desconhecida = ColunaLancamento(QStringLiteral("XYZ"));
+    QCOMPARE(desconhecida.campo, QStringLiteral("XYZ"));
+    QVERIFY(desconhecida.titulo.isEmpty());
+}
+
+void TstPaginaKit::linhaDeBotoes() {
+    QWidget janela;
+    QPushButton* a = nullptr;
+    QPushButton* b = nullptr;
+    KitPagina kit(&janela);
+    kit.botoes({{&a, QStringLiteral("bPesquisar"), QStringLiteral("&Pesquisar")},
+                {&b, QStringLiteral("bSair"), QStringLiteral("Sair")}});
+    QCheckBox* w = kit.whatsApp(QStringLiteral("chkWhatsApp"));
+    kit.fechaFiltros();
+    janela.resize(800, 300);
+    janela.show();
+    QVERIFY(a && b && a != b);
+    QCOMPARE(a->objectName(), QStringLiteral("bPesquisar"));
+    QCOMPARE(a->text(), QStringLiteral("&Pesquisar"));
+    QCOMPARE(b->objectName(), QStringLiteral("bSair"));
+    QCOMPARE(w->text(), QStringLiteral("Enviar WhatsApp?"));
+    // In the order given, in the field row; Enter belongs to the focused field, never a default.
+    QTRY_VERIFY(a->mapTo(&janela, QPoint()).x() < b->mapTo(&janela, QPoint()).x());
+    QVERIFY(b->mapTo(&janela, QPoint()).x() < w->mapTo(&janela, QPoint()).x());
+    QVERIFY(!a->autoDefault() && !b->autoDefault());
+}
+
+void TstPaginaKit::editarSoParaAdmin_data() {
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<bool>("visivel");
+    QTest::newRow("ADMIN") << "ADMIN" << true;
+    QTest::newRow("caixa") << "MARIA" << false;
+}
+
+void TstPaginaKit::editarSoParaAdmin() {
+    QFETCH(QString, usuario);
+    QFETCH(bool, visivel);
+    const QString antes = sessao().NomeUsuario;
+    sessao().NomeUsuario = usuario;
+    QWidget janela;
+    KitPagina kit(&janela);
+    QPushButton* editar = kit.botaoEditar(QStringLiteral("beditar"));
+    sessao().NomeUsuario = antes;
+    QCOMPARE(editar->objectName(), QStringLiteral("beditar"));
+    QCOMPARE(editar->text(), QStringLiteral("Editar Layout"));
+    QCOMPARE(editar->isVisibleTo(&janela), visivel);
+}
+
+void TstPaginaKit::teclasPadrao() {
+    PaginaTeclas p;
+    p.show();
+    QVERIFY(QTest::qWaitForWindowActive(&p));
+    // The page's own case runs first: Enter on the code looks it up and stays.
+    p.codigo->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), p.codigo);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(p.consultas, 1);
+    QCOMPARE(QApplication::focusWidget(), p.codigo);
+    // Elsewhere Enter walks forward, Enter on a button runs it, Esc walks back.
+    p.nome->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), p.nome);
+    QTest::keyClicks(QApplication::focusWidget(), "abc");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    QCOMPARE(QApplication::focusWidget(), p.pesquisar);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(p.buscas, 1);
+    QCOMPARE(QApplication::focusWidget(), p.pesquisar);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), p.nome);
+    QCOMPARE(p.nome->text(), QStringLiteral("abc"));
+    QCOMPARE(p.consultas, 1);
 }
 
 QTEST_MAIN(TstPaginaKit)
