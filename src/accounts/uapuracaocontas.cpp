@@ -32,8 +32,8 @@ bool ImprimeApuracaoContas(const MemDataSet& linhas, const QDate& inicio, const 
     RelatorioPagina rel;
     rel.dados(QStringLiteral("sqlconta"), linhas)
         .variaveis({{QStringLiteral("NomeRel"), QStringLiteral("Apuração de Contas")},
-                    {QStringLiteral("DataIni"), inicio.isValid() ? ptbr::formataData(inicio) : QString()},
-                    {QStringLiteral("DataFin"), fim.isValid() ? ptbr::formataData(fim) : QString()}});
+                    {QStringLiteral("DataIni"), ptbr::formataData(inicio)},
+                    {QStringLiteral("DataFin"), ptbr::formataData(fim)}});
     const QString layout = QStringLiteral("apuracaodecontas.lrf");
     if (!arquivoPdf.isEmpty())
         return rel.imprime(layout, false, arquivoPdf, true);
@@ -53,16 +53,14 @@ TFapuracaocontas::TFapuracaocontas(QWidget* parent) : QWidget(parent) {
     chsaldozero = new QCheckBox(QStringLiteral("Somente saldo diferente de 0 ?"), this);
     chsaldozero->setObjectName(QStringLiteral("chsaldozero"));
     kit.item(chsaldozero);
-    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
-    Button1 = kit.botaoFiltro(QStringLiteral("Button1"), QStringLiteral("Extrato"));
-    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
+                {&Button1, QStringLiteral("Button1"), QStringLiteral("Extrato")},
+                {&bSair, QStringLiteral("bSair"), QStringLiteral("Sair")}});
     kit.fechaFiltros();
 
     DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
-    DBGrid1->defineDados(&sqlconta, {{"CODPESSOA", "Código", 70},
-                                     {"NOME", "Nome", 320},
-                                     {"SALDOREAL", "Saldor Real", 120, "#,##0.00"},
-                                     {"SALDOFINO", "Saldo Ouro", 120, "#,##0.00"}});
+    DBGrid1->defineDados(&sqlconta, ColunasLancamento({"CODPESSOA", "NOME", "SALDOREAL", "SALDOFINO"},
+                                                      {{"SALDOREAL", "Saldor Real"}}, {{"NOME", "Nome", 320}}));
     DBGrid1->defineOrdenador([this](const QString& campo, const QString& direcao) {
         Protegido([&] { DBGrid1TitleClick(campo, direcao); });
     });

@@ -70,9 +70,9 @@ bool ImprimeExtratoCaixaOuro(const MemDataSet& linhas, const TotaisExtrato& tota
         if (ValorVariavelRelatorio(n, v))
             return v;
         if (eh("DataIniLanc"))
-            return inicio.isValid() ? ptbr::formataData(inicio) : QString();
+            return ptbr::formataData(inicio);
         if (eh("DataFinlanc"))
-            return fim.isValid() ? ptbr::formataData(fim) : QString();
+            return ptbr::formataData(fim);
         if (auto saldo = VariavelSaldoExtrato(n, totais, &SaldoExtrato::bruto, QStringLiteral("O")))
             return saldo;
         if (auto saldo = VariavelSaldoExtrato(n, totais, &SaldoExtrato::fino, QStringLiteral("F")))
@@ -109,34 +109,21 @@ void TFpesqcaixaouro::montaTela() {
     eFIno->setObjectName(QStringLiteral("eFIno"));
     kit.campo(QStringLiteral("Fino"), eFIno);
     cbModelo = kit.lista(QStringLiteral("cbModelo"), QStringLiteral("Modelo:"), {QStringLiteral("Fino"), QStringLiteral("Bruto")});
-    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
-    bImprimir = kit.botaoFiltro(QStringLiteral("bImprimir"), QStringLiteral("Imprimir"));
-    bConfAnalize = kit.botaoFiltro(QStringLiteral("bConfAnalize"), QStringLiteral("Conf. Análize"));
-    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
+                {&bImprimir, QStringLiteral("bImprimir"), QStringLiteral("Imprimir")},
+                {&bConfAnalize, QStringLiteral("bConfAnalize"), QStringLiteral("Conf. Análize")},
+                {&bSair, QStringLiteral("bSair"), QStringLiteral("Sair")}});
     kit.fechaFiltros();
 
     DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
-    const QList<ColunaGrade> colunas{
-        ColunaGrade::icone("TIPO1", ImagensGrade::tipo1()),
-        {"DATA", "Data", 80},
-        {"CODIGO", "Origem|Cod.", 60},
-        {"NOME", "Origem|Conta", 180},
-        {"HISTORICO", "Histórico", 240},
-        {"BRUTO", "Bruto", 80, "#,##0.00"},
-        {"TEOR", "Teor", 60, "#,##0.00"},
-        {"FINO", "Fino", 80, "#,##0.00"},
-        {"SUBTOTALGERALF", "Subtotal", 90, "#,##0.00"},
-        {"CODDESTCONTA", "Destino|Cod.", 60},
-        {"NOMEDESTCONTA", "Destino|Conta", 180},
-        {"USUARIO", "Usuário", 90},
-        {"IDCONTA", "ID.", 70},
-        {"DATADIGITACAO", "Data Dig.", 80},
-        {"HORARIO", "Horário", 70},
-    };
-    DBGrid1->defineDados(&sqlconta, colunas);
-    QStringList campos;
-    for (const ColunaGrade& cg : colunas)
-        campos << cg.campo;
+    const QStringList campos{"TIPO1", "DATA", "CODIGO", "NOME", "HISTORICO", "BRUTO", "TEOR", "FINO",
+                             "SUBTOTALGERALF", "CODDESTCONTA", "NOMEDESTCONTA", "USUARIO", "IDCONTA",
+                             "DATADIGITACAO", "HORARIO"};
+    DBGrid1->defineDados(&sqlconta, ColunasLancamento(campos, {{"CODIGO", "Origem|Cod."}, {"IDCONTA", "ID."}},
+                                                      {{"NOME", "Origem|Conta", 180},
+                                                       {"SUBTOTALGERALF", "Subtotal", 90, "#,##0.00"},
+                                                       {"CODDESTCONTA", "Destino|Cod.", 60},
+                                                       {"NOMEDESTCONTA", "Destino|Conta", 180}}));
     // The running subtotal follows the search's order: the titles do not re-sort the rows.
     DBGrid1->ignoraOrdenacao(campos);
     DBGrid1->modelo()->defineCorMarcadas(QColor(0x00, 0xE1, 0x05));
@@ -168,6 +155,7 @@ void TFpesqcaixaouro::montaTela() {
     connect(bImprimir, &QPushButton::clicked, this, Protege([this] { Imprimir(); }));
     connect(bConfAnalize, &QPushButton::clicked, this, Protege([this] { ConfAnalize(); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
+    TeclasPadrao(this, {dtinicio, dtfinal, eBruto, eFIno, cbModelo, bPesquisar, bImprimir, bConfAnalize, bSair});
     FiltraTeclas(this, {dtinicio, dtfinal, eBruto, eFIno, cbModelo, bPesquisar, bImprimir, bConfAnalize, bSair});
     OrdemTab({dtinicio, dtfinal, eBruto, eFIno, cbModelo, bPesquisar, bImprimir, bConfAnalize, bSair, DBGrid1});
     kit.focoInicial(dtinicio);
@@ -254,37 +242,21 @@ bool TFpesqcaixaouro::eventFilter(QObject* o, QEvent* e) {
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    if (o == DBGrid1) {
-        if (k->key() == Qt::Key_Space) {
-            const int l = DBGrid1->linhaAtual();
-            if (l >= 0)
-                Marca(!sqlconta.marcada(l));
-            return true;
-        }
-        return QWidget::eventFilter(o, e);
-    }
-    if (enter) {
-        if (o == bPesquisar)
-            Protegido([this] { BuscaConta(); });
-        else if (o == bImprimir)
-            Protegido([this] { Imprimir(); });
-        else if (o == bConfAnalize)
-            Protegido([this] { ConfAnalize(); });
-        else if (o == bSair)
-            close();
-        else
-            focusNextChild();
+    if (o == DBGrid1 && k->key() == Qt::Key_Space) {
+        const int l = DBGrid1->linhaAtual();
+        if (l >= 0)
+            Marca(!sqlconta.marcada(l));
         return true;
     }
     if (k->key() == Qt::Key_Escape) {
-        if (o == bPesquisar || o == bImprimir)
+        if (o == bPesquisar || o == bImprimir) {
             eFIno->setFocus();
-        else if (o == dtinicio)
+            return true;
+        }
+        if (o == dtinicio) {
             close();
-        else
-            focusPreviousChild();
-        return true;
+            return true;
+        }
     }
     return QWidget::eventFilter(o, e);
 }
