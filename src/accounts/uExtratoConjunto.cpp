@@ -1,6 +1,6 @@
 #include "accounts/uExtratoConjunto.h"
 
-#include "accounts/opcoespagina.h"
+#include "accounts/paginasrelatorio.h"
 #include "accounts/uextratoconta.h"
 #include "core/formato.h"
 #include "core/mensagens.h"

@@ -1,5 +1,6 @@
 #include "accounts/uapuracaocontas.h"
 
+#include "accounts/paginasrelatorio.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
 #include "core/relatorios.h"
@@ -93,14 +94,9 @@ void TFapuracaocontas::BuscaConta() {
     QList<QPair<QString, db::Value>> params;
     RegistraSQL(QStringLiteral("ApuracaoContas"), ApuracaoContas::Sql(f, params).split(u'\n'));
     DM().NaTransacao([&](db::Transaction& t) { totais_ = ApuracaoContas::Busca(t, sqlconta, f); });
-    const QString fino = QStringLiteral("KG ,0.00;-KG ,0.00");
-    const QString real = QStringLiteral(" ,0.00");
-    debitoreal->setText(ptbr::formataMascara(totais_.debitoReal, real));
-    creditoreal->setText(ptbr::formataMascara(totais_.creditoReal, real));
-    saldoreal->setText(ptbr::formataMascara(totais_.saldoReal, real));
-    debitomil->setText(ptbr::formataMascara(totais_.debitoFino, fino));
-    creditomil->setText(ptbr::formataMascara(totais_.creditoFino, fino));
-    saldomil->setText(ptbr::formataMascara(totais_.saldoFino, fino));
+    const TotaisApuracao& t = totais_;
+    MostraValores({debitoreal, creditoreal, saldoreal}, {t.debitoReal, t.creditoReal, t.saldoReal}, MascaraTotalReal);
+    MostraValores({debitomil, creditomil, saldomil}, {t.debitoFino, t.creditoFino, t.saldoFino}, MascaraTotalFino);
 }
 
 void TFapuracaocontas::DBGrid1TitleClick(const QString& campo, const QString& direcao) {

@@ -1,6 +1,6 @@
 #include "accounts/ucontaclientes.h"
 
-#include "accounts/opcoespagina.h"
+#include "accounts/paginasrelatorio.h"
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -28,12 +28,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString MascaraTotal = QStringLiteral(" ,0.00");
-
-} // namespace
 
 bool ImprimeExtratoGeralClientes(const MemDataSet& linhas, const TotaisSaldoClientes& t,
                                  const OpcoesExtratoGeralClientes& o,
@@ -144,17 +138,12 @@ void TFcontaclientes::BuscaConta() {
 }
 
 void TFcontaclientes::mostraTotais() {
-    const auto mostra = [](QLineEdit* e, const Decimal& v) { e->setText(ptbr::formataMascara(v, MascaraTotal)); };
-    mostra(debitoreal, totais_.debitoReal);
-    mostra(creditoreal, totais_.creditoReal);
-    mostra(saldoreal, totais_.saldoReal);
-    mostra(debitomil, totais_.debitoFino);
-    mostra(creditomil, totais_.creditoFino);
-    mostra(saldomil, totais_.saldoFino);
-    mostra(eclientecreditor, totais_.clienteCreditoReal);
-    mostra(eclientecreditof, totais_.clienteCreditoFino);
-    mostra(eclientedebitor, totais_.clienteDebitoReal);
-    mostra(eclientedebitof, totais_.clienteDebitoFino);
+    const TotaisSaldoClientes& t = totais_;
+    MostraValores({debitoreal, creditoreal, saldoreal, debitomil, creditomil, saldomil, eclientecreditor,
+                   eclientecreditof, eclientedebitor, eclientedebitof},
+                  {t.debitoReal, t.creditoReal, t.saldoReal, t.debitoFino, t.creditoFino, t.saldoFino,
+                   t.clienteCreditoReal, t.clienteCreditoFino, t.clienteDebitoReal, t.clienteDebitoFino},
+                  MascaraTotalReal);
 }
 
 void TFcontaclientes::Localizar() {

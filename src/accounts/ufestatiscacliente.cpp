@@ -1,6 +1,6 @@
 #include "accounts/ufestatiscacliente.h"
 
-#include "accounts/opcoespagina.h"
+#include "accounts/paginasrelatorio.h"
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -36,8 +36,6 @@
 namespace {
 
 const QString Secao = QStringLiteral("Estatistica1");
-const QString MascaraReal = QStringLiteral(" ,0.00");
-const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 
 } // namespace
 
@@ -177,17 +175,11 @@ void TFESTATISCACLIENTE::calculaDiasPeriodo() {
 }
 
 void TFESTATISCACLIENTE::mostraResultado() {
-    const auto m = [](QLineEdit* e, const Decimal& v, const QString& mascara) {
-        e->setText(ptbr::formataMascara(v, mascara));
-    };
-    m(esaldoantreal, resultado_.saldoAnteriorReal, MascaraReal);
-    m(esaldoantfino, resultado_.saldoAnteriorFino, MascaraFino);
-    m(subtotalantr, resultado_.acumuladoReal, MascaraReal);
-    m(subtotalantf, resultado_.acumuladoFino, MascaraFino);
-    m(medianegativar, resultado_.mediaReal, MascaraReal);
-    m(medianegativaf, resultado_.mediaFino, MascaraFino);
-    m(jurosr, resultado_.jurosReal, MascaraReal);
-    m(jurosf, resultado_.jurosFino, MascaraFino);
+    const ResultadoEstatistica& r = resultado_;
+    MostraValores({esaldoantreal, subtotalantr, medianegativar, jurosr},
+                  {r.saldoAnteriorReal, r.acumuladoReal, r.mediaReal, r.jurosReal}, MascaraTotalReal);
+    MostraValores({esaldoantfino, subtotalantf, medianegativaf, jurosf},
+                  {r.saldoAnteriorFino, r.acumuladoFino, r.mediaFino, r.jurosFino}, MascaraTotalFino);
     diasdevedor->setText(QStringLiteral("Dias ") + QString::number(resultado_.diasDevedor));
 }
 

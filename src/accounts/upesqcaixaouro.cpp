@@ -1,6 +1,7 @@
 #include "accounts/upesqcaixaouro.h"
 
 #include "accounts/acoeslancamento.h"
+#include "accounts/paginasrelatorio.h"
 #include "core/abretela.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -33,7 +34,6 @@ namespace {
 
 const QString Secao = QStringLiteral("PesqCaixaOuro");
 const QString ArquivoGrade = QStringLiteral("GridPesqCaixaOuro.ini");
-const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 const QString MascaraBruto = QStringLiteral("#,##0.00");
 
 QString texto(const MemDataSet& ds, int linha, const char* campo) {
@@ -187,7 +187,7 @@ void TFpesqcaixaouro::BuscaConta() {
 
 void TFpesqcaixaouro::mostraTotais() {
     MostraSaldosExtrato(totais_, &SaldoExtrato::bruto, MascaraBruto, eSaldoAnteriorB, eDebitosB, eCreditosB, eSaldoB);
-    MostraSaldosExtrato(totais_, &SaldoExtrato::fino, MascaraFino, eSaldoAnteriorF, eDebitosF, eCreditosF, eSaldoF);
+    MostraSaldosExtrato(totais_, &SaldoExtrato::fino, MascaraTotalFino, eSaldoAnteriorF, eDebitosF, eCreditosF, eSaldoF);
 }
 
 void TFpesqcaixaouro::Deletaconta() {

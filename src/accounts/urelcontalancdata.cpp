@@ -1,6 +1,6 @@
 #include "accounts/urelcontalancdata.h"
 
-#include "accounts/opcoespagina.h"
+#include "accounts/paginasrelatorio.h"
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/mensagens.h"

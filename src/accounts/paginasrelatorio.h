@@ -1,7 +1,10 @@
 #pragma once
-// What the account report pages (joint statement, client statistics, client balances, postings by
-// date) build alike: a group of exclusive options in the filter bar, and the PDF a report goes to
-// when it is exported or sent by WhatsApp.
+// What the account report pages (joint statement, client statistics, client balances, expense
+// accounts, postings by date) do alike: a group of exclusive options in the filter bar, the footer
+// totals in money and in fine gold, and the PDF a report goes to when it is exported or sent by
+// WhatsApp.
+
+#include "core/decimal.h"
 
 #include <QString>
 
@@ -9,7 +12,16 @@
 
 class KitPagina;
 class QGroupBox;
+class QLineEdit;
 class QRadioButton;
+
+// The footers' masks: money without the currency sign, fine gold in kilos.
+inline const QString MascaraTotalReal = QStringLiteral(" ,0.00");
+inline const QString MascaraTotalFino = QStringLiteral("KG ,0.00;-KG ,0.00");
+
+// Each box of `caixas` shows the amount of `valores` in the same place, through `mascara`.
+void MostraValores(std::initializer_list<QLineEdit*> caixas, std::initializer_list<Decimal> valores,
+                   const QString& mascara);
 
 // One option of GrupoOpcoes, handed to its member.
 struct OpcaoPagina {

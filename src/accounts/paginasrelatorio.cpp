@@ -1,11 +1,13 @@
-#include "accounts/opcoespagina.h"
+#include "accounts/paginasrelatorio.h"
 
+#include "core/formato.h"
 #include "core/relatorios.h"
 #include "core/ufuncoes.h"
 #include "core/ui/paginakit.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QRadioButton>
 
 QGroupBox* GrupoOpcoes(KitPagina& kit, const QString& nome, const QString& titulo,
@@ -28,4 +30,12 @@ QString PdfDoRelatorio(const QString& nome, bool gera, bool editar, const QStrin
     if (!arquivoPdf.isEmpty() || !gera || editar)
         return arquivoPdf;
     return NomeArquivoPDF(sessao().PastaPDF + u'/' + nome);
+}
+
+void MostraValores(std::initializer_list<QLineEdit*> caixas, std::initializer_list<Decimal> valores,
+                   const QString& mascara) {
+    Q_ASSERT(caixas.size() == valores.size());
+    const Decimal* v = valores.begin();
+    for (QLineEdit* c : caixas)
+        c->setText(ptbr::formataMascara(*v++, mascara));
 }
