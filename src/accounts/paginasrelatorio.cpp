@@ -3,6 +3,7 @@
 #include "core/formato.h"
 #include "core/relatorios.h"
 #include "core/ufuncoes.h"
+#include "core/ui/campos.h"
 #include "core/ui/paginakit.h"
 
 #include <QGroupBox>
@@ -38,4 +39,16 @@ void MostraValores(std::initializer_list<QLineEdit*> caixas, std::initializer_li
     const Decimal* v = valores.begin();
     for (QLineEdit* c : caixas)
         c->setText(ptbr::formataMascara(*v++, mascara));
+}
+
+void RestauraDatas(const QString& secao, std::initializer_list<EditData*> datas) {
+    const QString arquivo = sessao().ArquivoIniUsuario;
+    for (EditData* d : datas)
+        d->defineData(LeIniData(secao, arquivo, d->objectName()));
+}
+
+void GravaDatas(const QString& secao, std::initializer_list<EditData*> datas) {
+    const QString arquivo = sessao().ArquivoIniUsuario;
+    for (EditData* d : datas)
+        GravaIniData(secao, arquivo, d->objectName(), d->data());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What the account report pages (joint statement, client statistics, client balances, expense
-// accounts, postings by date) do alike: a group of exclusive options in the filter bar, the footer
-// totals in money and in fine gold, and the PDF a report goes to when it is exported or sent by
-// WhatsApp.
+// accounts, postings by date, gold cash book) do alike: a group of exclusive options in the filter
+// bar, the dates kept between sessions, the footer totals in money and in fine gold, and the PDF a
+// report goes to when it is exported or sent by WhatsApp.
 
 #include "core/decimal.h"
 
@@ -10,10 +10,16 @@
 
 #include <initializer_list>
 
+class EditData;
 class KitPagina;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
+
+// The page's date boxes kept in the user's INI file, each under its object name in `secao`; a date
+// never saved reads as today.
+void RestauraDatas(const QString& secao, std::initializer_list<EditData*> datas);
+void GravaDatas(const QString& secao, std::initializer_list<EditData*> datas);
 
 // The footers' masks: money without the currency sign, fine gold in kilos.
 inline const QString MascaraTotalReal = QStringLiteral(" ,0.00");

@@ -145,16 +145,14 @@ TFExtratoConjunto::~TFExtratoConjunto() {
 }
 
 void TFExtratoConjunto::FormShow() {
-    edtDataIni->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataIni")));
-    edtDataFin->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataFin")));
+    RestauraDatas(Secao, {edtDataIni, edtDataFin});
     ecod->setFocus();
 }
 
 void TFExtratoConjunto::FormClose() {
     if (!foiMostrada())
         return;
-    GravaIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataIni"), edtDataIni->data());
-    GravaIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataFin"), edtDataFin->data());
+    GravaDatas(Secao, {edtDataIni, edtDataFin});
 }
 
 void TFExtratoConjunto::limpaConta() {

@@ -139,10 +139,8 @@ TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : PaginaFechavel(parent)
     painel("pn2", "pb2", "lpb2", pn2, pb2, lpb2);
     rodapeTela->setColumnStretch(6, 1);
 
-    const QString ini = sessao().ArquivoIniUsuario;
-    dtinicio->defineData(LeIniData(Secao, ini, QStringLiteral("dtinicio")));
-    dtfinal->defineData(LeIniData(Secao, ini, QStringLiteral("dtfinal")));
-    taxamenssal->defineValor(LeIniReal(Secao, ini, QStringLiteral("taxamenssal")));
+    RestauraDatas(Secao, {dtinicio, dtfinal});
+    taxamenssal->defineValor(LeIniReal(Secao, sessao().ArquivoIniUsuario, QStringLiteral("taxamenssal")));
     calculaDiasPeriodo();
     mostraResultado();
 
@@ -160,10 +158,8 @@ TFESTATISCACLIENTE::~TFESTATISCACLIENTE() {
 }
 
 void TFESTATISCACLIENTE::FormClose() {
-    const QString ini = sessao().ArquivoIniUsuario;
-    GravaIniData(Secao, ini, QStringLiteral("dtinicio"), dtinicio->data());
-    GravaIniData(Secao, ini, QStringLiteral("dtfinal"), dtfinal->data());
-    GravaIniReal(Secao, ini, QStringLiteral("taxamenssal"), taxamenssal->valor());
+    GravaDatas(Secao, {dtinicio, dtfinal});
+    GravaIniReal(Secao, sessao().ArquivoIniUsuario, QStringLiteral("taxamenssal"), taxamenssal->valor());
 }
 
 void TFESTATISCACLIENTE::calculaDiasPeriodo() {

@@ -162,9 +162,7 @@ void TFpesqcaixaouro::montaTela() {
 }
 
 void TFpesqcaixaouro::FormShow() {
-    const QString ini = sessao().ArquivoIniUsuario;
-    dtinicio->defineData(LeIniData(Secao, ini, QStringLiteral("dtinicio")));
-    dtfinal->defineData(LeIniData(Secao, ini, QStringLiteral("dtfinal")));
+    RestauraDatas(Secao, {dtinicio, dtfinal});
     Protegido([this] { CarregaColunasGrid(DBGrid1, ArquivoGrade); });
     dtinicio->setFocus();
 }
@@ -262,9 +260,7 @@ bool TFpesqcaixaouro::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TFpesqcaixaouro::FormClose() {
-    const QString ini = sessao().ArquivoIniUsuario;
-    GravaIniData(Secao, ini, QStringLiteral("dtinicio"), dtinicio->data());
-    GravaIniData(Secao, ini, QStringLiteral("dtfinal"), dtfinal->data());
+    GravaDatas(Secao, {dtinicio, dtfinal});
     try {
         SalvaColunasGrid(DBGrid1, ArquivoGrade);
     } catch (const std::exception& e) {
