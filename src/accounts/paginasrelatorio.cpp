@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-QGroupBox* GrupoOpcoes(KitPagina& kit, const QString& nome, const QString& titulo,
+QGroupBox* EscolhaPagina(KitPagina& kit, const QString& nome, const QString& titulo,
                        std::initializer_list<OpcaoPagina> opcoes) {
     auto* grupo = new QGroupBox(titulo, kit.pagina());
     grupo->setObjectName(nome);

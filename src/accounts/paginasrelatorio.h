@@ -29,7 +29,7 @@ inline const QString MascaraTotalFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 void MostraValores(std::initializer_list<QLineEdit*> caixas, std::initializer_list<Decimal> valores,
                    const QString& mascara);
 
-// One option of GrupoOpcoes, handed to its member.
+// One option of EscolhaPagina, handed to its member.
 struct OpcaoPagina {
     QRadioButton** destino = nullptr;
     QString texto;
@@ -37,7 +37,7 @@ struct OpcaoPagina {
 
 // A framed row of exclusive options under `titulo`, over both rows of the filter bar; the first
 // option starts chosen.
-QGroupBox* GrupoOpcoes(KitPagina& kit, const QString& nome, const QString& titulo,
+QGroupBox* EscolhaPagina(KitPagina& kit, const QString& nome, const QString& titulo,
                        std::initializer_list<OpcaoPagina> opcoes);
 
 // The PDF a report writes: `arquivoPdf` when given (tests); otherwise, when `gera` (WhatsApp or an

@@ -106,7 +106,7 @@ TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : PaginaFechavel(parent) {
     edtDataFin = kit.data(QStringLiteral("edtDataFin"), QStringLiteral("Data final"));
     kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
                 {&bExtrato, QStringLiteral("bExtrato"), QStringLiteral("Extrato")}});
-    QGroupBox* formato = GrupoOpcoes(kit, QStringLiteral("rdFormato"), QStringLiteral("Formato"),
+    QGroupBox* formato = EscolhaPagina(kit, QStringLiteral("rdFormato"), QStringLiteral("Formato"),
                                      {{&rdReal, QStringLiteral("Real")}, {&rdFino, QStringLiteral("Fino")}});
     formato->setEnabled(false);
     formato->setToolTip(QStringLiteral("A ficha conjunta mostra o saldo em reais."));

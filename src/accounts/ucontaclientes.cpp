@@ -71,7 +71,7 @@ TFcontaclientes::TFcontaclientes(QWidget* parent) : PaginaAbrivel(parent) {
     chsaldozero = new QCheckBox(QStringLiteral("Somente saldo diferente de 0 ?"), this);
     chsaldozero->setObjectName(QStringLiteral("chsaldozero"));
     kit.item(chsaldozero);
-    GrupoOpcoes(kit, QStringLiteral("rdtipofechamento"), QStringLiteral("Tipo de Fechamento:"),
+    EscolhaPagina(kit, QStringLiteral("rdtipofechamento"), QStringLiteral("Tipo de Fechamento:"),
                 {{&rbTodos, QStringLiteral("Todos")},
                  {&rbReal, QStringLiteral("Real")},
                  {&rbOuro, QStringLiteral("Ouro")}});

@@ -78,7 +78,7 @@ TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : PaginaFechavel(parent)
     taxamenssal->setObjectName(QStringLiteral("taxamenssal"));
     taxamenssal->setMaximumWidth(90);
     kit.campo(QStringLiteral("Taxa menssal:"), taxamenssal);
-    GrupoOpcoes(kit, QStringLiteral("rdmodelo"), QStringLiteral("Modelo relatorio:"),
+    EscolhaPagina(kit, QStringLiteral("rdmodelo"), QStringLiteral("Modelo relatorio:"),
                 {{&rdAnalitico, QStringLiteral("Analitico")}, {&rdSintetico, QStringLiteral("Sintetico")}});
     kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
                 {&bExtrato, QStringLiteral("bExtrato"), QStringLiteral("Extrato")}});
