@@ -12,7 +12,7 @@
 #include <QRadioButton>
 
 QGroupBox* EscolhaPagina(KitPagina& kit, const QString& nome, const QString& titulo,
-                       std::initializer_list<OpcaoPagina> opcoes) {
+                         std::initializer_list<OpcaoPagina> opcoes) {
     auto* grupo = new QGroupBox(titulo, kit.pagina());
     grupo->setObjectName(nome);
     auto* l = new QHBoxLayout(grupo);

@@ -38,7 +38,7 @@ struct OpcaoPagina {
 // A framed row of exclusive options under `titulo`, over both rows of the filter bar; the first
 // option starts chosen.
 QGroupBox* EscolhaPagina(KitPagina& kit, const QString& nome, const QString& titulo,
-                       std::initializer_list<OpcaoPagina> opcoes);
+                         std::initializer_list<OpcaoPagina> opcoes);
 
 // The PDF a report writes: `arquivoPdf` when given (tests); otherwise, when `gera` (WhatsApp or an
 // export) and not in the layout editor, a new file named from `nome` in the PDF folder; else none

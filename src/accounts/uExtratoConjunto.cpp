@@ -26,13 +26,11 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -107,7 +105,7 @@ TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : PaginaFechavel(parent) {
     kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
                 {&bExtrato, QStringLiteral("bExtrato"), QStringLiteral("Extrato")}});
     QGroupBox* formato = EscolhaPagina(kit, QStringLiteral("rdFormato"), QStringLiteral("Formato"),
-                                     {{&rdReal, QStringLiteral("Real")}, {&rdFino, QStringLiteral("Fino")}});
+                                       {{&rdReal, QStringLiteral("Real")}, {&rdFino, QStringLiteral("Fino")}});
     formato->setEnabled(false);
     formato->setToolTip(QStringLiteral("A ficha conjunta mostra o saldo em reais."));
     bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));

@@ -21,8 +21,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,9 +70,9 @@ TFcontaclientes::TFcontaclientes(QWidget* parent) : PaginaAbrivel(parent) {
     chsaldozero->setObjectName(QStringLiteral("chsaldozero"));
     kit.item(chsaldozero);
     EscolhaPagina(kit, QStringLiteral("rdtipofechamento"), QStringLiteral("Tipo de Fechamento:"),
-                {{&rbTodos, QStringLiteral("Todos")},
-                 {&rbReal, QStringLiteral("Real")},
-                 {&rbOuro, QStringLiteral("Ouro")}});
+                  {{&rbTodos, QStringLiteral("Todos")},
+                   {&rbReal, QStringLiteral("Real")},
+                   {&rbOuro, QStringLiteral("Ouro")}});
     datacaixa = kit.data(QStringLiteral("datacaixa"), QStringLiteral("Data Caixa:"));
     kit.botoes({{&Button1, QStringLiteral("Button1"), QStringLiteral("Extrato")},
                 {&bExportPDF, QStringLiteral("bExportPDF"), QStringLiteral("Exportar PDF")}});

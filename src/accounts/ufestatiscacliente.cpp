@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -79,7 +78,7 @@ TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : PaginaFechavel(parent)
     taxamenssal->setMaximumWidth(90);
     kit.campo(QStringLiteral("Taxa menssal:"), taxamenssal);
     EscolhaPagina(kit, QStringLiteral("rdmodelo"), QStringLiteral("Modelo relatorio:"),
-                {{&rdAnalitico, QStringLiteral("Analitico")}, {&rdSintetico, QStringLiteral("Sintetico")}});
+                  {{&rdAnalitico, QStringLiteral("Analitico")}, {&rdSintetico, QStringLiteral("Sintetico")}});
     kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
                 {&bExtrato, QStringLiteral("bExtrato"), QStringLiteral("Extrato")}});
     beditar = kit.botaoEditar(QStringLiteral("beditar"));
