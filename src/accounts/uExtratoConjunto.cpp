@@ -1,5 +1,6 @@
 #include "accounts/uExtratoConjunto.h"
 
+#include "accounts/paginasrelatorio.h"
 #include "accounts/uextratoconta.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -25,13 +26,11 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,9 +52,8 @@ QString MensagemFichaConjunta(const QString& codigo, const QString& nome) {
 bool ImprimeFichaConjunta(const MemDataSet& bfdDados, const OpcoesFichaConjunta& o,
                           const std::function<void(const QString& pdf, const QString& mensagem)>& enviaWhatsApp,
                           const QString& arquivoPdf) {
-    QString pdf = arquivoPdf;
-    if (pdf.isEmpty() && (o.whatsApp || o.pdf) && !o.editar)
-        pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/FICHA_CONJUNTA_") + o.codigo);
+    const QString pdf =
+        PdfDoRelatorio(QStringLiteral("FICHA_CONJUNTA_") + o.codigo, o.whatsApp || o.pdf, o.editar, arquivoPdf);
     RelatorioPagina rel;
     rel.dados(QStringLiteral("bfdDados"), bfdDados)
         .variaveis({{QStringLiteral("NomeRel"), QStringLiteral("Saldo geral clientes")},
@@ -104,33 +102,27 @@ TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : PaginaFechavel(parent) {
     kit.item(btnLocContraPartida);
     edtDataIni = kit.data(QStringLiteral("edtDataIni"), QStringLiteral("Data inicial"));
     edtDataFin = kit.data(QStringLiteral("edtDataFin"), QStringLiteral("Data final"));
-    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
-    bExtrato = kit.botaoFiltro(QStringLiteral("bExtrato"), QStringLiteral("Extrato"));
-    auto* formato = new QGroupBox(QStringLiteral("Formato"), this);
-    formato->setObjectName(QStringLiteral("rdFormato"));
-    auto* lf = new QHBoxLayout(formato);
-    rdReal = new QRadioButton(QStringLiteral("Real"), formato);
-    rdFino = new QRadioButton(QStringLiteral("Fino"), formato);
-    lf->addWidget(rdReal);
-    lf->addWidget(rdFino);
-    rdReal->setChecked(true);
+    kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
+                {&bExtrato, QStringLiteral("bExtrato"), QStringLiteral("Extrato")}});
+    QGroupBox* formato = EscolhaPagina(kit, QStringLiteral("rdFormato"), QStringLiteral("Formato"),
+                                       {{&rdReal, QStringLiteral("Real")}, {&rdFino, QStringLiteral("Fino")}});
     formato->setEnabled(false);
     formato->setToolTip(QStringLiteral("A ficha conjunta mostra o saldo em reais."));
-    kit.itemAlto(formato);
     bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
     kit.fechaFiltros();
 
     RxDBGrid1 = kit.grade(QStringLiteral("RxDBGrid1"));
     ColunaGrade saldo("SUBTOTAL", QStringLiteral("Saldo"), 110, QStringLiteral("#,##0.00"));
     saldo.corTexto = corSaldo;
-    RxDBGrid1->defineDados(&bfdDados, {{"DATA", "Data", 80},
-                                       {"TIPO", "?", 24, {}, Qt::AlignCenter},
-                                       {"CREDITO", "Crédito", 110, "#,##0.00"},
-                                       {"DEBITO", "Débito", 110, "#,##0.00"},
-                                       saldo,
-                                       {"ESPACO", " ", 8},
-                                       {"HISTORICO", "Histórico", 320}});
-    RxDBGrid1->ignoraOrdenacao({"DATA", "TIPO", "CREDITO", "DEBITO", "SUBTOTAL", "ESPACO", "HISTORICO"});
+    const QStringList campos{"DATA", "TIPO", "CREDITO", "DEBITO", "SUBTOTAL", "ESPACO", "HISTORICO"};
+    RxDBGrid1->defineDados(&bfdDados, ColunasLancamento(campos, {},
+                                                        {{"TIPO", "?", 24, {}, Qt::AlignCenter},
+                                                         {"CREDITO", "Crédito", 110, "#,##0.00"},
+                                                         {"DEBITO", "Débito", 110, "#,##0.00"},
+                                                         saldo,
+                                                         {"ESPACO", " ", 8},
+                                                         {"HISTORICO", "Histórico", 320}}));
+    RxDBGrid1->ignoraOrdenacao(campos);
     RxDBGrid1->defineValorRodape(QStringLiteral("SUBTOTAL"), Decimal());
 
     PopupMenu1 = MenuDaGrade(RxDBGrid1, this, QString());
@@ -140,6 +132,7 @@ TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : PaginaFechavel(parent) {
     connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { bPesquisarClick(); }));
     connect(bExtrato, &QPushButton::clicked, this, Protege([this] { bExtratoClick(); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
+    TeclasPadrao(this, {ecod, edtDataIni, edtDataFin, bPesquisar, bExtrato, bSair});
     FiltraTeclas(this, {ecod, edtDataIni, edtDataFin, bPesquisar, bExtrato, bSair});
     OrdemTab({ecod, edtDataIni, edtDataFin, bPesquisar, bExtrato, bSair, RxDBGrid1});
     kit.focoInicial(ecod);
@@ -150,16 +143,14 @@ TFExtratoConjunto::~TFExtratoConjunto() {
 }
 
 void TFExtratoConjunto::FormShow() {
-    edtDataIni->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataIni")));
-    edtDataFin->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataFin")));
+    RestauraDatas(Secao, {edtDataIni, edtDataFin});
     ecod->setFocus();
 }
 
 void TFExtratoConjunto::FormClose() {
     if (!foiMostrada())
         return;
-    GravaIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataIni"), edtDataIni->data());
-    GravaIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("edtDataFin"), edtDataFin->data());
+    GravaDatas(Secao, {edtDataIni, edtDataFin});
 }
 
 void TFExtratoConjunto::limpaConta() {
@@ -252,8 +243,8 @@ void TFExtratoConjunto::bExtratoClick() {
             break;
         o->codigo = codigoBusca_;
         o->nome = nomeBusca_;
-        o->dataIni = edtDataIni->data().isValid() ? ptbr::formataData(edtDataIni->data()) : QString();
-        o->dataFin = edtDataFin->data().isValid() ? ptbr::formataData(edtDataFin->data()) : QString();
+        o->dataIni = ptbr::formataData(edtDataIni->data());
+        o->dataFin = ptbr::formataData(edtDataFin->data());
         o->saldoFinal = saldoFinal_;
         o->editar = o->editar && sessao().NomeUsuario == u"ADMIN";
         ImprimeFichaConjunta(bfdDados, *o, enviaWhatsApp);
@@ -286,28 +277,23 @@ bool TFExtratoConjunto::eventFilter(QObject* o, QEvent* e) {
         return QWidget::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        // "Pesquisar" leads on to "Extrato" (a click stays on the button).
         if (o == bPesquisar) {
             Protegido([this] { bPesquisarClick(); });
             bExtrato->setFocus();
-        } else if (o == bExtrato) {
-            Protegido([this] { bExtratoClick(); });
-        } else if (o == bSair) {
-            close();
-        } else {
-            if (o == ecod && (ecod->text().trimmed().isEmpty() || ecod->text().trimmed() != codigo_))
+            return true;
+        }
+        if (o == ecod) {
+            if (ecod->text().trimmed().isEmpty() || ecod->text().trimmed() != codigo_)
                 Protegido([this] { LocalizaConta(); });
             codEntrou_ = false;
             focusNextChild();
+            return true;
         }
-        return true;
     }
-    if (k->key() == Qt::Key_Escape) {
-        if (o == ecod) {
-            codEntrou_ = false;
-            close();
-        } else {
-            focusPreviousChild();
-        }
+    if (k->key() == Qt::Key_Escape && o == ecod) {
+        codEntrou_ = false;
+        close();
         return true;
     }
     return QWidget::eventFilter(o, e);

@@ -1,5 +1,6 @@
 #include "accounts/uapuracaocontas.h"
 
+#include "accounts/paginasrelatorio.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
 #include "core/relatorios.h"
@@ -32,8 +33,8 @@ bool ImprimeApuracaoContas(const MemDataSet& linhas, const QDate& inicio, const 
     RelatorioPagina rel;
     rel.dados(QStringLiteral("sqlconta"), linhas)
         .variaveis({{QStringLiteral("NomeRel"), QStringLiteral("Apuração de Contas")},
-                    {QStringLiteral("DataIni"), inicio.isValid() ? ptbr::formataData(inicio) : QString()},
-                    {QStringLiteral("DataFin"), fim.isValid() ? ptbr::formataData(fim) : QString()}});
+                    {QStringLiteral("DataIni"), ptbr::formataData(inicio)},
+                    {QStringLiteral("DataFin"), ptbr::formataData(fim)}});
     const QString layout = QStringLiteral("apuracaodecontas.lrf");
     if (!arquivoPdf.isEmpty())
         return rel.imprime(layout, false, arquivoPdf, true);
@@ -53,16 +54,14 @@ TFapuracaocontas::TFapuracaocontas(QWidget* parent) : QWidget(parent) {
     chsaldozero = new QCheckBox(QStringLiteral("Somente saldo diferente de 0 ?"), this);
     chsaldozero->setObjectName(QStringLiteral("chsaldozero"));
     kit.item(chsaldozero);
-    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
-    Button1 = kit.botaoFiltro(QStringLiteral("Button1"), QStringLiteral("Extrato"));
-    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
+                {&Button1, QStringLiteral("Button1"), QStringLiteral("Extrato")},
+                {&bSair, QStringLiteral("bSair"), QStringLiteral("Sair")}});
     kit.fechaFiltros();
 
     DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
-    DBGrid1->defineDados(&sqlconta, {{"CODPESSOA", "Código", 70},
-                                     {"NOME", "Nome", 320},
-                                     {"SALDOREAL", "Saldor Real", 120, "#,##0.00"},
-                                     {"SALDOFINO", "Saldo Ouro", 120, "#,##0.00"}});
+    DBGrid1->defineDados(&sqlconta, ColunasLancamento({"CODPESSOA", "NOME", "SALDOREAL", "SALDOFINO"},
+                                                      {{"SALDOREAL", "Saldor Real"}}, {{"NOME", "Nome", 320}}));
     DBGrid1->defineOrdenador([this](const QString& campo, const QString& direcao) {
         Protegido([&] { DBGrid1TitleClick(campo, direcao); });
     });
@@ -95,14 +94,9 @@ void TFapuracaocontas::BuscaConta() {
     QList<QPair<QString, db::Value>> params;
     RegistraSQL(QStringLiteral("ApuracaoContas"), ApuracaoContas::Sql(f, params).split(u'\n'));
     DM().NaTransacao([&](db::Transaction& t) { totais_ = ApuracaoContas::Busca(t, sqlconta, f); });
-    const QString fino = QStringLiteral("KG ,0.00;-KG ,0.00");
-    const QString real = QStringLiteral(" ,0.00");
-    debitoreal->setText(ptbr::formataMascara(totais_.debitoReal, real));
-    creditoreal->setText(ptbr::formataMascara(totais_.creditoReal, real));
-    saldoreal->setText(ptbr::formataMascara(totais_.saldoReal, real));
-    debitomil->setText(ptbr::formataMascara(totais_.debitoFino, fino));
-    creditomil->setText(ptbr::formataMascara(totais_.creditoFino, fino));
-    saldomil->setText(ptbr::formataMascara(totais_.saldoFino, fino));
+    const TotaisApuracao& t = totais_;
+    MostraValores({debitoreal, creditoreal, saldoreal}, {t.debitoReal, t.creditoReal, t.saldoReal}, MascaraTotalReal);
+    MostraValores({debitomil, creditomil, saldomil}, {t.debitoFino, t.creditoFino, t.saldoFino}, MascaraTotalFino);
 }
 
 void TFapuracaocontas::DBGrid1TitleClick(const QString& campo, const QString& direcao) {

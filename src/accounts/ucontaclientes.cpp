@@ -1,5 +1,6 @@
 #include "accounts/ucontaclientes.h"
 
+#include "accounts/paginasrelatorio.h"
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -20,19 +21,11 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString MascaraTotal = QStringLiteral(" ,0.00");
-
-} // namespace
 
 bool ImprimeExtratoGeralClientes(const MemDataSet& linhas, const TotaisSaldoClientes& t,
                                  const OpcoesExtratoGeralClientes& o,
@@ -42,9 +35,7 @@ bool ImprimeExtratoGeralClientes(const MemDataSet& linhas, const TotaisSaldoClie
         MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
         return false;
     }
-    QString pdf = arquivoPdf;
-    if (pdf.isEmpty() && o.whatsApp && !o.editar)
-        pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/SALDO_GERAL_CLIENTES_"));
+    const QString pdf = PdfDoRelatorio(QStringLiteral("SALDO_GERAL_CLIENTES_"), o.whatsApp, o.editar, arquivoPdf);
     RelatorioPagina rel;
     rel.dados(QStringLiteral("sqlconta"), linhas)
         .variaveis({{QStringLiteral("NomeRel"), QStringLiteral("Extrato Geral de Clientes")},
@@ -73,37 +64,26 @@ TFcontaclientes::TFcontaclientes(QWidget* parent) : PaginaAbrivel(parent) {
     enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
 
     KitPagina kit(this);
-    BitBtn1 = kit.botaoFiltro(QStringLiteral("BitBtn1"), QStringLiteral("Pesquisar"));
-    BitBtn2 = kit.botaoFiltro(QStringLiteral("BitBtn2"), QStringLiteral("Localizar"));
+    kit.botoes({{&BitBtn1, QStringLiteral("BitBtn1"), QStringLiteral("Pesquisar")},
+                {&BitBtn2, QStringLiteral("BitBtn2"), QStringLiteral("Localizar")}});
     chsaldozero = new QCheckBox(QStringLiteral("Somente saldo diferente de 0 ?"), this);
     chsaldozero->setObjectName(QStringLiteral("chsaldozero"));
     kit.item(chsaldozero);
-    auto* grupo = new QGroupBox(QStringLiteral("Tipo de Fechamento:"), this);
-    grupo->setObjectName(QStringLiteral("rdtipofechamento"));
-    auto* lg = new QHBoxLayout(grupo);
-    rbTodos = new QRadioButton(QStringLiteral("Todos"), grupo);
-    rbReal = new QRadioButton(QStringLiteral("Real"), grupo);
-    rbOuro = new QRadioButton(QStringLiteral("Ouro"), grupo);
-    for (QRadioButton* r : {rbTodos, rbReal, rbOuro})
-        lg->addWidget(r);
-    rbTodos->setChecked(true);
-    kit.itemAlto(grupo);
+    EscolhaPagina(kit, QStringLiteral("rdtipofechamento"), QStringLiteral("Tipo de Fechamento:"),
+                  {{&rbTodos, QStringLiteral("Todos")},
+                   {&rbReal, QStringLiteral("Real")},
+                   {&rbOuro, QStringLiteral("Ouro")}});
     datacaixa = kit.data(QStringLiteral("datacaixa"), QStringLiteral("Data Caixa:"));
-    Button1 = kit.botaoFiltro(QStringLiteral("Button1"), QStringLiteral("Extrato"));
-    bExportPDF = kit.botaoFiltro(QStringLiteral("bExportPDF"), QStringLiteral("Exportar PDF"));
-    chkWhatsApp = new QCheckBox(QStringLiteral("Enviar WhatsApp?"), this);
-    chkWhatsApp->setObjectName(QStringLiteral("chkWhatsApp"));
-    kit.item(chkWhatsApp);
-    BEDITAR = kit.botaoFiltro(QStringLiteral("BEDITAR"), QStringLiteral("Editar Layout"));
-    BEDITAR->setVisible(sessao().NomeUsuario == u"ADMIN");
+    kit.botoes({{&Button1, QStringLiteral("Button1"), QStringLiteral("Extrato")},
+                {&bExportPDF, QStringLiteral("bExportPDF"), QStringLiteral("Exportar PDF")}});
+    chkWhatsApp = kit.whatsApp(QStringLiteral("chkWhatsApp"));
+    BEDITAR = kit.botaoEditar(QStringLiteral("BEDITAR"));
     bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
     kit.fechaFiltros();
 
     DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
-    DBGrid1->defineDados(&sqlconta, {{"CODPESSOA", "Código", 70},
-                                     {"NOME", "Nome", 320},
-                                     {"SALDOREAL", "Saldo Real", 120, "#,##0.00"},
-                                     {"SALDOFINO", "Saldo Ouro", 120, "#,##0.00"}});
+    DBGrid1->defineDados(&sqlconta, ColunasLancamento({"CODPESSOA", "NOME", "SALDOREAL", "SALDOFINO"}, {},
+                                                      {{"NOME", "Nome", 320}}));
 
     const KitPagina::TotaisRealFino totais = kit.totaisRealFino(
         {QStringLiteral("Debitos:"), QStringLiteral("Creditos:"), QStringLiteral("Saldo:"),
@@ -156,17 +136,12 @@ void TFcontaclientes::BuscaConta() {
 }
 
 void TFcontaclientes::mostraTotais() {
-    const auto mostra = [](QLineEdit* e, const Decimal& v) { e->setText(ptbr::formataMascara(v, MascaraTotal)); };
-    mostra(debitoreal, totais_.debitoReal);
-    mostra(creditoreal, totais_.creditoReal);
-    mostra(saldoreal, totais_.saldoReal);
-    mostra(debitomil, totais_.debitoFino);
-    mostra(creditomil, totais_.creditoFino);
-    mostra(saldomil, totais_.saldoFino);
-    mostra(eclientecreditor, totais_.clienteCreditoReal);
-    mostra(eclientecreditof, totais_.clienteCreditoFino);
-    mostra(eclientedebitor, totais_.clienteDebitoReal);
-    mostra(eclientedebitof, totais_.clienteDebitoFino);
+    const TotaisSaldoClientes& t = totais_;
+    MostraValores({debitoreal, creditoreal, saldoreal, debitomil, creditomil, saldomil, eclientecreditor,
+                   eclientecreditof, eclientedebitor, eclientedebitof},
+                  {t.debitoReal, t.creditoReal, t.saldoReal, t.debitoFino, t.creditoFino, t.saldoFino,
+                   t.clienteCreditoReal, t.clienteCreditoFino, t.clienteDebitoReal, t.clienteDebitoFino},
+                  MascaraTotalReal);
 }
 
 void TFcontaclientes::Localizar() {
@@ -181,7 +156,7 @@ void TFcontaclientes::Button1Click(QPushButton* origem) {
     if (!DatasValidas(this))
         return;
     OpcoesExtratoGeralClientes o;
-    o.dataCaixa = datacaixa->data().isValid() ? ptbr::formataData(datacaixa->data()) : QString();
+    o.dataCaixa = ptbr::formataData(datacaixa->data());
     o.tipoFechamento = tipoFechamentoTexto();
     o.saldoDifZero = chsaldozero->isChecked();
     o.editar = origem == BEDITAR && sessao().NomeUsuario == u"ADMIN";

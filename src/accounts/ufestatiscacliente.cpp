@@ -1,5 +1,6 @@
 #include "accounts/ufestatiscacliente.h"
 
+#include "accounts/paginasrelatorio.h"
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,8 +35,6 @@
 namespace {
 
 const QString Secao = QStringLiteral("Estatistica1");
-const QString MascaraReal = QStringLiteral(" ,0.00");
-const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 
 } // namespace
 
@@ -79,54 +77,35 @@ TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : PaginaFechavel(parent)
     taxamenssal->setObjectName(QStringLiteral("taxamenssal"));
     taxamenssal->setMaximumWidth(90);
     kit.campo(QStringLiteral("Taxa menssal:"), taxamenssal);
-    auto* modelo = new QGroupBox(QStringLiteral("Modelo relatorio:"), this);
-    modelo->setObjectName(QStringLiteral("rdmodelo"));
-    auto* lm = new QHBoxLayout(modelo);
-    rdAnalitico = new QRadioButton(QStringLiteral("Analitico"), modelo);
-    rdSintetico = new QRadioButton(QStringLiteral("Sintetico"), modelo);
-    lm->addWidget(rdAnalitico);
-    lm->addWidget(rdSintetico);
-    rdAnalitico->setChecked(true);
-    kit.itemAlto(modelo);
-    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
-    bExtrato = kit.botaoFiltro(QStringLiteral("bExtrato"), QStringLiteral("Extrato"));
-    beditar = kit.botaoFiltro(QStringLiteral("beditar"), QStringLiteral("Editar Layout"));
-    beditar->setVisible(sessao().NomeUsuario == u"ADMIN");
+    EscolhaPagina(kit, QStringLiteral("rdmodelo"), QStringLiteral("Modelo relatorio:"),
+                  {{&rdAnalitico, QStringLiteral("Analitico")}, {&rdSintetico, QStringLiteral("Sintetico")}});
+    kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
+                {&bExtrato, QStringLiteral("bExtrato"), QStringLiteral("Extrato")}});
+    beditar = kit.botaoEditar(QStringLiteral("beditar"));
     kit.fechaFiltros();
 
     auto* divisor = new QSplitter(Qt::Vertical, this);
     raiz->addWidget(divisor, 1);
-    using namespace ImagensGrade;
     DBGrid1 = new TGradeDados(divisor);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->defineDados(&tmp_cc_cliente, {ColunaGrade::icone("TIPO1", tipo1()),
-                                           {"DATA", "Data", 80},
-                                           {"CODIGO", "Código", 60},
-                                           {"NOME", "Cliente", 180},
-                                           {"HISTORICO", "Histórico", 220},
-                                           ColunaGrade::icone("TIPO2", tipo2()),
-                                           {"VALOR", "Valor", 90, "#,##0.00"},
-                                           {"FINO", "Fino", 80, "#,##0.00"},
-                                           {"SUBTOTAL", "Sub-Total Real", 100, "#,##0.00"},
-                                           {"SUBTOTALF", "Sub-Total Fino", 100, "#,##0.00"},
-                                           {"TEOR", "Teor", 60, "#,##0.00"},
-                                           {"BRUTO", "BRUTO", 80, "#,##0.00"},
-                                           {"MIL", "Mil", 70, "#,##0.00"},
-                                           {"USUARIO", "Usuário", 90}});
+    const QStringList lancamentos{"TIPO1", "DATA", "CODIGO", "NOME", "HISTORICO", "TIPO2", "VALOR", "FINO",
+                                  "SUBTOTAL", "SUBTOTALF", "TEOR", "BRUTO", "MIL", "USUARIO"};
+    DBGrid1->defineDados(&tmp_cc_cliente,
+                         ColunasLancamento(lancamentos, {{"BRUTO", "BRUTO"}},
+                                           {{"NOME", "Cliente", 180}, {"HISTORICO", "Histórico", 220}}));
     DBGrid2 = new TGradeDados(divisor);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
-    QHash<QString, QString> dc = tipo1();
-    DBGrid2->defineDados(&totais, {ColunaGrade::icone("DC", dc),
-                                   {"DIA", "Dia", 50},
-                                   {"DATA", "Data", 80},
-                                   {"REAL", "Real", 100, "#,##0.00"},
-                                   {"FINO", "Fino", 90, "#,##0.00"},
-                                   {"SUBREAL", "Sub-Total Real", 110, "#,##0.00"},
-                                   {"SUBFINO", "Sub-Total Fino", 110, "#,##0.00"}});
+    const QStringList dias{"DC", "DIA", "DATA", "REAL", "FINO", "SUBREAL", "SUBFINO"};
+    DBGrid2->defineDados(&totais, ColunasLancamento(dias, {},
+                                                    {ColunaGrade::icone("DC", ImagensGrade::tipo1()),
+                                                     {"DIA", "Dia", 50},
+                                                     {"REAL", "Real", 100, "#,##0.00"},
+                                                     {"FINO", "Fino", 90, "#,##0.00"},
+                                                     {"SUBREAL", "Sub-Total Real", 110, "#,##0.00"},
+                                                     {"SUBFINO", "Sub-Total Fino", 110, "#,##0.00"}}));
     // The running balances follow the days' order: the titles do not re-sort the rows.
-    DBGrid1->ignoraOrdenacao({"TIPO1", "DATA", "CODIGO", "NOME", "HISTORICO", "TIPO2", "VALOR", "FINO", "SUBTOTAL",
-                              "SUBTOTALF", "TEOR", "BRUTO", "MIL", "USUARIO"});
-    DBGrid2->ignoraOrdenacao({"DC", "DIA", "DATA", "REAL", "FINO", "SUBREAL", "SUBFINO"});
+    DBGrid1->ignoraOrdenacao(lancamentos);
+    DBGrid2->ignoraOrdenacao(dias);
 
     const KitPagina::TotaisRealFino totais = kit.totaisRealFino(
         {QStringLiteral("Saldo anterior:"), QStringLiteral("Acumulado negativo:"), QStringLiteral("Média negativa:"),
@@ -159,16 +138,15 @@ TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : PaginaFechavel(parent)
     painel("pn2", "pb2", "lpb2", pn2, pb2, lpb2);
     rodapeTela->setColumnStretch(6, 1);
 
-    const QString ini = sessao().ArquivoIniUsuario;
-    dtinicio->defineData(LeIniData(Secao, ini, QStringLiteral("dtinicio")));
-    dtfinal->defineData(LeIniData(Secao, ini, QStringLiteral("dtfinal")));
-    taxamenssal->defineValor(LeIniReal(Secao, ini, QStringLiteral("taxamenssal")));
+    RestauraDatas(Secao, {dtinicio, dtfinal});
+    taxamenssal->defineValor(LeIniReal(Secao, sessao().ArquivoIniUsuario, QStringLiteral("taxamenssal")));
     calculaDiasPeriodo();
     mostraResultado();
 
     connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { buscaconta(); }));
     connect(bExtrato, &QPushButton::clicked, this, Protege([this] { Extrato(false); }));
     connect(beditar, &QPushButton::clicked, this, Protege([this] { Extrato(true); }));
+    TeclasPadrao(this, {ecod, dtinicio, dtfinal, taxamenssal, rdAnalitico, rdSintetico, bPesquisar, bExtrato, beditar});
     FiltraTeclas(this, {ecod, dtinicio, dtfinal, taxamenssal, rdAnalitico, rdSintetico, bPesquisar, bExtrato, beditar});
     OrdemTab({ecod, dtinicio, dtfinal, taxamenssal, rdAnalitico, bPesquisar, bExtrato, beditar});
     kit.focoInicial(ecod);
@@ -179,10 +157,8 @@ TFESTATISCACLIENTE::~TFESTATISCACLIENTE() {
 }
 
 void TFESTATISCACLIENTE::FormClose() {
-    const QString ini = sessao().ArquivoIniUsuario;
-    GravaIniData(Secao, ini, QStringLiteral("dtinicio"), dtinicio->data());
-    GravaIniData(Secao, ini, QStringLiteral("dtfinal"), dtfinal->data());
-    GravaIniReal(Secao, ini, QStringLiteral("taxamenssal"), taxamenssal->valor());
+    GravaDatas(Secao, {dtinicio, dtfinal});
+    GravaIniReal(Secao, sessao().ArquivoIniUsuario, QStringLiteral("taxamenssal"), taxamenssal->valor());
 }
 
 void TFESTATISCACLIENTE::calculaDiasPeriodo() {
@@ -194,17 +170,11 @@ void TFESTATISCACLIENTE::calculaDiasPeriodo() {
 }
 
 void TFESTATISCACLIENTE::mostraResultado() {
-    const auto m = [](QLineEdit* e, const Decimal& v, const QString& mascara) {
-        e->setText(ptbr::formataMascara(v, mascara));
-    };
-    m(esaldoantreal, resultado_.saldoAnteriorReal, MascaraReal);
-    m(esaldoantfino, resultado_.saldoAnteriorFino, MascaraFino);
-    m(subtotalantr, resultado_.acumuladoReal, MascaraReal);
-    m(subtotalantf, resultado_.acumuladoFino, MascaraFino);
-    m(medianegativar, resultado_.mediaReal, MascaraReal);
-    m(medianegativaf, resultado_.mediaFino, MascaraFino);
-    m(jurosr, resultado_.jurosReal, MascaraReal);
-    m(jurosf, resultado_.jurosFino, MascaraFino);
+    const ResultadoEstatistica& r = resultado_;
+    MostraValores({esaldoantreal, subtotalantr, medianegativar, jurosr},
+                  {r.saldoAnteriorReal, r.acumuladoReal, r.mediaReal, r.jurosReal}, MascaraTotalReal);
+    MostraValores({esaldoantfino, subtotalantf, medianegativaf, jurosf},
+                  {r.saldoAnteriorFino, r.acumuladoFino, r.mediaFino, r.jurosFino}, MascaraTotalFino);
     diasdevedor->setText(QStringLiteral("Dias ") + QString::number(resultado_.diasDevedor));
 }
 
@@ -309,41 +279,33 @@ bool TFESTATISCACLIENTE::eventFilter(QObject* o, QEvent* e) {
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        if (o == bPesquisar)
-            Protegido([this] { buscaconta(); });
-        else if (o == bExtrato)
-            Protegido([this] { Extrato(false); });
-        else if (o == beditar)
-            Protegido([this] { Extrato(true); });
-        else if (o == ecod) {
-            if (ecod->text().trimmed().isEmpty()) {
-                clienteEntrou_ = false;
-                if (PesquisaPessoa(QStringLiteral("C"))) {
-                    ecod->setText(sessao().PesqCodPessoa);
-                    Edit1->setText(sessao().PesqNome);
-                }
-            } else {
-                clienteEntrou_ = false;
-                Protegido([this] { LocalizaCliente(); });
-                if (!ecod->text().trimmed().isEmpty()) {
-                    focusNextChild();
-                    Protegido([this] { buscaconta(); });
-                }
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && o == ecod) {
+        clienteEntrou_ = false;
+        // An empty box opens the picker; a code is looked up and searched at once.
+        if (ecod->text().trimmed().isEmpty()) {
+            if (PesquisaPessoa(QStringLiteral("C"))) {
+                ecod->setText(sessao().PesqCodPessoa);
+                Edit1->setText(sessao().PesqNome);
             }
-        } else
-            focusNextChild();
+        } else {
+            Protegido([this] { LocalizaCliente(); });
+            if (!ecod->text().trimmed().isEmpty()) {
+                focusNextChild();
+                Protegido([this] { buscaconta(); });
+            }
+        }
         return true;
     }
     if (k->key() == Qt::Key_Escape) {
         if (o == ecod) {
             clienteEntrou_ = false;
             close();
-        } else if (o == dtfinal)
+            return true;
+        }
+        if (o == dtfinal) {
             dtinicio->setFocus();
-        else
-            focusPreviousChild();
-        return true;
+            return true;
+        }
     }
     return QWidget::eventFilter(o, e);
 }

@@ -1,6 +1,7 @@
 #include "accounts/upesqcaixaouro.h"
 
 #include "accounts/acoeslancamento.h"
+#include "accounts/paginasrelatorio.h"
 #include "core/abretela.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -33,7 +34,6 @@ namespace {
 
 const QString Secao = QStringLiteral("PesqCaixaOuro");
 const QString ArquivoGrade = QStringLiteral("GridPesqCaixaOuro.ini");
-const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 const QString MascaraBruto = QStringLiteral("#,##0.00");
 
 QString texto(const MemDataSet& ds, int linha, const char* campo) {
@@ -70,9 +70,9 @@ bool ImprimeExtratoCaixaOuro(const MemDataSet& linhas, const TotaisExtrato& tota
         if (ValorVariavelRelatorio(n, v))
             return v;
         if (eh("DataIniLanc"))
-            return inicio.isValid() ? ptbr::formataData(inicio) : QString();
+            return ptbr::formataData(inicio);
         if (eh("DataFinlanc"))
-            return fim.isValid() ? ptbr::formataData(fim) : QString();
+            return ptbr::formataData(fim);
         if (auto saldo = VariavelSaldoExtrato(n, totais, &SaldoExtrato::bruto, QStringLiteral("O")))
             return saldo;
         if (auto saldo = VariavelSaldoExtrato(n, totais, &SaldoExtrato::fino, QStringLiteral("F")))
@@ -109,34 +109,21 @@ void TFpesqcaixaouro::montaTela() {
     eFIno->setObjectName(QStringLiteral("eFIno"));
     kit.campo(QStringLiteral("Fino"), eFIno);
     cbModelo = kit.lista(QStringLiteral("cbModelo"), QStringLiteral("Modelo:"), {QStringLiteral("Fino"), QStringLiteral("Bruto")});
-    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
-    bImprimir = kit.botaoFiltro(QStringLiteral("bImprimir"), QStringLiteral("Imprimir"));
-    bConfAnalize = kit.botaoFiltro(QStringLiteral("bConfAnalize"), QStringLiteral("Conf. Análize"));
-    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
+                {&bImprimir, QStringLiteral("bImprimir"), QStringLiteral("Imprimir")},
+                {&bConfAnalize, QStringLiteral("bConfAnalize"), QStringLiteral("Conf. Análize")},
+                {&bSair, QStringLiteral("bSair"), QStringLiteral("Sair")}});
     kit.fechaFiltros();
 
     DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
-    const QList<ColunaGrade> colunas{
-        ColunaGrade::icone("TIPO1", ImagensGrade::tipo1()),
-        {"DATA", "Data", 80},
-        {"CODIGO", "Origem|Cod.", 60},
-        {"NOME", "Origem|Conta", 180},
-        {"HISTORICO", "Histórico", 240},
-        {"BRUTO", "Bruto", 80, "#,##0.00"},
-        {"TEOR", "Teor", 60, "#,##0.00"},
-        {"FINO", "Fino", 80, "#,##0.00"},
-        {"SUBTOTALGERALF", "Subtotal", 90, "#,##0.00"},
-        {"CODDESTCONTA", "Destino|Cod.", 60},
-        {"NOMEDESTCONTA", "Destino|Conta", 180},
-        {"USUARIO", "Usuário", 90},
-        {"IDCONTA", "ID.", 70},
-        {"DATADIGITACAO", "Data Dig.", 80},
-        {"HORARIO", "Horário", 70},
-    };
-    DBGrid1->defineDados(&sqlconta, colunas);
-    QStringList campos;
-    for (const ColunaGrade& cg : colunas)
-        campos << cg.campo;
+    const QStringList campos{"TIPO1", "DATA", "CODIGO", "NOME", "HISTORICO", "BRUTO", "TEOR", "FINO",
+                             "SUBTOTALGERALF", "CODDESTCONTA", "NOMEDESTCONTA", "USUARIO", "IDCONTA",
+                             "DATADIGITACAO", "HORARIO"};
+    DBGrid1->defineDados(&sqlconta, ColunasLancamento(campos, {{"CODIGO", "Origem|Cod."}, {"IDCONTA", "ID."}},
+                                                      {{"NOME", "Origem|Conta", 180},
+                                                       {"SUBTOTALGERALF", "Subtotal", 90, "#,##0.00"},
+                                                       {"CODDESTCONTA", "Destino|Cod.", 60},
+                                                       {"NOMEDESTCONTA", "Destino|Conta", 180}}));
     // The running subtotal follows the search's order: the titles do not re-sort the rows.
     DBGrid1->ignoraOrdenacao(campos);
     DBGrid1->modelo()->defineCorMarcadas(QColor(0x00, 0xE1, 0x05));
@@ -168,15 +155,14 @@ void TFpesqcaixaouro::montaTela() {
     connect(bImprimir, &QPushButton::clicked, this, Protege([this] { Imprimir(); }));
     connect(bConfAnalize, &QPushButton::clicked, this, Protege([this] { ConfAnalize(); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
+    TeclasPadrao(this, {dtinicio, dtfinal, eBruto, eFIno, cbModelo, bPesquisar, bImprimir, bConfAnalize, bSair});
     FiltraTeclas(this, {dtinicio, dtfinal, eBruto, eFIno, cbModelo, bPesquisar, bImprimir, bConfAnalize, bSair});
     OrdemTab({dtinicio, dtfinal, eBruto, eFIno, cbModelo, bPesquisar, bImprimir, bConfAnalize, bSair, DBGrid1});
     kit.focoInicial(dtinicio);
 }
 
 void TFpesqcaixaouro::FormShow() {
-    const QString ini = sessao().ArquivoIniUsuario;
-    dtinicio->defineData(LeIniData(Secao, ini, QStringLiteral("dtinicio")));
-    dtfinal->defineData(LeIniData(Secao, ini, QStringLiteral("dtfinal")));
+    RestauraDatas(Secao, {dtinicio, dtfinal});
     Protegido([this] { CarregaColunasGrid(DBGrid1, ArquivoGrade); });
     dtinicio->setFocus();
 }
@@ -199,7 +185,7 @@ void TFpesqcaixaouro::BuscaConta() {
 
 void TFpesqcaixaouro::mostraTotais() {
     MostraSaldosExtrato(totais_, &SaldoExtrato::bruto, MascaraBruto, eSaldoAnteriorB, eDebitosB, eCreditosB, eSaldoB);
-    MostraSaldosExtrato(totais_, &SaldoExtrato::fino, MascaraFino, eSaldoAnteriorF, eDebitosF, eCreditosF, eSaldoF);
+    MostraSaldosExtrato(totais_, &SaldoExtrato::fino, MascaraTotalFino, eSaldoAnteriorF, eDebitosF, eCreditosF, eSaldoF);
 }
 
 void TFpesqcaixaouro::Deletaconta() {
@@ -254,45 +240,27 @@ bool TFpesqcaixaouro::eventFilter(QObject* o, QEvent* e) {
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    if (o == DBGrid1) {
-        if (k->key() == Qt::Key_Space) {
-            const int l = DBGrid1->linhaAtual();
-            if (l >= 0)
-                Marca(!sqlconta.marcada(l));
-            return true;
-        }
-        return QWidget::eventFilter(o, e);
-    }
-    if (enter) {
-        if (o == bPesquisar)
-            Protegido([this] { BuscaConta(); });
-        else if (o == bImprimir)
-            Protegido([this] { Imprimir(); });
-        else if (o == bConfAnalize)
-            Protegido([this] { ConfAnalize(); });
-        else if (o == bSair)
-            close();
-        else
-            focusNextChild();
+    if (o == DBGrid1 && k->key() == Qt::Key_Space) {
+        const int l = DBGrid1->linhaAtual();
+        if (l >= 0)
+            Marca(!sqlconta.marcada(l));
         return true;
     }
     if (k->key() == Qt::Key_Escape) {
-        if (o == bPesquisar || o == bImprimir)
+        if (o == bPesquisar || o == bImprimir) {
             eFIno->setFocus();
-        else if (o == dtinicio)
+            return true;
+        }
+        if (o == dtinicio) {
             close();
-        else
-            focusPreviousChild();
-        return true;
+            return true;
+        }
     }
     return QWidget::eventFilter(o, e);
 }
 
 void TFpesqcaixaouro::FormClose() {
-    const QString ini = sessao().ArquivoIniUsuario;
-    GravaIniData(Secao, ini, QStringLiteral("dtinicio"), dtinicio->data());
-    GravaIniData(Secao, ini, QStringLiteral("dtfinal"), dtfinal->data());
+    GravaDatas(Secao, {dtinicio, dtfinal});
     try {
         SalvaColunasGrid(DBGrid1, ArquivoGrade);
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "accounts/urelcontalancdata.h"
 
+#include "accounts/paginasrelatorio.h"
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -35,9 +36,7 @@ bool ImprimeLancamentosData(const MemDataSet& linhas, const OpcoesLancamentosDat
         MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir relatório"), QStringLiteral("Atenção"));
         return false;
     }
-    QString pdf = arquivoPdf;
-    if (pdf.isEmpty() && o.whatsApp && !o.editar)
-        pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/REL_LANC_DATA_DIFERENTE"));
+    const QString pdf = PdfDoRelatorio(QStringLiteral("REL_LANC_DATA_DIFERENTE"), o.whatsApp, o.editar, arquivoPdf);
     RelatorioPagina rel;
     rel.dados(QStringLiteral("qrlancamentos"), linhas)
         .variaveis({{QStringLiteral("NomeRel"), QStringLiteral(" Relação de Lancamento por Data")},
@@ -104,16 +103,10 @@ Tfrelcontalancdata::Tfrelcontalancdata(QWidget* parent) : PaginaAbrivel(parent) 
 
     auto* botoes = new QHBoxLayout;
     raiz->addLayout(botoes);
-    const auto botao = [this](const char* nome, const QString& texto) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setAutoDefault(false);
-        return b;
-    };
-    BREIMPRIMIR = botao("BREIMPRIMIR", QStringLiteral("&Imprimir"));
-    beditar = botao("beditar", QStringLiteral("Editar"));
+    BREIMPRIMIR = BotaoPagina(QStringLiteral("BREIMPRIMIR"), QStringLiteral("&Imprimir"), this);
+    beditar = BotaoPagina(QStringLiteral("beditar"), QStringLiteral("Editar"), this);
     beditar->setVisible(sessao().NomeUsuario == u"ADMIN");
-    BSAIR = botao("BSAIR", QStringLiteral("&Sair"));
+    BSAIR = BotaoPagina(QStringLiteral("BSAIR"), QStringLiteral("&Sair"), this);
     botoes->addStretch(1);
     botoes->addWidget(BREIMPRIMIR);
     botoes->addWidget(beditar);
@@ -209,8 +202,8 @@ void Tfrelcontalancdata::BREIMPRIMIRClick(bool editar) {
     const FiltroLancamentosData f = filtro();
     DM().NaTransacao([&](db::Transaction& t) { LancamentosPorData::Busca(t, qrlancamentos, f); });
     OpcoesLancamentosData o;
-    o.dataIni = f.inicio.isValid() ? ptbr::formataData(f.inicio) : QString();
-    o.dataFin = f.fim.isValid() ? ptbr::formataData(f.fim) : QString();
+    o.dataIni = ptbr::formataData(f.inicio);
+    o.dataFin = ptbr::formataData(f.fim);
     o.usuario = cbusuario->currentText();
     o.tipoData = combo_tipo_data->currentText();
     o.tipoLanc = cbtipolancamento->currentText();

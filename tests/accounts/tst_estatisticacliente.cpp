@@ -1,8 +1,8 @@
 // Client statistics: the day engine as one case table over rows built in memory (one-day period,
 // always in credit, a zero-balance day, debt days, accumulation 0, the average and the interest
 // rounded once), the reading of the period's postings and the opening balance from a real
-// database (company, client, all clients), the two layouts written to PDF, and the screen's
-// refusal of an end date before the start.
+// database (company, client, all clients), the two layouts written to PDF, the screen's refusal
+// of an end date before the start, and the screen walked by keyboard.
 
 #include "accounts/estatisticacliente.h"
 #include "accounts/ufestatiscacliente.h"
@@ -14,9 +14,12 @@
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +52,7 @@ private slots:
     void busca();
     void relatorios();
     void telaDatas();
+    void teclas();
 
 private:
     TestDatabase* base_ = nullptr;
@@ -246,6 +250,64 @@ void TstEstatisticaCliente::telaDatas() {
     QVERIFY(w.bPesquisar->isEnabled());
     QVERIFY(w.bExtrato->isEnabled());
     QVERIFY(w.pn1->isHidden());
+    s.limpa();
+}
+
+void TstEstatisticaCliente::teclas() {
+    QTemporaryDir pasta;
+    TDM dm;
+    dm.AbreConexoes(base_->params());
+    Sessao& s = sessao();
+    s.limpa();
+    s.CodEmpresa = "1";
+    s.NomeUsuario = "MARIA";
+    s.PastaSistema = pasta.path() + "/";
+    s.ArquivoIniUsuario = "Temp/MARIA.ini";
+    QDir(pasta.path()).mkpath("Temp");
+    ScriptedMensagens msg;
+    MensagensInstaladas inst(msg);
+    {
+        TFESTATISCACLIENTE w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), w.ecod);
+        w.dtinicio->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), "01032024");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.dtfinal);
+        QTest::keyClicks(QApplication::focusWidget(), "03032024");
+        // Esc on the end date goes back to the start date; Enter walks on to "Pesquisar", which Enter runs.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), w.dtinicio);
+        for (QWidget* proximo : QList<QWidget*>{w.dtfinal, w.taxamenssal, w.rdAnalitico, w.bPesquisar}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), proximo);
+        }
+        QCOMPARE(w.diasperiodo->text(), QString("Dias 3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.totais.count(), 3);
+        // "Extrato" without a client sends the user to the client box.
+        w.bExtrato->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(msg.ultimo().texto.endsWith("Para emitir extrato e obrigatório escolher um cliente"));
+        QCOMPARE(QApplication::focusWidget(), w.ecod);
+        // Enter on a client's code looks it up and searches for that client at once.
+        QTest::keyClicks(QApplication::focusWidget(), "10");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.Edit1->text(), QString("ANA"));
+        QCOMPARE(w.medianegativar->text().trimmed(), QString("211,52"));
+        QCOMPARE(QApplication::focusWidget(), w.dtinicio);
+        // Esc walks back to the client box and closes the page there.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), w.ecod);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    }
+    TFESTATISCACLIENTE outra;
+    QCOMPARE(outra.dtinicio->data(), QDate(2024, 3, 1));
+    QCOMPARE(outra.dtfinal->data(), QDate(2024, 3, 3));
     s.limpa();
 }
 

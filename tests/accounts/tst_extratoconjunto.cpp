@@ -1,7 +1,8 @@
 // The joint statement against a real database: the opening row dated the day before the start with
 // the linked account's balance, reversed pairs left out on both legs, a null ESTORNADO counted as
 // not reversed, no opening row without a start date; the running balance, its red when negative
-// in the grid and in the footer; the print loop and the layout written to PDF.
+// in the grid and in the footer; the print loop and the layout written to PDF; the page walked by
+// keyboard, its dates kept for the next opening.
 
 #include "accounts/extratoconjunto.h"
 #include "accounts/uExtratoConjunto.h"
@@ -14,10 +15,12 @@
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +51,7 @@ private slots:
     void linhas_data();
     void linhas();
     void tela();
+    void teclas();
 
 private:
     TestDatabase* base_ = nullptr;
@@ -207,6 +211,67 @@ void TstExtratoConjunto::tela() {
     QVERIFY(texto.contains("Cliente: 10 - ANA"));
     QVERIFY(texto.contains("Data Inicial: 01/03/2024"));
     QVERIFY(texto.contains("Páginas : 1 / 1"));
+    s.limpa();
+}
+
+void TstExtratoConjunto::teclas() {
+    QTemporaryDir pasta;
+    TDM dm;
+    dm.AbreConexoes(base_->params());
+    Sessao& s = sessao();
+    s.limpa();
+    s.CodEmpresa = "1";
+    s.NomeUsuario = "MARIA";
+    s.PastaSistema = pasta.path() + "/";
+    s.ArquivoIniUsuario = "Temp/MARIA.ini";
+    QDir(pasta.path()).mkpath("Temp");
+    ScriptedMensagens msg;
+    MensagensInstaladas inst(msg);
+
+    {
+        TFExtratoConjunto w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        int pedidos = 0;
+        w.pedeOpcoes = [&]() -> std::optional<OpcoesFichaConjunta> {
+            ++pedidos;
+            return std::nullopt;
+        };
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), w.ecod);
+        // Enter on the code looks it up and moves on; Enter walks the dates onto "Pesquisar".
+        QTest::keyClicks(QApplication::focusWidget(), "10");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.edNome->text(), QString("ANA"));
+        QCOMPARE(QApplication::focusWidget(), w.edtDataIni);
+        QTest::keyClicks(QApplication::focusWidget(), "01032024");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.edtDataFin);
+        QTest::keyClicks(QApplication::focusWidget(), "31032024");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), w.bPesquisar);
+        // Enter on "Pesquisar" searches and leads on to "Extrato", which Enter runs.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.bfdDados.count(), 4);
+        QCOMPARE(QApplication::focusWidget(), w.bExtrato);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(pedidos, 1);
+        QCOMPARE(QApplication::focusWidget(), w.bExtrato);
+        // Esc walks back; on the code box it closes the page.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), w.bPesquisar);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), w.edtDataFin);
+        w.ecod->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QVERIFY(msg.registros.isEmpty());
+    }
+    TFExtratoConjunto outra;
+    outra.show();
+    QCOMPARE(outra.edtDataIni->data(), QDate(2024, 3, 1));
+    QCOMPARE(outra.edtDataFin->data(), QDate(2024, 3, 31));
     s.limpa();
 }
 

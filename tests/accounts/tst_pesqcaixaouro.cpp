@@ -216,6 +216,12 @@ void TstPesqCaixaOuro::pesquisaPorTeclasEMarcas() {
     // Esc on "Pesquisar" goes to "Fino".
     QTest::keyClick(t->bPesquisar, Qt::Key_Escape);
     QCOMPARE(QApplication::focusWidget(), t->eFIno);
+    // Enter on "Conf. Análize" runs it like a click.
+    t->bConfAnalize->setFocus();
+    msg_->limpa();
+    QTest::keyClick(t->bConfAnalize, Qt::Key_Return);
+    QCOMPARE(msg_->registros.size(), 1);
+    QVERIFY(msg_->ultimo().texto.contains("Este lançamento não é uma transferência para análize"));
     // Space marks the row and paints it.
     t->DBGrid1->setFocus();
     t->DBGrid1->defineLinhaAtual(1);
@@ -230,6 +236,10 @@ void TstPesqCaixaOuro::pesquisaPorTeclasEMarcas() {
     QCOMPARE(t->sqlconta.marcadas(), 3);
     t->PopupMenu1->findChild<QAction*>("DesmarcarTodos")->trigger();
     QCOMPARE(t->sqlconta.marcadas(), 0);
+    // Esc on the start date closes the page.
+    t->dtinicio->setFocus();
+    QTest::keyClick(t->dtinicio, Qt::Key_Escape);
+    QVERIFY(!t->isVisible());
 }
 
 void TstPesqCaixaOuro::apagar() {

@@ -1,0 +1,46 @@
+#pragma once
+// What the account report pages (joint statement, client statistics, client balances, expense
+// accounts, postings by date, gold cash book) do alike: a group of exclusive options in the filter
+// bar, the dates kept between sessions, the footer totals in money and in fine gold, and the PDF a
+// report goes to when it is exported or sent by WhatsApp.
+
+#include "core/decimal.h"
+
+#include <QString>
+
+#include <initializer_list>
+
+class EditData;
+class KitPagina;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+
+// The page's date boxes kept in the user's INI file, each under its object name in `secao`; a date
+// never saved reads as today.
+void RestauraDatas(const QString& secao, std::initializer_list<EditData*> datas);
+void GravaDatas(const QString& secao, std::initializer_list<EditData*> datas);
+
+// The footers' masks: money without the currency sign, fine gold in kilos.
+inline const QString MascaraTotalReal = QStringLiteral(" ,0.00");
+inline const QString MascaraTotalFino = QStringLiteral("KG ,0.00;-KG ,0.00");
+
+// Each box of `caixas` shows the amount of `valores` in the same place, through `mascara`.
+void MostraValores(std::initializer_list<QLineEdit*> caixas, std::initializer_list<Decimal> valores,
+                   const QString& mascara);
+
+// One option of EscolhaPagina, handed to its member.
+struct OpcaoPagina {
+    QRadioButton** destino = nullptr;
+    QString texto;
+};
+
+// A framed row of exclusive options under `titulo`, over both rows of the filter bar; the first
+// option starts chosen.
+QGroupBox* EscolhaPagina(KitPagina& kit, const QString& nome, const QString& titulo,
+                         std::initializer_list<OpcaoPagina> opcoes);
+
+// The PDF a report writes: `arquivoPdf` when given (tests); otherwise, when `gera` (WhatsApp or an
+// export) and not in the layout editor, a new file named from `nome` in the PDF folder; else none
+// (the report shows its preview).
+QString PdfDoRelatorio(const QString& nome, bool gera, bool editar, const QString& arquivoPdf);
