@@ -17,7 +17,6 @@
 #include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/paginakit.h"
-#include "core/ui/imagensgrade.h"
 #include "core/ui/urelatorio.h"
 #include "gold/ulancfechamento.h"
 #include "gold/ulancmanutencaoconta.h"
@@ -252,42 +251,30 @@ void TFpesquisaentradaouro::montaTela() {
     edNome->setMinimumWidth(240);
     dtinicio = kit.data(QStringLiteral("dtinicio"), QStringLiteral("Data inicial"));
     dtfinal = kit.data(QStringLiteral("dtfinal"), QStringLiteral("Data final"));
-    rdmoeda = kit.lista(QStringLiteral("rdmoeda"), QStringLiteral("Moeda"),
-                        {QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
+    rdmoeda = kit.tipoMoeda(QString(), QStringLiteral("rdmoeda")).moeda;
     rdFinoMedio = new GrupoOpcoes(QStringLiteral("Media Fino?"),
                                   {{QStringLiteral("Não"), QStringLiteral("N")}, {QStringLiteral("Sim"), QStringLiteral("S")}},
                                   this);
     rdFinoMedio->setObjectName(QStringLiteral("rdFinoMedio"));
     rdFinoMedio->defineCodigo(QStringLiteral("N"));
     kit.itemAlto(rdFinoMedio);
-    bpesquisar = kit.botaoFiltro(QStringLiteral("bpesquisar"), QStringLiteral("Pesquisar"));
-    bextrato = kit.botaoFiltro(QStringLiteral("bextrato"), QStringLiteral("Extrato"));
-    bFechamento = kit.botaoFiltro(QStringLiteral("bFechamento"), QStringLiteral("Fechamento"));
-    bRemesssa = kit.botaoFiltro(QStringLiteral("bRemesssa"), QStringLiteral("Lançamento"));
-    BitBtn1 = kit.botaoFiltro(QStringLiteral("BitBtn1"), QStringLiteral("Zerar Ficha"));
-    BSAIR = kit.botaoFiltro(QStringLiteral("BSAIR"), QStringLiteral("Sair"));
+    kit.botoes({{&bpesquisar, QStringLiteral("bpesquisar"), QStringLiteral("Pesquisar")},
+                {&bextrato, QStringLiteral("bextrato"), QStringLiteral("Extrato")},
+                {&bFechamento, QStringLiteral("bFechamento"), QStringLiteral("Fechamento")},
+                {&bRemesssa, QStringLiteral("bRemesssa"), QStringLiteral("Lançamento")},
+                {&BitBtn1, QStringLiteral("BitBtn1"), QStringLiteral("Zerar Ficha")},
+                {&BSAIR, QStringLiteral("BSAIR"), QStringLiteral("Sair")}});
     kit.fechaFiltros();
 
     DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
-    using namespace ImagensGrade;
-    const QList<ColunaGrade> colunas{
-        ColunaGrade::icone("TIPO1", tipo1()),
-        {"DATA", "Data", 80},
-        {"HISTORICO", "Histórico", 260},
-        ColunaGrade::icone("TIPO2", tipo2()),
-        {"VALOR", "Valor", 95, "#,##0.00"},
-        {"FINO", "Fino", 80, "#,##0.00"},
-        {"SUBTOTALGERALR", "Sub-Total Real", 105, "#,##0.00"},
-        {"SUBTOTALGERALF", "Sub-Total Fino", 95, "#,##0.00"},
-        {"TEOR", "Teor", 60, ",0.000"},
-        {"BRUTO", "Bruto", 80, "#,##0.00"},
-        {"MIL", "Mil", 75, "#,##0.00"},
-        {"USUARIO", "Usuário", 90},
-        ColunaGrade::icone("ESTORNADO", estornado(), "?"),
-        {"IDCONTA", "ID", 70},
-        {"LOOKTIPO4", "Caixa", 50},
-        {"LOOKOPERACAO", "OPE", 45},
-    };
+    // The statement's own widths, and its purity to three places.
+    const QList<ColunaGrade> colunas = ColunasLancamento(
+        {"TIPO1", "DATA", "HISTORICO", "TIPO2", "VALOR", "FINO", "SUBTOTALGERALR", "SUBTOTALGERALF", "TEOR", "BRUTO",
+         "MIL", "USUARIO", "ESTORNADO", "IDCONTA", "LOOKTIPO4", "LOOKOPERACAO"},
+        {}, {{"HISTORICO", "Histórico", 260}, {"VALOR", "Valor", 95, "#,##0.00"},
+             {"SUBTOTALGERALR", "Sub-Total Real", 105, "#,##0.00"}, {"SUBTOTALGERALF", "Sub-Total Fino", 95, "#,##0.00"},
+             {"TEOR", "Teor", 60, ",0.000"}, {"MIL", "Mil", 75, "#,##0.00"}, {"LOOKTIPO4", "Caixa", 50},
+             {"LOOKOPERACAO", "OPE", 45}});
     DBGrid1->defineDados(&TMP_CC_CLIENTE, colunas);
     QStringList campos;
     for (const ColunaGrade& cg : colunas)
@@ -369,8 +356,9 @@ void TFpesquisaentradaouro::montaTela() {
                     LocalizaConta();
                 }
             }));
-    FiltraTeclas(this, {ecod, dtinicio, dtfinal, rdmoeda, bpesquisar, bextrato, bFechamento, bRemesssa, BitBtn1, BSAIR,
+    TeclasPadrao(this, {ecod, dtinicio, dtfinal, rdmoeda, bpesquisar, bextrato, bFechamento, bRemesssa, BitBtn1, BSAIR,
                         rdFinoMedio->botoes().first(), rdFinoMedio->botoes().last()});
+    FiltraTeclas(this, {ecod, dtfinal, bFechamento, bRemesssa, BitBtn1, BSAIR});
     OrdemTab({ecod, dtinicio, dtfinal, rdmoeda, rdFinoMedio->botoes().first(), rdFinoMedio->botoes().last(), bpesquisar,
               bextrato, bFechamento, bRemesssa, BitBtn1, BSAIR, DBGrid1});
     kit.focoInicial(ecod);
@@ -767,30 +755,20 @@ bool TFpesquisaentradaouro::eventFilter(QObject* o, QEvent* e) {
         return QWidget::eventFilter(o, e);
     }
     if (enter) {
-        if (o == bpesquisar) {
-            Protegido([this] { BuscaConta(); });
-        } else if (o == bextrato) {
-            Protegido([this] { bextratoClick(); });
-        } else if (o == dtfinal) {
+        if (o == dtfinal) {
             bpesquisar->setFocus();
             Protegido([this] { BuscaConta(); });
-        } else if (o == dtinicio) {
-            dtfinal->setFocus();
         } else if (o == ecod) {
             ecod->setModified(false);
             Protegido([this] { LocalizaConta(); });
         } else {
+            // These buttons run only when clicked: Enter walks on over them.
             focusNextChild();
         }
         return true;
     }
-    if (esc) {
-        if (o == ecod)
-            close();
-        else if (o == dtfinal)
-            dtinicio->setFocus();
-        else
-            focusPreviousChild();
+    if (esc && o == ecod) {
+        close();
         return true;
     }
     return QWidget::eventFilter(o, e);

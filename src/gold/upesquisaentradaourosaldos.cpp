@@ -71,28 +71,26 @@ TFpesquisaentradaourosaldos::TFpesquisaentradaourosaldos(QWidget* parent) : Pagi
     SaldosFornecedores::Estrutura(QRSALDOS);
 
     KitPagina kit(this);
-    bpesquisar = kit.botaoFiltro(QStringLiteral("bpesquisar"), QStringLiteral("Pesquisar"));
-    bextrato = kit.botaoFiltro(QStringLiteral("bextrato"), QStringLiteral("Extrato"));
-    bExportPDF = kit.botaoFiltro(QStringLiteral("bExportPDF"), QStringLiteral("Exportar PDF"));
-    beditar = kit.botaoFiltro(QStringLiteral("beditar"), QStringLiteral("Editar Layout"));
+    kit.botoes({{&bpesquisar, QStringLiteral("bpesquisar"), QStringLiteral("Pesquisar")},
+                {&bextrato, QStringLiteral("bextrato"), QStringLiteral("Extrato")},
+                {&bExportPDF, QStringLiteral("bExportPDF"), QStringLiteral("Exportar PDF")}});
+    beditar = kit.botaoEditar(QStringLiteral("beditar"));
     BSAIR = kit.botaoFiltro(QStringLiteral("BSAIR"), QStringLiteral("Sair"));
-    chkWhatsApp = new QCheckBox(QStringLiteral("Enviar WhatsApp?"), this);
-    chkWhatsApp->setObjectName(QStringLiteral("chkWhatsApp"));
-    kit.item(chkWhatsApp);
+    chkWhatsApp = kit.whatsApp(QStringLiteral("chkWhatsApp"));
     kit.fechaFiltros();
 
     DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
-    DBGrid1->defineDados(&QRSALDOS, {{"CODPESSOA", "Código", 70},
-                                     {"NOME", "Nome", 260},
-                                     {"LUCRO", "Lucro", 80, "#,##0.00"},
-                                     {"TEOR", "Teor", 80, "#,##0.000"},
-                                     {"QUANTIDADE", "Quantidade B", 100, "#,##0.00"},
-                                     {"CREDITOS", "Crédito", 90, "#,##0.00"},
-                                     {"DEBITOS", "Débito", 90, "#,##0.00"},
-                                     {"FINO", "Saldo Fino", 90, "#,##0.00"},
-                                     {"VALORFECHADO", "Fechado R$", 110, "#,##0.00"},
-                                     {"VALORGASTO", "Gasto R$", 110, "#,##0.00"},
-                                     {"VALOR", "Saldo R$", 110, "#,##0.00"}});
+    // Whole-history figures: wider money columns, purity to three places.
+    DBGrid1->defineDados(&QRSALDOS,
+                         ColunasLancamento({"CODPESSOA", "NOME", "LUCRO", "TEOR", "QUANTIDADE", "CREDITOS", "DEBITOS",
+                                            "FINO", "VALORFECHADO", "VALORGASTO", "VALOR"},
+                                           {}, {{"LUCRO", "Lucro", 80, "#,##0.00"},
+                                                {"TEOR", "Teor", 80, "#,##0.000"},
+                                                {"QUANTIDADE", "Quantidade B", 100, "#,##0.00"},
+                                                {"FINO", "Saldo Fino", 90, "#,##0.00"},
+                                                {"VALORFECHADO", "Fechado R$", 110, "#,##0.00"},
+                                                {"VALORGASTO", "Gasto R$", 110, "#,##0.00"},
+                                                {"VALOR", "Saldo R$", 110, "#,##0.00"}}));
 
     const auto painel = [&](const QString& nome, const QString& titulo) { return kit.totalRodape(nome, titulo); };
     edpercentuallucro = painel(QStringLiteral("edpercentuallucro"), QStringLiteral("P. Lucro:"));
@@ -111,13 +109,13 @@ TFpesquisaentradaourosaldos::TFpesquisaentradaourosaldos(QWidget* parent) : Pagi
     connect(bExportPDF, &QPushButton::clicked, this, Protege([this] { bextratoClick(bExportPDF); }));
     connect(beditar, &QPushButton::clicked, this, Protege([this] { bextratoClick(beditar); }));
     connect(BSAIR, &QPushButton::clicked, this, [this] { close(); });
-    FiltraTeclas(this, {bpesquisar, bextrato, bExportPDF, beditar, BSAIR, chkWhatsApp});
+    TeclasPadrao(this, {bpesquisar, bextrato, bExportPDF, beditar, BSAIR, chkWhatsApp});
+    FiltraTeclas(this, {bExportPDF, beditar, BSAIR});
     mostraTotais();
     kit.focoInicial(bpesquisar);
 }
 
 void TFpesquisaentradaourosaldos::FormShow() {
-    beditar->setVisible(sessao().NomeUsuario == u"ADMIN");
     bpesquisar->setFocus();
 }
 
@@ -173,21 +171,13 @@ void TFpesquisaentradaourosaldos::bextratoClick(QPushButton* origem) {
 }
 
 bool TFpesquisaentradaourosaldos::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        if (o == bpesquisar)
-            Protegido([this] { BuscaConta(); });
-        else if (o == bextrato)
-            Protegido([this] { bextratoClick(bextrato); });
-        else
+    // These buttons run only when clicked: Enter walks on over them.
+    if (e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
             focusNextChild();
-        return true;
-    }
-    if (k->key() == Qt::Key_Escape) {
-        focusPreviousChild();
-        return true;
+            return true;
+        }
     }
     return QWidget::eventFilter(o, e);
 }
