@@ -76,10 +76,8 @@ TFanalize_movimento::TFanalize_movimento(QWidget* parent) : TelaRelatorioAnalise
     linhaFiltros()->addStretch(1);
     botoes({{&BitBtn2, u"BitBtn2"_s, u"&Pesquisar"_s}, {&breimpresssao, u"breimpresssao"_s, u"Re-&Imprimir"_s}});
     criaBotoesRelatorio();
-    botoes({{&bCotacao, u"bCotacao"_s, u"C&otação"_s},
-            {&bFechamento, u"bFechamento"_s, u"Cotação &Fechamento"_s},
-            {&BitBtn3, u"BitBtn3"_s, u"&Sair"_s}});
-    linhaBotoes()->addStretch(1);
+    botoes({{&bCotacao, u"bCotacao"_s, u"C&otação"_s}, {&bFechamento, u"bFechamento"_s, u"Cotação &Fechamento"_s}});
+    BitBtn3 = botaoSair(u"BitBtn3"_s, u"&Sair"_s);
 
     auto* g = new QGridLayout;
     criaTotais(g, u"Peso Total:"_s, this);
@@ -102,7 +100,6 @@ TFanalize_movimento::TFanalize_movimento(QWidget* parent) : TelaRelatorioAnalise
     connect(breimpresssao, &QPushButton::clicked, this, Protege([this] { breimpresssaoClick(); }));
     connect(bCotacao, &QPushButton::clicked, this, Protege([this] { bCotacaoClick(); }));
     connect(bFechamento, &QPushButton::clicked, this, Protege([this] { bFechamentoClick(); }));
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &TGradeDados::linhaAceita, this, Protege([this] { breimpresssaoClick(); }));
 }
 
@@ -232,10 +229,8 @@ TFanalize_movourinho::TFanalize_movourinho(QWidget* parent) : TelaAnalises(paren
     setObjectName(u"Fanalize_movourinho"_s);
     setWindowTitle(u"Movimento de analize de ouro não queimado"_s);
     linhaFiltros()->addStretch(1);
-    botoes({{&BitBtn2, u"BitBtn2"_s, u"&Pesquisar"_s},
-            {&breimpresssao1, u"breimpresssao1"_s, u"&Imprimir"_s},
-            {&BitBtn3, u"BitBtn3"_s, u"&Sair"_s}});
-    linhaBotoes()->addStretch(1);
+    botoes({{&BitBtn2, u"BitBtn2"_s, u"&Pesquisar"_s}, {&breimpresssao1, u"breimpresssao1"_s, u"&Imprimir"_s}});
+    BitBtn3 = botaoSair(u"BitBtn3"_s, u"&Sair"_s);
     colunas(ColunasAnalise({u"DATA"_s, u"PESOREAL"_s, u"PRECOGRAMA"_s, u"TOTALPAGO"_s, u"PRECOFINO"_s, u"PRECOMIL"_s,
                             u"TEOR"_s, u"PESOFINO"_s, u"CLIENTE"_s, u"GARIMPO"_s, u"USUARIO"_s},
                            {{u"DATA"_s, u"DATA"_s}}, PesoMovimento));
@@ -245,7 +240,6 @@ TFanalize_movourinho::TFanalize_movourinho(QWidget* parent) : TelaAnalises(paren
     raiz()->addLayout(g);
     connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { BitBtn2Click(); }));
     connect(breimpresssao1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFanalize_movourinho::showEvent(QShowEvent* e) {

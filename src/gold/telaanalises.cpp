@@ -67,6 +67,13 @@ void TelaAnalises::botoes(std::initializer_list<KitPagina::Botao> lista) {
         *b.destino = botao(b.nome, b.texto);
 }
 
+QPushButton* TelaAnalises::botaoSair(const QString& nome, const QString& texto) {
+    QPushButton* b = botao(nome, texto);
+    botoes_->addStretch(1);
+    connect(b, &QPushButton::clicked, this, &QDialog::reject);
+    return b;
+}
+
 QComboBox* TelaAnalises::lista(const QString& nome, const QString& rotulo, int largura) {
     auto* c = new QComboBox(this);
     c->setObjectName(nome);

@@ -53,6 +53,8 @@ protected:
     QPushButton* botao(const QString& nome, const QString& texto);
     // The next buttons of the row, in order, each handed to its member.
     void botoes(std::initializer_list<KitPagina::Botao> lista);
+    // The last button of the row: it closes the screen.
+    QPushButton* botaoSair(const QString& nome, const QString& texto);
     // A list in the filter row under its label `rotulo`, at least `largura` wide.
     QComboBox* lista(const QString& nome, const QString& rotulo, int largura);
     void colunas(const QList<ColunaGrade>& c);

@@ -9,7 +9,6 @@
 #include "core/formato.h"
 #include "core/mensagens.h"
 #include "core/relatorios.h"
-#include "core/report/reportmemdataset.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
@@ -69,40 +68,36 @@ Decimal decimal(const MemDataSet& ds, int linhaReal, const char* campo) {
     return {};
 }
 
+// The refresh a dialog runs after saving: the page may be gone by then (a deferred job).
+std::function<void()> atualizaDepois(TFpesquisaentradaouro& tela) {
+    return [alvo = QPointer<TFpesquisaentradaouro>(&tela)] {
+        if (alvo)
+            Protegido([&] { alvo->AtualizaPesquisa(); });
+    };
+}
+
 void abreLancamentoPadrao(TFpesquisaentradaouro& tela, const QString& codigo, const QString& idEdicao) {
-    QPointer<TFpesquisaentradaouro> alvo(&tela);
     TFlancClientes d(&tela);
     d.TipoConta = 3;
     d.CodigoConta = codigo;
     d.IdContaEdicao = idEdicao;
     d.DonoTarefa = &tela;
-    d.OnAtualiza = [alvo] {
-        if (alvo)
-            Protegido([&] { alvo->AtualizaPesquisa(); });
-    };
+    d.OnAtualiza = atualizaDepois(tela);
     d.exec();
 }
 
 void abreFechamentoPadrao(TFpesquisaentradaouro& tela) {
-    QPointer<TFpesquisaentradaouro> alvo(&tela);
     TFlancFechamento d(&tela);
-    d.OnAtualiza = [alvo] {
-        if (alvo)
-            Protegido([&] { alvo->AtualizaPesquisa(); });
-    };
+    d.OnAtualiza = atualizaDepois(tela);
     d.OperacaoLanc = QStringLiteral("F");
     d.PreparaFichaOuro(tela.ecod->text().trimmed(), tela.edNome->text());
     d.exec();
 }
 
 void abreManutencaoPadrao(TFpesquisaentradaouro& tela, const QString& idConta) {
-    QPointer<TFpesquisaentradaouro> alvo(&tela);
     TFLancManutencaoConta d(&tela);
     d.IdContaManutencao = idConta;
-    d.OnAtualiza = [alvo] {
-        if (alvo)
-            Protegido([&] { alvo->AtualizaPesquisa(); });
-    };
+    d.OnAtualiza = atualizaDepois(tela);
     d.exec();
 }
 
@@ -115,11 +110,6 @@ QString TituloExtratoEntradaOuro(bool saldoEntregue, const QString& codigo, cons
 
 bool ImprimeExtratoEntradaOuro(const DadosExtratoEntradaOuro& d, bool saldoEntregue, bool designer,
                                const QString& pdf, bool somentePdf) {
-    RelatorioMemDataSet linhas(QStringLiteral("TMP_CC_CLIENTE"), *d.ficha);
-    linhas.recarrega();
-    MemDataSet vazio;
-    RelatorioMemDataSet entrega(QStringLiteral("TMP_CC_ENTREGA"), d.entrega ? *d.entrega : vazio);
-    entrega.recarrega();
     // The one-row totals record the layouts read.
     const PaineisEntradaOuro& p = d.paineis;
     const QList<QPair<const char*, Decimal>> valores{
@@ -153,33 +143,20 @@ bool ImprimeExtratoEntradaOuro(const DadosExtratoEntradaOuro& d, bool saldoEntre
     const int r = totais.acrescenta();
     for (int i = 0; i < valores.size(); ++i)
         totais.defineCelula(r, i, valores.at(i).second);
-    RelatorioMemDataSet totaisRel(QStringLiteral("totais"), totais);
-    totaisRel.recarrega();
 
-    Report rel;
-    rel.addDataset(linhas);
-    rel.addDataset(entrega);
-    rel.addDataset(totaisRel);
-    rel.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
-        QVariant v;
-        const auto eh = [&](const char* nome) { return n.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0; };
-        if (eh("NomeRel"))
-            return QStringLiteral("Extrato de Fornecedor");
-        if (ValorVariavelRelatorio(n, v))
-            return v;
-        if (eh("CodConta"))
-            return d.codigo;
-        if (eh("NomeConta"))
-            return d.nome;
-        if (eh("DataIniLanc"))
-            return d.dataInicial;
-        if (eh("DataFinlanc"))
-            return d.dataFinal;
-        return std::nullopt;
-    });
+    const MemDataSet vazio;
+    RelatorioPagina rel;
+    rel.dados(QStringLiteral("TMP_CC_CLIENTE"), *d.ficha)
+        .dados(QStringLiteral("TMP_CC_ENTREGA"), d.entrega ? *d.entrega : vazio)
+        .dados(QStringLiteral("totais"), totais)
+        .variaveis({{QStringLiteral("NomeRel"), QStringLiteral("Extrato de Fornecedor")},
+                    {QStringLiteral("CodConta"), d.codigo},
+                    {QStringLiteral("NomeConta"), d.nome},
+                    {QStringLiteral("DataIniLanc"), d.dataInicial},
+                    {QStringLiteral("DataFinlanc"), d.dataFinal}});
     const QString layout = saldoEntregue ? QStringLiteral("entradadeourovalorentregue.lrf")
                                          : QStringLiteral("entradadeouro.lrf");
-    return ImprimeRelatorio(rel, layout, designer, pdf, somentePdf);
+    return rel.imprime(layout, designer, pdf, somentePdf);
 }
 
 void RegistraTelaEntradaOuro() {
@@ -672,26 +649,23 @@ void TFpesquisaentradaouro::CotacaoVenda() {
         MsgAtencao(QStringLiteral("Usuário sem permissão para editar cotação de venda"), TituloAcessoNegado);
         return;
     }
-    const int linha = DBGrid1->linhaAtual();
-    const auto escolha = pedePreco(*this, decimal(TMP_CC_CLIENTE, TMP_CC_CLIENTE.real(linha), "PRECOFECHAMENTO"), true);
-    if (!escolha)
-        return;
-    ServicosConta servicos(DM(), mensagens());
-    EntradaOuro::Reprecifica(servicos, DM().trans(), mensagens(), TMP_CC_CLIENTE, linha, escolha->replicar, Decimal(),
-                             escolha->preco);
-    AtualizaPesquisa();
+    reprecifica(decimal(TMP_CC_CLIENTE, TMP_CC_CLIENTE.real(DBGrid1->linhaAtual()), "PRECOFECHAMENTO"), true);
 }
 
 void TFpesquisaentradaouro::CotacaoCompra() {
     if (!pesquisado_ || idAtual().isEmpty())
         return;
+    reprecifica(paineis_.ultimoMil, false);
+}
+
+void TFpesquisaentradaouro::reprecifica(const Decimal& preco, bool venda) {
     const int linha = DBGrid1->linhaAtual();
-    const auto escolha = pedePreco(*this, paineis_.ultimoMil, false);
+    const auto escolha = pedePreco(*this, preco, venda);
     if (!escolha)
         return;
     ServicosConta servicos(DM(), mensagens());
     EntradaOuro::Reprecifica(servicos, DM().trans(), mensagens(), TMP_CC_CLIENTE, linha, escolha->replicar,
-                             escolha->preco, Decimal());
+                             venda ? Decimal() : escolha->preco, venda ? escolha->preco : Decimal());
     AtualizaPesquisa();
 }
 

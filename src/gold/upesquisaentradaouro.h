@@ -149,6 +149,9 @@ private:
     void FormClose() override;
     QString idAtual() const;
     void posicionaUltimoId();
+    // The sale (`venda`) or purchase price asked from `preco` on, set on the row (and the ones the
+    // user chose), then the refresh.
+    void reprecifica(const Decimal& preco, bool venda);
     QString textoAtual(const char* campo) const;
 
     TRetPessoa conta_;

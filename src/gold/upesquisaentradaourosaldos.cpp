@@ -4,7 +4,6 @@
 #include "core/formato.h"
 #include "core/mensagens.h"
 #include "core/relatorios.h"
-#include "core/report/reportmemdataset.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
@@ -38,27 +37,19 @@ bool ImprimeSaldosFornecedores(const MemDataSet& linhas, const TotaisSaldosForne
         MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
         return false;
     }
-    RelatorioMemDataSet dados(QStringLiteral("QRSALDOS"), linhas);
-    dados.recarrega();
-    Report r;
-    r.addDataset(dados);
-    r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
-        const auto eh = [&](const char* nome) { return n.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0; };
-        if (eh("NomeRel"))
-            return QStringLiteral("Saldo de Fornecedores");
-        QVariant v;
-        if (ValorVariavelRelatorio(n, v))
-            return v;
-        const QList<QPair<const char*, Decimal>> totais{
-            {"ValorPago", t.valorGasto}, {"ValorFechado", t.valorFechado}, {"ValorSaldo", t.valorSaldo},
-            {"TeorMedio", t.teorMedio},  {"Bruto", t.saldoBruto},          {"Debitos", t.debitoFino},
-            {"Creditos", t.creditoFino}, {"SaldoAtual", t.saldoFino},      {"PercLucro", t.percentualLucro}};
-        for (const auto& p : totais)
-            if (eh(p.first))
-                return QVariant::fromValue(p.second);
-        return std::nullopt;
-    });
-    return ImprimeRelatorio(r, QStringLiteral("entradadeourosaldo.lrf"), designer, pdf, somentePdf);
+    RelatorioPagina rel;
+    rel.dados(QStringLiteral("QRSALDOS"), linhas)
+        .variaveis({{QStringLiteral("NomeRel"), QStringLiteral("Saldo de Fornecedores")},
+                    {QStringLiteral("ValorPago"), QVariant::fromValue(t.valorGasto)},
+                    {QStringLiteral("ValorFechado"), QVariant::fromValue(t.valorFechado)},
+                    {QStringLiteral("ValorSaldo"), QVariant::fromValue(t.valorSaldo)},
+                    {QStringLiteral("TeorMedio"), QVariant::fromValue(t.teorMedio)},
+                    {QStringLiteral("Bruto"), QVariant::fromValue(t.saldoBruto)},
+                    {QStringLiteral("Debitos"), QVariant::fromValue(t.debitoFino)},
+                    {QStringLiteral("Creditos"), QVariant::fromValue(t.creditoFino)},
+                    {QStringLiteral("SaldoAtual"), QVariant::fromValue(t.saldoFino)},
+                    {QStringLiteral("PercLucro"), QVariant::fromValue(t.percentualLucro)}});
+    return rel.imprime(QStringLiteral("entradadeourosaldo.lrf"), designer, pdf, somentePdf);
 }
 
 void RegistraTelaSaldosFornecedores() {

@@ -78,8 +78,7 @@ TFreimprimeanalizeouro::TFreimprimeanalizeouro(QWidget* parent)
     : ListaTicketsHoje(u"Imprimir - F3"_s, parent) {
     setObjectName(u"Freimprimeanalizeouro"_s);
     setWindowTitle(u"Reimpressão de Ticket"_s);
-    BitBtn5 = botao(u"BitBtn5"_s, u"Sair"_s);
-    linhaBotoes()->addStretch(1);
+    BitBtn5 = botaoSair(u"BitBtn5"_s, u"Sair"_s);
     colunas(ColunasAnalise({u"DATA"_s, u"PRECOMIL"_s, u"TEOR"_s, u"PESOREAL"_s, u"PRECOGRAMA"_s, u"TOTALPAGO"_s,
                             u"TOTALINFORMADO"_s, u"CLIENTE"_s, u"GARIMPO"_s, u"USUARIO"_s},
                            {{u"DATA"_s, u"DATA"_s}, {u"PRECOMIL"_s, OuroMil}}, ColunasHoje));
@@ -99,7 +98,6 @@ TFreimprimeanalizeouro::TFreimprimeanalizeouro(QWidget* parent)
         ImprimeTicketAnalise(true, edita, false, id, false);
     };
 
-    connect(BitBtn5, &QPushButton::clicked, this, &QDialog::reject);
     connect(editarlayout, &QAction::triggered, this, Protege([this] { editarlayoutClick(); }));
     connect(DBGrid1, &TGradeDados::linhaAceita, this, Protege([this] { breimpresssaoClick(); }));
 }
@@ -129,12 +127,10 @@ void TFreimprimeanalizeouro::editarlayoutClick() {
 TFdeletaticket::TFdeletaticket(QWidget* parent) : ListaTicketsHoje(u"Apagar - F3"_s, parent) {
     setObjectName(u"Fdeletaticket"_s);
     setWindowTitle(u"Deletar Analise"_s);
-    BitBtn3 = botao(u"BitBtn3"_s, u"&Sair - F4"_s);
-    linhaBotoes()->addStretch(1);
+    BitBtn3 = botaoSair(u"BitBtn3"_s, u"&Sair - F4"_s);
     colunas(ColunasAnalise({u"DATA"_s, u"CLIENTE"_s, u"GARIMPO"_s, u"PRECOMIL"_s, u"TEOR"_s, u"PESOREAL"_s,
                             u"PRECOFINO"_s, u"TOTALPAGO"_s, u"TOTALINFORMADO"_s, u"USUARIO"_s},
                            {{u"PRECOMIL"_s, OuroMil}, {u"PRECOFINO"_s, u"Grama"_s}}, ColunasHoje));
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFdeletaticket::buscatickets() {
@@ -195,8 +191,7 @@ TFanalizedeletado::TFanalizedeletado(QWidget* parent) : TelaRelatorioAnalises(pa
     linhaFiltros()->addStretch(1);
     BitBtn2 = botao(u"BitBtn2"_s, u"Pesquisar - F2"_s);
     criaBotoesRelatorio();
-    BitBtn3 = botao(u"BitBtn3"_s, u"&Sair - F4"_s);
-    linhaBotoes()->addStretch(1);
+    BitBtn3 = botaoSair(u"BitBtn3"_s, u"&Sair - F4"_s);
     // The archive shows its weights as its other figures.
     colunas(ColunasAnalise({u"DATA"_s, u"PESOREAL"_s, u"PRECOGRAMA"_s, u"TOTALPAGO"_s, u"PRECOMIL"_s, u"TEOR"_s,
                             u"PESOFINO"_s, u"TOTALINFORMADO"_s, u"CLIENTE"_s, u"GARIMPO"_s, u"USUARIO"_s},
@@ -222,7 +217,6 @@ TFanalizedeletado::TFanalizedeletado(QWidget* parent) : TelaRelatorioAnalises(pa
     raiz()->addWidget(painel);
 
     connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { buscatickets(); }));
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { mostraDelecao(); });
 }
