@@ -74,8 +74,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     // Esc closes the screen from any field.
     bool eventFilter(QObject* o, QEvent* e) override;
-
-    // Enter and Esc of a field or button of the screen (see eventFilter).
+    // The keys of a field or button of the screen: the pages' defaults, and Esc as above.
     void teclas(QWidget* w);
 
 private:
