@@ -499,6 +499,13 @@ QString TFpesquisaentradaouro::textoAtual(const char* campo) const {
     return texto(TMP_CC_CLIENTE, DBGrid1->linhaAtual(), campo);
 }
 
+LinhaLancamento TFpesquisaentradaouro::lancamentoAtual(int linha) const {
+    LinhaLancamento l = LinhaLancamento::de(TMP_CC_CLIENTE, linha);
+    if (!pesquisado_ || l.idConta == IdContaSintetica)
+        l.idConta.clear();
+    return l;
+}
+
 QString TFpesquisaentradaouro::idAtual() const {
     return textoAtual("IDCONTA");
 }
@@ -563,8 +570,8 @@ void TFpesquisaentradaouro::BitBtn1Click() {
 }
 
 void TFpesquisaentradaouro::Editar() {
-    const LinhaLancamento l = LinhaLancamento::de(TMP_CC_CLIENTE, DBGrid1->linhaAtual());
-    if (!pesquisado_ || l.idConta.isEmpty() || l.idConta == IdContaSintetica)
+    const LinhaLancamento l = lancamentoAtual(DBGrid1->linhaAtual());
+    if (l.idConta.isEmpty())
         return;
     if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Editar, l))
         return;
@@ -574,8 +581,8 @@ void TFpesquisaentradaouro::Editar() {
 
 void TFpesquisaentradaouro::Apagar() {
     const int linha = DBGrid1->linhaAtual();
-    const LinhaLancamento l = LinhaLancamento::de(TMP_CC_CLIENTE, linha);
-    if (!pesquisado_ || l.idConta.isEmpty() || l.idConta == IdContaSintetica)
+    const LinhaLancamento l = lancamentoAtual(linha);
+    if (l.idConta.isEmpty())
         return;
     if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Apagar, l))
         return;
@@ -596,8 +603,8 @@ void TFpesquisaentradaouro::Apagar() {
 }
 
 void TFpesquisaentradaouro::Estornar() {
-    const LinhaLancamento l = LinhaLancamento::de(TMP_CC_CLIENTE, DBGrid1->linhaAtual());
-    if (!pesquisado_ || l.idConta.isEmpty() || l.idConta == IdContaSintetica)
+    const LinhaLancamento l = lancamentoAtual(DBGrid1->linhaAtual());
+    if (l.idConta.isEmpty())
         return;
     ServicosConta servicos(DM(), mensagens());
     if (AcoesLancamento(mensagens(), sessao()).estorna(servicos, l))
@@ -605,8 +612,8 @@ void TFpesquisaentradaouro::Estornar() {
 }
 
 void TFpesquisaentradaouro::EditarConta() {
-    const LinhaLancamento l = LinhaLancamento::de(TMP_CC_CLIENTE, DBGrid1->linhaAtual());
-    if (!pesquisado_ || l.idConta.isEmpty() || l.idConta == IdContaSintetica)
+    const LinhaLancamento l = lancamentoAtual(DBGrid1->linhaAtual());
+    if (l.idConta.isEmpty())
         return;
     if (l.estornado != u"N") {
         MsgAtencao(TextoLancamentoEstornado, TituloLancamentoEstornado);
