@@ -13,9 +13,7 @@
 #include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
-#include "whatsapp/enviorelatoriowhatsapp.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,10 +27,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Valor = u",#0.00"_s;
 const QString MascaraReal = u"R$ ,0.00;-R$ ,0.00"_s;
 const QString MascaraPeso = u"KG ,0.00;-KG ,0.00"_s;
 const QString MascaraTeor = u"% ,0.00;-% ,0.00"_s;
+// The weights of the movement lists: "Peso Real", wider than the catalogue's.
+const QList<ColunaGrade> PesoMovimento{{u"PESOREAL"_s, u"Peso Real"_s, 75, u"#,##0.00"_s}};
 
 QString parametro(const char* nome) {
     return DM().qrParametros.texto(QString::fromLatin1(nome)).trimmed();
@@ -66,57 +65,19 @@ void TotaisMovimentoTela::mostraTotais(const TotaisMovimento& t) const {
     eTotalPago->setText(ptbr::formataMascara(t.totalPago, MascaraReal));
 }
 
-namespace {
-
-QList<ColunaGrade> colunasMovimento(bool precoFino, bool informado) {
-    QList<ColunaGrade> c{{u"DATA"_s, u"Data"_s, 80},
-                         {u"PESOREAL"_s, u"Peso Real"_s, 75, u"#,##0.00"_s},
-                         {u"PRECOGRAMA"_s, u"Preço Grama"_s, 80, Valor},
-                         {u"TOTALPAGO"_s, u"Total Pago"_s, 90, Valor},
-                         precoFino ? ColunaGrade{u"PRECOFINO"_s, u"Preço Fino"_s, 80, Valor}
-                                   : ColunaGrade{u"PRECOMIL"_s, u"Preço Mil"_s, 80, Valor},
-                         {u"TEOR"_s, u"Teor"_s, 60, Valor},
-                         {u"PESOFINO"_s, u"Peso Fino"_s, 80}};
-    if (informado)
-        c << ColunaGrade{u"TOTALINFORMADO"_s, u"Informado"_s, 90, Valor};
-    c << ColunaGrade{u"CLIENTE"_s, u"Cliente"_s, 150} << ColunaGrade{u"GARIMPO"_s, u"Garimpo"_s, 120}
-      << ColunaGrade{u"USUARIO"_s, u"Usuário"_s, 90};
-    return c;
-}
-
-} // namespace
-
 // ---- Melted gold
 
-TFanalize_movimento::TFanalize_movimento(QWidget* parent) : TelaAnalises(parent) {
+TFanalize_movimento::TFanalize_movimento(QWidget* parent) : TelaRelatorioAnalises(parent) {
     setObjectName(u"Fanalize_movimento"_s);
     setWindowTitle(u"Movimento de Análise de ouro queimado"_s);
-    const auto combo = [this](const char* nome, const QString& rotulo) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(QString::fromLatin1(nome));
-        c->setMinimumWidth(160);
-        c->installEventFilter(this);
-        auto* l = new QLabel(rotulo, this);
-        l->setBuddy(c);
-        linhaFiltros()->addWidget(l);
-        linhaFiltros()->addWidget(c);
-        return c;
-    };
-    cbgarimpo = combo("cbgarimpo", u"&Garimpo"_s);
-    cbnome = combo("cbnome", u"&Cliente"_s);
-    chWhatsApp = new QCheckBox(u"Enviar &WhatsApp?"_s, this);
-    chWhatsApp->setObjectName(u"chWhatsApp"_s);
-    chWhatsApp->installEventFilter(this);
-    linhaFiltros()->addWidget(chWhatsApp);
+    cbgarimpo = lista(u"cbgarimpo"_s, u"&Garimpo"_s, 160);
+    cbnome = lista(u"cbnome"_s, u"&Cliente"_s, 160);
+    criaWhatsApp();
     linhaFiltros()->addStretch(1);
-    BitBtn2 = botao("BitBtn2", u"&Pesquisar"_s);
-    breimpresssao = botao("breimpresssao", u"Re-&Imprimir"_s);
-    brelatorio = botao("brelatorio", u"&Relatório"_s);
-    beditar = botao("beditar", u"&Editar"_s);
-    bCotacao = botao("bCotacao", u"C&otação"_s);
-    bFechamento = botao("bFechamento", u"Cotação &Fechamento"_s);
-    BitBtn3 = botao("BitBtn3", u"&Sair"_s);
-    linhaBotoes()->addStretch(1);
+    botoes({{&BitBtn2, u"BitBtn2"_s, u"&Pesquisar"_s}, {&breimpresssao, u"breimpresssao"_s, u"Re-&Imprimir"_s}});
+    criaBotoesRelatorio();
+    botoes({{&bCotacao, u"bCotacao"_s, u"C&otação"_s}, {&bFechamento, u"bFechamento"_s, u"Cotação &Fechamento"_s}});
+    BitBtn3 = botaoSair(u"BitBtn3"_s, u"&Sair"_s);
 
     auto* g = new QGridLayout;
     criaTotais(g, u"Peso Total:"_s, this);
@@ -134,20 +95,12 @@ TFanalize_movimento::TFanalize_movimento(QWidget* parent) : TelaAnalises(parent)
         return d.Tag() == 1;
     };
     imprimeTicket = [](const QString& id) { ImprimeTicketAnalise(true, false, false, id, false); };
-    enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
 
     connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { BitBtn2Click(); }));
     connect(breimpresssao, &QPushButton::clicked, this, Protege([this] { breimpresssaoClick(); }));
-    connect(brelatorio, &QPushButton::clicked, this, Protege([this] { brelatorioClick(); }));
-    connect(beditar, &QPushButton::clicked, this, Protege([this] { beditarClick(); }));
     connect(bCotacao, &QPushButton::clicked, this, Protege([this] { bCotacaoClick(); }));
     connect(bFechamento, &QPushButton::clicked, this, Protege([this] { bFechamentoClick(); }));
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &TGradeDados::linhaAceita, this, Protege([this] { breimpresssaoClick(); }));
-}
-
-bool TFanalize_movimento::utilizaCotacao() const {
-    return parametro("UTILIZACOTACAOANALIZE") == u"S";
 }
 
 bool TFanalize_movimento::mostraRetencao() const {
@@ -169,14 +122,16 @@ void TFanalize_movimento::FormShow() {
     cbgarimpo->addItems(ListaAnalises::Garimpos(t));
     cbnome->clear();
     cbnome->addItems(ListaAnalises::Clientes(t));
-    const bool cotacao = utilizaCotacao();
+    const bool cotacao = UtilizaCotacaoAnalise();
     bCotacao->setVisible(cotacao);
-    colunas(colunasMovimento(cotacao, true));
+    colunas(ColunasAnalise({u"DATA"_s, u"PESOREAL"_s, u"PRECOGRAMA"_s, u"TOTALPAGO"_s,
+                            cotacao ? u"PRECOFINO"_s : u"PRECOMIL"_s, u"TEOR"_s, u"PESOFINO"_s, u"TOTALINFORMADO"_s,
+                            u"CLIENTE"_s, u"GARIMPO"_s, u"USUARIO"_s},
+                           {}, PesoMovimento));
     const bool retencao = mostraRetencao() && s.LibVisualizaRetencao;
     lbRetencao->setVisible(retencao);
     eRetencao->setVisible(retencao);
     bFechamento->setVisible(retencao);
-    beditar->setVisible(s.NomeUsuario == u"ADMIN");
     edtInicial->setFocus();
 }
 
@@ -198,7 +153,7 @@ bool TFanalize_movimento::BitBtn2Click() {
     f.fim = edtFinal->data();
     f.garimpo = cbgarimpo->currentText();
     f.cliente = cbnome->currentText();
-    const bool cotacao = utilizaCotacao();
+    const bool cotacao = UtilizaCotacaoAnalise();
     if (cotacao) {
         const QList<QDate> datas = ListaAnalises::DatasSemCotacao(t, f);
         if (!datas.isEmpty()) {
@@ -242,12 +197,6 @@ void TFanalize_movimento::breimpresssaoClick() {
 }
 
 void TFanalize_movimento::relatorio(bool editar) {
-    OpcoesRelatorioAnalise o;
-    o.editar = editar;
-    o.whatsApp = chWhatsApp->isChecked();
-    o.utilizaCotacao = utilizaCotacao();
-    o.arquivoPdf = arquivoPdf;
-    o.enviaWhatsApp = enviaWhatsApp;
     DadosRelatorioMovimento d;
     d.inicio = edtInicial->data();
     d.fim = edtFinal->data();
@@ -259,16 +208,7 @@ void TFanalize_movimento::relatorio(bool editar) {
     d.totalFino = totais_.totalDeFino;
     d.pesoTotal = totais_.pesoTotal;
     d.totalPago = totais_.totalPago;
-    ImprimeMovimentoAnalise(qrtickets, qrticketsApagados, d, o);
-}
-
-void TFanalize_movimento::brelatorioClick() {
-    relatorio(false);
-}
-
-void TFanalize_movimento::beditarClick() {
-    if (sessao().NomeUsuario == u"ADMIN")
-        relatorio(true);
+    ImprimeMovimentoAnalise(qrtickets, qrticketsApagados, d, opcoesRelatorio(editar));
 }
 
 void TFanalize_movimento::bCotacaoClick() {
@@ -289,21 +229,17 @@ TFanalize_movourinho::TFanalize_movourinho(QWidget* parent) : TelaAnalises(paren
     setObjectName(u"Fanalize_movourinho"_s);
     setWindowTitle(u"Movimento de analize de ouro não queimado"_s);
     linhaFiltros()->addStretch(1);
-    BitBtn2 = botao("BitBtn2", u"&Pesquisar"_s);
-    breimpresssao1 = botao("breimpresssao1", u"&Imprimir"_s);
-    BitBtn3 = botao("BitBtn3", u"&Sair"_s);
-    linhaBotoes()->addStretch(1);
-    QList<ColunaGrade> c = colunasMovimento(true, false);
-    c[0].titulo = u"DATA"_s;
-    c.insert(5, ColunaGrade{u"PRECOMIL"_s, u"Preço Mil"_s, 80, Valor});
-    colunas(c);
+    botoes({{&BitBtn2, u"BitBtn2"_s, u"&Pesquisar"_s}, {&breimpresssao1, u"breimpresssao1"_s, u"&Imprimir"_s}});
+    BitBtn3 = botaoSair(u"BitBtn3"_s, u"&Sair"_s);
+    colunas(ColunasAnalise({u"DATA"_s, u"PESOREAL"_s, u"PRECOGRAMA"_s, u"TOTALPAGO"_s, u"PRECOFINO"_s, u"PRECOMIL"_s,
+                            u"TEOR"_s, u"PESOFINO"_s, u"CLIENTE"_s, u"GARIMPO"_s, u"USUARIO"_s},
+                           {{u"DATA"_s, u"DATA"_s}}, PesoMovimento));
     auto* g = new QGridLayout;
     criaTotais(g, u"Peso Total"_s, this);
     g->setColumnStretch(5, 1);
     raiz()->addLayout(g);
     connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { BitBtn2Click(); }));
     connect(breimpresssao1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFanalize_movourinho::showEvent(QShowEvent* e) {

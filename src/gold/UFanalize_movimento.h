@@ -12,7 +12,6 @@
 
 #include <functional>
 
-class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -33,7 +32,7 @@ protected:
     void mostraTotais(const TotaisMovimento& t) const;
 };
 
-class TFanalize_movimento : public TelaAnalises, public TotaisMovimentoTela {
+class TFanalize_movimento : public TelaRelatorioAnalises, public TotaisMovimentoTela {
     Q_OBJECT
 public:
     explicit TFanalize_movimento(QWidget* parent = nullptr);
@@ -41,11 +40,8 @@ public:
     MemDataSet qrticketsApagados;
     QComboBox* cbgarimpo;
     QComboBox* cbnome;
-    QCheckBox* chWhatsApp;
     QPushButton* BitBtn2;       // "Pesquisar"
     QPushButton* breimpresssao; // "Re-Imprimir"
-    QPushButton* brelatorio;    // "Relatório"
-    QPushButton* beditar;       // "Editar" (ADMIN)
     QPushButton* bCotacao;      // "Cotação" (closing price of a date's assays)
     QPushButton* bFechamento;   // the company's sale closing price
     QPushButton* BitBtn3;       // "&Sair"
@@ -53,18 +49,14 @@ public:
     QLabel* lbRetencao;
     QLineEdit* eRetencao;
 
-    // Replaceable for tests: the quotation dialog in `modo` (true when it saved), the ticket
-    // printer and the WhatsApp send of the report's PDF; `arquivoPdf` writes the report there only.
+    // Replaceable for tests: the quotation dialog in `modo` (true when it saved) and the ticket
+    // printer.
     std::function<bool(int modo)> abreCotacao;
     std::function<void(const QString& idAnalize)> imprimeTicket;
-    std::function<void(const QString& pdf)> enviaWhatsApp;
-    QString arquivoPdf;
 
     // The search; false when it stopped (a date missing, days without a closing price).
     bool BitBtn2Click();
     void breimpresssaoClick();
-    void brelatorioClick();
-    void beditarClick();
     void bCotacaoClick();
     void bFechamentoClick();
     const TotaisMovimento& totais() const { return totais_; }
@@ -72,12 +64,11 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void pesquisa() override { BitBtn2Click(); }
+    void relatorio(bool editar) override;
 
 private:
     void FormShow();
-    void relatorio(bool editar);
     void mostraTotaisMovimento();
-    bool utilizaCotacao() const;
     bool mostraRetencao() const;
     TotaisMovimento totais_;
 };

@@ -6,8 +6,11 @@
 #include "core/ui/gradedados.h"
 #include "core/ui/paginakit.h"
 #include "shell/trataexcecao.h"
+#include "whatsapp/enviorelatoriowhatsapp.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +18,16 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+QList<ColunaGrade> ColunasAnalise(const QStringList& campos, const QHash<QString, QString>& titulos,
+                                  QList<ColunaGrade> proprias) {
+    proprias.prepend({u"TEOR"_s, u"Teor"_s, 60, u",#0.00"_s});
+    return ColunasLancamento(campos, titulos, proprias);
+}
+
+bool UtilizaCotacaoAnalise() {
+    return DM().qrParametros.texto(u"UTILIZACOTACAOANALIZE"_s).trimmed() == u"S";
+}
 
 TelaAnalises::TelaAnalises(QWidget* parent) : QDialog(parent) {
     KitPagina kit(this);
@@ -36,19 +49,46 @@ TelaAnalises::TelaAnalises(QWidget* parent) : QDialog(parent) {
     DBGrid1 = new TGradeDados(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
     raiz_->addWidget(DBGrid1, 1);
-    edtInicial->installEventFilter(this);
-    edtFinal->installEventFilter(this);
+    teclas(edtInicial);
+    teclas(edtFinal);
     kit.focoInicial(edtInicial);
     resize(1000, 560);
 }
 
-QPushButton* TelaAnalises::botao(const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, this);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    b->installEventFilter(this);
+QPushButton* TelaAnalises::botao(const QString& nome, const QString& texto) {
+    QPushButton* b = BotaoPagina(nome, texto, this);
+    teclas(b);
     botoes_->addWidget(b);
     return b;
+}
+
+void TelaAnalises::botoes(std::initializer_list<KitPagina::Botao> lista) {
+    for (const KitPagina::Botao& b : lista)
+        *b.destino = botao(b.nome, b.texto);
+}
+
+QPushButton* TelaAnalises::botaoSair(const QString& nome, const QString& texto) {
+    QPushButton* b = botao(nome, texto);
+    botoes_->addStretch(1);
+    connect(b, &QPushButton::clicked, this, &QDialog::reject);
+    return b;
+}
+
+QComboBox* TelaAnalises::lista(const QString& nome, const QString& rotulo, int largura) {
+    auto* c = new QComboBox(this);
+    c->setObjectName(nome);
+    c->setMinimumWidth(largura);
+    teclas(c);
+    auto* l = new QLabel(rotulo, this);
+    l->setBuddy(c);
+    filtros_->addWidget(l);
+    filtros_->addWidget(c);
+    return c;
+}
+
+void TelaAnalises::teclas(QWidget* w) {
+    TeclasPadrao(this, {w});
+    w->installEventFilter(this);
 }
 
 void TelaAnalises::colunas(const QList<ColunaGrade>& c) {
@@ -111,15 +151,49 @@ void TelaAnalises::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TelaAnalises::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (auto* b = qobject_cast<QPushButton*>(o))
-                b->click();
-            else
-                focusNextChild();
-            return true;
-        }
+    // Esc leaves the screen, as from the grid, rather than stepping back a field.
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
     }
     return QDialog::eventFilter(o, e);
+}
+
+// ---- The lists with a report
+
+TelaRelatorioAnalises::TelaRelatorioAnalises(QWidget* parent) : TelaAnalises(parent) {
+    enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
+}
+
+void TelaRelatorioAnalises::criaWhatsApp() {
+    chWhatsApp = new QCheckBox(u"Enviar &WhatsApp?"_s, this);
+    chWhatsApp->setObjectName(u"chWhatsApp"_s);
+    teclas(chWhatsApp);
+    linhaFiltros()->addWidget(chWhatsApp);
+}
+
+void TelaRelatorioAnalises::criaBotoesRelatorio() {
+    botoes({{&brelatorio, u"brelatorio"_s, u"&Relatório"_s}, {&beditar, u"beditar"_s, u"&Editar"_s}});
+    beditar->setVisible(sessao().NomeUsuario == u"ADMIN");
+    connect(brelatorio, &QPushButton::clicked, this, Protege([this] { brelatorioClick(); }));
+    connect(beditar, &QPushButton::clicked, this, Protege([this] { beditarClick(); }));
+}
+
+OpcoesRelatorioAnalise TelaRelatorioAnalises::opcoesRelatorio(bool editar) const {
+    OpcoesRelatorioAnalise o;
+    o.editar = editar;
+    o.whatsApp = chWhatsApp->isChecked();
+    o.utilizaCotacao = UtilizaCotacaoAnalise();
+    o.arquivoPdf = arquivoPdf;
+    o.enviaWhatsApp = enviaWhatsApp;
+    return o;
+}
+
+void TelaRelatorioAnalises::brelatorioClick() {
+    relatorio(false);
+}
+
+void TelaRelatorioAnalises::beditarClick() {
+    if (sessao().NomeUsuario == u"ADMIN")
+        relatorio(true);
 }

@@ -11,7 +11,6 @@
 #include "core/ufuncoes.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/paginakit.h"
-#include "core/ui/imagensgrade.h"
 #include "gold/ucotacao.h"
 #include "gold/ulanctickets.h"
 #include "shell/paginaprincipal.h"
@@ -103,18 +102,13 @@ TFfrentecaixa::TFfrentecaixa(QWidget* parent) : PaginaAbrivel(parent) {
     sqlconta->setObjectName(QStringLiteral("sqlconta"));
     DBGrid1 = new TGradeDados(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->defineDados(sqlconta, {ColunaGrade::icone(QStringLiteral("TIPO1"), ImagensGrade::tipo1(), QStringLiteral(" ")),
-                                    ColunaGrade(QStringLiteral("DESTINO_CONTA"), QStringLiteral("Destino"), 220),
-                                    ColunaGrade(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"), 220),
-                                    ColunaGrade(QStringLiteral("VALOR"), QStringLiteral("Valor"), 90),
-                                    ColunaGrade(QStringLiteral("MIL"), QStringLiteral("Mil"), 70),
-                                    ColunaGrade(QStringLiteral("FINO"), QStringLiteral("Fino"), 70),
-                                    ColunaGrade(QStringLiteral("BRUTO"), QStringLiteral("Bruto"), 70),
-                                    ColunaGrade(QStringLiteral("TEOR"), QStringLiteral("Teor"), 60),
-                                    ColunaGrade(QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 90),
-                                    ColunaGrade(QStringLiteral("IDCONTA"), QStringLiteral("ID"), 70),
-                                    ColunaGrade(QStringLiteral("DATA"), QStringLiteral("Data"), 80),
-                                    ColunaGrade(QStringLiteral("HORARIO"), QStringLiteral("Horário"), 70)});
+    // The cash's own widths; the amounts take the format the summary gives their fields.
+    DBGrid1->defineDados(sqlconta,
+                         ColunasLancamento({"TIPO1", "DESTINO_CONTA", "HISTORICO", "VALOR", "MIL", "FINO", "BRUTO", "TEOR",
+                                            "USUARIO", "IDCONTA", "DATA", "HORARIO"},
+                                           {}, {{"DESTINO_CONTA", "Destino", 220}, {"HISTORICO", "Histórico", 220},
+                                                {"VALOR", "Valor", 90}, {"MIL", "Mil", 70}, {"FINO", "Fino", 70},
+                                                {"BRUTO", "Bruto", 70}, {"TEOR", "Teor", 60}}));
 
     // The options: buttons, the page's menu and its keys.
     PopOpcoes = new QMenu(QStringLiteral("Lançamentos"), this);

@@ -9,7 +9,6 @@
 #include "core/formato.h"
 #include "core/mensagens.h"
 #include "core/relatorios.h"
-#include "core/report/reportmemdataset.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
@@ -17,7 +16,6 @@
 #include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/paginakit.h"
-#include "core/ui/imagensgrade.h"
 #include "core/ui/urelatorio.h"
 #include "gold/ulancfechamento.h"
 #include "gold/ulancmanutencaoconta.h"
@@ -70,40 +68,36 @@ Decimal decimal(const MemDataSet& ds, int linhaReal, const char* campo) {
     return {};
 }
 
+// The refresh a dialog runs after saving: the page may be gone by then (a deferred job).
+std::function<void()> atualizaDepois(TFpesquisaentradaouro& tela) {
+    return [alvo = QPointer<TFpesquisaentradaouro>(&tela)] {
+        if (alvo)
+            Protegido([&] { alvo->AtualizaPesquisa(); });
+    };
+}
+
 void abreLancamentoPadrao(TFpesquisaentradaouro& tela, const QString& codigo, const QString& idEdicao) {
-    QPointer<TFpesquisaentradaouro> alvo(&tela);
     TFlancClientes d(&tela);
     d.TipoConta = 3;
     d.CodigoConta = codigo;
     d.IdContaEdicao = idEdicao;
     d.DonoTarefa = &tela;
-    d.OnAtualiza = [alvo] {
-        if (alvo)
-            Protegido([&] { alvo->AtualizaPesquisa(); });
-    };
+    d.OnAtualiza = atualizaDepois(tela);
     d.exec();
 }
 
 void abreFechamentoPadrao(TFpesquisaentradaouro& tela) {
-    QPointer<TFpesquisaentradaouro> alvo(&tela);
     TFlancFechamento d(&tela);
-    d.OnAtualiza = [alvo] {
-        if (alvo)
-            Protegido([&] { alvo->AtualizaPesquisa(); });
-    };
+    d.OnAtualiza = atualizaDepois(tela);
     d.OperacaoLanc = QStringLiteral("F");
     d.PreparaFichaOuro(tela.ecod->text().trimmed(), tela.edNome->text());
     d.exec();
 }
 
 void abreManutencaoPadrao(TFpesquisaentradaouro& tela, const QString& idConta) {
-    QPointer<TFpesquisaentradaouro> alvo(&tela);
     TFLancManutencaoConta d(&tela);
     d.IdContaManutencao = idConta;
-    d.OnAtualiza = [alvo] {
-        if (alvo)
-            Protegido([&] { alvo->AtualizaPesquisa(); });
-    };
+    d.OnAtualiza = atualizaDepois(tela);
     d.exec();
 }
 
@@ -116,11 +110,6 @@ QString TituloExtratoEntradaOuro(bool saldoEntregue, const QString& codigo, cons
 
 bool ImprimeExtratoEntradaOuro(const DadosExtratoEntradaOuro& d, bool saldoEntregue, bool designer,
                                const QString& pdf, bool somentePdf) {
-    RelatorioMemDataSet linhas(QStringLiteral("TMP_CC_CLIENTE"), *d.ficha);
-    linhas.recarrega();
-    MemDataSet vazio;
-    RelatorioMemDataSet entrega(QStringLiteral("TMP_CC_ENTREGA"), d.entrega ? *d.entrega : vazio);
-    entrega.recarrega();
     // The one-row totals record the layouts read.
     const PaineisEntradaOuro& p = d.paineis;
     const QList<QPair<const char*, Decimal>> valores{
@@ -154,33 +143,20 @@ bool ImprimeExtratoEntradaOuro(const DadosExtratoEntradaOuro& d, bool saldoEntre
     const int r = totais.acrescenta();
     for (int i = 0; i < valores.size(); ++i)
         totais.defineCelula(r, i, valores.at(i).second);
-    RelatorioMemDataSet totaisRel(QStringLiteral("totais"), totais);
-    totaisRel.recarrega();
 
-    Report rel;
-    rel.addDataset(linhas);
-    rel.addDataset(entrega);
-    rel.addDataset(totaisRel);
-    rel.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
-        QVariant v;
-        const auto eh = [&](const char* nome) { return n.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0; };
-        if (eh("NomeRel"))
-            return QStringLiteral("Extrato de Fornecedor");
-        if (ValorVariavelRelatorio(n, v))
-            return v;
-        if (eh("CodConta"))
-            return d.codigo;
-        if (eh("NomeConta"))
-            return d.nome;
-        if (eh("DataIniLanc"))
-            return d.dataInicial;
-        if (eh("DataFinlanc"))
-            return d.dataFinal;
-        return std::nullopt;
-    });
+    const MemDataSet vazio;
+    RelatorioPagina rel;
+    rel.dados(QStringLiteral("TMP_CC_CLIENTE"), *d.ficha)
+        .dados(QStringLiteral("TMP_CC_ENTREGA"), d.entrega ? *d.entrega : vazio)
+        .dados(QStringLiteral("totais"), totais)
+        .variaveis({{QStringLiteral("NomeRel"), QStringLiteral("Extrato de Fornecedor")},
+                    {QStringLiteral("CodConta"), d.codigo},
+                    {QStringLiteral("NomeConta"), d.nome},
+                    {QStringLiteral("DataIniLanc"), d.dataInicial},
+                    {QStringLiteral("DataFinlanc"), d.dataFinal}});
     const QString layout = saldoEntregue ? QStringLiteral("entradadeourovalorentregue.lrf")
                                          : QStringLiteral("entradadeouro.lrf");
-    return ImprimeRelatorio(rel, layout, designer, pdf, somentePdf);
+    return rel.imprime(layout, designer, pdf, somentePdf);
 }
 
 void RegistraTelaEntradaOuro() {
@@ -252,42 +228,30 @@ void TFpesquisaentradaouro::montaTela() {
     edNome->setMinimumWidth(240);
     dtinicio = kit.data(QStringLiteral("dtinicio"), QStringLiteral("Data inicial"));
     dtfinal = kit.data(QStringLiteral("dtfinal"), QStringLiteral("Data final"));
-    rdmoeda = kit.lista(QStringLiteral("rdmoeda"), QStringLiteral("Moeda"),
-                        {QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
+    rdmoeda = kit.tipoMoeda(QString(), QStringLiteral("rdmoeda")).moeda;
     rdFinoMedio = new GrupoOpcoes(QStringLiteral("Media Fino?"),
                                   {{QStringLiteral("Não"), QStringLiteral("N")}, {QStringLiteral("Sim"), QStringLiteral("S")}},
                                   this);
     rdFinoMedio->setObjectName(QStringLiteral("rdFinoMedio"));
     rdFinoMedio->defineCodigo(QStringLiteral("N"));
     kit.itemAlto(rdFinoMedio);
-    bpesquisar = kit.botaoFiltro(QStringLiteral("bpesquisar"), QStringLiteral("Pesquisar"));
-    bextrato = kit.botaoFiltro(QStringLiteral("bextrato"), QStringLiteral("Extrato"));
-    bFechamento = kit.botaoFiltro(QStringLiteral("bFechamento"), QStringLiteral("Fechamento"));
-    bRemesssa = kit.botaoFiltro(QStringLiteral("bRemesssa"), QStringLiteral("Lançamento"));
-    BitBtn1 = kit.botaoFiltro(QStringLiteral("BitBtn1"), QStringLiteral("Zerar Ficha"));
-    BSAIR = kit.botaoFiltro(QStringLiteral("BSAIR"), QStringLiteral("Sair"));
+    kit.botoes({{&bpesquisar, QStringLiteral("bpesquisar"), QStringLiteral("Pesquisar")},
+                {&bextrato, QStringLiteral("bextrato"), QStringLiteral("Extrato")},
+                {&bFechamento, QStringLiteral("bFechamento"), QStringLiteral("Fechamento")},
+                {&bRemesssa, QStringLiteral("bRemesssa"), QStringLiteral("Lançamento")},
+                {&BitBtn1, QStringLiteral("BitBtn1"), QStringLiteral("Zerar Ficha")},
+                {&BSAIR, QStringLiteral("BSAIR"), QStringLiteral("Sair")}});
     kit.fechaFiltros();
 
     DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
-    using namespace ImagensGrade;
-    const QList<ColunaGrade> colunas{
-        ColunaGrade::icone("TIPO1", tipo1()),
-        {"DATA", "Data", 80},
-        {"HISTORICO", "Histórico", 260},
-        ColunaGrade::icone("TIPO2", tipo2()),
-        {"VALOR", "Valor", 95, "#,##0.00"},
-        {"FINO", "Fino", 80, "#,##0.00"},
-        {"SUBTOTALGERALR", "Sub-Total Real", 105, "#,##0.00"},
-        {"SUBTOTALGERALF", "Sub-Total Fino", 95, "#,##0.00"},
-        {"TEOR", "Teor", 60, ",0.000"},
-        {"BRUTO", "Bruto", 80, "#,##0.00"},
-        {"MIL", "Mil", 75, "#,##0.00"},
-        {"USUARIO", "Usuário", 90},
-        ColunaGrade::icone("ESTORNADO", estornado(), "?"),
-        {"IDCONTA", "ID", 70},
-        {"LOOKTIPO4", "Caixa", 50},
-        {"LOOKOPERACAO", "OPE", 45},
-    };
+    // The statement's own widths, and its purity to three places.
+    const QList<ColunaGrade> colunas = ColunasLancamento(
+        {"TIPO1", "DATA", "HISTORICO", "TIPO2", "VALOR", "FINO", "SUBTOTALGERALR", "SUBTOTALGERALF", "TEOR", "BRUTO",
+         "MIL", "USUARIO", "ESTORNADO", "IDCONTA", "LOOKTIPO4", "LOOKOPERACAO"},
+        {}, {{"HISTORICO", "Histórico", 260}, {"VALOR", "Valor", 95, "#,##0.00"},
+             {"SUBTOTALGERALR", "Sub-Total Real", 105, "#,##0.00"}, {"SUBTOTALGERALF", "Sub-Total Fino", 95, "#,##0.00"},
+             {"TEOR", "Teor", 60, ",0.000"}, {"MIL", "Mil", 75, "#,##0.00"}, {"LOOKTIPO4", "Caixa", 50},
+             {"LOOKOPERACAO", "OPE", 45}});
     DBGrid1->defineDados(&TMP_CC_CLIENTE, colunas);
     QStringList campos;
     for (const ColunaGrade& cg : colunas)
@@ -369,8 +333,9 @@ void TFpesquisaentradaouro::montaTela() {
                     LocalizaConta();
                 }
             }));
-    FiltraTeclas(this, {ecod, dtinicio, dtfinal, rdmoeda, bpesquisar, bextrato, bFechamento, bRemesssa, BitBtn1, BSAIR,
+    TeclasPadrao(this, {ecod, dtinicio, dtfinal, rdmoeda, bpesquisar, bextrato, bFechamento, bRemesssa, BitBtn1, BSAIR,
                         rdFinoMedio->botoes().first(), rdFinoMedio->botoes().last()});
+    FiltraTeclas(this, {ecod, dtfinal, bFechamento, bRemesssa, BitBtn1, BSAIR});
     OrdemTab({ecod, dtinicio, dtfinal, rdmoeda, rdFinoMedio->botoes().first(), rdFinoMedio->botoes().last(), bpesquisar,
               bextrato, bFechamento, bRemesssa, BitBtn1, BSAIR, DBGrid1});
     kit.focoInicial(ecod);
@@ -534,6 +499,13 @@ QString TFpesquisaentradaouro::textoAtual(const char* campo) const {
     return texto(TMP_CC_CLIENTE, DBGrid1->linhaAtual(), campo);
 }
 
+LinhaLancamento TFpesquisaentradaouro::lancamentoAtual(int linha) const {
+    LinhaLancamento l = LinhaLancamento::de(TMP_CC_CLIENTE, linha);
+    if (!pesquisado_ || l.idConta == IdContaSintetica)
+        l.idConta.clear();
+    return l;
+}
+
 QString TFpesquisaentradaouro::idAtual() const {
     return textoAtual("IDCONTA");
 }
@@ -598,8 +570,8 @@ void TFpesquisaentradaouro::BitBtn1Click() {
 }
 
 void TFpesquisaentradaouro::Editar() {
-    const LinhaLancamento l = LinhaLancamento::de(TMP_CC_CLIENTE, DBGrid1->linhaAtual());
-    if (!pesquisado_ || l.idConta.isEmpty() || l.idConta == IdContaSintetica)
+    const LinhaLancamento l = lancamentoAtual(DBGrid1->linhaAtual());
+    if (l.idConta.isEmpty())
         return;
     if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Editar, l))
         return;
@@ -609,8 +581,8 @@ void TFpesquisaentradaouro::Editar() {
 
 void TFpesquisaentradaouro::Apagar() {
     const int linha = DBGrid1->linhaAtual();
-    const LinhaLancamento l = LinhaLancamento::de(TMP_CC_CLIENTE, linha);
-    if (!pesquisado_ || l.idConta.isEmpty() || l.idConta == IdContaSintetica)
+    const LinhaLancamento l = lancamentoAtual(linha);
+    if (l.idConta.isEmpty())
         return;
     if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Apagar, l))
         return;
@@ -631,8 +603,8 @@ void TFpesquisaentradaouro::Apagar() {
 }
 
 void TFpesquisaentradaouro::Estornar() {
-    const LinhaLancamento l = LinhaLancamento::de(TMP_CC_CLIENTE, DBGrid1->linhaAtual());
-    if (!pesquisado_ || l.idConta.isEmpty() || l.idConta == IdContaSintetica)
+    const LinhaLancamento l = lancamentoAtual(DBGrid1->linhaAtual());
+    if (l.idConta.isEmpty())
         return;
     ServicosConta servicos(DM(), mensagens());
     if (AcoesLancamento(mensagens(), sessao()).estorna(servicos, l))
@@ -640,8 +612,8 @@ void TFpesquisaentradaouro::Estornar() {
 }
 
 void TFpesquisaentradaouro::EditarConta() {
-    const LinhaLancamento l = LinhaLancamento::de(TMP_CC_CLIENTE, DBGrid1->linhaAtual());
-    if (!pesquisado_ || l.idConta.isEmpty() || l.idConta == IdContaSintetica)
+    const LinhaLancamento l = lancamentoAtual(DBGrid1->linhaAtual());
+    if (l.idConta.isEmpty())
         return;
     if (l.estornado != u"N") {
         MsgAtencao(TextoLancamentoEstornado, TituloLancamentoEstornado);
@@ -684,26 +656,23 @@ void TFpesquisaentradaouro::CotacaoVenda() {
         MsgAtencao(QStringLiteral("Usuário sem permissão para editar cotação de venda"), TituloAcessoNegado);
         return;
     }
-    const int linha = DBGrid1->linhaAtual();
-    const auto escolha = pedePreco(*this, decimal(TMP_CC_CLIENTE, TMP_CC_CLIENTE.real(linha), "PRECOFECHAMENTO"), true);
-    if (!escolha)
-        return;
-    ServicosConta servicos(DM(), mensagens());
-    EntradaOuro::Reprecifica(servicos, DM().trans(), mensagens(), TMP_CC_CLIENTE, linha, escolha->replicar, Decimal(),
-                             escolha->preco);
-    AtualizaPesquisa();
+    reprecifica(decimal(TMP_CC_CLIENTE, TMP_CC_CLIENTE.real(DBGrid1->linhaAtual()), "PRECOFECHAMENTO"), true);
 }
 
 void TFpesquisaentradaouro::CotacaoCompra() {
     if (!pesquisado_ || idAtual().isEmpty())
         return;
+    reprecifica(paineis_.ultimoMil, false);
+}
+
+void TFpesquisaentradaouro::reprecifica(const Decimal& preco, bool venda) {
     const int linha = DBGrid1->linhaAtual();
-    const auto escolha = pedePreco(*this, paineis_.ultimoMil, false);
+    const auto escolha = pedePreco(*this, preco, venda);
     if (!escolha)
         return;
     ServicosConta servicos(DM(), mensagens());
     EntradaOuro::Reprecifica(servicos, DM().trans(), mensagens(), TMP_CC_CLIENTE, linha, escolha->replicar,
-                             escolha->preco, Decimal());
+                             venda ? Decimal() : escolha->preco, venda ? escolha->preco : Decimal());
     AtualizaPesquisa();
 }
 
@@ -767,30 +736,20 @@ bool TFpesquisaentradaouro::eventFilter(QObject* o, QEvent* e) {
         return QWidget::eventFilter(o, e);
     }
     if (enter) {
-        if (o == bpesquisar) {
-            Protegido([this] { BuscaConta(); });
-        } else if (o == bextrato) {
-            Protegido([this] { bextratoClick(); });
-        } else if (o == dtfinal) {
+        if (o == dtfinal) {
             bpesquisar->setFocus();
             Protegido([this] { BuscaConta(); });
-        } else if (o == dtinicio) {
-            dtfinal->setFocus();
         } else if (o == ecod) {
             ecod->setModified(false);
             Protegido([this] { LocalizaConta(); });
         } else {
+            // These buttons run only when clicked: Enter walks on over them.
             focusNextChild();
         }
         return true;
     }
-    if (esc) {
-        if (o == ecod)
-            close();
-        else if (o == dtfinal)
-            dtinicio->setFocus();
-        else
-            focusPreviousChild();
+    if (esc && o == ecod) {
+        close();
         return true;
     }
     return QWidget::eventFilter(o, e);

@@ -24,6 +24,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class TGradeDados;
+struct LinhaLancamento;
 
 // What the statement options dialog (TFpesquisaentradaouroselext) answered.
 struct OpcoesExtratoEntradaOuro {
@@ -148,7 +149,12 @@ private:
     void mostraPaineis();
     void FormClose() override;
     QString idAtual() const;
+    // The posting on `linha`; its idConta is empty before a search and on the opening row.
+    LinhaLancamento lancamentoAtual(int linha) const;
     void posicionaUltimoId();
+    // The sale (`venda`) or purchase price asked from `preco` on, set on the row (and the ones the
+    // user chose), then the refresh.
+    void reprecifica(const Decimal& preco, bool venda);
     QString textoAtual(const char* campo) const;
 
     TRetPessoa conta_;

@@ -4,7 +4,6 @@
 #include "core/formato.h"
 #include "core/mensagens.h"
 #include "core/relatorios.h"
-#include "core/report/reportmemdataset.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
@@ -38,27 +37,19 @@ bool ImprimeSaldosFornecedores(const MemDataSet& linhas, const TotaisSaldosForne
         MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
         return false;
     }
-    RelatorioMemDataSet dados(QStringLiteral("QRSALDOS"), linhas);
-    dados.recarrega();
-    Report r;
-    r.addDataset(dados);
-    r.setValueHandler([&](const QString& n) -> std::optional<QVariant> {
-        const auto eh = [&](const char* nome) { return n.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0; };
-        if (eh("NomeRel"))
-            return QStringLiteral("Saldo de Fornecedores");
-        QVariant v;
-        if (ValorVariavelRelatorio(n, v))
-            return v;
-        const QList<QPair<const char*, Decimal>> totais{
-            {"ValorPago", t.valorGasto}, {"ValorFechado", t.valorFechado}, {"ValorSaldo", t.valorSaldo},
-            {"TeorMedio", t.teorMedio},  {"Bruto", t.saldoBruto},          {"Debitos", t.debitoFino},
-            {"Creditos", t.creditoFino}, {"SaldoAtual", t.saldoFino},      {"PercLucro", t.percentualLucro}};
-        for (const auto& p : totais)
-            if (eh(p.first))
-                return QVariant::fromValue(p.second);
-        return std::nullopt;
-    });
-    return ImprimeRelatorio(r, QStringLiteral("entradadeourosaldo.lrf"), designer, pdf, somentePdf);
+    RelatorioPagina rel;
+    rel.dados(QStringLiteral("QRSALDOS"), linhas)
+        .variaveis({{QStringLiteral("NomeRel"), QStringLiteral("Saldo de Fornecedores")},
+                    {QStringLiteral("ValorPago"), QVariant::fromValue(t.valorGasto)},
+                    {QStringLiteral("ValorFechado"), QVariant::fromValue(t.valorFechado)},
+                    {QStringLiteral("ValorSaldo"), QVariant::fromValue(t.valorSaldo)},
+                    {QStringLiteral("TeorMedio"), QVariant::fromValue(t.teorMedio)},
+                    {QStringLiteral("Bruto"), QVariant::fromValue(t.saldoBruto)},
+                    {QStringLiteral("Debitos"), QVariant::fromValue(t.debitoFino)},
+                    {QStringLiteral("Creditos"), QVariant::fromValue(t.creditoFino)},
+                    {QStringLiteral("SaldoAtual"), QVariant::fromValue(t.saldoFino)},
+                    {QStringLiteral("PercLucro"), QVariant::fromValue(t.percentualLucro)}});
+    return rel.imprime(QStringLiteral("entradadeourosaldo.lrf"), designer, pdf, somentePdf);
 }
 
 void RegistraTelaSaldosFornecedores() {
@@ -71,28 +62,26 @@ TFpesquisaentradaourosaldos::TFpesquisaentradaourosaldos(QWidget* parent) : Pagi
     SaldosFornecedores::Estrutura(QRSALDOS);
 
     KitPagina kit(this);
-    bpesquisar = kit.botaoFiltro(QStringLiteral("bpesquisar"), QStringLiteral("Pesquisar"));
-    bextrato = kit.botaoFiltro(QStringLiteral("bextrato"), QStringLiteral("Extrato"));
-    bExportPDF = kit.botaoFiltro(QStringLiteral("bExportPDF"), QStringLiteral("Exportar PDF"));
-    beditar = kit.botaoFiltro(QStringLiteral("beditar"), QStringLiteral("Editar Layout"));
+    kit.botoes({{&bpesquisar, QStringLiteral("bpesquisar"), QStringLiteral("Pesquisar")},
+                {&bextrato, QStringLiteral("bextrato"), QStringLiteral("Extrato")},
+                {&bExportPDF, QStringLiteral("bExportPDF"), QStringLiteral("Exportar PDF")}});
+    beditar = kit.botaoEditar(QStringLiteral("beditar"));
     BSAIR = kit.botaoFiltro(QStringLiteral("BSAIR"), QStringLiteral("Sair"));
-    chkWhatsApp = new QCheckBox(QStringLiteral("Enviar WhatsApp?"), this);
-    chkWhatsApp->setObjectName(QStringLiteral("chkWhatsApp"));
-    kit.item(chkWhatsApp);
+    chkWhatsApp = kit.whatsApp(QStringLiteral("chkWhatsApp"));
     kit.fechaFiltros();
 
     DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
-    DBGrid1->defineDados(&QRSALDOS, {{"CODPESSOA", "Código", 70},
-                                     {"NOME", "Nome", 260},
-                                     {"LUCRO", "Lucro", 80, "#,##0.00"},
-                                     {"TEOR", "Teor", 80, "#,##0.000"},
-                                     {"QUANTIDADE", "Quantidade B", 100, "#,##0.00"},
-                                     {"CREDITOS", "Crédito", 90, "#,##0.00"},
-                                     {"DEBITOS", "Débito", 90, "#,##0.00"},
-                                     {"FINO", "Saldo Fino", 90, "#,##0.00"},
-                                     {"VALORFECHADO", "Fechado R$", 110, "#,##0.00"},
-                                     {"VALORGASTO", "Gasto R$", 110, "#,##0.00"},
-                                     {"VALOR", "Saldo R$", 110, "#,##0.00"}});
+    // Whole-history figures: wider money columns, purity to three places.
+    DBGrid1->defineDados(&QRSALDOS,
+                         ColunasLancamento({"CODPESSOA", "NOME", "LUCRO", "TEOR", "QUANTIDADE", "CREDITOS", "DEBITOS",
+                                            "FINO", "VALORFECHADO", "VALORGASTO", "VALOR"},
+                                           {}, {{"LUCRO", "Lucro", 80, "#,##0.00"},
+                                                {"TEOR", "Teor", 80, "#,##0.000"},
+                                                {"QUANTIDADE", "Quantidade B", 100, "#,##0.00"},
+                                                {"FINO", "Saldo Fino", 90, "#,##0.00"},
+                                                {"VALORFECHADO", "Fechado R$", 110, "#,##0.00"},
+                                                {"VALORGASTO", "Gasto R$", 110, "#,##0.00"},
+                                                {"VALOR", "Saldo R$", 110, "#,##0.00"}}));
 
     const auto painel = [&](const QString& nome, const QString& titulo) { return kit.totalRodape(nome, titulo); };
     edpercentuallucro = painel(QStringLiteral("edpercentuallucro"), QStringLiteral("P. Lucro:"));
@@ -111,13 +100,13 @@ TFpesquisaentradaourosaldos::TFpesquisaentradaourosaldos(QWidget* parent) : Pagi
     connect(bExportPDF, &QPushButton::clicked, this, Protege([this] { bextratoClick(bExportPDF); }));
     connect(beditar, &QPushButton::clicked, this, Protege([this] { bextratoClick(beditar); }));
     connect(BSAIR, &QPushButton::clicked, this, [this] { close(); });
-    FiltraTeclas(this, {bpesquisar, bextrato, bExportPDF, beditar, BSAIR, chkWhatsApp});
+    TeclasPadrao(this, {bpesquisar, bextrato, bExportPDF, beditar, BSAIR, chkWhatsApp});
+    FiltraTeclas(this, {bExportPDF, beditar, BSAIR});
     mostraTotais();
     kit.focoInicial(bpesquisar);
 }
 
 void TFpesquisaentradaourosaldos::FormShow() {
-    beditar->setVisible(sessao().NomeUsuario == u"ADMIN");
     bpesquisar->setFocus();
 }
 
@@ -173,21 +162,13 @@ void TFpesquisaentradaourosaldos::bextratoClick(QPushButton* origem) {
 }
 
 bool TFpesquisaentradaourosaldos::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        if (o == bpesquisar)
-            Protegido([this] { BuscaConta(); });
-        else if (o == bextrato)
-            Protegido([this] { bextratoClick(bextrato); });
-        else
+    // These buttons run only when clicked: Enter walks on over them.
+    if (e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
             focusNextChild();
-        return true;
-    }
-    if (k->key() == Qt::Key_Escape) {
-        focusPreviousChild();
-        return true;
+            return true;
+        }
     }
     return QWidget::eventFilter(o, e);
 }

@@ -12,9 +12,7 @@
 #include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
-#include "whatsapp/enviorelatoriowhatsapp.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -35,7 +33,9 @@ bool ehAdmin() {
     return sessao().NomeUsuario == u"ADMIN";
 }
 
-const QString Valor = u",#0.00"_s;
+// The lists of today's assays: the price per thousandth as "Ouro Mil", wider names.
+const QString OuroMil = u"Ouro Mil"_s;
+const QList<ColunaGrade> ColunasHoje{{u"CLIENTE"_s, u"Cliente"_s, 160}, {u"GARIMPO"_s, u"Garimpo"_s, 130}};
 
 QString textoErro(const std::exception& e) {
     if (const auto* d = dynamic_cast<const db::Error*>(&e))
@@ -51,8 +51,7 @@ ListaTicketsHoje::ListaTicketsHoje(const QString& acao, QWidget* parent) : TelaA
     // These lists open on their rows of today: the grid takes the focus.
     setFocusProxy(DBGrid1);
     linhaFiltros()->addStretch(1);
-    BitBtn2 = botao("BitBtn2", u"Pesquisar - F2"_s);
-    breimpresssao = botao("breimpresssao", acao);
+    botoes({{&BitBtn2, u"BitBtn2"_s, u"Pesquisar - F2"_s}, {&breimpresssao, u"breimpresssao"_s, acao}});
     connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { buscatickets(); }));
     connect(breimpresssao, &QPushButton::clicked, this, Protege([this] { breimpresssaoClick(); }));
 }
@@ -79,18 +78,10 @@ TFreimprimeanalizeouro::TFreimprimeanalizeouro(QWidget* parent)
     : ListaTicketsHoje(u"Imprimir - F3"_s, parent) {
     setObjectName(u"Freimprimeanalizeouro"_s);
     setWindowTitle(u"Reimpressão de Ticket"_s);
-    BitBtn5 = botao("BitBtn5", u"Sair"_s);
-    linhaBotoes()->addStretch(1);
-    colunas({{u"DATA"_s, u"DATA"_s, 80},
-             {u"PRECOMIL"_s, u"Ouro Mil"_s, 80, Valor},
-             {u"TEOR"_s, u"Teor"_s, 60, Valor},
-             {u"PESOREAL"_s, u"P. Real"_s, 70, u"#,##0.00"_s},
-             {u"PRECOGRAMA"_s, u"Preço Grama"_s, 80, Valor},
-             {u"TOTALPAGO"_s, u"Total Pago"_s, 90, Valor},
-             {u"TOTALINFORMADO"_s, u"Informado"_s, 90, Valor},
-             {u"CLIENTE"_s, u"Cliente"_s, 160},
-             {u"GARIMPO"_s, u"Garimpo"_s, 130},
-             {u"USUARIO"_s, u"Usuário"_s, 90}});
+    BitBtn5 = botaoSair(u"BitBtn5"_s, u"Sair"_s);
+    colunas(ColunasAnalise({u"DATA"_s, u"PRECOMIL"_s, u"TEOR"_s, u"PESOREAL"_s, u"PRECOGRAMA"_s, u"TOTALPAGO"_s,
+                            u"TOTALINFORMADO"_s, u"CLIENTE"_s, u"GARIMPO"_s, u"USUARIO"_s},
+                           {{u"DATA"_s, u"DATA"_s}, {u"PRECOMIL"_s, OuroMil}}, ColunasHoje));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(u"PopupMenu1"_s);
     editarlayout = PopupMenu1->addAction(u"Editar Layout"_s);
@@ -107,7 +98,6 @@ TFreimprimeanalizeouro::TFreimprimeanalizeouro(QWidget* parent)
         ImprimeTicketAnalise(true, edita, false, id, false);
     };
 
-    connect(BitBtn5, &QPushButton::clicked, this, &QDialog::reject);
     connect(editarlayout, &QAction::triggered, this, Protege([this] { editarlayoutClick(); }));
     connect(DBGrid1, &TGradeDados::linhaAceita, this, Protege([this] { breimpresssaoClick(); }));
 }
@@ -137,19 +127,10 @@ void TFreimprimeanalizeouro::editarlayoutClick() {
 TFdeletaticket::TFdeletaticket(QWidget* parent) : ListaTicketsHoje(u"Apagar - F3"_s, parent) {
     setObjectName(u"Fdeletaticket"_s);
     setWindowTitle(u"Deletar Analise"_s);
-    BitBtn3 = botao("BitBtn3", u"&Sair - F4"_s);
-    linhaBotoes()->addStretch(1);
-    colunas({{u"DATA"_s, u"Data"_s, 80},
-             {u"CLIENTE"_s, u"Cliente"_s, 160},
-             {u"GARIMPO"_s, u"Garimpo"_s, 130},
-             {u"PRECOMIL"_s, u"Ouro Mil"_s, 80, Valor},
-             {u"TEOR"_s, u"Teor"_s, 60, Valor},
-             {u"PESOREAL"_s, u"P. Real"_s, 70, u"#,##0.00"_s},
-             {u"PRECOFINO"_s, u"Grama"_s, 80, Valor},
-             {u"TOTALPAGO"_s, u"Total Pago"_s, 90, Valor},
-             {u"TOTALINFORMADO"_s, u"Informado"_s, 90, Valor},
-             {u"USUARIO"_s, u"Usuário"_s, 90}});
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
+    BitBtn3 = botaoSair(u"BitBtn3"_s, u"&Sair - F4"_s);
+    colunas(ColunasAnalise({u"DATA"_s, u"CLIENTE"_s, u"GARIMPO"_s, u"PRECOMIL"_s, u"TEOR"_s, u"PESOREAL"_s,
+                            u"PRECOFINO"_s, u"TOTALPAGO"_s, u"TOTALINFORMADO"_s, u"USUARIO"_s},
+                           {{u"PRECOMIL"_s, OuroMil}, {u"PRECOFINO"_s, u"Grama"_s}}, ColunasHoje));
 }
 
 void TFdeletaticket::buscatickets() {
@@ -202,39 +183,19 @@ bool TFdeletaticket::ApagaTicket() {
 
 // ---- Deleted assays
 
-TFanalizedeletado::TFanalizedeletado(QWidget* parent) : TelaAnalises(parent) {
+TFanalizedeletado::TFanalizedeletado(QWidget* parent) : TelaRelatorioAnalises(parent) {
     setObjectName(u"Fanalizedeletado"_s);
     setWindowTitle(u"Analises Apagadas"_s);
-    cbusuario = new QComboBox(this);
-    cbusuario->setObjectName(u"cbusuario"_s);
-    cbusuario->setMinimumWidth(140);
-    cbusuario->installEventFilter(this);
-    auto* lu = new QLabel(u"&Usuário Apagou"_s, this);
-    lu->setBuddy(cbusuario);
-    linhaFiltros()->addWidget(lu);
-    linhaFiltros()->addWidget(cbusuario);
-    chWhatsApp = new QCheckBox(u"Enviar &WhatsApp?"_s, this);
-    chWhatsApp->setObjectName(u"chWhatsApp"_s);
-    chWhatsApp->installEventFilter(this);
-    linhaFiltros()->addWidget(chWhatsApp);
+    cbusuario = lista(u"cbusuario"_s, u"&Usuário Apagou"_s, 140);
+    criaWhatsApp();
     linhaFiltros()->addStretch(1);
-    BitBtn2 = botao("BitBtn2", u"Pesquisar - F2"_s);
-    brelatorio = botao("brelatorio", u"&Relatório"_s);
-    beditar = botao("beditar", u"&Editar"_s);
-    BitBtn3 = botao("BitBtn3", u"&Sair - F4"_s);
-    linhaBotoes()->addStretch(1);
-    beditar->setVisible(ehAdmin());
-    colunas({{u"DATA"_s, u"Data"_s, 80},
-             {u"PESOREAL"_s, u"P. Real"_s, 70, Valor},
-             {u"PRECOGRAMA"_s, u"Preço Grama"_s, 80, Valor},
-             {u"TOTALPAGO"_s, u"Total Pago"_s, 90, Valor},
-             {u"PRECOMIL"_s, u"Preço Mil"_s, 80, Valor},
-             {u"TEOR"_s, u"Teor"_s, 60, Valor},
-             {u"PESOFINO"_s, u"Peso Fino"_s, 80},
-             {u"TOTALINFORMADO"_s, u"Informado"_s, 90, Valor},
-             {u"CLIENTE"_s, u"Cliente"_s, 150},
-             {u"GARIMPO"_s, u"Garimpo"_s, 120},
-             {u"USUARIO"_s, u"Usuário"_s, 90}});
+    BitBtn2 = botao(u"BitBtn2"_s, u"Pesquisar - F2"_s);
+    criaBotoesRelatorio();
+    BitBtn3 = botaoSair(u"BitBtn3"_s, u"&Sair - F4"_s);
+    // The archive shows its weights as its other figures.
+    colunas(ColunasAnalise({u"DATA"_s, u"PESOREAL"_s, u"PRECOGRAMA"_s, u"TOTALPAGO"_s, u"PRECOMIL"_s, u"TEOR"_s,
+                            u"PESOFINO"_s, u"TOTALINFORMADO"_s, u"CLIENTE"_s, u"GARIMPO"_s, u"USUARIO"_s},
+                           {}, {{u"PESOREAL"_s, u"P. Real"_s, 70, u",#0.00"_s}}));
 
     auto* painel = new QGroupBox(u"Informações Deleção:"_s, this);
     painel->setObjectName(u"pnDelecao"_s);
@@ -255,11 +216,7 @@ TFanalizedeletado::TFanalizedeletado(QWidget* parent) : TelaAnalises(parent) {
     form->addStretch(1);
     raiz()->addWidget(painel);
 
-    enviaWhatsApp = [this](const QString& pdf) { EnviaRelatorioWhatsApp(pdf, QString(), this); };
     connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { buscatickets(); }));
-    connect(brelatorio, &QPushButton::clicked, this, Protege([this] { brelatorioClick(); }));
-    connect(beditar, &QPushButton::clicked, this, Protege([this] { beditarClick(); }));
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { mostraDelecao(); });
 }
@@ -313,22 +270,8 @@ void TFanalizedeletado::mostraDelecao() {
 }
 
 void TFanalizedeletado::relatorio(bool editar) {
-    OpcoesRelatorioAnalise o;
-    o.editar = editar;
-    o.whatsApp = chWhatsApp->isChecked();
-    o.utilizaCotacao = DM().qrParametros.texto(u"UTILIZACOTACAOANALIZE"_s).trimmed() == u"S";
-    o.arquivoPdf = arquivoPdf;
-    o.enviaWhatsApp = enviaWhatsApp;
-    ImprimeAnalisesApagadas(qrtickets, edtInicial->data(), edtFinal->data(), cbusuario->currentText(), o);
-}
-
-void TFanalizedeletado::brelatorioClick() {
-    relatorio(false);
-}
-
-void TFanalizedeletado::beditarClick() {
-    if (ehAdmin())
-        relatorio(true);
+    ImprimeAnalisesApagadas(qrtickets, edtInicial->data(), edtFinal->data(), cbusuario->currentText(),
+                            opcoesRelatorio(editar));
 }
 
 void RegistraTelasAnalisesGravadas() {

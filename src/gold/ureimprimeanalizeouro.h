@@ -14,7 +14,6 @@
 #include <functional>
 
 class QAction;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -70,37 +69,27 @@ public:
     bool ApagaTicket();
 };
 
-class TFanalizedeletado : public TelaAnalises {
+class TFanalizedeletado : public TelaRelatorioAnalises {
     Q_OBJECT
 public:
     explicit TFanalizedeletado(QWidget* parent = nullptr);
 
     QComboBox* cbusuario;    // "Usuário Apagou" ("Nenhum": all)
-    QCheckBox* chWhatsApp;   // "Enviar WhatsApp?"
     QPushButton* BitBtn2;    // "Pesquisar - F2"
-    QPushButton* brelatorio; // "Relatório"
-    QPushButton* beditar;    // "Editar" (ADMIN)
     QPushButton* BitBtn3;    // "&Sair - F4"
     QLabel* lUsuarioApagou;
     QLabel* lDataApagou;
     QLabel* lHorarioApagou;
     QLabel* lHorarioLancamento;
 
-    // Sends the report's PDF (the WhatsApp flow unless replaced).
-    std::function<void(const QString& pdf)> enviaWhatsApp;
-    // Tests: write the report to this file only.
-    QString arquivoPdf;
-
     void buscatickets();
-    void brelatorioClick();
-    void beditarClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
     void pesquisa() override { buscatickets(); }
+    void relatorio(bool editar) override;
 
 private:
-    void relatorio(bool editar);
     void mostraDelecao();
 };
 

@@ -81,6 +81,8 @@ private slots:
     void movimentoRelatorio_data();
     void movimentoRelatorio();
     void naoQueimadoSair();
+    void teclasDosFiltros_data();
+    void teclasDosFiltros();
     void avulsoPeloTeclado();
     void avulsoDataEAtalho();
     void conferenciaPeloTeclado();
@@ -387,6 +389,46 @@ void TstTelasAnalises::naoQueimadoSair() {
     t.BitBtn3->setFocus();
     tecla(Qt::Key_Return);
     QVERIFY(!t.isVisible());
+}
+
+void TstTelasAnalises::teclasDosFiltros_data() {
+    QTest::addColumn<bool>("apagadas");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<int>("apertada");
+    QTest::addColumn<QString>("foco"); // empty: the screen closed
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("enter na data") << false << "edtInicial" << int(Qt::Key_Return) << "edtFinal" << "";
+    QTest::newRow("enter no garimpo") << false << "cbgarimpo" << int(Qt::Key_Return) << "cbnome" << "";
+    QTest::newRow("enter no cliente") << false << "cbnome" << int(Qt::Key_Return) << "chWhatsApp" << "";
+    QTest::newRow("esc no garimpo fecha") << false << "cbgarimpo" << int(Qt::Key_Escape) << "" << "";
+    QTest::newRow("esc no whatsapp fecha") << true << "chWhatsApp" << int(Qt::Key_Escape) << "" << "";
+    QTest::newRow("esc no botão fecha") << true << "BitBtn2" << int(Qt::Key_Escape) << "" << "";
+    QTest::newRow("enter no relatório") << true << "brelatorio" << int(Qt::Key_Return) << "brelatorio"
+                                        << "Não há dados para relatório";
+}
+
+// Enter walks the filters and runs the focused button; Esc closes the screen from any of them.
+void TstTelasAnalises::teclasDosFiltros() {
+    QFETCH(bool, apagadas);
+    QFETCH(QString, campo);
+    QFETCH(int, apertada);
+    QFETCH(QString, foco);
+    QFETCH(QString, mensagem);
+    std::unique_ptr<TelaAnalises> t;
+    if (apagadas)
+        t = std::make_unique<TFanalizedeletado>();
+    else
+        t = std::make_unique<TFanalize_movimento>();
+    t->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.get()));
+    QWidget* w = t->findChild<QWidget*>(campo);
+    QVERIFY(w);
+    w->setFocus();
+    tecla(Qt::Key(apertada));
+    QCOMPARE(t->isVisible(), !foco.isEmpty());
+    if (!foco.isEmpty())
+        QCOMPARE(QApplication::focusWidget()->objectName(), foco);
+    QCOMPARE(msg_.registros.isEmpty() ? QString() : msg_.ultimo().texto.section(u'\n', -1), mensagem);
 }
 
 void TstTelasAnalises::avulsoPeloTeclado() {

@@ -15,6 +15,7 @@
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -64,11 +65,14 @@ private slots:
     void init();
     void cleanup();
     void tecladoPreencheEMarca();
+    void teclasDosBotoes_data();
+    void teclasDosBotoes();
     void atualizaPousaNoUltimoId();
     void acoes_data();
     void acoes();
     void zerarPegaTotaisFinais();
     void cotacaoVendaMarcadosSemMarca();
+    void cotacaoCompraMudaSoOMil();
     void apagaPousaNaVizinha();
     void extratosEmPdf();
     void saldosEmPdf();
@@ -196,6 +200,67 @@ void TstUpesquisaentradaouro::tecladoPreencheEMarca() {
     QCOMPARE(coluna(t->TMP_CC_CLIENTE, "IDCONTA"), (QStringList{"3"}));
     QCOMPARE(t->edcreditomil->text(), credito);
     QVERIFY(msg_->registros.isEmpty());
+}
+
+void TstUpesquisaentradaouro::teclasDosBotoes_data() {
+    QTest::addColumn<bool>("saldos");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("foco"); // empty: the page closed
+    QTest::addColumn<QString>("rodou");
+    // Only "Pesquisar" and "Extrato" run on Enter; the other buttons are passed over.
+    QTest::newRow("ficha: extrato") << false << "bextrato" << int(Qt::Key_Return) << "bextrato"
+                                    << "Para emitir extrato e obrigatório escolher um cliente";
+    QTest::newRow("ficha: fechamento") << false << "bFechamento" << int(Qt::Key_Return) << "bRemesssa" << "";
+    QTest::newRow("ficha: lançamento") << false << "bRemesssa" << int(Qt::Key_Return) << "BitBtn1" << "";
+    QTest::newRow("ficha: sair") << false << "BSAIR" << int(Qt::Key_Return) << "DBGrid1" << "";
+    QTest::newRow("ficha: esc volta") << false << "bpesquisar" << int(Qt::Key_Escape) << "rdFinoMedio" << "";
+    QTest::newRow("ficha: esc no código fecha") << false << "ecod" << int(Qt::Key_Escape) << "" << "";
+    QTest::newRow("saldos: pesquisar") << true << "bpesquisar" << int(Qt::Key_Return) << "DBGrid1" << "pesquisou";
+    QTest::newRow("saldos: exportar") << true << "bExportPDF" << int(Qt::Key_Return) << "BSAIR" << "";
+    QTest::newRow("saldos: sair") << true << "BSAIR" << int(Qt::Key_Return) << "chkWhatsApp" << "";
+    QTest::newRow("saldos: esc volta") << true << "bextrato" << int(Qt::Key_Escape) << "bpesquisar" << "";
+}
+
+void TstUpesquisaentradaouro::teclasDosBotoes() {
+    QFETCH(bool, saldos);
+    QFETCH(QString, campo);
+    QFETCH(int, tecla);
+    QFETCH(QString, foco);
+    QFETCH(QString, rodou);
+    QStringList rodados;
+    std::unique_ptr<QWidget> pagina;
+    if (saldos) {
+        auto t = std::make_unique<TFpesquisaentradaourosaldos>();
+        connect(&t->QRSALDOS, &MemDataSet::reiniciado, this, [&] { rodados << QStringLiteral("pesquisou"); });
+        pagina = std::move(t);
+    } else {
+        auto t = std::make_unique<TFpesquisaentradaouro>();
+        t->abreFechamento = [&](TFpesquisaentradaouro&) { rodados << QStringLiteral("fechamento"); };
+        t->abreLancamento = [&](TFpesquisaentradaouro&, const QString&, const QString&) {
+            rodados << QStringLiteral("lançamento");
+        };
+        pagina = std::move(t);
+    }
+    pagina->setAttribute(Qt::WA_DeleteOnClose, false);
+    pagina->show();
+    QVERIFY(QTest::qWaitForWindowActive(pagina.get()));
+    QWidget* w = pagina->findChild<QWidget*>(campo);
+    QVERIFY(w);
+    w->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla));
+    for (const QString& m : msg_->textosMostrados())
+        rodados << m.section(u'\n', -1); // past the user's name
+    rodados.removeDuplicates();
+    QCOMPARE(rodados.join(u'|'), rodou);
+    QCOMPARE(pagina->isVisible(), !foco.isEmpty());
+    if (foco.isEmpty())
+        return;
+    QWidget* atual = QApplication::focusWidget();
+    // A radio button of a group stands for its group.
+    while (atual && atual->objectName().isEmpty())
+        atual = atual->parentWidget();
+    QCOMPARE(atual ? atual->objectName() : QString(), foco);
 }
 
 void TstUpesquisaentradaouro::atualizaPousaNoUltimoId() {
@@ -339,6 +404,29 @@ void TstUpesquisaentradaouro::cotacaoVendaMarcadosSemMarca() {
     QCOMPARE(linhas.first().texto(QStringLiteral("IDCONTA")), QStringLiteral("3"));
     // The file was searched again and shows the new closing price.
     QCOMPARE(celula(t->TMP_CC_CLIENTE, 2, "PRECOFECHAMENTO"), QStringLiteral("355.5"));
+}
+
+// The purchase price is the posting's price per gram; its closing (sale) price stays.
+void TstUpesquisaentradaouro::cotacaoCompraMudaSoOMil() {
+    auto t = abre();
+    pesquisa(*t);
+    t->DBGrid1->defineLinhaAtual(2); // posting 3
+    Decimal proposto;
+    bool venda = true;
+    t->pedePreco = [&](TFpesquisaentradaouro&, const Decimal& p, bool v) -> std::optional<EscolhaPrecoVenda> {
+        proposto = p;
+        venda = v;
+        return EscolhaPrecoVenda{dec("450"), EntradaOuro::Replicar::Selecionado};
+    };
+    t->CotacaoCompra();
+    QVERIFY2(msg_->registros.isEmpty(), qPrintable(msg_->textosMostrados().join(" | ")));
+    QVERIFY(!venda);
+    QCOMPARE(proposto, t->paineis().ultimoMil);
+    const auto linhas = base_->linhas("select mil, coalesce(precofechamento, 0) as pf from conta"
+                                      " where codempresa = '1' and idconta = '3'");
+    QCOMPARE(linhas.size(), 1);
+    QCOMPARE(linhas.first().decimal(QStringLiteral("MIL")), dec("450"));
+    QCOMPARE(linhas.first().decimal(QStringLiteral("PF")), Decimal());
 }
 
 void TstUpesquisaentradaouro::apagaPousaNaVizinha() {
