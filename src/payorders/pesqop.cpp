@@ -209,9 +209,7 @@ void TFrmPesqOP::montaTela() {
     totMarcado = kit.totalRodape(QStringLiteral("editmarcado"), QStringLiteral("Marcado:"));
     totNaoMarcado = kit.totalRodape(QStringLiteral("editnaomarcado"), QStringLiteral("Não Marcado:"));
     totGeral = kit.totalRodape(QStringLiteral("edittotalgeral"), QStringLiteral("Total Geral:"));
-    totAberto = kit.totalRodape(QStringLiteral("editaberto"), QStringLiteral("Aberto:"));
-    totConfirmado = kit.totalRodape(QStringLiteral("editconfirmado"), QStringLiteral("Confirmado:"));
-    totFechado = kit.totalRodape(QStringLiteral("editfechado"), QStringLiteral("Fechado:"));
+    TotaisSituacaoOP(kit, totAberto, totConfirmado, totFechado);
     totTaxa = kit.totalRodape(QStringLiteral("edittaxa"), QStringLiteral("Taxa:"));
     kit.fechaRodape();
 
@@ -360,9 +358,7 @@ void TFrmPesqOP::FiltraOps() {
     totMarcado->setText(ptbr::formata(t.marcado, 2));
     totNaoMarcado->setText(ptbr::formata(t.naoMarcado, 2));
     totGeral->setText(ptbr::formata(t.totalGeral(), 2));
-    totAberto->setText(ptbr::formata(t.aberto, 2));
-    totConfirmado->setText(ptbr::formata(t.confirmado, 2));
-    totFechado->setText(ptbr::formata(t.fechado, 2));
+    MostraSituacaoOP(totAberto, totConfirmado, totFechado, t);
     totTaxa->setText(ptbr::formata(t.taxa, 2));
 }
 

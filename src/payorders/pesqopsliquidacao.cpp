@@ -1,6 +1,5 @@
 #include "payorders/pesqopsliquidacao.h"
 
-#include "core/formato.h"
 #include "core/mensagens.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -71,9 +70,7 @@ Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : PaginaFechavel(p
     Grid->defineCampoSemOrdem(CampoPadrao);
     CarregaColunasGrid(Grid, ArquivoGrade);
 
-    totAberto = kit.totalRodape(QStringLiteral("editaberto"), QStringLiteral("Aberto:"));
-    totConfirmado = kit.totalRodape(QStringLiteral("editconfirmado"), QStringLiteral("Confirmado:"));
-    totFechado = kit.totalRodape(QStringLiteral("editfechado"), QStringLiteral("Fechado:"));
+    TotaisSituacaoOP(kit, totAberto, totConfirmado, totFechado);
     kit.fechaRodape();
 
     PopupMenu1 = new QMenu(this);
@@ -144,10 +141,7 @@ void Tfrmpesqopsliquidacao::BFILTRARClick() {
     f.campoBusca = Grid->campoIndex();
     f.textoBusca = caixaBusca->tipo() == TCaixaLocaliza::Tipo::Data ? QString() : caixaBusca->texto();
     consulta_.filtra(qrOpsLiquidacao, f);
-    const TotaisLiquidacaoOP t = consulta_.totais(f.dataInicial, f.dataFinal);
-    totAberto->setText(ptbr::formata(t.aberto, 2));
-    totConfirmado->setText(ptbr::formata(t.confirmado, 2));
-    totFechado->setText(ptbr::formata(t.fechado, 2));
+    MostraSituacaoOP(totAberto, totConfirmado, totFechado, consulta_.totais(f.dataInicial, f.dataFinal));
     DM().trans().commitRetaining();
     ReordenaNoInicioOP(Grid, qrOpsLiquidacao);
 }
