@@ -24,8 +24,8 @@ void ReordenaNoInicioOP(TGradeDados* grade, const MemDataSet& ds) {
         grade->defineLinhaAtual(0);
 }
 
-void GravaEstadoPaginaOP(TGradeDados* grade, const QString& secao, const QString& arquivoGrade, const QDate& inicial,
-                         const QDate& fim) {
+void GravaEstadoPaginaOP(TGradeDados* grade, const QString& secao, const QString& arquivoGrade,
+                         const QDate& inicial, const QDate& fim) {
     try {
         if (!sessao().ArquivoIniUsuario.isEmpty())
             GravaEstadoGrade(grade, secao, {{"datainicial", inicial}, {"datafinal", fim}});

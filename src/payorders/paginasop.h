@@ -23,8 +23,8 @@ void ReordenaNoInicioOP(TGradeDados* grade, const MemDataSet& ds);
 
 // On closing: the sort and the period in the user's file (when there is one) and the grid's
 // columns. The layout is a convenience: a read-only folder must not stop the page from closing.
-void GravaEstadoPaginaOP(TGradeDados* grade, const QString& secao, const QString& arquivoGrade, const QDate& inicial,
-                         const QDate& fim);
+void GravaEstadoPaginaOP(TGradeDados* grade, const QString& secao, const QString& arquivoGrade,
+                         const QDate& inicial, const QDate& fim);
 
 // The footer totals by state, "Aberto:", "Confirmado:" and "Fechado:" (editaberto, editconfirmado,
 // editfechado), next in the page's footer row.

@@ -284,9 +284,9 @@ void TFrmPesqOP::montaTela() {
     connect(caixaBusca, &TCaixaLocaliza::desceParaGrade, this, [this] { Grid->setFocus(); });
     // The search box stands for its three boxes: a key they leave to their parents (Esc in the
     // list) comes to it.
-    TeclasPadrao(this, {Button5, Button4, cbmarcadas, cbsituacao, cbtipoPagamento, caixaBusca, ecodDebito, ecodCredito,
-                        BFILTRAR, bExtrato, bPlanilha, bLiq, bSair, bIncluirOps, bApagar, bEditarOps, bConfirmar,
-                        bCancelar, bFechar});
+    TeclasPadrao(this, {Button5, Button4, cbmarcadas, cbsituacao, cbtipoPagamento, caixaBusca, ecodDebito,
+                        ecodCredito, BFILTRAR, bExtrato, bPlanilha, bLiq, bSair, bIncluirOps, bApagar,
+                        bEditarOps, bConfirmar, bCancelar, bFechar});
     FiltraTeclas(this, {datainicial, datafinal, ecodDebito, ecodCredito, Grid});
     kit.focoInicial(datainicial);
 }

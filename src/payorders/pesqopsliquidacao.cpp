@@ -50,22 +50,23 @@ Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : PaginaFechavel(p
     caixaBusca = new TCaixaLocaliza(this);
     caixaBusca->setMinimumWidth(200);
     kit.campo(QStringLiteral("Localizar:"), caixaBusca);
-    kit.botoes({{&BFILTRAR, "BFILTRAR", "Filtrar"}, {&bImprimir, "bImprimir", "Imprimir"}, {&bSair, "bSair", "Sair"}});
+    kit.botoes({{&BFILTRAR, "BFILTRAR", "Filtrar"},
+                {&bImprimir, "bImprimir", "Imprimir"},
+                {&bSair, "bSair", "Sair"}});
     kit.fechaFiltros();
 
     Grid = kit.grade(QStringLiteral("Grid"));
     consulta_.preparaEstrutura(qrOpsLiquidacao);
     const QHash<QString, QString> estados{
         {"0", ImagensGrade::OPAberta}, {"1", ImagensGrade::OPFechada}, {"2", ImagensGrade::OPCancelada}};
-    Grid->defineDados(&qrOpsLiquidacao,
-                      ColunasLancamento({"SITUACAO", "CODOPLIQUIDACAO", "DATA", "TOTAL", "NOME", "CPFCNPJ", "RGIE", "HORA",
-                                         "USUARIO"},
-                                        {},
-                                        {ColunaGrade::icone("SITUACAO", estados),
-                                         {"CODOPLIQUIDACAO", "Código", 70},
-                                         {"TOTAL", "Total", 100, "#,##0.00"},
-                                         {"CPFCNPJ", "CPF/CNPJ", 130},
-                                         {"RGIE", "RG/IE", 110}}));
+    Grid->defineDados(&qrOpsLiquidacao, ColunasLancamento({"SITUACAO", "CODOPLIQUIDACAO", "DATA", "TOTAL",
+                                                           "NOME", "CPFCNPJ", "RGIE", "HORA", "USUARIO"},
+                                                          {},
+                                                          {ColunaGrade::icone("SITUACAO", estados),
+                                                           {"CODOPLIQUIDACAO", "Código", 70},
+                                                           {"TOTAL", "Total", 100, "#,##0.00"},
+                                                           {"CPFCNPJ", "CPF/CNPJ", 130},
+                                                           {"RGIE", "RG/IE", 110}}));
     Grid->ignoraOrdenacao({"USUARIO", "SITUACAO"});
     Grid->defineCampoSemOrdem(CampoPadrao);
     CarregaColunasGrid(Grid, ArquivoGrade);

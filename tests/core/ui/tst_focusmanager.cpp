@@ -145,8 +145,8 @@ void TstFocusManager::botaoDeFerramentaPintado() {
     folha->setStyleSheet("QToolButton:focus { border: 1px dotted black; }");
     auto* daFolha = new QToolButton(folha);
     daFolha->setText("Aba");
-    for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(reticencias), static_cast<QWidget*>(plano),
-                       static_cast<QWidget*>(ok), folha})
+    for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(reticencias),
+                       static_cast<QWidget*>(plano), static_cast<QWidget*>(ok), folha})
         l->addWidget(w);
     for (QToolButton* b : {reticencias, plano, daFolha})
         b->setFocusPolicy(Qt::StrongFocus);
