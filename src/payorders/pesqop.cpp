@@ -15,6 +15,7 @@
 #include "core/ui/uticketimp.h"
 #include "payorders/comprovantesop.h"
 #include "payorders/gravacaoop.h"
+#include "payorders/paginasop.h"
 #include "payorders/pesqopficha.h"
 #include "payorders/pesqopliquidacao.h"
 #include "payorders/uFrelOps.h"
@@ -42,10 +43,6 @@ namespace {
 
 const QString Secao = QStringLiteral("PesqOP");
 const QString ArquivoGrade = QStringLiteral("GridPesqOP.ini");
-
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai) {
-    return BotaoPagina(nome, texto, pai);
-}
 
 } // namespace
 
@@ -94,8 +91,8 @@ void TFrmPesqOP::montaTela() {
     datafinal->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     datafinal->setCalendarPopup(true);
     rotulo(QStringLiteral("Data Final:"), datafinal);
-    Button5 = botao(QStringLiteral("Button5"), QStringLiteral("T"), this);
-    Button4 = botao(QStringLiteral("Button4"), QStringLiteral("H"), this);
+    Button5 = BotaoPagina(QStringLiteral("Button5"), QStringLiteral("T"), this);
+    Button4 = BotaoPagina(QStringLiteral("Button4"), QStringLiteral("H"), this);
     Button5->setMaximumWidth(32);
     Button4->setMaximumWidth(32);
     topo->addWidget(Button5, 1, c++);
@@ -118,11 +115,9 @@ void TFrmPesqOP::montaTela() {
     eLocLista = caixaBusca->eLocLista;
     caixaBusca->setMinimumWidth(180);
     rotulo(QStringLiteral("Localizar:"), caixaBusca);
-    // The accounts and the commands on a second line: one line does not fit a 1366-pixel screen.
+    // The accounts and the commands on a second line, the kit's filter bar: one line does not fit a
+    // 1366-pixel screen.
     topo->setColumnStretch(c, 1);
-    topo = new QGridLayout;
-    raiz->addLayout(topo);
-    c = 0;
     auto conta = [&](const QString& nomeCod, const QString& nomeNome, const QString& titulo, QLineEdit*& cod,
                      QLineEdit*& nome) {
         cod = new QLineEdit(this);
@@ -140,8 +135,7 @@ void TFrmPesqOP::montaTela() {
         h->addWidget(cod);
         nome->setMinimumWidth(140);
         h->addWidget(nome);
-        rotulo(titulo, w);
-        cod->installEventFilter(this);
+        kit.campo(titulo, w);
         connect(cod, &QLineEdit::editingFinished, this, [cod, nome] { SaiContaOP(cod, nome); });
     };
     conta(QStringLiteral("ecodDebito"), QStringLiteral("eNomeDebito"), QStringLiteral("Conta Débito"), ecodDebito,
@@ -150,25 +144,27 @@ void TFrmPesqOP::montaTela() {
           ecodCredito, eNomeCredito);
     LimitaAoCampo(ecodDebito, QStringLiteral("OPS"), QStringLiteral("DEBITO_CODIGO"));
     LimitaAoCampo(ecodCredito, QStringLiteral("OPS"), QStringLiteral("CREDITO_CODIGO"));
-    BFILTRAR = botao(QStringLiteral("BFILTRAR"), QStringLiteral("Filtrar"), this);
-    auto* bExtrato = botao(QStringLiteral("bImprimirOps"), QStringLiteral("Extrato OPS"), this);
-    auto* bPlanilha = botao(QStringLiteral("BitBtn1"), QStringLiteral("Gerar Planilha"), this);
-    auto* bLiq = botao(QStringLiteral("SpeedButton1"), QStringLiteral("Liq.Financeira"), this);
-    auto* bSair = botao(QStringLiteral("bSair"), QStringLiteral("Sair"), this);
-    for (QPushButton* b : {BFILTRAR, bExtrato, bPlanilha, bLiq, bSair})
-        topo->addWidget(b, 1, c++);
-    topo->setColumnStretch(c, 1);
+    QPushButton* bExtrato = nullptr;
+    QPushButton* bPlanilha = nullptr;
+    QPushButton* bLiq = nullptr;
+    QPushButton* bSair = nullptr;
+    kit.botoes({{&BFILTRAR, "BFILTRAR", "Filtrar"},
+                {&bExtrato, "bImprimirOps", "Extrato OPS"},
+                {&bPlanilha, "BitBtn1", "Gerar Planilha"},
+                {&bLiq, "SpeedButton1", "Liq.Financeira"},
+                {&bSair, "bSair", "Sair"}});
+    kit.fechaFiltros();
 
     auto* meio = new QHBoxLayout;
     raiz->addLayout(meio, 1);
     auto* esquerda = new QVBoxLayout;
     meio->addLayout(esquerda);
-    bIncluirOps = botao(QStringLiteral("bIncluirOps"), QStringLiteral("Incluir"), this);
-    auto* bApagar = botao(QStringLiteral("bApagarOps"), QStringLiteral("Apagar"), this);
-    bEditarOps = botao(QStringLiteral("bEditarOps"), QStringLiteral("Editar"), this);
-    auto* bConfirmar = botao(QStringLiteral("bConfirmarOps"), QStringLiteral("Confirmar"), this);
-    auto* bCancelar = botao(QStringLiteral("bCancelarOps"), QStringLiteral("Cancelar"), this);
-    auto* bFechar = botao(QStringLiteral("bFecharOps"), QStringLiteral("Fechar"), this);
+    bIncluirOps = BotaoPagina(QStringLiteral("bIncluirOps"), QStringLiteral("Incluir"), this);
+    auto* bApagar = BotaoPagina(QStringLiteral("bApagarOps"), QStringLiteral("Apagar"), this);
+    bEditarOps = BotaoPagina(QStringLiteral("bEditarOps"), QStringLiteral("Editar"), this);
+    auto* bConfirmar = BotaoPagina(QStringLiteral("bConfirmarOps"), QStringLiteral("Confirmar"), this);
+    auto* bCancelar = BotaoPagina(QStringLiteral("bCancelarOps"), QStringLiteral("Cancelar"), this);
+    auto* bFechar = BotaoPagina(QStringLiteral("bFecharOps"), QStringLiteral("Fechar"), this);
     for (QPushButton* b : {bIncluirOps, bApagar, bEditarOps, bConfirmar, bCancelar, bFechar})
         esquerda->addWidget(b);
     esquerda->addStretch(1);
@@ -184,7 +180,7 @@ void TFrmPesqOP::montaTela() {
         {"CODOPS", "CÓD.OP", 60},
         {"EMISSAO", "Emissão", 150},
         {"CALCTIPOPAGAMENTO", "Tipo Pag.", 70},
-        {"VALOR", "Valor", 90, "#,##0.00"},
+        ColunaLancamento("VALOR"),
         {"TAXA", "Taxa", 70, "#,##0.00"},
         {"FAVORECIDO", "Favorecido", 180},
         {"REMETENTE", "Remetente", 150},
@@ -203,20 +199,17 @@ void TFrmPesqOP::montaTela() {
         {"OBSER1", "Observação", 150},
         {"PIXCHAVE", "Pix Chave", 120},
         {"FINO", "Fino", 70, "#,##0.00"},
-        {"MIL", "Mil", 70, "#,##0.00"},
+        ColunaLancamento("MIL"),
         {"DEBITO_DESCRICAO", "Conta Debito", 150},
     };
     Grid->defineDados(&TbOp_temp, colunas);
     ConfiguraOrdenacaoOP(*Grid, usaContaFechamento());
     Grid->viewport()->installEventFilter(this);
-    Grid->installEventFilter(this);
 
     totMarcado = kit.totalRodape(QStringLiteral("editmarcado"), QStringLiteral("Marcado:"));
     totNaoMarcado = kit.totalRodape(QStringLiteral("editnaomarcado"), QStringLiteral("Não Marcado:"));
     totGeral = kit.totalRodape(QStringLiteral("edittotalgeral"), QStringLiteral("Total Geral:"));
-    totAberto = kit.totalRodape(QStringLiteral("editaberto"), QStringLiteral("Aberto:"));
-    totConfirmado = kit.totalRodape(QStringLiteral("editconfirmado"), QStringLiteral("Confirmado:"));
-    totFechado = kit.totalRodape(QStringLiteral("editfechado"), QStringLiteral("Fechado:"));
+    TotaisSituacaoOP(kit, totAberto, totConfirmado, totFechado);
     totTaxa = kit.totalRodape(QStringLiteral("edittaxa"), QStringLiteral("Taxa:"));
     kit.fechaRodape();
 
@@ -227,7 +220,7 @@ void TFrmPesqOP::montaTela() {
     PopupMenu1->addAction(QStringLiteral("Imprimir Recibo"), this, [this] { ImprimeRecibo(false, false, false); });
     PopupMenu1->addAction(QStringLiteral("Enviar WhatsApp Recibo"), this,
                           [this] { ImprimeRecibo(false, false, true); });
-    const bool admin = sessao().NomeUsuario.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0;
+    const bool admin = UsuarioAdminOP();
     QAction* layout = PopupMenu1->addAction(QStringLiteral("Editar Layout Recibo"), this,
                                             [this] { ImprimeRecibo(false, true, false); });
     layout->setObjectName(QStringLiteral("EditarLayoutRecibo"));
@@ -289,6 +282,12 @@ void TFrmPesqOP::montaTela() {
         Grid->defineOrdem(Grid->campoIndex(), Grid->orderBy());
     });
     connect(caixaBusca, &TCaixaLocaliza::desceParaGrade, this, [this] { Grid->setFocus(); });
+    // The search box stands for its three boxes: a key they leave to their parents (Esc in the
+    // list) comes to it.
+    TeclasPadrao(this, {Button5, Button4, cbmarcadas, cbsituacao, cbtipoPagamento, caixaBusca, ecodDebito,
+                        ecodCredito, BFILTRAR, bExtrato, bPlanilha, bLiq, bSair, bIncluirOps, bApagar,
+                        bEditarOps, bConfirmar, bCancelar, bFechar});
+    FiltraTeclas(this, {datainicial, datafinal, ecodDebito, ecodCredito, Grid});
     kit.focoInicial(datainicial);
 }
 
@@ -320,13 +319,7 @@ void TFrmPesqOP::FormShow() {
 }
 
 void TFrmPesqOP::FormClose() {
-    try {
-        if (!sessao().ArquivoIniUsuario.isEmpty())
-            GravaEstadoGrade(Grid, Secao, {{"datainicial", datainicial->date()}, {"datafinal", datafinal->date()}});
-        SalvaColunasGrid(Grid, ArquivoGrade);
-    } catch (...) {
-        // The layout is a convenience: a read-only folder must not stop the page from closing.
-    }
+    GravaEstadoPaginaOP(Grid, Secao, ArquivoGrade, datainicial->date(), datafinal->date());
 }
 
 FiltroOP TFrmPesqOP::filtroAtual() const {
@@ -347,9 +340,7 @@ FiltroOP TFrmPesqOP::filtroAtual() const {
 
 void TFrmPesqOP::BFILTRARClick() {
     consulta_->filtra(TbOp_temp, filtroAtual());
-    Grid->defineOrdem(Grid->campoIndex(), Grid->orderBy());
-    if (!TbOp_temp.vazio())
-        Grid->defineLinhaAtual(0);
+    ReordenaNoInicioOP(Grid, TbOp_temp);
     FiltraOps();
 }
 
@@ -367,9 +358,7 @@ void TFrmPesqOP::FiltraOps() {
     totMarcado->setText(ptbr::formata(t.marcado, 2));
     totNaoMarcado->setText(ptbr::formata(t.naoMarcado, 2));
     totGeral->setText(ptbr::formata(t.totalGeral(), 2));
-    totAberto->setText(ptbr::formata(t.aberto, 2));
-    totConfirmado->setText(ptbr::formata(t.confirmado, 2));
-    totFechado->setText(ptbr::formata(t.fechado, 2));
+    MostraSituacaoOP(totAberto, totConfirmado, totFechado, t);
     totTaxa->setText(ptbr::formata(t.taxa, 2));
 }
 
@@ -407,15 +396,11 @@ void TFrmPesqOP::localizaDigitado() {
     } else {
         consulta_->localizaTexto(TbOp_temp, Grid->campoIndex(), caixaBusca->texto());
     }
-    Grid->defineOrdem(Grid->campoIndex(), Grid->orderBy());
-    if (!TbOp_temp.vazio())
-        Grid->defineLinhaAtual(0);
+    ReordenaNoInicioOP(Grid, TbOp_temp);
 }
 
 QString TFrmPesqOP::codOpsAtual() const {
-    if (TbOp_temp.vazio() || Grid->linhaAtual() < 0)
-        return {};
-    return db::textoDe(Grid->valorAtual(QStringLiteral("CODOPS")));
+    return ValorLinhaAtualOP(Grid, TbOp_temp, QStringLiteral("CODOPS"));
 }
 
 void TFrmPesqOP::MarcaDesmarcaOP() {
@@ -687,6 +672,11 @@ bool TFrmPesqOP::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        // Tab inside a date box walks its day, month and year: the page moves on past the box itself.
+        if ((o == datainicial || o == datafinal) && (enter || k->key() == Qt::Key_Escape)) {
+            enter ? focusNextChild() : focusPreviousChild();
+            return true;
+        }
         if ((o == ecodDebito || o == ecodCredito) && enter) {
             auto* cod = static_cast<QLineEdit*>(o);
             if (cod->text().trimmed().isEmpty())
@@ -715,14 +705,6 @@ bool TFrmPesqOP::eventFilter(QObject* o, QEvent* e) {
 void TFrmPesqOP::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Insert: bIncluirOpsClick(); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()))
-            b->click();
-        else
-            focusNextChild();
-        return;
-    case Qt::Key_Escape: focusPreviousChild(); return;
     default: QWidget::keyPressEvent(e);
     }
 }

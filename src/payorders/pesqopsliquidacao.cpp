@@ -1,6 +1,5 @@
 #include "payorders/pesqopsliquidacao.h"
 
-#include "core/formato.h"
 #include "core/mensagens.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -11,6 +10,7 @@
 #include "core/ui/paginakit.h"
 #include "core/ui/imagensgrade.h"
 #include "core/ui/uticketimp.h"
+#include "payorders/paginasop.h"
 #include "payorders/servicosop.h"
 #include "shell/trataexcecao.h"
 
@@ -29,10 +29,6 @@ namespace {
 const QString Secao = QStringLiteral("PesqOPSLiquidacao");
 const QString ArquivoGrade = QStringLiteral("GridPesqOpsLiquidacao.ini");
 const QString CampoPadrao = QStringLiteral("DATA");
-
-bool ehAdmin() {
-    return sessao().NomeUsuario.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0;
-}
 
 } // namespace
 
@@ -54,33 +50,28 @@ Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : PaginaFechavel(p
     caixaBusca = new TCaixaLocaliza(this);
     caixaBusca->setMinimumWidth(200);
     kit.campo(QStringLiteral("Localizar:"), caixaBusca);
-    BFILTRAR = kit.botaoFiltro(QStringLiteral("BFILTRAR"), QStringLiteral("Filtrar"));
-    bImprimir = kit.botaoFiltro(QStringLiteral("bImprimir"), QStringLiteral("Imprimir"));
-    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.botoes({{&BFILTRAR, "BFILTRAR", "Filtrar"},
+                {&bImprimir, "bImprimir", "Imprimir"},
+                {&bSair, "bSair", "Sair"}});
     kit.fechaFiltros();
 
     Grid = kit.grade(QStringLiteral("Grid"));
     consulta_.preparaEstrutura(qrOpsLiquidacao);
     const QHash<QString, QString> estados{
         {"0", ImagensGrade::OPAberta}, {"1", ImagensGrade::OPFechada}, {"2", ImagensGrade::OPCancelada}};
-    Grid->defineDados(&qrOpsLiquidacao, {
-                                            ColunaGrade::icone("SITUACAO", estados),
-                                            {"CODOPLIQUIDACAO", "Código", 70},
-                                            {"DATA", "Data", 80},
-                                            {"TOTAL", "Total", 100, "#,##0.00"},
-                                            {"NOME", "Nome", 260},
-                                            {"CPFCNPJ", "CPF/CNPJ", 130},
-                                            {"RGIE", "RG/IE", 110},
-                                            {"HORA", "Horário", 70},
-                                            {"USUARIO", "Usuário", 90},
-                                        });
+    Grid->defineDados(&qrOpsLiquidacao, ColunasLancamento({"SITUACAO", "CODOPLIQUIDACAO", "DATA", "TOTAL",
+                                                           "NOME", "CPFCNPJ", "RGIE", "HORA", "USUARIO"},
+                                                          {},
+                                                          {ColunaGrade::icone("SITUACAO", estados),
+                                                           {"CODOPLIQUIDACAO", "Código", 70},
+                                                           {"TOTAL", "Total", 100, "#,##0.00"},
+                                                           {"CPFCNPJ", "CPF/CNPJ", 130},
+                                                           {"RGIE", "RG/IE", 110}}));
     Grid->ignoraOrdenacao({"USUARIO", "SITUACAO"});
     Grid->defineCampoSemOrdem(CampoPadrao);
     CarregaColunasGrid(Grid, ArquivoGrade);
 
-    totAberto = kit.totalRodape(QStringLiteral("editaberto"), QStringLiteral("Aberto:"));
-    totConfirmado = kit.totalRodape(QStringLiteral("editconfirmado"), QStringLiteral("Confirmado:"));
-    totFechado = kit.totalRodape(QStringLiteral("editfechado"), QStringLiteral("Fechado:"));
+    TotaisSituacaoOP(kit, totAberto, totConfirmado, totFechado);
     kit.fechaRodape();
 
     PopupMenu1 = new QMenu(this);
@@ -90,7 +81,7 @@ Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : PaginaFechavel(p
     QAction* layout = PopupMenu1->addAction(QStringLiteral("Editar Layout Impressão"), this,
                                             Protege([this] { Imprimir(true); }));
     layout->setObjectName(QStringLiteral("EditarLayoutImpressao"));
-    layout->setVisible(ehAdmin());
+    layout->setVisible(UsuarioAdminOP());
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(Grid->viewport()->mapToGlobal(p)); });
@@ -102,6 +93,10 @@ Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : PaginaFechavel(p
     connect(caixaBusca, &TCaixaLocaliza::localizar, this, Protege([this] { BFILTRARClick(); }));
     connect(caixaBusca, &TCaixaLocaliza::limpou, this, Protege([this] { BFILTRARClick(); }));
     connect(caixaBusca, &TCaixaLocaliza::desceParaGrade, this, [this] { Grid->setFocus(); });
+    // The search box stands for its three boxes: a key they leave to their parents (Esc in the
+    // list) comes to it.
+    TeclasPadrao(this, {datainicial, datafinal, cbsituacao, caixaBusca, BFILTRAR, bImprimir, bSair});
+    FiltraTeclas(this, {Grid});
 
     nomes_ = consulta_.nomes();
     Grid->defineOrdem(CampoPadrao, QStringLiteral("ASC"), false);
@@ -124,14 +119,7 @@ Tfrmpesqopsliquidacao::~Tfrmpesqopsliquidacao() {
 }
 
 void Tfrmpesqopsliquidacao::FormClose() {
-    try {
-        if (!sessao().ArquivoIniUsuario.isEmpty())
-            GravaEstadoGrade(Grid, Secao,
-                             {{"datainicial", datainicial->data()}, {"datafinal", datafinal->data()}});
-        SalvaColunasGrid(Grid, ArquivoGrade);
-    } catch (...) {
-        // The layout is a convenience: a read-only folder must not stop the page from closing.
-    }
+    GravaEstadoPaginaOP(Grid, Secao, ArquivoGrade, datainicial->data(), datafinal->data());
 }
 
 void Tfrmpesqopsliquidacao::atualizaCaixaBusca() {
@@ -154,20 +142,13 @@ void Tfrmpesqopsliquidacao::BFILTRARClick() {
     f.campoBusca = Grid->campoIndex();
     f.textoBusca = caixaBusca->tipo() == TCaixaLocaliza::Tipo::Data ? QString() : caixaBusca->texto();
     consulta_.filtra(qrOpsLiquidacao, f);
-    Grid->defineOrdem(Grid->campoIndex(), Grid->orderBy());
-    const TotaisLiquidacaoOP t = consulta_.totais(f.dataInicial, f.dataFinal);
-    totAberto->setText(ptbr::formata(t.aberto, 2));
-    totConfirmado->setText(ptbr::formata(t.confirmado, 2));
-    totFechado->setText(ptbr::formata(t.fechado, 2));
+    MostraSituacaoOP(totAberto, totConfirmado, totFechado, consulta_.totais(f.dataInicial, f.dataFinal));
     DM().trans().commitRetaining();
-    if (!qrOpsLiquidacao.vazio())
-        Grid->defineLinhaAtual(0);
+    ReordenaNoInicioOP(Grid, qrOpsLiquidacao);
 }
 
 QString Tfrmpesqopsliquidacao::codigoAtual() const {
-    if (qrOpsLiquidacao.vazio() || Grid->linhaAtual() < 0)
-        return {};
-    return db::textoDe(Grid->valorAtual(QStringLiteral("CODOPLIQUIDACAO")));
+    return ValorLinhaAtualOP(Grid, qrOpsLiquidacao, QStringLiteral("CODOPLIQUIDACAO"));
 }
 
 void Tfrmpesqopsliquidacao::reabre(const QString& codigo, const QString& empresa) {
@@ -202,7 +183,7 @@ void Tfrmpesqopsliquidacao::mudaSituacao(bool (ServicosOP::*muda)(const QString&
 }
 
 void Tfrmpesqopsliquidacao::Imprimir(bool edita) {
-    if (edita && !ehAdmin())
+    if (edita && !UsuarioAdminOP())
         return;
     const QString cod = codigoAtual();
     if (cod.isEmpty() || !imprimeRecibo)
@@ -210,22 +191,10 @@ void Tfrmpesqopsliquidacao::Imprimir(bool edita) {
     imprimeRecibo(edita, cod);
 }
 
-void Tfrmpesqopsliquidacao::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()))
-            b->click();
-        else
-            focusNextChild();
-        return;
-    case Qt::Key_Escape:
-        if (focusWidget() == Grid)
-            caixaBusca->focaCaixa();
-        else
-            focusPreviousChild();
-        return;
-    default:
-        QWidget::keyPressEvent(e);
+bool Tfrmpesqopsliquidacao::eventFilter(QObject* o, QEvent* e) {
+    if (o == Grid && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        caixaBusca->focaCaixa();
+        return true;
     }
+    return QWidget::eventFilter(o, e);
 }

@@ -50,7 +50,7 @@ public:
     QString codigoAtual() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void atualizaCaixaBusca();

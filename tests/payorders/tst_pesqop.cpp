@@ -3,6 +3,7 @@
 
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/caixalocaliza.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/imagensgrade.h"
@@ -83,6 +84,7 @@ private slots:
     void periodoAoAbrir();
     void fecharMarcadas();
     void gradeRetomaFocoAposLote();
+    void teclasDaLista();
     void totaisAntesDaContagem_data();
     void totaisAntesDaContagem();
     void filtroDoComprovante_data();
@@ -616,6 +618,49 @@ void TstPesqOP::fecharMarcadas() {
 // By keyboard: Space marks the order on the grid, Shift+Tab leaves the grid for the button beside
 // it, Space presses "Cancelar"; when the batch ends the grid has the focus again, so Space keeps
 // marking and Shift+Tab reaches the buttons.
+// Enter walks the filter bars and runs the button it reaches, Esc walks back, Enter in a typed
+// account code looks it up and moves on; from the grid Esc goes to the search box, and from the
+// search box's list Esc still walks back.
+void TstPesqOP::teclasDaLista() {
+    TFrmPesqOP lista;
+    lista.show();
+    lista.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&lista));
+    lista.datafinal->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lista.Button5));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lista.Button4));
+    lista.datainicial->setDate(QDate(2020, 1, 1)); // the state under test, not a typed value
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // "H": today
+    QCOMPARE(lista.datainicial->date(), QDate::currentDate());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lista.Button4));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lista.Button5));
+
+    digita(lista.ecodDebito, "10");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(lista.eNomeDebito->text(), QString("DEB UM"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lista.ecodCredito));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lista.ecodDebito));
+    lista.BFILTRAR->setFocus();
+    lista.datainicial->setDate(QDate(2024, 3, 1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const int filtradas = lista.TbOp_temp.count();
+    QVERIFY(filtradas > 0);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lista.BFILTRAR));
+
+    lista.Grid->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), lista.caixaBusca->caixaAtual());
+    lista.Grid->clicaTitulo(lista.Grid->colunaDoCampo("CIDADE"));
+    QCOMPARE(lista.caixaBusca->tipo(), TCaixaLocaliza::Tipo::Lista);
+    lista.caixaBusca->focaCaixa();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lista.cbtipoPagamento));
+}
+
 void TstPesqOP::gradeRetomaFocoAposLote() {
     dm_->ExecutaSQL("update ops set sel = '0'");
     dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, situacao, credito_codigo, favorecido)"

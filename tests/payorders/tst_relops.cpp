@@ -5,6 +5,7 @@
 
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/caixalocaliza.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
 #include "core/uwappapi.h"
@@ -74,6 +75,7 @@ private slots:
     void seisLayouts();
     void whatsApp();
     void liquidacaoPelaLista();
+    void teclasDaPaginaDeLiquidacoes();
 
 private:
     TestDatabase* base_ = nullptr;
@@ -357,6 +359,45 @@ void TstRelOps::liquidacaoPelaLista() {
     QCOMPARE(pagina.totFechado->text(), QString("1.760,75"));
     QCOMPARE(base_->linhas("select count(*) as n from ops where GEROULIQUIDACAO = 'N'").value(0).texto("N"),
              QString("3"));
+}
+
+// Enter walks the filter bar and runs the button it reaches, Esc walks back; from the grid Esc goes
+// to the search box, and from the search box's list Esc still walks back.
+void TstRelOps::teclasDaPaginaDeLiquidacoes() {
+    Tfrmpesqopsliquidacao pagina;
+    QStringList impressos;
+    pagina.imprimeRecibo = [&](bool edita, const QString& cod) { impressos << (edita ? "E" : "I") + cod; };
+    pagina.show();
+    pagina.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pagina));
+    Digita(pagina.datainicial, "01032024");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pagina.datafinal));
+    QTest::keyClicks(QApplication::focusWidget(), "31032024");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pagina.cbsituacao));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pagina.datafinal));
+    pagina.BFILTRAR->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(pagina.qrOpsLiquidacao.count(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pagina.bImprimir));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(impressos, QStringList{"I" + pagina.codigoAtual()});
+
+    pagina.Grid->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), pagina.caixaBusca->caixaAtual());
+    pagina.Grid->clicaTitulo(pagina.Grid->colunaDoCampo("NOME"));
+    QCOMPARE(pagina.caixaBusca->tipo(), TCaixaLocaliza::Tipo::Lista);
+    pagina.caixaBusca->focaCaixa();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pagina.cbsituacao));
+
+    pagina.bSair->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!pagina.isVisible());
 }
 
 QTEST_MAIN(TstRelOps)

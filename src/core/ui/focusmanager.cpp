@@ -4,6 +4,21 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+// True when a style sheet (the widget's, an ancestor's or the application's) may decide its look.
+bool temFolhaDeEstilo(const QWidget* w) {
+    if (!qApp->styleSheet().isEmpty())
+        return true;
+    for (; w; w = w->parentWidget())
+        if (!w->styleSheet().isEmpty())
+            return true;
+    return false;
+}
+
+} // namespace
 
 TFocusManager::TFocusManager(QObject* owner, const QColor& destaque) : QObject(owner), destaque_(destaque) {
     connect(qApp, &QApplication::focusChanged, this, &TFocusManager::focoMudou);
@@ -25,6 +40,8 @@ QWidget* TFocusManager::controleDestacavel(QWidget* w) {
     }
     if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
         return w;
+    if (qobject_cast<QToolButton*>(w) && !temFolhaDeEstilo(w))
+        return w;
     return nullptr;
 }
 
@@ -34,8 +51,11 @@ void TFocusManager::restaura() {
             destacado_->setPalette(paletaOriginal_);
         else
             destacado_->setPalette(QPalette());
+        if (auto* b = qobject_cast<QToolButton*>(destacado_.data()); b && eraPlano_)
+            b->setAutoRaise(true);
     }
     destacado_.clear();
+    eraPlano_ = false;
 }
 
 void TFocusManager::focoMudou(QWidget*, QWidget* novo) {
@@ -52,6 +72,12 @@ void TFocusManager::focoMudou(QWidget*, QWidget* novo) {
     // A closed list is drawn with the button colour, not the text-box one.
     if (auto* c = qobject_cast<QComboBox*>(alvo); c && !c->isEditable())
         p.setColor(QPalette::Button, destaque_);
+    if (auto* b = qobject_cast<QToolButton*>(alvo)) {
+        p.setColor(QPalette::Button, destaque_);
+        // A flat tool button draws no face until the mouse is over it.
+        eraPlano_ = b->autoRaise();
+        b->setAutoRaise(false);
+    }
     alvo->setPalette(p);
     destacado_ = alvo;
 }

@@ -1,8 +1,11 @@
 #pragma once
-// TFocusManager: paints the input control that holds the keyboard focus in a highlight colour,
+// TFocusManager: paints the control that holds the keyboard focus in a highlight colour,
 // program-wide. Line edits, combo boxes (an editable combo's inner edit counts as the combo),
-// spin boxes and the editors built on them (currency, date and time edits) take the colour;
-// multi-line editors and buttons never do. The control's own palette is put back when the focus
+// spin boxes and the editors built on them (currency, date and time edits) take the colour, and so
+// do tool buttons (the small "..." and page buttons, whose own focus frame is a few pixels): a
+// flat one stands raised while it holds the focus, so its face shows the colour. Multi-line
+// editors and push buttons never do, nor a control whose look a style sheet decides (the ribbon
+// marks its own focus). The control's own palette (and flatness) is put back when the focus
 // leaves it; a control destroyed while highlighted is simply forgotten.
 
 #include <QColor>
@@ -32,4 +35,5 @@ private:
     QPointer<QWidget> destacado_;
     QPalette paletaOriginal_;
     bool tinhaPaletaPropria_ = false;
+    bool eraPlano_ = false;
 };

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,6 +42,7 @@ class TstFocusManager : public QObject {
 private slots:
     void destaque();
     void listaFechadaPintada();
+    void botaoDeFerramentaPintado();
     void controleApagado();
     void imagemDoBlob();
 };
@@ -124,6 +126,66 @@ void TstFocusManager::listaFechadaPintada() {
     QVERIFY2(amarelado(corNaTela()), qPrintable(corNaTela().name()));
     edit->setFocus();
     QVERIFY2(!amarelado(corNaTela()), qPrintable(corNaTela().name()));
+}
+
+// A tool button ("...", a preview's page buttons) reached by Tab shows the highlight on its face,
+// a flat one too; leaving it gives back the very same look. Push buttons keep their own frame, and
+// a button under a style sheet (the ribbon) keeps the look the sheet gives it.
+void TstFocusManager::botaoDeFerramentaPintado() {
+    QWidget janela;
+    auto* l = new QVBoxLayout(&janela);
+    auto* edit = new QLineEdit;
+    auto* reticencias = new QToolButton;
+    reticencias->setText("...");
+    auto* plano = new QToolButton;
+    plano->setText("Carregar logo");
+    plano->setAutoRaise(true);
+    auto* ok = new QPushButton("OK");
+    auto* folha = new QWidget;
+    folha->setStyleSheet("QToolButton:focus { border: 1px dotted black; }");
+    auto* daFolha = new QToolButton(folha);
+    daFolha->setText("Aba");
+    for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(reticencias),
+                       static_cast<QWidget*>(plano), static_cast<QWidget*>(ok), folha})
+        l->addWidget(w);
+    for (QToolButton* b : {reticencias, plano, daFolha})
+        b->setFocusPolicy(Qt::StrongFocus);
+    TFocusManager fm(&janela, Amarelo);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    // The face left of the text (a flat button's face is the window behind it until it stands raised).
+    // The style tints a focused tool button's face with its focus frame: the yellow shows paler there.
+    const auto corNaFace = [](QWidget* b) {
+        const QImage img = b->grab().toImage();
+        return img.pixelColor(4, img.height() / 2);
+    };
+    const auto amarelado = [](QColor c) {
+        return c.red() > 215 && c.green() > 215 && c.blue() + 12 < qMin(c.red(), c.green());
+    };
+
+    edit->setFocus();
+    const QImage reticenciasSemFoco = reticencias->grab().toImage();
+    const QImage planoSemFoco = plano->grab().toImage();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), reticencias);
+    QCOMPARE(fm.destacado(), reticencias);
+    QVERIFY2(amarelado(corNaFace(reticencias)), qPrintable(corNaFace(reticencias).name()));
+    QTest::keyClick(reticencias, Qt::Key_Tab);
+    QCOMPARE(fm.destacado(), plano);
+    QVERIFY2(amarelado(corNaFace(plano)), qPrintable(corNaFace(plano).name()));
+    QCOMPARE(reticencias->grab().toImage(), reticenciasSemFoco);
+
+    QTest::keyClick(plano, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), ok);
+    QCOMPARE(fm.destacado(), nullptr);
+    QVERIFY(plano->autoRaise());
+    QCOMPARE(plano->grab().toImage(), planoSemFoco);
+    QVERIFY(!amarelado(corNaFace(ok)));
+
+    QTest::keyClick(ok, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), daFolha);
+    QCOMPARE(fm.destacado(), nullptr);
+    QVERIFY(!amarelado(corNaFace(daFolha)));
 }
 
 void TstFocusManager::controleApagado() {
