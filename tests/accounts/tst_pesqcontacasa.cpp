@@ -80,6 +80,9 @@ private slots:
     void acoes_data();
     void acoes();
     void teclado();
+    void teclasDaBarra_data();
+    void teclasDaBarra();
+    void enterNosBotoes();
     void lancamentoComConta();
     void extratoFuncionarioPdf();
     void extratoDespesaPdf();
@@ -493,6 +496,53 @@ void TstPesqContaCasa::teclado() {
     QTest::keyClick(t->ecod, Qt::Key_Escape);
     QVERIFY(!t->isVisible());
     QCOMPARE(LeIniData("PesqContaDespesas", sessao().ArquivoIniUsuario, "dtfinal"), QDate(2024, 3, 31));
+}
+
+// Enter moves to the next control and Esc to the previous one over the lists, the check box and the
+// buttons; the dates keep their own steps.
+void TstPesqContaCasa::teclasDaBarra_data() {
+    QTest::addColumn<QString>("de");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("para");
+    QTest::newRow("Enter on Tipo") << "cbTipo" << int(Qt::Key_Return) << "cbMoeda";
+    QTest::newRow("Enter on Moeda") << "cbMoeda" << int(Qt::Key_Enter) << "ckWhatsApp";
+    QTest::newRow("Enter on WhatsApp") << "ckWhatsApp" << int(Qt::Key_Return) << "bPesquisar";
+    QTest::newRow("Enter on the start date") << "dtinicio" << int(Qt::Key_Return) << "dtfinal";
+    QTest::newRow("Esc on WhatsApp") << "ckWhatsApp" << int(Qt::Key_Escape) << "cbMoeda";
+    QTest::newRow("Esc on Tipo") << "cbTipo" << int(Qt::Key_Escape) << "dtfinal";
+    QTest::newRow("Esc on Extrato") << "bExtrato" << int(Qt::Key_Escape) << "bLancamento";
+    QTest::newRow("Esc on the end date") << "dtfinal" << int(Qt::Key_Escape) << "dtinicio";
+}
+
+void TstPesqContaCasa::teclasDaBarra() {
+    QFETCH(QString, de);
+    QFETCH(int, tecla);
+    QFETCH(QString, para);
+    auto t = abre<TFpesqcontaDespesas>();
+    auto* w = t->findChild<QWidget*>(de);
+    QVERIFY(w);
+    w->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla));
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), para);
+    QVERIFY(msg_->registros.isEmpty());
+}
+
+// Enter on a button runs it once, as its click does.
+void TstPesqContaCasa::enterNosBotoes() {
+    auto t = abre<TFpesqcontafuncionarios>();
+    int aberturas = 0;
+    t->abreLancamento = [&](TelaContaCasa&, const QString&, const QString&) { ++aberturas; };
+    t->bLancamento->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(aberturas, 1);
+    t->bExtrato->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(msg_->textosMostrados(),
+             QStringList{"MARIA, \r\nPara emitir extrato e obrigatório escolher um Funcionário."});
+    t->bSair->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!t->isVisible());
 }
 
 void TstPesqContaCasa::lancamentoComConta() {
