@@ -29,7 +29,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QPointer>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -51,20 +50,10 @@ const QString MascaraMedia = QStringLiteral("% ,0.00;-% ,0.00");
 const QStringList ColunasData{QStringLiteral("DATA"), QStringLiteral("DATADIGITACAO")};
 
 void abreLancamentoPadrao(TFMovimentoConta& tela, const TFMovimentoConta::AberturaLancamento& a) {
-    QPointer<TFMovimentoConta> alvo(&tela);
     TFlancClientes d(&tela);
-    d.TipoConta = a.tipoConta;
-    d.CodigoConta = a.codigoConta;
-    d.IdContaEdicao = a.idContaEdicao;
-    d.DonoTarefa = &tela;
-    d.OnAtualiza = [alvo] {
-        if (alvo)
-            Protegido([&] { alvo->AtualizaPesquisa(); });
-    };
-    if (a.operacaoFixa) {
-        d.cboperacao->setCurrentIndex(0);
-        d.cboperacao->setEnabled(false);
-    }
+    LancamentoDaPagina(d, tela, a.tipoConta, a.codigoConta, a.idContaEdicao);
+    if (a.operacaoFixa)
+        LancamentoSimples(d);
     if (!a.titulo.isEmpty())
         d.setWindowTitle(a.titulo);
     if (!a.codCliente.isEmpty()) {
@@ -383,17 +372,12 @@ void TFMovimentoConta::AtualizaPesquisa() {
 }
 
 void TFMovimentoConta::posicionaId(const QString& idConta) {
-    const int c = sqlconta.indiceCampo(QStringLiteral("IDCONTA"));
-    if (c < 0 || idConta.isEmpty())
+    if (sqlconta.indiceCampo(QStringLiteral("IDCONTA")) < 0 || idConta.isEmpty())
         return;
-    for (int i = 0; i < sqlconta.count(); ++i) {
-        const db::Value& v = sqlconta.valor(i, c);
-        if (!db::isNull(v) && db::textoDe(v).trimmed() == idConta.trimmed()) {
-            DBGrid1->defineLinhaAtual(i);
-            return;
-        }
-    }
-    if (!sqlconta.vazio())
+    const int linha = LinhaDoIdConta(sqlconta, idConta);
+    if (linha >= 0)
+        DBGrid1->defineLinhaAtual(linha);
+    else if (!sqlconta.vazio())
         DBGrid1->defineLinhaAtual(sqlconta.count() - 1);
 }
 

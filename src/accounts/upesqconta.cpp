@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTime>
@@ -48,21 +47,10 @@ QString campoFiltro(const QString& campo) {
 }
 
 void abreLancamentoPadrao(TFpesqConta& tela, const QString& codigo, const QString& idConta) {
-    QPointer<TFpesqConta> alvo(&tela);
     TFlancClientes d(&tela);
-    d.TipoConta = 0;
-    d.CodigoConta = codigo;
-    d.IdContaEdicao = idConta;
-    d.DonoTarefa = &tela;
-    d.OnAtualiza = [alvo] {
-        if (alvo)
-            alvo->AtualizaPesquisa();
-    };
-    if (idConta.isEmpty()) {
-        d.cboperacao->setCurrentIndex(0);
-        d.cboperacao->setEnabled(false);
-        d.setWindowTitle(QStringLiteral("Lancamento de Contas"));
-    }
+    LancamentoDaPagina(d, tela, 0, codigo, idConta);
+    if (idConta.isEmpty())
+        LancamentoSimples(d);
     d.exec();
 }
 
@@ -226,16 +214,9 @@ QString TFpesqConta::idAtual() const {
 }
 
 void TFpesqConta::posicionaId(const QString& idConta) {
-    const int c = sqlconta.indiceCampo(QStringLiteral("IDCONTA"));
-    if (c < 0 || idConta.isEmpty())
-        return;
-    for (int i = 0; i < sqlconta.count(); ++i) {
-        const db::Value& v = sqlconta.valor(i, c);
-        if (!db::isNull(v) && db::textoDe(v).trimmed() == idConta) {
-            Grid->defineLinhaAtual(i);
-            return;
-        }
-    }
+    const int linha = LinhaDoIdConta(sqlconta, idConta);
+    if (linha >= 0)
+        Grid->defineLinhaAtual(linha);
 }
 
 void TFpesqConta::ordena(const QString& campo, const QString& direcao) {
