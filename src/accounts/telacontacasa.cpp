@@ -83,7 +83,7 @@ void TelaContaCasa::montaTela() {
 
 void TelaContaCasa::restauraEstado() {
     // The saved direction is not restored: a page opens in the default order.
-    RestauraPagina(Grid, {cfg_.secao, {}, {dtinicio, dtfinal}}, QStringLiteral("DATA"), false);
+    RestauraPagina(Grid, {cfg_.secao, cfg_.arquivoGrade, {dtinicio, dtfinal}}, QStringLiteral("DATA"), false);
 }
 
 void TelaContaCasa::ordena(const QString& campo, const QString& direcao) {
@@ -232,7 +232,7 @@ bool TelaContaCasa::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TelaContaCasa::FormClose() {
-    Protegido([this] { GravaPagina(Grid, {cfg_.secao, {}, {dtinicio, dtfinal}}); });
+    Protegido([this] { GravaPagina(Grid, {cfg_.secao, cfg_.arquivoGrade, {dtinicio, dtfinal}}); });
 }
 
 // ---------------------------------------------------------------- statements

@@ -77,6 +77,7 @@ protected:
         QString semConta;       // search without account
         QString semContaExtrato;
         QString rotuloLancamento;
+        QString arquivoGrade = {}; // the grid's column layout file; empty: not kept
     };
     TelaContaCasa(const Config& c, QWidget* parent);
     // Builds the controls, the grid with the page's columns.

@@ -179,11 +179,8 @@ TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : PaginaFechavel(parent)
                            {"HISTORICO", "Histórico", 220},
                            {"USUARIO_APAGOU", "Usuário Apagou", 100},
                            {"HORARIOAPAGOU", "Hr Apagou", 70}}));
-    CarregaColunasGrid(DBGrid1, ArquivoGrade);
     lblFiltro->setText(QStringLiteral("Buscando DATAS"));
-    dtinicio->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("dtinicio")));
-    dtfinal->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("dtfinal")));
-    RestauraEstadoGrade(DBGrid1, Secao, QStringLiteral("DATA"), true);
+    RestauraPagina(DBGrid1, {Secao, ArquivoGrade, {dtinicio, dtfinal}}, QStringLiteral("DATA"), true);
     if (DBGrid1->orderBy().isEmpty())
         DBGrid1->defineOrdem(DBGrid1->campoIndex(), QStringLiteral("ASC"), false);
     mostraCaixaLocaliza();
@@ -230,15 +227,7 @@ void TFpesqcontaapagada::FormShow() {
 }
 
 void TFpesqcontaapagada::FormClose() {
-    try {
-        SalvaColunasGrid(DBGrid1, ArquivoGrade);
-        QVariantMap filtros;
-        filtros.insert(QStringLiteral("dtinicio"), dtinicio->data());
-        filtros.insert(QStringLiteral("dtfinal"), dtfinal->data());
-        GravaEstadoGrade(DBGrid1, Secao, filtros);
-    } catch (const std::exception& e) {
-        qWarning("%s", e.what());
-    }
+    GravaPagina(DBGrid1, {Secao, ArquivoGrade, {dtinicio, dtfinal}});
 }
 
 void TFpesqcontaapagada::BuscaConta(bool corTitulos) {

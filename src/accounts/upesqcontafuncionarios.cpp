@@ -37,7 +37,7 @@ TFpesqcontafuncionarios::TFpesqcontafuncionarios(QWidget* parent)
     : TelaContaCasa({QStringLiteral("PesqContaFuncionarios"), QStringLiteral("F"), QStringLiteral("Funcionário"),
                      QStringLiteral("Cliente não localizado !"), QStringLiteral("Funcionário não selecionado !"),
                      QStringLiteral("Para emitir extrato e obrigatório escolher um Funcionário."),
-                     QStringLiteral("Laçamento")},
+                     QStringLiteral("Laçamento"), ArquivoGrade},
                     parent) {
     setObjectName(QStringLiteral("Fpesqcontafuncionarios"));
     setWindowTitle(QStringLiteral("Conta Corrente Funcionário"));
@@ -45,11 +45,11 @@ TFpesqcontafuncionarios::TFpesqcontafuncionarios(QWidget* parent)
     abreLancamento = abreLancamentoPadrao;
     montaTela();
     Grid->ignoraOrdenacao(ContaFuncionario::CamposSemOrdenacao());
-    CarregaColunasGrid(Grid, ArquivoGrade);
+    restauraEstado();
+    // After the saved layout, which may show them.
     if (!usaSubtotal_)
         for (const QString& c : ContaFuncionario::CamposSemOrdenacao())
             Grid->setColumnHidden(Grid->colunaDoCampo(c), true);
-    restauraEstado();
 
     PopupMenu1 = MenuDaGrade(Grid, this);
     const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
@@ -123,9 +123,4 @@ void TFpesqcontafuncionarios::acaoNaLinha(AcaoLancamento acao) {
 
 void TFpesqcontafuncionarios::ConfigurarColunas() {
     ConfiguraColunasGrid(Grid, ArquivoGrade, this);
-}
-
-void TFpesqcontafuncionarios::FormClose() {
-    TelaContaCasa::FormClose();
-    Protegido([this] { SalvaColunasGrid(Grid, ArquivoGrade); });
 }

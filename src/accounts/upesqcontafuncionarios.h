@@ -30,7 +30,6 @@ protected:
     TotaisExtrato busca(db::Transaction& t, const ParametrosContaCasa& p) override;
     bool imprime(bool editar, const QString& pdf) override;
     QString prefixoPdf() const override;
-    void FormClose() override;
 
 private:
     // "Apagar" or "Estornar" on the posting under the cursor; a new search when it ran.

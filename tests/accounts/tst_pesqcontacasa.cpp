@@ -76,6 +76,7 @@ private slots:
     void recusasDaBusca_data();
     void recusasDaBusca();
     void subtotaisOcultos();
+    void layoutDasColunas();
     void pesquisarVoltaAOrdemPadrao();
     void acoes_data();
     void acoes();
@@ -368,6 +369,37 @@ void TstPesqContaCasa::subtotaisOcultos() {
     QCOMPARE(t->Grid->orderBy(), QString());
     QCOMPARE(ids(t->sqlconta), (QStringList{"3", "4", "5"}));
     QCOMPARE(t->eSaldoR->text(), QString("R$ 950,00"));
+}
+
+// The employee page keeps its column layout between openings, the expense page none; with the
+// subtotals off their columns stay hidden whatever layout was saved.
+void TstPesqContaCasa::layoutDasColunas() {
+    const auto oculta = [](TelaContaCasa& t, const char* campo) {
+        return t.Grid->isColumnHidden(t.Grid->colunaDoCampo(campo));
+    };
+    {
+        auto t = abre<TFpesqcontafuncionarios>();
+        t->Grid->setColumnHidden(t->Grid->colunaDoCampo("MIL"), true);
+        t->close();
+        auto d = abre<TFpesqcontaDespesas>();
+        d->Grid->setColumnHidden(d->Grid->colunaDoCampo("MIL"), true);
+        d->close();
+    }
+    {
+        auto t = abre<TFpesqcontafuncionarios>();
+        QVERIFY(oculta(*t, "MIL"));
+        QVERIFY(!oculta(*t, "SUBTOTALR"));
+        t->close();
+        auto d = abre<TFpesqcontaDespesas>();
+        QVERIFY(!oculta(*d, "MIL"));
+    }
+    base_->executa("update parametros set usasubtotalpesquisa = 'N'");
+    dm_->AbreParametros("1");
+    auto t = abre<TFpesqcontafuncionarios>();
+    QVERIFY(oculta(*t, "MIL"));
+    QVERIFY(oculta(*t, "SUBTOTALR"));
+    QVERIFY(oculta(*t, "SUBTOTALO"));
+    QVERIFY(msg_->registros.isEmpty());
 }
 
 void TstPesqContaCasa::pesquisarVoltaAOrdemPadrao() {
