@@ -1,6 +1,6 @@
 #pragma once
-// What the account pages (the movement, the money cash book, the employee and expense accounts and
-// the deleted postings) share beyond the page kit.
+// What the account pages (the movement, the money cash book, the employee and expense accounts)
+// share beyond the page kit.
 
 #include "accounts/extrato.h"
 #include "accounts/ulancclientes.h"
