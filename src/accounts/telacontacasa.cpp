@@ -1,6 +1,7 @@
 #include "accounts/telacontacasa.h"
 
 #include "accounts/localizaconta.h"
+#include "accounts/paginasconta.h"
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -28,8 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString MascaraReal = QStringLiteral("R$ ,0.00;-R$ ,0.00");
-const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 const QString Atencao = QStringLiteral("Atenção");
 } // namespace
 
@@ -47,23 +46,22 @@ void TelaContaCasa::montaTela() {
     enome = conta.nome;
     dtinicio = kit.data(QStringLiteral("dtinicio"), QStringLiteral("Data inicial:"));
     dtfinal = kit.data(QStringLiteral("dtfinal"), QStringLiteral("Data final"));
-    cbTipo = kit.lista(QStringLiteral("cbTipo"), QStringLiteral("Tipo"),
-                       {QStringLiteral("Todos"), QStringLiteral("Credito"), QStringLiteral("Debito")});
-    cbMoeda = kit.lista(QStringLiteral("cbMoeda"), QStringLiteral("Moeda"),
-                        {QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
-    ckWhatsApp = new QCheckBox(QStringLiteral("Enviar WhatsApp?"), this);
-    ckWhatsApp->setObjectName(QStringLiteral("ckWhatsApp"));
-    kit.item(ckWhatsApp);
-    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
-    bLancamento = kit.botaoFiltro(QStringLiteral("bLancamento"), cfg_.rotuloLancamento);
-    bExtrato = kit.botaoFiltro(QStringLiteral("bExtrato"), QStringLiteral("Extrato"));
-    bEditarLayout = kit.botaoFiltro(QStringLiteral("bEditarLayout"), QStringLiteral("Editar Layout"));
-    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
-    bEditarLayout->setVisible(sessao().NomeUsuario == u"ADMIN");
+    const KitPagina::TipoMoeda tipoMoeda = kit.tipoMoeda();
+    cbTipo = tipoMoeda.tipo;
+    cbMoeda = tipoMoeda.moeda;
+    ckWhatsApp = kit.whatsApp(QStringLiteral("ckWhatsApp"));
+    kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
+                {&bLancamento, QStringLiteral("bLancamento"), cfg_.rotuloLancamento},
+                {&bExtrato, QStringLiteral("bExtrato"), QStringLiteral("Extrato")}});
+    bEditarLayout = kit.botaoEditar(QStringLiteral("bEditarLayout"));
+    kit.botoes({{&bSair, QStringLiteral("bSair"), QStringLiteral("Sair")}});
     kit.fechaFiltros();
 
     Grid = kit.grade(QStringLiteral("Grid"));
-    defineColunas();
+    Grid->defineDados(&sqlconta, colunas());
+    Grid->defineOrdenador([this](const QString& campo, const QString& direcao) {
+        Protegido([&] { ordena(campo, direcao); });
+    });
 
     const KitPagina::TotaisRealFino totais = kit.totaisRealFino(TitulosSaldo(), NomesSaldo());
     totais.atribui({&eSaldoAnteriorR, &eDebitosR, &eCreditosR, &eSaldoR},
@@ -75,8 +73,9 @@ void TelaContaCasa::montaTela() {
     connect(bExtrato, &QPushButton::clicked, this, Protege([this] { Extrato(false); }));
     connect(bEditarLayout, &QPushButton::clicked, this, Protege([this] { Extrato(true); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
-    FiltraTeclas(this, {ecod, dtinicio, dtfinal, cbTipo, cbMoeda, ckWhatsApp, bPesquisar, bLancamento, bExtrato,
+    TeclasPadrao(this, {ecod, dtinicio, dtfinal, cbTipo, cbMoeda, ckWhatsApp, bPesquisar, bLancamento, bExtrato,
                         bEditarLayout, bSair});
+    FiltraTeclas(this, {ecod, dtinicio, dtfinal});
     OrdemTab({ecod, dtinicio, dtfinal, cbTipo, cbMoeda, ckWhatsApp, bPesquisar, bLancamento, bExtrato, bEditarLayout,
               bSair, Grid});
     kit.focoInicial(ecod);
@@ -84,7 +83,13 @@ void TelaContaCasa::montaTela() {
 
 void TelaContaCasa::restauraEstado() {
     // The saved direction is not restored: a page opens in the default order.
-    RestauraPagina(Grid, {cfg_.secao, {}, {dtinicio, dtfinal}}, QStringLiteral("DATA"), false);
+    RestauraPagina(Grid, {cfg_.secao, cfg_.arquivoGrade, {dtinicio, dtfinal}}, QStringLiteral("DATA"), false);
+}
+
+void TelaContaCasa::ordena(const QString& campo, const QString& direcao) {
+    Grid->defineOrdem(campo, direcao, true);
+    if (direcao.isEmpty())
+        BuscaConta(false);
 }
 
 void TelaContaCasa::FormShow() {
@@ -145,8 +150,8 @@ void TelaContaCasa::BuscaConta(bool coresTitulos) {
 }
 
 void TelaContaCasa::mostraTotais() {
-    MostraSaldosExtrato(totais_, &SaldoExtrato::valor, MascaraReal, eSaldoAnteriorR, eDebitosR, eCreditosR, eSaldoR);
-    MostraSaldosExtrato(totais_, &SaldoExtrato::fino, MascaraFino, eSaldoAnteriorF, eDebitosF, eCreditosF, eSaldoF);
+    MostraSaldosRealFino(totais_, {eSaldoAnteriorR, eDebitosR, eCreditosR, eSaldoR},
+                         {eSaldoAnteriorF, eDebitosF, eCreditosF, eSaldoF});
 }
 
 void TelaContaCasa::Extrato(bool editar) {
@@ -193,17 +198,7 @@ bool TelaContaCasa::eventFilter(QObject* o, QEvent* e) {
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (enter) {
-        if (o == bPesquisar) {
-            Protegido([this] { BuscaConta(true); });
-        } else if (o == bExtrato) {
-            Protegido([this] { Extrato(false); });
-        } else if (o == bEditarLayout) {
-            Protegido([this] { Extrato(true); });
-        } else if (o == bLancamento) {
-            Protegido([this] { Lancamento(); });
-        } else if (o == bSair) {
-            close();
-        } else if (o == ecod && ecod->text().trimmed().isEmpty()) {
+        if (o == ecod && ecod->text().trimmed().isEmpty()) {
             Protegido([this] {
                 if (PesquisaPessoa(cfg_.tipoConta)) {
                     ecod->setText(sessao().PesqCodPessoa);
@@ -218,7 +213,7 @@ bool TelaContaCasa::eventFilter(QObject* o, QEvent* e) {
                     dtinicio->setFocus();
             });
         } else {
-            focusNextChild();
+            return QWidget::eventFilter(o, e);
         }
         return true;
     }
@@ -230,14 +225,14 @@ bool TelaContaCasa::eventFilter(QObject* o, QEvent* e) {
         else if (o == dtinicio)
             ecod->setFocus();
         else
-            focusPreviousChild();
+            return QWidget::eventFilter(o, e);
         return true;
     }
     return QWidget::eventFilter(o, e);
 }
 
 void TelaContaCasa::FormClose() {
-    Protegido([this] { GravaPagina(Grid, {cfg_.secao, {}, {dtinicio, dtfinal}}); });
+    Protegido([this] { GravaPagina(Grid, {cfg_.secao, cfg_.arquivoGrade, {dtinicio, dtfinal}}); });
 }
 
 // ---------------------------------------------------------------- statements

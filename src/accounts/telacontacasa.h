@@ -77,11 +77,15 @@ protected:
         QString semConta;       // search without account
         QString semContaExtrato;
         QString rotuloLancamento;
+        QString arquivoGrade = {}; // the grid's column layout file; empty: not kept
     };
     TelaContaCasa(const Config& c, QWidget* parent);
-    // Builds the controls; the page adds its grid columns through `colunas`.
+    // Builds the controls, the grid with the page's columns.
     void montaTela();
-    virtual void defineColunas() = 0;
+    virtual QList<ColunaGrade> colunas() const = 0;
+    // A title click: the loaded rows sorted in memory; the third step (no direction) searches again
+    // in the query's order.
+    virtual void ordena(const QString& campo, const QString& direcao);
     // Search checks beyond the account (the expense page's dates); false stops silently after them.
     virtual bool validaBusca() { return true; }
     virtual TotaisExtrato busca(db::Transaction& t, const ParametrosContaCasa& p) = 0;

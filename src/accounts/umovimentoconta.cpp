@@ -1,6 +1,7 @@
 #include "accounts/umovimentoconta.h"
 
 #include "accounts/acoeslancamento.h"
+#include "accounts/paginasconta.h"
 #include "accounts/UFextratocliente.h"
 #include "accounts/ulancclientes.h"
 #include "accounts/ulanczerarconta.h"
@@ -18,7 +19,6 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
-#include "core/ui/imagensgrade.h"
 #include "shell/trataexcecao.h"
 #include "shell/paginaprincipal.h"
 #include "shell/uprincipal.h"
@@ -29,7 +29,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QPointer>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -47,22 +46,14 @@ const QString Secao = QStringLiteral("Mov");
 const QString ArquivoGrade = QStringLiteral("GridMov");
 const QString MascaraSaldo = QStringLiteral(" ,0.00;- ,0.00");
 const QString MascaraMedia = QStringLiteral("% ,0.00;-% ,0.00");
+// The grid's columns that hold dates.
+const QStringList ColunasData{QStringLiteral("DATA"), QStringLiteral("DATADIGITACAO")};
 
 void abreLancamentoPadrao(TFMovimentoConta& tela, const TFMovimentoConta::AberturaLancamento& a) {
-    QPointer<TFMovimentoConta> alvo(&tela);
     TFlancClientes d(&tela);
-    d.TipoConta = a.tipoConta;
-    d.CodigoConta = a.codigoConta;
-    d.IdContaEdicao = a.idContaEdicao;
-    d.DonoTarefa = &tela;
-    d.OnAtualiza = [alvo] {
-        if (alvo)
-            Protegido([&] { alvo->AtualizaPesquisa(); });
-    };
-    if (a.operacaoFixa) {
-        d.cboperacao->setCurrentIndex(0);
-        d.cboperacao->setEnabled(false);
-    }
+    LancamentoDaPagina(d, tela, a.tipoConta, a.codigoConta, a.idContaEdicao);
+    if (a.operacaoFixa)
+        LancamentoSimples(d);
     if (!a.titulo.isEmpty())
         d.setWindowTitle(a.titulo);
     if (!a.codCliente.isEmpty()) {
@@ -119,10 +110,9 @@ void TFMovimentoConta::montaTela() {
     enome = conta.nome;
     dtinicio = kit.data(QStringLiteral("dtinicio"), QStringLiteral("Data inicial"));
     dtfinal = kit.data(QStringLiteral("dtfinal"), QStringLiteral("Data final"));
-    cbTipo = kit.lista(QStringLiteral("cbTipo"), QStringLiteral("Tipo"),
-                       {QStringLiteral("Todos"), QStringLiteral("Credito"), QStringLiteral("Debito")});
-    cbMoeda = kit.lista(QStringLiteral("cbMoeda"), QStringLiteral("Moeda"),
-                        {QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
+    const KitPagina::TipoMoeda tipoMoeda = kit.tipoMoeda();
+    cbTipo = tipoMoeda.tipo;
+    cbMoeda = tipoMoeda.moeda;
     ckEstornos = new QCheckBox(QStringLiteral("Mostrar Estornos?"), this);
     ckEstornos->setObjectName(QStringLiteral("ckEstornos"));
     ckEstornos->setChecked(true);
@@ -131,48 +121,29 @@ void TFMovimentoConta::montaTela() {
     caixaLocaliza = loc.caixa;
     elocTexto = loc.texto;
     elocData = loc.data;
-    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
-    bExtrato = kit.botaoFiltro(QStringLiteral("bExtrato"), QStringLiteral("Extrato"));
-    bLancamento = kit.botaoFiltro(QStringLiteral("bLancamento"), QStringLiteral("Lançamento"));
-    bFechamento = kit.botaoFiltro(QStringLiteral("bFechamento"), QStringLiteral("Fechamento"));
-    bRemessa = kit.botaoFiltro(QStringLiteral("bRemessa"), QStringLiteral("Remessa"));
-    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
+                {&bExtrato, QStringLiteral("bExtrato"), QStringLiteral("Extrato")},
+                {&bLancamento, QStringLiteral("bLancamento"), QStringLiteral("Lançamento")},
+                {&bFechamento, QStringLiteral("bFechamento"), QStringLiteral("Fechamento")},
+                {&bRemessa, QStringLiteral("bRemessa"), QStringLiteral("Remessa")},
+                {&bSair, QStringLiteral("bSair"), QStringLiteral("Sair")}});
     kit.fechaFiltros();
 
     DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
-    using namespace ImagensGrade;
-    QList<ColunaGrade> colunas{
-        ColunaGrade::icone("TIPO1", tipo1()),
-        {"DATA", "Data", 80},
-        ColunaGrade::icone("TRANSFERENCIA", transferencia()),
-        {"HISTORICO", "Histórico", 240},
-        ColunaGrade::icone("TIPO2", tipo2()),
-        {"CREDITO", "Crédito", 90, "#,##0.00"},
-        {"DEBITO", "Débito", 90, "#,##0.00"},
-        {"FINO", "Fino", 80, "#,##0.00"},
-        {"SUBTOTALR", "Sub-Total Real", 100, "#,##0.00"},
-        {"SUBTOTALO", "Sub-Total Fino", 100, "#,##0.00"},
-        {"TEOR", "Teor", 60, ",0.000"},
-        {"BRUTO", "Bruto", 80, "#,##0.00"},
-        {"MIL", "Mil", 70, "#,##0.00"},
-        {"USUARIO", "Usuário", 90},
-        {"DATADIGITACAO", "Data Dig.", 80},
-        {"IDCONTA", "ID", 70},
-        ColunaGrade::icone("ESTORNADO", estornado(), "?"),
-        {"LOOKTIPO4", "Caixa", 70},
-        {"ORIGEM_CONTA", "Origem/Destino", 200},
-        {"LOOKOPERACAO", "OPE", 50},
-        {"HORARIO", "Horário", 70},
-        {"CODORIGEMCONTA", "Id.C.Partida", 80},
-        {"NOMEORIGEMCONTA", "Nome C. Partida", 160},
-    };
-    for (ColunaGrade& c : colunas)
-        if (c.campo == u"LOOKTIPO4")
-            c.textos = MovimentoConta::TextosCaixa();
-        else if (c.campo == u"LOOKOPERACAO")
-            c.textos = MovimentoConta::TextosOperacao();
+    ColunaGrade caixa = ColunaLancamento(QStringLiteral("LOOKTIPO4"));
+    caixa.textos = MovimentoConta::TextosCaixa();
+    ColunaGrade operacao = ColunaLancamento(QStringLiteral("LOOKOPERACAO"));
+    operacao.textos = MovimentoConta::TextosOperacao();
+    QStringList campos{"TIPO1", "DATA", "TRANSFERENCIA", "HISTORICO", "TIPO2", "CREDITO", "DEBITO", "FINO",
+                       "SUBTOTALR", "SUBTOTALO", "TEOR", "BRUTO", "MIL", "USUARIO", "DATADIGITACAO", "IDCONTA",
+                       "ESTORNADO", "LOOKTIPO4", "ORIGEM_CONTA", "LOOKOPERACAO", "HORARIO", "CODORIGEMCONTA",
+                       "NOMEORIGEMCONTA"};
     if (sessao().LibVisualizaCotacaoVenda)
-        colunas.insert(21, ColunaGrade{"PRECOFECHAMENTO", "Pr.Fech", 80, "#,##0.00"});
+        campos.insert(campos.indexOf(u"CODORIGEMCONTA"), QStringLiteral("PRECOFECHAMENTO"));
+    const QList<ColunaGrade> colunas = ColunasLancamento(
+        campos, {},
+        {ColunaTeorMilesimos(), caixa, operacao, {"CODORIGEMCONTA", "Id.C.Partida", 80},
+         {"NOMEORIGEMCONTA", "Nome C. Partida", 160}, {"PRECOFECHAMENTO", "Pr.Fech", 80, "#,##0.00"}});
     DBGrid1->defineDados(&sqlconta, colunas);
     DBGrid1->defineRodape(QStringLiteral("CREDITO"), TGradeDados::Rodape::Soma);
     QStringList ignorados;
@@ -266,6 +237,7 @@ void TFMovimentoConta::montaTela() {
             }));
     connect(elocTexto, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
     connect(elocData, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
+    TeclasPadrao(this, {bPesquisar, bExtrato, bLancamento, bSair});
     FiltraTeclas(this, {ecodigo, dtinicio, dtfinal, bPesquisar, bSair, bLancamento, bFechamento, bRemessa, elocTexto,
                         elocData, bExtrato});
     OrdemTab({ecodigo, dtinicio, dtfinal, cbTipo, cbMoeda, ckEstornos, elocTexto, elocData, bPesquisar, bExtrato,
@@ -400,17 +372,12 @@ void TFMovimentoConta::AtualizaPesquisa() {
 }
 
 void TFMovimentoConta::posicionaId(const QString& idConta) {
-    const int c = sqlconta.indiceCampo(QStringLiteral("IDCONTA"));
-    if (c < 0 || idConta.isEmpty())
+    if (sqlconta.indiceCampo(QStringLiteral("IDCONTA")) < 0 || idConta.isEmpty())
         return;
-    for (int i = 0; i < sqlconta.count(); ++i) {
-        const db::Value& v = sqlconta.valor(i, c);
-        if (!db::isNull(v) && db::textoDe(v).trimmed() == idConta.trimmed()) {
-            DBGrid1->defineLinhaAtual(i);
-            return;
-        }
-    }
-    if (!sqlconta.vazio())
+    const int linha = LinhaDoIdConta(sqlconta, idConta);
+    if (linha >= 0)
+        DBGrid1->defineLinhaAtual(linha);
+    else if (!sqlconta.vazio())
         DBGrid1->defineLinhaAtual(sqlconta.count() - 1);
 }
 
@@ -422,7 +389,13 @@ void TFMovimentoConta::ordena() {
 }
 
 void TFMovimentoConta::atualizaCaixaLocaliza() {
-    AjustaLocaliza(caixaLocaliza, sqlconta, DBGrid1->campoIndex());
+    const QString campo = DBGrid1->campoIndex();
+    // Before the first search the rows have no fields to tell a date column by: the page opens on
+    // the saved sort column, so its own date columns are known by name.
+    if (sqlconta.campoCount() == 0)
+        caixaLocaliza->setCurrentWidget(ColunasData.contains(campo) ? static_cast<QWidget*>(elocData) : elocTexto);
+    else
+        AjustaLocaliza(caixaLocaliza, sqlconta, campo);
 }
 
 void TFMovimentoConta::localiza() {
@@ -481,14 +454,6 @@ bool TFMovimentoConta::eventFilter(QObject* o, QEvent* e) {
         } else if (o == dtfinal) {
             bPesquisar->setFocus();
             Protegido([this] { BuscaConta(true); });
-        } else if (o == bPesquisar) {
-            Protegido([this] { BuscaConta(true); });
-        } else if (o == bExtrato) {
-            Protegido([this] { bextratoClick(); });
-        } else if (o == bLancamento) {
-            Protegido([this] { Lancamento(); });
-        } else if (o == bSair) {
-            close();
         } else {
             return QWidget::eventFilter(o, e);
         }

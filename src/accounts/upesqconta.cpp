@@ -1,6 +1,7 @@
 #include "accounts/upesqconta.h"
 
 #include "accounts/acoeslancamento.h"
+#include "accounts/paginasconta.h"
 #include "accounts/uFextratocaixa.h"
 #include "accounts/ulancclientes.h"
 #include "core/buscapessoa.h"
@@ -12,7 +13,6 @@
 #include "core/ui/campos.h"
 #include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
-#include "core/ui/imagensgrade.h"
 #include "core/ui/paginakit.h"
 #include "core/ui/uticketimp.h"
 #include "shell/trataexcecao.h"
@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTime>
@@ -38,8 +37,6 @@ namespace {
 
 const QString Secao = QStringLiteral("PesqConta");
 const QString ArquivoGrade = QStringLiteral("GridPesqConta");
-const QString MascaraReal = QStringLiteral("R$ ,0.00;-R$ ,0.00");
-const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 
 // The filter field of a sort column: the credit and debit columns search the amount.
 QString campoFiltro(const QString& campo) {
@@ -50,21 +47,10 @@ QString campoFiltro(const QString& campo) {
 }
 
 void abreLancamentoPadrao(TFpesqConta& tela, const QString& codigo, const QString& idConta) {
-    QPointer<TFpesqConta> alvo(&tela);
     TFlancClientes d(&tela);
-    d.TipoConta = 0;
-    d.CodigoConta = codigo;
-    d.IdContaEdicao = idConta;
-    d.DonoTarefa = &tela;
-    d.OnAtualiza = [alvo] {
-        if (alvo)
-            alvo->AtualizaPesquisa();
-    };
-    if (idConta.isEmpty()) {
-        d.cboperacao->setCurrentIndex(0);
-        d.cboperacao->setEnabled(false);
-        d.setWindowTitle(QStringLiteral("Lancamento de Contas"));
-    }
+    LancamentoDaPagina(d, tela, 0, codigo, idConta);
+    if (idConta.isEmpty())
+        LancamentoSimples(d);
     d.exec();
 }
 
@@ -115,36 +101,19 @@ void TFpesqConta::montaTela() {
     lblFiltro = new QLabel(this);
     lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
     kit.filtros()->addWidget(lblFiltro, 2, 2, 1, 3);
-    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
-    bImprimir = kit.botaoFiltro(QStringLiteral("bImprimir"), QStringLiteral("Imprimir"));
-    bLancamento = kit.botaoFiltro(QStringLiteral("bLancamento"), QStringLiteral("Lançamento"));
-    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
+                {&bImprimir, QStringLiteral("bImprimir"), QStringLiteral("Imprimir")},
+                {&bLancamento, QStringLiteral("bLancamento"), QStringLiteral("Lançamento")},
+                {&bSair, QStringLiteral("bSair"), QStringLiteral("Sair")}});
     kit.fechaFiltros();
 
     Grid = kit.grade(QStringLiteral("Grid"));
-    using namespace ImagensGrade;
-    const QList<ColunaGrade> colunas{
-        ColunaGrade::icone("TIPO1", tipo1()),
-        ColunaGrade::icone("TIPO2", tipo2()),
-        ColunaGrade::icone("TRANSFERENCIA", transferencia()),
-        {"DATA", "Data", 80},
-        {"CODIGO", "Código", 60},
-        {"NOME", "Destino", 180},
-        {"LOOKHISTORICO", "Histórico", 240},
-        {"CREDITOR", "Crédito", 90, "#,##0.00"},
-        {"DEBITOR", "Débito", 90, "#,##0.00"},
-        {"SUBTOTALR", "SubTotal R", 100, "#,##0.00"},
-        {"MIL", "Mil", 70, "#,##0.00"},
-        {"BRUTO", "Bruto", 80, "#,##0.00"},
-        {"TEOR", "Teor", 60, "#,##0.00"},
-        {"FINO", "Fino", 80, "#,##0.00"},
-        {"DATADIGITACAO", "Data Dig.", 80},
-        {"USUARIO", "Usuário", 90},
-        {"IDCONTA", "Id.Lanc", 70},
-        ColunaGrade::icone("ESTORNADO", estornado(), "?"),
-        {"ORIGEM_CONTA", "Origem/Destino", 200},
-        {"SUBTOTALF", "SubTotal F", 90, "#,##0.00"},
-    };
+    const QList<ColunaGrade> colunas = ColunasLancamento(
+        {"TIPO1", "TIPO2", "TRANSFERENCIA", "DATA", "CODIGO", "NOME", "LOOKHISTORICO", "CREDITOR", "DEBITOR",
+         "SUBTOTALR", "MIL", "BRUTO", "TEOR", "FINO", "DATADIGITACAO", "USUARIO", "IDCONTA", "ESTORNADO",
+         "ORIGEM_CONTA", "SUBTOTALF"},
+        {{QStringLiteral("SUBTOTALR"), QStringLiteral("SubTotal R")}, {QStringLiteral("IDCONTA"), QStringLiteral("Id.Lanc")}},
+        {{"NOME", "Destino", 180}, {"SUBTOTALF", "SubTotal F", 90, "#,##0.00"}});
     // The structure comes from the query; an empty search gives the grid its columns at once.
     Grid->defineDados(&sqlconta, colunas);
     Grid->ignoraOrdenacao(CaixaDinheiro::CamposSemOrdenacao());
@@ -236,8 +205,8 @@ void TFpesqConta::Buscaconta(bool coresTitulos) {
 }
 
 void TFpesqConta::mostraTotais() {
-    MostraSaldosExtrato(totais_, &SaldoExtrato::valor, MascaraReal, eSaldoAnteriorR, eDebitosR, eCreditosR, eSaldoR);
-    MostraSaldosExtrato(totais_, &SaldoExtrato::fino, MascaraFino, eSaldoAnteriorF, eDebitosF, eCreditosF, eSaldoF);
+    MostraSaldosRealFino(totais_, {eSaldoAnteriorR, eDebitosR, eCreditosR, eSaldoR},
+                         {eSaldoAnteriorF, eDebitosF, eCreditosF, eSaldoF});
 }
 
 QString TFpesqConta::idAtual() const {
@@ -245,16 +214,9 @@ QString TFpesqConta::idAtual() const {
 }
 
 void TFpesqConta::posicionaId(const QString& idConta) {
-    const int c = sqlconta.indiceCampo(QStringLiteral("IDCONTA"));
-    if (c < 0 || idConta.isEmpty())
-        return;
-    for (int i = 0; i < sqlconta.count(); ++i) {
-        const db::Value& v = sqlconta.valor(i, c);
-        if (!db::isNull(v) && db::textoDe(v).trimmed() == idConta) {
-            Grid->defineLinhaAtual(i);
-            return;
-        }
-    }
+    const int linha = LinhaDoIdConta(sqlconta, idConta);
+    if (linha >= 0)
+        Grid->defineLinhaAtual(linha);
 }
 
 void TFpesqConta::ordena(const QString& campo, const QString& direcao) {

@@ -1,12 +1,12 @@
 #include "accounts/upesqcontaDespesas.h"
 
+#include "accounts/paginasconta.h"
 #include "accounts/ulanccasa.h"
 #include "core/mensagens.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
-#include "core/ui/imagensgrade.h"
 #include "shell/trataexcecao.h"
 #include "shell/paginaprincipal.h"
 #include "shell/uprincipal.h"
@@ -45,31 +45,9 @@ TFpesqcontaDespesas::~TFpesqcontaDespesas() {
     fechaPagina();
 }
 
-void TFpesqcontaDespesas::defineColunas() {
-    using namespace ImagensGrade;
-    auto t1 = tipo1();
-    auto t2 = tipo2();
-    const QList<ColunaGrade> colunas{
-        ColunaGrade::icone("TIPO1", t1),
-        {"DATA", "Data", 80},
-        {"HISTORICO", "Histórico", 260},
-        ColunaGrade::icone("TIPO2", t2),
-        {"VALOR", "Valor", 90, "#,##0.00"},
-        {"FINO", "Fino", 80, "#,##0.00"},
-        {"TEOR", "Teor", 60, ",0.000"},
-        {"BRUTO", "Bruto", 80, "#,##0.00"},
-        {"MIL", "Mil", 70, "#,##0.00"},
-        {"USUARIO", "Usuário", 90},
-    };
-    Grid->defineDados(&sqlconta, colunas);
-    // In memory; the third step of the cycle returns to the id order by searching again.
-    Grid->defineOrdenador([this](const QString& campo, const QString& direcao) {
-        Protegido([&] {
-            Grid->defineOrdem(campo, direcao, true);
-            if (direcao.isEmpty())
-                BuscaConta(false);
-        });
-    });
+QList<ColunaGrade> TFpesqcontaDespesas::colunas() const {
+    return ColunasLancamento({"TIPO1", "DATA", "HISTORICO", "TIPO2", "VALOR", "FINO", "TEOR", "BRUTO", "MIL", "USUARIO"},
+                             {}, {{"HISTORICO", "Histórico", 260}, ColunaTeorMilesimos()});
 }
 
 bool TFpesqcontaDespesas::validaBusca() {

@@ -13,7 +13,7 @@ public:
     ~TFpesqcontaDespesas() override;
 
 protected:
-    void defineColunas() override;
+    QList<ColunaGrade> colunas() const override;
     bool validaBusca() override;
     TotaisExtrato busca(db::Transaction& t, const ParametrosContaCasa& p) override;
     bool imprime(bool editar, const QString& pdf) override;

@@ -12,9 +12,7 @@
 #include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/paginakit.h"
-#include "core/ui/imagensgrade.h"
 #include "core/ui/urelatorio.h"
-#include "shell/paginaprincipal.h"
 #include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
 #include "shell/upesqcli.h"
@@ -128,10 +126,9 @@ TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : PaginaFechavel(parent)
     edNome->setMinimumWidth(200);
     dtinicio = kit.data(QStringLiteral("dtinicio"), QStringLiteral("Data inicial"));
     dtfinal = kit.data(QStringLiteral("dtfinal"), QStringLiteral("Data final"));
-    cbTipo = kit.lista(QStringLiteral("cbTipo"), QStringLiteral("Tipo"),
-                       {QStringLiteral("Todos"), QStringLiteral("Credito"), QStringLiteral("Debito")});
-    cbMoeda = kit.lista(QStringLiteral("cbMoeda"), QStringLiteral("Moeda"),
-                        {QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
+    const KitPagina::TipoMoeda tipoMoeda = kit.tipoMoeda();
+    cbTipo = tipoMoeda.tipo;
+    cbMoeda = tipoMoeda.moeda;
     cbDataFiltro = kit.lista(QStringLiteral("cbDataFiltro"), QStringLiteral("Data Filtro"),
                              {QStringLiteral("Emissão"), QStringLiteral("Exclusão")});
     caixaLocaliza = new TCaixaLocaliza(this);
@@ -140,9 +137,9 @@ TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : PaginaFechavel(parent)
     lblFiltro = new QLabel(this);
     lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
     kit.filtros()->addWidget(lblFiltro, 2, 7, 1, 4);
-    bPesquisar = kit.botaoFiltro(QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar"));
-    bExtrato = kit.botaoFiltro(QStringLiteral("bExtrato"), QStringLiteral("Extrato"));
-    bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));
+    kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
+                {&bExtrato, QStringLiteral("bExtrato"), QStringLiteral("Extrato")},
+                {&bSair, QStringLiteral("bSair"), QStringLiteral("Sair")}});
     kit.fechaFiltros();
 
     DBGrid1 = kit.grade(QStringLiteral("DBGrid1"));
@@ -168,29 +165,22 @@ TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : PaginaFechavel(parent)
         CriaIndices(sqlconta);
         FormataCamposValor(sqlconta);
     }
-    using namespace ImagensGrade;
-    DBGrid1->defineDados(&sqlconta, {ColunaGrade::icone("TIPO1", tipo1(), "?"),
-                                     {"DATAAPAGOU", "Dt.Apagou", 80},
-                                     {"DATADIGITACAO", "Data Dig.", 80},
-                                     {"DATA", "Data", 80},
-                                     {"CODIGO", "Conta", 60},
-                                     {"NOME", "Conta Nome", 180},
-                                     {"HISTORICO", "Histórico", 220},
-                                     ColunaGrade::icone("TIPO2", tipo2(), "?"),
-                                     {"VALOR", "Valor", 90, "#,##0.00"},
-                                     {"FINO", "Fino", 80, "#,##0.00"},
-                                     {"TEOR", "Teor", 60, "#,##0.00"},
-                                     {"BRUTO", "Bruto", 80, "#,##0.00"},
-                                     {"MIL", "Mil", 70, "#,##0.00"},
-                                     {"USUARIO", "Usuário", 90},
-                                     {"IDCONTA", "Id.Lanc", 70},
-                                     {"USUARIO_APAGOU", "Usuário Apagou", 100},
-                                     {"HORARIOAPAGOU", "Hr Apagou", 70}});
-    CarregaColunasGrid(DBGrid1, ArquivoGrade);
+    DBGrid1->defineDados(
+        &sqlconta,
+        ColunasLancamento({"TIPO1", "DATAAPAGOU", "DATADIGITACAO", "DATA", "CODIGO", "NOME", "HISTORICO", "TIPO2",
+                           "VALOR", "FINO", "TEOR", "BRUTO", "MIL", "USUARIO", "IDCONTA", "USUARIO_APAGOU",
+                           "HORARIOAPAGOU"},
+                          {{QStringLiteral("TIPO1"), QStringLiteral("?")},
+                           {QStringLiteral("TIPO2"), QStringLiteral("?")},
+                           {QStringLiteral("CODIGO"), QStringLiteral("Conta")},
+                           {QStringLiteral("IDCONTA"), QStringLiteral("Id.Lanc")}},
+                          {{"DATAAPAGOU", "Dt.Apagou", 80},
+                           {"NOME", "Conta Nome", 180},
+                           {"HISTORICO", "Histórico", 220},
+                           {"USUARIO_APAGOU", "Usuário Apagou", 100},
+                           {"HORARIOAPAGOU", "Hr Apagou", 70}}));
     lblFiltro->setText(QStringLiteral("Buscando DATAS"));
-    dtinicio->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("dtinicio")));
-    dtfinal->defineData(LeIniData(Secao, sessao().ArquivoIniUsuario, QStringLiteral("dtfinal")));
-    RestauraEstadoGrade(DBGrid1, Secao, QStringLiteral("DATA"), true);
+    RestauraPagina(DBGrid1, {Secao, ArquivoGrade, {dtinicio, dtfinal}}, QStringLiteral("DATA"), true);
     if (DBGrid1->orderBy().isEmpty())
         DBGrid1->defineOrdem(DBGrid1->campoIndex(), QStringLiteral("ASC"), false);
     mostraCaixaLocaliza();
@@ -218,6 +208,7 @@ TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : PaginaFechavel(parent)
     connect(caixaLocaliza->elocData, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
     connect(caixaLocaliza, &TCaixaLocaliza::limpou, this, Protege([this] { localiza(); }));
     connect(caixaLocaliza, &TCaixaLocaliza::desceParaGrade, this, [this] { DBGrid1->setFocus(); });
+    TeclasPadrao(this, {bPesquisar, bExtrato});
     FiltraTeclas(this, {ecod, dtinicio, dtfinal, bPesquisar, bExtrato, caixaLocaliza->elocTexto});
     OrdemTab({ecod, dtinicio, dtfinal, cbTipo, cbMoeda, cbDataFiltro, bPesquisar, bExtrato, bSair, DBGrid1});
     mostraTotais();
@@ -236,15 +227,7 @@ void TFpesqcontaapagada::FormShow() {
 }
 
 void TFpesqcontaapagada::FormClose() {
-    try {
-        SalvaColunasGrid(DBGrid1, ArquivoGrade);
-        QVariantMap filtros;
-        filtros.insert(QStringLiteral("dtinicio"), dtinicio->data());
-        filtros.insert(QStringLiteral("dtfinal"), dtfinal->data());
-        GravaEstadoGrade(DBGrid1, Secao, filtros);
-    } catch (const std::exception& e) {
-        qWarning("%s", e.what());
-    }
+    GravaPagina(DBGrid1, {Secao, ArquivoGrade, {dtinicio, dtfinal}});
 }
 
 void TFpesqcontaapagada::BuscaConta(bool corTitulos) {
@@ -387,11 +370,7 @@ bool TFpesqcontaapagada::eventFilter(QObject* o, QEvent* e) {
         return QDialog::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
     if (enter(k)) {
-        if (o == bPesquisar)
-            Protegido([this] { BuscaConta(true); });
-        else if (o == bExtrato)
-            Protegido([this] { Extrato(); });
-        else if (o == dtfinal) {
+        if (o == dtfinal) {
             bPesquisar->setFocus();
             Protegido([this] { BuscaConta(true); });
         } else if (o == ecod)
@@ -400,6 +379,8 @@ bool TFpesqcontaapagada::eventFilter(QObject* o, QEvent* e) {
             dtfinal->setFocus();
         else if (o == caixaLocaliza->elocTexto)
             bPesquisar->setFocus();
+        else
+            return QDialog::eventFilter(o, e);
         return true;
     }
     if (k->key() == Qt::Key_Escape) {

@@ -1,6 +1,7 @@
 #include "accounts/upesqcontafuncionarios.h"
 
 #include "accounts/acoeslancamento.h"
+#include "accounts/paginasconta.h"
 #include "accounts/ulanccasa.h"
 #include "core/mensagens.h"
 #include "core/servicosconta.h"
@@ -8,7 +9,6 @@
 #include "core/ufuncoes.h"
 #include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
-#include "core/ui/imagensgrade.h"
 #include "shell/trataexcecao.h"
 #include "shell/paginaprincipal.h"
 #include "shell/uprincipal.h"
@@ -37,18 +37,19 @@ TFpesqcontafuncionarios::TFpesqcontafuncionarios(QWidget* parent)
     : TelaContaCasa({QStringLiteral("PesqContaFuncionarios"), QStringLiteral("F"), QStringLiteral("Funcionário"),
                      QStringLiteral("Cliente não localizado !"), QStringLiteral("Funcionário não selecionado !"),
                      QStringLiteral("Para emitir extrato e obrigatório escolher um Funcionário."),
-                     QStringLiteral("Laçamento")},
+                     QStringLiteral("Laçamento"), ArquivoGrade},
                     parent) {
     setObjectName(QStringLiteral("Fpesqcontafuncionarios"));
     setWindowTitle(QStringLiteral("Conta Corrente Funcionário"));
     usaSubtotal_ = DM().qrParametros.texto(QStringLiteral("USASUBTOTALPESQUISA")) != u"N";
     abreLancamento = abreLancamentoPadrao;
     montaTela();
-    CarregaColunasGrid(Grid, ArquivoGrade);
+    Grid->ignoraOrdenacao(ContaFuncionario::CamposSemOrdenacao());
+    restauraEstado();
+    // After the saved layout, which may show them.
     if (!usaSubtotal_)
         for (const QString& c : ContaFuncionario::CamposSemOrdenacao())
             Grid->setColumnHidden(Grid->colunaDoCampo(c), true);
-    restauraEstado();
 
     PopupMenu1 = MenuDaGrade(Grid, this);
     const auto item = [&](const QString& nome, const QString& texto, std::function<void()> f) {
@@ -63,30 +64,13 @@ TFpesqcontafuncionarios::~TFpesqcontafuncionarios() {
     fechaPagina();
 }
 
-void TFpesqcontafuncionarios::defineColunas() {
-    using namespace ImagensGrade;
-    const QList<ColunaGrade> colunas{
-        ColunaGrade::icone("TIPO1", tipo1()),
-        {"DATA", "Data", 80},
-        {"HISTORICO", "Histórico", 240},
-        ColunaGrade::icone("TIPO2", tipo2()),
-        {"VALOR", "Valor", 90, "#,##0.00"},
-        {"FINO", "Fino", 80, "#,##0.00"},
-        {"SUBTOTALR", "Subtotal Real", 100, "#,##0.00"},
-        {"SUBTOTALO", "Subtotal Ouro", 100, "#,##0.00"},
-        {"TEOR", "Teor", 60, ",0.000"},
-        {"BRUTO", "Bruto", 80, "#,##0.00"},
-        {"MIL", "Mil", 70, "#,##0.00"},
-        {"USUARIO", "Usuário", 90},
-        {"IDCONTA", "ID.Conta", 70},
-        {"DATADIGITACAO", "Data Dig.", 80},
-        ColunaGrade::icone("ESTORNADO", estornado(), "?"),
-    };
-    Grid->defineDados(&sqlconta, colunas);
-    Grid->ignoraOrdenacao(ContaFuncionario::CamposSemOrdenacao());
-    Grid->defineOrdenador([this](const QString& campo, const QString& direcao) {
-        Protegido([&] { ordena(campo, direcao); });
-    });
+QList<ColunaGrade> TFpesqcontafuncionarios::colunas() const {
+    return ColunasLancamento({"TIPO1", "DATA", "HISTORICO", "TIPO2", "VALOR", "FINO", "SUBTOTALR", "SUBTOTALO", "TEOR",
+                              "BRUTO", "MIL", "USUARIO", "IDCONTA", "DATADIGITACAO", "ESTORNADO"},
+                             {{QStringLiteral("SUBTOTALR"), QStringLiteral("Subtotal Real")},
+                              {QStringLiteral("SUBTOTALO"), QStringLiteral("Subtotal Ouro")},
+                              {QStringLiteral("IDCONTA"), QStringLiteral("ID.Conta")}},
+                             {ColunaTeorMilesimos()});
 }
 
 void TFpesqcontafuncionarios::ordena(const QString& campo, const QString& direcao) {
@@ -95,9 +79,7 @@ void TFpesqcontafuncionarios::ordena(const QString& campo, const QString& direca
         BuscaConta(false);
         return;
     }
-    Grid->defineOrdem(campo, direcao, true);
-    if (direcao.isEmpty())
-        BuscaConta(false);
+    TelaContaCasa::ordena(campo, direcao);
 }
 
 TotaisExtrato TFpesqcontafuncionarios::busca(db::Transaction& t, const ParametrosContaCasa& p) {
@@ -141,9 +123,4 @@ void TFpesqcontafuncionarios::acaoNaLinha(AcaoLancamento acao) {
 
 void TFpesqcontafuncionarios::ConfigurarColunas() {
     ConfiguraColunasGrid(Grid, ArquivoGrade, this);
-}
-
-void TFpesqcontafuncionarios::FormClose() {
-    TelaContaCasa::FormClose();
-    Protegido([this] { SalvaColunasGrid(Grid, ArquivoGrade); });
 }

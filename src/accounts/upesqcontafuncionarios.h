@@ -25,14 +25,13 @@ public:
     void ConfigurarColunas();
 
 protected:
-    void defineColunas() override;
+    QList<ColunaGrade> colunas() const override;
+    void ordena(const QString& campo, const QString& direcao) override;
     TotaisExtrato busca(db::Transaction& t, const ParametrosContaCasa& p) override;
     bool imprime(bool editar, const QString& pdf) override;
     QString prefixoPdf() const override;
-    void FormClose() override;
 
 private:
-    void ordena(const QString& campo, const QString& direcao);
     // "Apagar" or "Estornar" on the posting under the cursor; a new search when it ran.
     void acaoNaLinha(AcaoLancamento acao);
     bool usaSubtotal_ = true;

@@ -12,10 +12,13 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "shell/upesqcli.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QComboBox>
@@ -244,6 +247,8 @@ void TstContasApagadas::tela() {
     s.LibDelecaoLancConta = true;
     ScriptedMensagens msg;
     MensagensInstaladas inst(msg);
+    PesquisaPessoasRoteirizada picker; // leaving the code box empty asks it: cancelled
+    PesquisaPessoasInstalada pickerInstalado(picker);
 
     TFpesqcontaapagada w;
     QCOMPARE(w.lblRegistros->text(), QString("Regs: 0.00"));
@@ -289,6 +294,26 @@ void TstContasApagadas::tela() {
     QCOMPARE(w.eCreditosR->text(), creditos);
     w.DBGrid1->clicaTitulo(col);
     QCOMPARE(db::textoDe(w.sqlconta.valor(0, "IDCONTA")), QString("101"));
+
+    // Enter on a button runs it as its click does; Esc on it goes back to the code box.
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.ecod->clear();
+    w.bPesquisar->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(w.sqlconta.count(), 6);
+    QVERIFY(w.ultimaBusca().codigo.isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), w.ecod);
+    w.bExtrato->setFocus();
+    msg.limpa();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(extratos, 1);
+    QCOMPARE(msg.registros.size(), 1);
+    QVERIFY(msg.ultimo().texto.endsWith("Para emitir extrato e obrigatório escolher um cliente"));
+    w.bPesquisar->setFocus();
+    w.hide();
     s.limpa();
 }
 

@@ -6,6 +6,7 @@
 #include "accounts/acoeslancamento.h"
 #include "accounts/caixadinheiro.h"
 #include "accounts/uFextratocaixa.h"
+#include "accounts/ulancclientes.h"
 #include "accounts/upesqconta.h"
 #include "core/buscapessoa.h"
 #include "core/inifile.h"
@@ -22,6 +23,7 @@
 #include "support/testdatabase.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -66,6 +69,7 @@ private slots:
     void extratoEmOrdemDeId();
     void localizar();
     void whatsAppFalhaMostraErro();
+    void lancamentoAtualizaPagina();
 
 private:
     void lanca(const QString& emp, const QString& id, const QString& data, const QString& codigo, const QString& t1,
@@ -512,6 +516,37 @@ void TstPesqConta::whatsAppFalhaMostraErro() {
     QCOMPARE(msg_->ultimo().icone, Mensagens::Icone::Erro);
     QVERIFY2(msg_->ultimo().texto.contains("numero invalido"), qPrintable(msg_->ultimo().texto));
     uwappapi::EsqueceConfigServico();
+}
+
+// "Lançamento" opens the money posting dialog on a plain posting; its refresh after a save searches
+// again with the cursor on the saved posting, and does nothing once the page is gone.
+void TstPesqConta::lancamentoAtualizaPagina() {
+    auto t = abre();
+    QString titulo;
+    bool operacaoFixa = false;
+    std::function<void()> atualiza;
+    QTimer::singleShot(0, this, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TFlancClientes*>(w); d && d->isVisible()) {
+                titulo = d->windowTitle();
+                operacaoFixa = !d->cboperacao->isEnabled() && d->cboperacao->currentIndex() == 0;
+                atualiza = d->OnAtualiza;
+                d->reject();
+            }
+    });
+    t->bLancamento->click();
+    QCOMPARE(titulo, QString("Lancamento de Contas"));
+    QVERIFY(operacaoFixa);
+    QVERIFY(atualiza);
+    const int antes = t->sqlconta.count();
+    lanca("1", "20", "2024-03-10", "10", "C", "R", "C", "C", "7.00");
+    sessao().UltimoIdConta = "20";
+    atualiza();
+    QCOMPARE(t->sqlconta.count(), antes + 1);
+    QCOMPARE(t->idAtual(), QString("20"));
+    t.reset();
+    atualiza();
+    QVERIFY(msg_->registros.isEmpty());
 }
 
 QTEST_MAIN(TstPesqConta)

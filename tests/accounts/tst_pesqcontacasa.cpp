@@ -76,10 +76,14 @@ private slots:
     void recusasDaBusca_data();
     void recusasDaBusca();
     void subtotaisOcultos();
+    void layoutDasColunas();
     void pesquisarVoltaAOrdemPadrao();
     void acoes_data();
     void acoes();
     void teclado();
+    void teclasDaBarra_data();
+    void teclasDaBarra();
+    void enterNosBotoes();
     void lancamentoComConta();
     void extratoFuncionarioPdf();
     void extratoDespesaPdf();
@@ -367,6 +371,37 @@ void TstPesqContaCasa::subtotaisOcultos() {
     QCOMPARE(t->eSaldoR->text(), QString("R$ 950,00"));
 }
 
+// The employee page keeps its column layout between openings, the expense page none; with the
+// subtotals off their columns stay hidden whatever layout was saved.
+void TstPesqContaCasa::layoutDasColunas() {
+    const auto oculta = [](TelaContaCasa& t, const char* campo) {
+        return t.Grid->isColumnHidden(t.Grid->colunaDoCampo(campo));
+    };
+    {
+        auto t = abre<TFpesqcontafuncionarios>();
+        t->Grid->setColumnHidden(t->Grid->colunaDoCampo("MIL"), true);
+        t->close();
+        auto d = abre<TFpesqcontaDespesas>();
+        d->Grid->setColumnHidden(d->Grid->colunaDoCampo("MIL"), true);
+        d->close();
+    }
+    {
+        auto t = abre<TFpesqcontafuncionarios>();
+        QVERIFY(oculta(*t, "MIL"));
+        QVERIFY(!oculta(*t, "SUBTOTALR"));
+        t->close();
+        auto d = abre<TFpesqcontaDespesas>();
+        QVERIFY(!oculta(*d, "MIL"));
+    }
+    base_->executa("update parametros set usasubtotalpesquisa = 'N'");
+    dm_->AbreParametros("1");
+    auto t = abre<TFpesqcontafuncionarios>();
+    QVERIFY(oculta(*t, "MIL"));
+    QVERIFY(oculta(*t, "SUBTOTALR"));
+    QVERIFY(oculta(*t, "SUBTOTALO"));
+    QVERIFY(msg_->registros.isEmpty());
+}
+
 void TstPesqContaCasa::pesquisarVoltaAOrdemPadrao() {
     auto t = abre<TFpesqcontafuncionarios>();
     QVERIFY(t->usaSubtotal());
@@ -493,6 +528,53 @@ void TstPesqContaCasa::teclado() {
     QTest::keyClick(t->ecod, Qt::Key_Escape);
     QVERIFY(!t->isVisible());
     QCOMPARE(LeIniData("PesqContaDespesas", sessao().ArquivoIniUsuario, "dtfinal"), QDate(2024, 3, 31));
+}
+
+// Enter moves to the next control and Esc to the previous one over the lists, the check box and the
+// buttons; the dates keep their own steps.
+void TstPesqContaCasa::teclasDaBarra_data() {
+    QTest::addColumn<QString>("de");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("para");
+    QTest::newRow("Enter on Tipo") << "cbTipo" << int(Qt::Key_Return) << "cbMoeda";
+    QTest::newRow("Enter on Moeda") << "cbMoeda" << int(Qt::Key_Enter) << "ckWhatsApp";
+    QTest::newRow("Enter on WhatsApp") << "ckWhatsApp" << int(Qt::Key_Return) << "bPesquisar";
+    QTest::newRow("Enter on the start date") << "dtinicio" << int(Qt::Key_Return) << "dtfinal";
+    QTest::newRow("Esc on WhatsApp") << "ckWhatsApp" << int(Qt::Key_Escape) << "cbMoeda";
+    QTest::newRow("Esc on Tipo") << "cbTipo" << int(Qt::Key_Escape) << "dtfinal";
+    QTest::newRow("Esc on Extrato") << "bExtrato" << int(Qt::Key_Escape) << "bLancamento";
+    QTest::newRow("Esc on the end date") << "dtfinal" << int(Qt::Key_Escape) << "dtinicio";
+}
+
+void TstPesqContaCasa::teclasDaBarra() {
+    QFETCH(QString, de);
+    QFETCH(int, tecla);
+    QFETCH(QString, para);
+    auto t = abre<TFpesqcontaDespesas>();
+    auto* w = t->findChild<QWidget*>(de);
+    QVERIFY(w);
+    w->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla));
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), para);
+    QVERIFY(msg_->registros.isEmpty());
+}
+
+// Enter on a button runs it once, as its click does.
+void TstPesqContaCasa::enterNosBotoes() {
+    auto t = abre<TFpesqcontafuncionarios>();
+    int aberturas = 0;
+    t->abreLancamento = [&](TelaContaCasa&, const QString&, const QString&) { ++aberturas; };
+    t->bLancamento->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(aberturas, 1);
+    t->bExtrato->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(msg_->textosMostrados(),
+             QStringList{"MARIA, \r\nPara emitir extrato e obrigatório escolher um Funcionário."});
+    t->bSair->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!t->isVisible());
 }
 
 void TstPesqContaCasa::lancamentoComConta() {

@@ -2,6 +2,7 @@
 // posting buttons hand to the posting dialog.
 
 #include "accounts/umovimentoconta.h"
+#include "core/inifile.h"
 #include "core/udm.h"
 #include "core/ui/campos.h"
 #include "core/ufuncoes.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QStackedWidget>
@@ -32,6 +34,9 @@ private slots:
     void extratoSemConta();
     void tabSaiDaGrade();
     void localizarComDataNaColunaData();
+    void localizarNaAbertura_data();
+    void localizarNaAbertura();
+    void teclasDosBotoes();
     void colunasCaixaEOperacao();
     void dataImpossivelNaoPesquisa();
     void cabeNaTela();
@@ -225,6 +230,76 @@ void TstUMovimentoConta::localizarComDataNaColunaData() {
     QCOMPARE(t.caixaLocaliza->currentWidget(), static_cast<QWidget*>(t.elocTexto));
     t.DBGrid1->clicaTitulo(t.DBGrid1->colunaDoCampo("DATA"));
     QCOMPARE(t.caixaLocaliza->currentWidget(), static_cast<QWidget*>(t.elocData));
+}
+
+// Before any search the rows have no fields, yet the page opens with the box of its saved sort
+// column: the date box for a date column.
+void TstUMovimentoConta::localizarNaAbertura_data() {
+    QTest::addColumn<QString>("salva");
+    QTest::addColumn<bool>("data");
+    QTest::newRow("nothing saved: Data") << QString() << true;
+    QTest::newRow("Data Dig.") << QString("DATADIGITACAO") << true;
+    QTest::newRow("Histórico") << QString("HISTORICO") << false;
+    QTest::newRow("Usuário") << QString("USUARIO") << false;
+}
+
+void TstUMovimentoConta::localizarNaAbertura() {
+    QFETCH(QString, salva);
+    QFETCH(bool, data);
+    if (!salva.isEmpty()) {
+        IniFile ini(CaminhoIni(sessao().ArquivoIniUsuario));
+        ini.gravaTexto(u"Mov", u"CampoIndex", salva);
+        QVERIFY(ini.salva());
+    }
+    TFMovimentoConta t;
+    t.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    QCOMPARE(t.DBGrid1->campoIndex(), salva.isEmpty() ? QString("DATA") : salva);
+    QCOMPARE(t.elocData->isVisible(), data);
+    QCOMPARE(t.elocTexto->isVisible(), !data);
+    // Tab from the end date walks into the box shown.
+    t.dtfinal->setFocus();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), data ? static_cast<QWidget*>(t.elocData) : t.elocTexto);
+}
+
+// Enter on a button runs it once, Esc on a button goes back to the code box; Enter on
+// "Fechamento" and "Remessa" does nothing (they run by click or Space only).
+void TstUMovimentoConta::teclasDosBotoes() {
+    auto* t = new TFMovimentoConta;
+    QPointer<TFMovimentoConta> vivo(t);
+    t->show();
+    t->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(t));
+    QList<TFMovimentoConta::AberturaLancamento> abertos;
+    t->abreLancamento = [&](TFMovimentoConta&, const TFMovimentoConta::AberturaLancamento& a) { abertos << a; };
+    for (QPushButton* b : {t->bPesquisar, t->bExtrato, t->bLancamento, t->bFechamento, t->bRemessa, t->bSair}) {
+        b->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY2(QApplication::focusWidget() == t->ecodigo, qPrintable(b->objectName()));
+    }
+    t->bLancamento->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(abertos.size(), 1);
+    t->bPesquisar->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(msg_->textosMostrados(), QStringList{"Cliente não selecionado para a pesquisa !"});
+    msg_->limpa();
+    t->bExtrato->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(msg_->textosMostrados(), QStringList{"Para emitir extrato e obrigatório escolher uma conta"});
+    msg_->limpa();
+    for (QPushButton* b : {t->bFechamento, t->bRemessa}) {
+        b->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), b);
+    }
+    QVERIFY(msg_->registros.isEmpty());
+    QCOMPARE(abertos.size(), 1);
+    t->bSair->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!vivo);
 }
 
 // "Caixa" and "OPE" show their captions, not the stored codes; the opening row shows neither.
