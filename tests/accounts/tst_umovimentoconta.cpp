@@ -265,7 +265,8 @@ void TstUMovimentoConta::localizarNaAbertura() {
 }
 
 // Enter on a button runs it once, Esc on a button goes back to the code box; Enter on
-// "Fechamento" and "Remessa" does nothing (they run by click or Space only).
+// "Fechamento" and "Remessa" moves on (they run by click or Space only), as it does on the lists,
+// the check box and the "Localizar:" box.
 void TstUMovimentoConta::teclasDosBotoes() {
     auto* t = new TFMovimentoConta;
     QPointer<TFMovimentoConta> vivo(t);
@@ -290,10 +291,14 @@ void TstUMovimentoConta::teclasDosBotoes() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(msg_->textosMostrados(), QStringList{"Para emitir extrato e obrigatório escolher uma conta"});
     msg_->limpa();
-    for (QPushButton* b : {t->bFechamento, t->bRemessa}) {
-        b->setFocus();
+    const QList<QPair<QWidget*, QWidget*>> passos{{t->bFechamento, t->bRemessa}, {t->bRemessa, t->bSair},
+                                                  {t->cbTipo, t->cbMoeda}, {t->cbMoeda, t->ckEstornos},
+                                                  {t->ckEstornos, t->caixaLocaliza->currentWidget()},
+                                                  {t->caixaLocaliza->currentWidget(), t->bPesquisar}};
+    for (const auto& [de, para] : passos) {
+        de->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), b);
+        QVERIFY2(QApplication::focusWidget() == para, qPrintable(de->objectName()));
     }
     QVERIFY(msg_->registros.isEmpty());
     QCOMPARE(abertos.size(), 1);
