@@ -55,6 +55,20 @@ TelaAnalises::TelaAnalises(QWidget* parent) : QDialog(parent) {
     resize(1000, 560);
 }
 
+bool TelaAnalises::event(QEvent* e) {
+    if (e->type() == QEvent::Polish) {
+        // A screen adds its filters and buttons after the base built the grid: the grid goes to the
+        // end of the Tab chain, so Tab and Enter walk the filters before reaching the rows.
+        QWidget* ultimo = nullptr;
+        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+            if (w != DBGrid1 && isAncestorOf(w) && !DBGrid1->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+                ultimo = w;
+        if (ultimo)
+            setTabOrder(ultimo, DBGrid1);
+    }
+    return QDialog::event(e);
+}
+
 QPushButton* TelaAnalises::botao(const QString& nome, const QString& texto) {
     QPushButton* b = BotaoPagina(nome, texto, this);
     teclas(b);

@@ -72,6 +72,7 @@ protected:
     virtual void pesquisa() = 0;
 
     void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
     // Esc closes the screen from any field.
     bool eventFilter(QObject* o, QEvent* e) override;
     // The keys of a field or button of the screen: the pages' defaults, and Esc as above.

@@ -398,6 +398,8 @@ void TstTelasAnalises::teclasDosFiltros_data() {
     QTest::addColumn<QString>("foco"); // empty: the screen closed
     QTest::addColumn<QString>("mensagem");
     QTest::newRow("enter na data") << false << "edtInicial" << int(Qt::Key_Return) << "edtFinal" << "";
+    QTest::newRow("enter na data final") << false << "edtFinal" << int(Qt::Key_Return) << "cbgarimpo" << "";
+    QTest::newRow("enter na data final (apagadas)") << true << "edtFinal" << int(Qt::Key_Return) << "cbusuario" << "";
     QTest::newRow("enter no garimpo") << false << "cbgarimpo" << int(Qt::Key_Return) << "cbnome" << "";
     QTest::newRow("enter no cliente") << false << "cbnome" << int(Qt::Key_Return) << "chWhatsApp" << "";
     QTest::newRow("esc no garimpo fecha") << false << "cbgarimpo" << int(Qt::Key_Escape) << "" << "";
