@@ -581,6 +581,16 @@ def cabe_na_tela(p, oque):
         raise Falha(f"{oque}: a janela '{p.titulo_ativo()}' sai da tela {largura}x{altura}: {g}")
 
 
+def centrada_sobre(p, base, oque, folga=30):
+    """The active window opens centred over the window of geometry `base` (within `folga` px: the
+    title bar shifts it a little)."""
+    g = p.geometria(p.janela_ativa())
+    dx = (g["X"] + g["WIDTH"] / 2) - (base["X"] + base["WIDTH"] / 2)
+    dy = (g["Y"] + g["HEIGHT"] / 2) - (base["Y"] + base["HEIGHT"] / 2)
+    if abs(dx) > folga or abs(dy) > folga:
+        raise Falha(f"{oque}: '{p.titulo_ativo()}' em {g} não está centrada sobre {base}")
+
+
 def confirma(p, titulo="^Atenção$", tecla="Return", segundos=15):
     """Waits for a question box, answers it, and waits until that box is gone (the next window
     may carry the same caption)."""
@@ -616,12 +626,15 @@ def nova_instalacao(p, data=None, cnpj="12.345.678/0001-95"):
     p.espera_janela("^Acesso ao sistema$", 60)
     if not Path(p.banco).exists():
         raise Falha(f"o banco {p.banco} não foi criado")
+    login = p.geometria(p.janela_ativa())
     p.digita(ADMIN)
     p.tecla("Return", "Return", "Return")  # password (empty), "Acessar", press it
     p.espera_janela("^Nova senha$")
+    centrada_sobre(p, login, "nova senha")
     p.digita(SENHA_ADMIN)
     p.tecla("Return")
     p.espera_janela("^Confirmação$")
+    centrada_sobre(p, login, "confirmação da senha")
     p.digita(SENHA_ADMIN)
     p.tecla("Return")
     p.espera_janela("^Cadastro de Empresas$")

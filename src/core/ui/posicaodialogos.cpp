@@ -1,6 +1,7 @@
 #include "core/ui/posicaodialogos.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
@@ -8,6 +9,11 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -19,6 +25,40 @@ bool ehDialogo(const QObject* o) {
 // Boxes sized by their text: centred, never given a remembered size.
 bool tamanhoProprio(const QObject* o) {
     return qobject_cast<const QMessageBox*>(o) || qobject_cast<const QInputDialog*>(o);
+}
+
+// Where the inside of `w` stands on an X display, asked of the X server; nullopt elsewhere.
+std::optional<QPoint> posicaoNoX(const QWidget* w) {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !w->windowHandle())
+        return std::nullopt;
+    xcb_connection_t* c = x11->connection();
+    const xcb_screen_t* tela = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!tela)
+        return std::nullopt;
+    const auto janela = static_cast<xcb_window_t>(w->winId());
+    xcb_translate_coordinates_reply_t* resposta =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, janela, tela->root, 0, 0), nullptr);
+    if (!resposta)
+        return std::nullopt;
+    const QPoint p(resposta->dst_x, resposta->dst_y);
+    std::free(resposta);
+    return p;
+}
+
+// Where `w` stands on the screen, with its frame. While the window manager reframes a window
+// (another window of the program mapped over it) the geometry Qt keeps of it can be caught
+// half-way: its frame 1 x 1, or its inside at the corner of the screen (a password dialog over the
+// login window opened at the corner). So the inside's place is asked of the X server, and a frame
+// smaller than the inside is left out.
+QRect lugarNaTela(const QWidget* w) {
+    const QRect dentro = w->geometry();
+    QRect fora = w->frameGeometry();
+    if (fora.width() < dentro.width() || fora.height() < dentro.height())
+        fora = dentro;
+    if (const auto p = posicaoNoX(w))
+        fora.translate(*p - dentro.topLeft());
+    return fora;
 }
 
 } // namespace
@@ -52,7 +92,7 @@ void PosicaoDialogos::centraliza(QWidget* dialogo, const QWidget* base) {
     if (!tela)
         tela = dialogo->screen() ? dialogo->screen() : QGuiApplication::primaryScreen();
     const QRect area = tela ? tela->availableGeometry() : QRect();
-    const QRect sobre = base ? base->frameGeometry() : area;
+    const QRect sobre = base ? lugarNaTela(base) : area;
     if (!sobre.isValid())
         return;
     // The frame is known once the dialog was shown; before that only its inside is.
