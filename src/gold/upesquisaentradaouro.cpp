@@ -49,16 +49,6 @@ const QString ArquivoGrade = QStringLiteral("GridPesqEntradaOuro.ini");
 const QString MascaraPainel = QStringLiteral(" ,0.00;- ,0.00");
 const QString Atencao = QStringLiteral("Atenção");
 
-QString texto(const MemDataSet& ds, int linha, const char* campo) {
-    if (linha < 0 || linha >= ds.count())
-        return {};
-    const int c = ds.indiceCampo(QString::fromLatin1(campo));
-    if (c < 0)
-        return {};
-    const db::Value& v = ds.valor(linha, c);
-    return db::isNull(v) ? QString() : db::textoDe(v).trimmed();
-}
-
 Decimal decimal(const MemDataSet& ds, int linhaReal, const char* campo) {
     const int c = ds.indiceCampo(QString::fromLatin1(campo));
     if (c < 0 || linhaReal < 0 || linhaReal >= ds.totalRegistros())
@@ -488,7 +478,7 @@ void TFpesquisaentradaouro::posicionaUltimoId() {
     int destino = n - 1;
     if (!id.isEmpty())
         for (int i = 0; i < n; ++i)
-            if (texto(TMP_CC_CLIENTE, i, "IDCONTA") == id) {
+            if (TMP_CC_CLIENTE.texto(i, "IDCONTA") == id) {
                 destino = i;
                 break;
             }
@@ -496,7 +486,7 @@ void TFpesquisaentradaouro::posicionaUltimoId() {
 }
 
 QString TFpesquisaentradaouro::textoAtual(const char* campo) const {
-    return texto(TMP_CC_CLIENTE, DBGrid1->linhaAtual(), campo);
+    return TMP_CC_CLIENTE.texto(DBGrid1->linhaAtual(), QString::fromLatin1(campo));
 }
 
 LinhaLancamento TFpesquisaentradaouro::lancamentoAtual(int linha) const {
@@ -514,17 +504,18 @@ QString TFpesquisaentradaouro::idAtual() const {
 
 void TFpesquisaentradaouro::Marca() {
     const int l = DBGrid1->linhaAtual();
-    if (l < 0 || texto(TMP_CC_CLIENTE, l, "CODIGO") == u"0")
+    if (l < 0 || TMP_CC_CLIENTE.texto(l, "CODIGO") == u"0")
         return;
     TMP_CC_CLIENTE.defineValor(l, QStringLiteral("SEL"),
-                               texto(TMP_CC_CLIENTE, l, "SEL") == u"N" ? QStringLiteral("S") : QStringLiteral("N"));
+                               TMP_CC_CLIENTE.texto(l, "SEL") == u"N" ? QStringLiteral("S")
+                                                                      : QStringLiteral("N"));
 }
 
 void TFpesquisaentradaouro::MarcaTodos(bool sim) {
     const int atual = DBGrid1->linhaAtual();
     TMP_CC_CLIENTE.inicioCarga();
     for (int i = 0; i < TMP_CC_CLIENTE.count(); ++i)
-        if (texto(TMP_CC_CLIENTE, i, "CODIGO") != u"0")
+        if (TMP_CC_CLIENTE.texto(i, "CODIGO") != u"0")
             TMP_CC_CLIENTE.marca(i, sim);
     TMP_CC_CLIENTE.fimCarga();
     if (atual >= 0 && atual < TMP_CC_CLIENTE.count())
@@ -591,9 +582,9 @@ void TFpesquisaentradaouro::Apagar() {
     const int n = TMP_CC_CLIENTE.count();
     QString destino;
     if (linha == n - 1 && n >= 2)
-        destino = texto(TMP_CC_CLIENTE, linha - 1, "IDCONTA");
+        destino = TMP_CC_CLIENTE.texto(linha - 1, "IDCONTA");
     else if (n >= 2)
-        destino = texto(TMP_CC_CLIENTE, linha + 1, "IDCONTA");
+        destino = TMP_CC_CLIENTE.texto(linha + 1, "IDCONTA");
     sessao().UltimoIdConta = destino;
     ServicosConta servicos(DM(), mensagens());
     if (servicos.ApagaConta(l.idConta))
