@@ -19,11 +19,9 @@ int LinhaDoIdConta(const MemDataSet& ds, const QString& idConta) {
     const QString id = idConta.trimmed();
     if (c < 0 || id.isEmpty())
         return -1;
-    for (int i = 0; i < ds.count(); ++i) {
-        const db::Value& v = ds.valor(i, c);
-        if (!db::isNull(v) && db::textoDe(v).trimmed() == id)
+    for (int i = 0; i < ds.count(); ++i)
+        if (ds.texto(i, c) == id)
             return i;
-    }
     return -1;
 }
 
