@@ -1,5 +1,7 @@
 #include "accounts/paginasconta.h"
 
+#include "core/ui/paginakit.h"
+
 #include <QComboBox>
 
 ColunaGrade ColunaTeorMilesimos() {
@@ -10,8 +12,7 @@ void MostraSaldosRealFino(const TotaisExtrato& t, const std::array<QLineEdit*, 4
                           const std::array<QLineEdit*, 4>& finos) {
     MostraSaldosExtrato(t, &SaldoExtrato::valor, QStringLiteral("R$ ,0.00;-R$ ,0.00"), reais[0], reais[1], reais[2],
                         reais[3]);
-    MostraSaldosExtrato(t, &SaldoExtrato::fino, QStringLiteral("KG ,0.00;-KG ,0.00"), finos[0], finos[1], finos[2],
-                        finos[3]);
+    MostraSaldosExtrato(t, &SaldoExtrato::fino, MascaraTotalFino, finos[0], finos[1], finos[2], finos[3]);
 }
 
 int LinhaDoIdConta(const MemDataSet& ds, const QString& idConta) {

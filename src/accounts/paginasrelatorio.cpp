@@ -1,6 +1,5 @@
 #include "accounts/paginasrelatorio.h"
 
-#include "core/formato.h"
 #include "core/relatorios.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
@@ -31,14 +30,6 @@ QString PdfDoRelatorio(const QString& nome, bool gera, bool editar, const QStrin
     if (!arquivoPdf.isEmpty() || !gera || editar)
         return arquivoPdf;
     return NomeArquivoPDF(sessao().PastaPDF + u'/' + nome);
-}
-
-void MostraValores(std::initializer_list<QLineEdit*> caixas, std::initializer_list<Decimal> valores,
-                   const QString& mascara) {
-    Q_ASSERT(caixas.size() == valores.size());
-    const Decimal* v = valores.begin();
-    for (QLineEdit* c : caixas)
-        c->setText(ptbr::formataMascara(*v++, mascara));
 }
 
 void RestauraDatas(const QString& secao, std::initializer_list<EditData*> datas) {

@@ -21,14 +21,6 @@ class QRadioButton;
 void RestauraDatas(const QString& secao, std::initializer_list<EditData*> datas);
 void GravaDatas(const QString& secao, std::initializer_list<EditData*> datas);
 
-// The footers' masks: money without the currency sign, fine gold in kilos.
-inline const QString MascaraTotalReal = QStringLiteral(" ,0.00");
-inline const QString MascaraTotalFino = QStringLiteral("KG ,0.00;-KG ,0.00");
-
-// Each box of `caixas` shows the amount of `valores` in the same place, through `mascara`.
-void MostraValores(std::initializer_list<QLineEdit*> caixas, std::initializer_list<Decimal> valores,
-                   const QString& mascara);
-
 // One option of EscolhaPagina, handed to its member.
 struct OpcaoPagina {
     QRadioButton** destino = nullptr;

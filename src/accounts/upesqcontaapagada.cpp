@@ -42,8 +42,6 @@ namespace {
 
 const QString Secao = QStringLiteral("PesqContaApagado");
 const QString ArquivoGrade = QStringLiteral("GridPesqContaApagado.ini");
-const QString MascaraReal = QStringLiteral(" ,0.00");
-const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 
 bool enter(const QKeyEvent* k) {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -254,17 +252,14 @@ void TFpesqcontaapagada::BuscaConta(bool corTitulos) {
 }
 
 void TFpesqcontaapagada::mostraTotais() {
-    const auto mostra = [](QLineEdit* e, const Decimal& v, const QString& m) { e->setText(ptbr::formataMascara(v, m)); };
     if (buscou_)
         lblRegistros->setText(totais_.textoRegistros());
-    mostra(eDebitosR, totais_.debitosReal, MascaraReal);
-    mostra(eCreditosR, totais_.creditosReal, MascaraReal);
-    mostra(eSaldoR, totais_.saldoReal(), MascaraReal);
-    mostra(eSaldoPeriodoR, totais_.saldoReal(), MascaraReal);
-    mostra(eDebitosF, totais_.debitosFino, MascaraFino);
-    mostra(eCreditosF, totais_.creditosFino, MascaraFino);
-    mostra(eSaldoF, totais_.saldoFino(), MascaraFino);
-    mostra(eSaldoPeriodoF, totais_.saldoFino(), MascaraFino);
+    MostraValores({eDebitosR, eCreditosR, eSaldoR, eSaldoPeriodoR},
+                  {totais_.debitosReal, totais_.creditosReal, totais_.saldoReal(), totais_.saldoReal()},
+                  MascaraTotalReal);
+    MostraValores({eDebitosF, eCreditosF, eSaldoF, eSaldoPeriodoF},
+                  {totais_.debitosFino, totais_.creditosFino, totais_.saldoFino(), totais_.saldoFino()},
+                  MascaraTotalFino);
 }
 
 void TFpesqcontaapagada::ordena(const QString& campo, const QString& direcao) {

@@ -1,5 +1,6 @@
 #include "core/ui/paginakit.h"
 
+#include "core/formato.h"
 #include "core/relatorios.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
@@ -22,6 +23,14 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
+
+void MostraValores(std::initializer_list<QLineEdit*> caixas, std::initializer_list<Decimal> valores,
+                   const QString& mascara) {
+    Q_ASSERT(caixas.size() == valores.size());
+    const Decimal* v = valores.begin();
+    for (QLineEdit* c : caixas)
+        c->setText(ptbr::formataMascara(*v++, mascara));
+}
 
 int LarguraParaTexto(const QLineEdit* campo, const QString& amostra) {
     // What QLineEdit itself adds around its text: the text margins, the 2 px it keeps each side,

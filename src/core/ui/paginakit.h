@@ -57,6 +57,14 @@ inline const QString AmostraTotal = QStringLiteral("-9.999.999.999.999,99");
 // A money total of the pages' footers ("R$ 9.999.999.999,99" and less).
 inline const QString AmostraTotalPadrao = QStringLiteral("-999.999.999,99");
 
+// The footers' masks: money without the currency sign, fine gold and weights in kilos.
+inline const QString MascaraTotalReal = QStringLiteral(" ,0.00");
+inline const QString MascaraTotalFino = QStringLiteral("KG ,0.00;-KG ,0.00");
+
+// Each box of `caixas` shows the amount of `valores` in the same place, through `mascara`.
+void MostraValores(std::initializer_list<QLineEdit*> caixas, std::initializer_list<Decimal> valores,
+                   const QString& mascara);
+
 // The width at which `campo` shows `amostra` whole: its font, frame and text margins.
 int LarguraParaTexto(const QLineEdit* campo, const QString& amostra);
 

@@ -124,6 +124,7 @@ private slots:
     void paginaNaoAumentaJanela();
     void larguras();
     void rodapeDaGradeMostraOTotal();
+    void totaisNasMascarasDoRodape();
     void colunasDoCatalogo();
     void linhaDeBotoes();
     void editarSoParaAdmin_data();
@@ -254,6 +255,19 @@ void TstPaginaKit::larguras() {
     QLineEdit* largo = TotalPagina(QStringLiteral("eLargo"), &p, AmostraTotal);
     QVERIFY(cabe(largo, AmostraTotal));
     QVERIFY(largo->minimumWidth() > p.total->minimumWidth());
+}
+
+void TstPaginaKit::totaisNasMascarasDoRodape() {
+    // Each box gets the amount in its own place; the fine gold reads in kilos, its sign before "KG".
+    QWidget pai;
+    auto* a = new QLineEdit(&pai);
+    auto* b = new QLineEdit(&pai);
+    auto* c = new QLineEdit(&pai);
+    MostraValores({a, b, c}, {Decimal::fromString(u"1234.5"), Decimal::fromString(u"-2"), Decimal()},
+                  MascaraTotalReal);
+    QCOMPARE(QStringList({a->text(), b->text(), c->text()}), QStringList({" 1.234,50", " -2,00", " 0,00"}));
+    MostraValores({a, b}, {Decimal::fromString(u"-1234.567"), Decimal::fromString(u"0.5")}, MascaraTotalFino);
+    QCOMPARE(QStringList({a->text(), b->text()}), QStringList({"-KG 1.234,57", "KG 0,50"}));
 }
 
 void TstPaginaKit::rodapeDaGradeMostraOTotal() {
