@@ -3,28 +3,6 @@
 #include "core/relatorios.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
-#include "core/ui/paginakit.h"
-
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QRadioButton>
-
-QGroupBox* EscolhaPagina(KitPagina& kit, const QString& nome, const QString& titulo,
-                         std::initializer_list<OpcaoPagina> opcoes) {
-    auto* grupo = new QGroupBox(titulo, kit.pagina());
-    grupo->setObjectName(nome);
-    auto* l = new QHBoxLayout(grupo);
-    for (const OpcaoPagina& o : opcoes) {
-        auto* r = new QRadioButton(o.texto, grupo);
-        r->setChecked(l->isEmpty());
-        l->addWidget(r);
-        if (o.destino)
-            *o.destino = r;
-    }
-    kit.itemAlto(grupo);
-    return grupo;
-}
 
 QString PdfDoRelatorio(const QString& nome, bool gera, bool editar, const QString& arquivoPdf) {
     if (!arquivoPdf.isEmpty() || !gera || editar)

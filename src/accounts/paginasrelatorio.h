@@ -11,26 +11,11 @@
 #include <initializer_list>
 
 class EditData;
-class KitPagina;
-class QGroupBox;
-class QLineEdit;
-class QRadioButton;
 
 // The page's date boxes kept in the user's INI file, each under its object name in `secao`; a date
 // never saved reads as today.
 void RestauraDatas(const QString& secao, std::initializer_list<EditData*> datas);
 void GravaDatas(const QString& secao, std::initializer_list<EditData*> datas);
-
-// One option of EscolhaPagina, handed to its member.
-struct OpcaoPagina {
-    QRadioButton** destino = nullptr;
-    QString texto;
-};
-
-// A framed row of exclusive options under `titulo`, over both rows of the filter bar; the first
-// option starts chosen.
-QGroupBox* EscolhaPagina(KitPagina& kit, const QString& nome, const QString& titulo,
-                         std::initializer_list<OpcaoPagina> opcoes);
 
 // The PDF a report writes: `arquivoPdf` when given (tests); otherwise, when `gera` (WhatsApp or an
 // export) and not in the layout editor, a new file named from `nome` in the PDF folder; else none

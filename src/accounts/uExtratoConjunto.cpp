@@ -104,8 +104,8 @@ TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : PaginaFechavel(parent) {
     edtDataFin = kit.data(QStringLiteral("edtDataFin"), QStringLiteral("Data final"));
     kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
                 {&bExtrato, QStringLiteral("bExtrato"), QStringLiteral("Extrato")}});
-    QGroupBox* formato = EscolhaPagina(kit, QStringLiteral("rdFormato"), QStringLiteral("Formato"),
-                                       {{&rdReal, QStringLiteral("Real")}, {&rdFino, QStringLiteral("Fino")}});
+    QGroupBox* formato = kit.opcoes(QStringLiteral("rdFormato"), QStringLiteral("Formato"),
+                                    {{&rdReal, QStringLiteral("Real")}, {&rdFino, QStringLiteral("Fino")}});
     formato->setEnabled(false);
     formato->setToolTip(QStringLiteral("A ficha conjunta mostra o saldo em reais."));
     bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));

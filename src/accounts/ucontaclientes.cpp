@@ -69,10 +69,10 @@ TFcontaclientes::TFcontaclientes(QWidget* parent) : PaginaAbrivel(parent) {
     chsaldozero = new QCheckBox(QStringLiteral("Somente saldo diferente de 0 ?"), this);
     chsaldozero->setObjectName(QStringLiteral("chsaldozero"));
     kit.item(chsaldozero);
-    EscolhaPagina(kit, QStringLiteral("rdtipofechamento"), QStringLiteral("Tipo de Fechamento:"),
-                  {{&rbTodos, QStringLiteral("Todos")},
-                   {&rbReal, QStringLiteral("Real")},
-                   {&rbOuro, QStringLiteral("Ouro")}});
+    kit.opcoes(QStringLiteral("rdtipofechamento"), QStringLiteral("Tipo de Fechamento:"),
+               {{&rbTodos, QStringLiteral("Todos")},
+                {&rbReal, QStringLiteral("Real")},
+                {&rbOuro, QStringLiteral("Ouro")}});
     datacaixa = kit.data(QStringLiteral("datacaixa"), QStringLiteral("Data Caixa:"));
     kit.botoes({{&Button1, QStringLiteral("Button1"), QStringLiteral("Extrato")},
                 {&bExportPDF, QStringLiteral("bExportPDF"), QStringLiteral("Exportar PDF")}});

@@ -13,10 +13,13 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -71,6 +74,23 @@ EditData* DataPagina(const QString& nome, QWidget* pai) {
     d->setMinimumWidth(largura);
     d->setMaximumWidth(largura + largura / 2);
     return d;
+}
+
+QGroupBox* OpcoesPagina(const QString& nome, const QString& titulo, std::initializer_list<OpcaoPagina> opcoes,
+                        QWidget* pai) {
+    auto* grupo = new QGroupBox(titulo, pai);
+    grupo->setObjectName(nome);
+    auto* l = new QHBoxLayout(grupo);
+    for (const OpcaoPagina& o : opcoes) {
+        auto* r = new QRadioButton(o.texto, grupo);
+        if (!o.nome.isEmpty())
+            r->setObjectName(o.nome);
+        r->setChecked(l->isEmpty());
+        l->addWidget(r);
+        if (o.destino)
+            *o.destino = r;
+    }
+    return grupo;
 }
 
 QPushButton* BotaoPagina(const QString& nome, const QString& texto, QWidget* pai) {
@@ -147,6 +167,13 @@ void KitPagina::botoes(std::initializer_list<Botao> lista) {
         if (b.destino)
             *b.destino = w;
     }
+}
+
+QGroupBox* KitPagina::opcoes(const QString& nome, const QString& titulo,
+                             std::initializer_list<OpcaoPagina> lista) {
+    QGroupBox* g = OpcoesPagina(nome, titulo, lista, pagina_);
+    itemAlto(g);
+    return g;
 }
 
 QCheckBox* KitPagina::whatsApp(const QString& nome, const QString& texto) {

@@ -44,9 +44,11 @@ class QCheckBox;
 class QComboBox;
 class QObject;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
@@ -77,6 +79,17 @@ QLineEdit* TotalComTitulo(QGridLayout* g, int linha, int coluna, const QString& 
 
 // A date box of a filter bar, wide enough for "00/00/0000".
 EditData* DataPagina(const QString& nome, QWidget* pai);
+
+// One option of a framed group (OpcoesPagina), handed to its member; named when `nome` is given.
+struct OpcaoPagina {
+    QRadioButton** destino = nullptr;
+    QString texto;
+    QString nome{};
+};
+
+// A framed row of exclusive options under `titulo`, named `nome`; the first option starts chosen.
+QGroupBox* OpcoesPagina(const QString& nome, const QString& titulo, std::initializer_list<OpcaoPagina> opcoes,
+                        QWidget* pai);
 
 // A button of a page: named, never the default of a dialog (Enter belongs to the focused field).
 QPushButton* BotaoPagina(const QString& nome, const QString& texto, QWidget* pai);
@@ -166,6 +179,8 @@ public:
     // and the layout editor's button, shown to ADMIN only.
     QCheckBox* whatsApp(const QString& nome, const QString& texto = QStringLiteral("Enviar WhatsApp?"));
     QPushButton* botaoEditar(const QString& nome, const QString& texto = QStringLiteral("Editar Layout"));
+    // A group of options (OpcoesPagina) over both rows of the bar.
+    QGroupBox* opcoes(const QString& nome, const QString& titulo, std::initializer_list<OpcaoPagina> lista);
     // The "Tipo" (Todos, Credito, Debito) and "Moeda" (Todos, Real, Ouro) lists of the posting
     // searches; an empty name leaves that list out.
     struct TipoMoeda {

@@ -9,16 +9,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyleOptionFrame>
-#include <QVBoxLayout>
 #include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -127,6 +130,7 @@ private slots:
     void totaisNasMascarasDoRodape();
     void colunasDoCatalogo();
     void linhaDeBotoes();
+    void grupoDeOpcoes();
     void editarSoParaAdmin_data();
     void editarSoParaAdmin();
     void teclasPadrao();
@@ -319,6 +323,30 @@ void TstPaginaKit::colunasDoCatalogo() {
     const ColunaGrade desconhecida = ColunaLancamento(QStringLiteral("XYZ"));
     QCOMPARE(desconhecida.campo, QStringLiteral("XYZ"));
     QVERIFY(desconhecida.titulo.isEmpty());
+}
+
+void TstPaginaKit::grupoDeOpcoes() {
+    // The first option starts chosen, choosing another clears it, and the group spans both rows of
+    // the bar; options are named only where the screen names them.
+    QWidget p;
+    KitPagina kit(&p);
+    kit.data(QStringLiteral("dtinicio"), QStringLiteral("Data inicial"));
+    QRadioButton* real = nullptr;
+    QRadioButton* fino = nullptr;
+    QGroupBox* g = kit.opcoes(
+        QStringLiteral("rdFormato"), QStringLiteral("Formato"),
+        {{&real, QStringLiteral("Real")}, {&fino, QStringLiteral("Fino"), QStringLiteral("rdFino")}});
+    QCOMPARE(g->objectName(), QStringLiteral("rdFormato"));
+    QCOMPARE(g->title(), QStringLiteral("Formato"));
+    QVERIFY(real && fino);
+    QCOMPARE(QStringList({real->text(), fino->text()}), QStringList({"Real", "Fino"}));
+    QCOMPARE(QStringList({real->objectName(), fino->objectName()}), QStringList({"", "rdFino"}));
+    QVERIFY(real->isChecked() && !fino->isChecked());
+    fino->click();
+    QVERIFY(!real->isChecked() && fino->isChecked());
+    int linha, coluna, linhas, colunas;
+    kit.filtros()->getItemPosition(kit.filtros()->indexOf(g), &linha, &coluna, &linhas, &colunas);
+    QCOMPARE(linhas, 2);
 }
 
 void TstPaginaKit::linhaDeBotoes() {
