@@ -9,15 +9,3 @@ QString PdfDoRelatorio(const QString& nome, bool gera, bool editar, const QStrin
         return arquivoPdf;
     return NomeArquivoPDF(sessao().PastaPDF + u'/' + nome);
 }
-
-void RestauraDatas(const QString& secao, std::initializer_list<EditData*> datas) {
-    const QString arquivo = sessao().ArquivoIniUsuario;
-    for (EditData* d : datas)
-        d->defineData(LeIniData(secao, arquivo, d->objectName()));
-}
-
-void GravaDatas(const QString& secao, std::initializer_list<EditData*> datas) {
-    const QString arquivo = sessao().ArquivoIniUsuario;
-    for (EditData* d : datas)
-        GravaIniData(secao, arquivo, d->objectName(), d->data());
-}

@@ -12,11 +12,6 @@
 
 class EditData;
 
-// The page's date boxes kept in the user's INI file, each under its object name in `secao`; a date
-// never saved reads as today.
-void RestauraDatas(const QString& secao, std::initializer_list<EditData*> datas);
-void GravaDatas(const QString& secao, std::initializer_list<EditData*> datas);
-
 // The PDF a report writes: `arquivoPdf` when given (tests); otherwise, when `gera` (WhatsApp or an
 // export) and not in the layout editor, a new file named from `nome` in the PDF folder; else none
 // (the report shows its preview).

@@ -200,9 +200,7 @@ TFpesquisaentradaouro::TFpesquisaentradaouro(QWidget* parent) : PaginaFechavel(p
     };
     montaTela();
     Protegido([this] { CarregaColunasGrid(DBGrid1, ArquivoGrade); });
-    const QString ini = sessao().ArquivoIniUsuario;
-    dtinicio->defineData(LeIniData(Secao, ini, QStringLiteral("dtinicio")));
-    dtfinal->defineData(LeIniData(Secao, ini, QStringLiteral("dtfinal")));
+    RestauraDatas(Secao, {dtinicio, dtfinal});
     mostraPaineis();
 }
 
@@ -336,9 +334,7 @@ void TFpesquisaentradaouro::FormShow() {
 }
 
 void TFpesquisaentradaouro::FormClose() {
-    const QString ini = sessao().ArquivoIniUsuario;
-    GravaIniData(Secao, ini, QStringLiteral("dtinicio"), dtinicio->data());
-    GravaIniData(Secao, ini, QStringLiteral("dtfinal"), dtfinal->data());
+    GravaDatas(Secao, {dtinicio, dtfinal});
     try {
         SalvaColunasGrid(DBGrid1, ArquivoGrade);
     } catch (const std::exception& ex) {

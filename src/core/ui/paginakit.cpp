@@ -505,9 +505,19 @@ void RestauraPagina(TGradeDados* grade, const EstadoPagina& e, const QString& ca
     if (!e.arquivoGrade.isEmpty())
         CarregaColunasGrid(grade, e.arquivoGrade);
     RestauraEstadoGrade(grade, e.secao, campoPadrao, restauraDirecao);
-    const QString arq = sessao().ArquivoIniUsuario;
-    for (EditData* d : e.datas)
-        d->defineData(LeIniData(e.secao, arq, d->objectName()));
+    RestauraDatas(e.secao, e.datas);
+}
+
+void RestauraDatas(const QString& secao, const QList<EditData*>& datas) {
+    const QString arquivo = sessao().ArquivoIniUsuario;
+    for (EditData* d : datas)
+        d->defineData(LeIniData(secao, arquivo, d->objectName()));
+}
+
+void GravaDatas(const QString& secao, const QList<EditData*>& datas) {
+    const QString arquivo = sessao().ArquivoIniUsuario;
+    for (EditData* d : datas)
+        GravaIniData(secao, arquivo, d->objectName(), d->data());
 }
 
 void GravaPagina(TGradeDados* grade, const EstadoPagina& e, QVariantMap filtros) {

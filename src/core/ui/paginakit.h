@@ -297,6 +297,10 @@ void RestauraPagina(TGradeDados* grade, const EstadoPagina& e, const QString& ca
 // Writes the sort state, the dates plus `filtros`, and the grid's columns; a failure to write the
 // columns is logged, never stops the page closing.
 void GravaPagina(TGradeDados* grade, const EstadoPagina& e, QVariantMap filtros = {});
+// Only the date boxes, each under its object name in `secao`, for pages that keep no sort state; a
+// date never saved reads as today.
+void RestauraDatas(const QString& secao, const QList<EditData*>& datas);
+void GravaDatas(const QString& secao, const QList<EditData*>& datas);
 
 // ---- The report variables a page hands to its layout: the system variables first, then these
 // names (any case).

@@ -1,6 +1,7 @@
 // The page kit: the page's focus on open, the date check before a search, a page that never asks
 // the main window for more than the screen, and totals and date boxes wide enough for their values.
 
+#include "core/inifile.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -134,6 +136,7 @@ private slots:
     void editarSoParaAdmin_data();
     void editarSoParaAdmin();
     void teclasPadrao();
+    void datasEntreSessoes();
 };
 
 void TstPaginaKit::focoAoAbrir() {
@@ -415,6 +418,32 @@ void TstPaginaKit::teclasPadrao() {
     QCOMPARE(QApplication::focusWidget(), p.nome);
     QCOMPARE(p.nome->text(), QStringLiteral("abc"));
     QCOMPARE(p.consultas, 1);
+}
+
+void TstPaginaKit::datasEntreSessoes() {
+    // The dates a page closed with come back on its next opening, each box under its own name; a
+    // box never saved opens on today. Nothing of the grid's sort state is written.
+    QTemporaryDir pasta;
+    Sessao& s = sessao();
+    s.limpa();
+    s.PastaSistema = pasta.path() + u'/';
+    s.ArquivoIniUsuario = QStringLiteral("usuario.ini");
+    {
+        Pagina p;
+        p.inicio->defineData(QDate(2024, 3, 1));
+        p.fim->defineData(QDate(2024, 3, 31));
+        GravaDatas(QStringLiteral("Teste"), {p.inicio, p.fim});
+    }
+    Pagina p;
+    auto* outra = DataPagina(QStringLiteral("dtoutra"), &p);
+    outra->defineData(QDate(2000, 1, 1));
+    RestauraDatas(QStringLiteral("Teste"), {p.inicio, p.fim, outra});
+    QCOMPARE(p.inicio->data(), QDate(2024, 3, 1));
+    QCOMPARE(p.fim->data(), QDate(2024, 3, 31));
+    QCOMPARE(outra->data(), QDate::currentDate());
+    IniFile ini(pasta.filePath(QStringLiteral("usuario.ini")));
+    QCOMPARE(ini.chaves(QStringLiteral("Teste")), QStringList({"dtinicio", "dtfinal"}));
+    s.limpa();
 }
 
 QTEST_MAIN(TstPaginaKit)
