@@ -1,6 +1,5 @@
 #include "accounts/ucontaclientes.h"
 
-#include "accounts/paginasrelatorio.h"
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -35,7 +34,8 @@ bool ImprimeExtratoGeralClientes(const MemDataSet& linhas, const TotaisSaldoClie
         MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
         return false;
     }
-    const QString pdf = PdfDoRelatorio(QStringLiteral("SALDO_GERAL_CLIENTES_"), o.whatsApp, o.editar, arquivoPdf);
+    const QString pdf =
+        RelatorioPagina::pdf(QStringLiteral("SALDO_GERAL_CLIENTES_"), o.whatsApp, o.editar, arquivoPdf);
     RelatorioPagina rel;
     rel.dados(QStringLiteral("sqlconta"), linhas)
         .variaveis({{QStringLiteral("NomeRel"), QStringLiteral("Extrato Geral de Clientes")},

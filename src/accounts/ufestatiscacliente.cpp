@@ -1,6 +1,5 @@
 #include "accounts/ufestatiscacliente.h"
 
-#include "accounts/paginasrelatorio.h"
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/mensagens.h"

@@ -1,7 +1,6 @@
 #include "accounts/upesqcaixaouro.h"
 
 #include "accounts/acoeslancamento.h"
-#include "accounts/paginasrelatorio.h"
 #include "core/abretela.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -12,8 +11,8 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
-#include "core/ui/paginakit.h"
 #include "core/ui/imagensgrade.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/urelatorio.h"
 #include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"

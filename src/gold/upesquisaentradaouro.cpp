@@ -691,9 +691,7 @@ void TFpesquisaentradaouro::bextratoClick() {
     DBGrid1->defineLinhaAtual(0);
     const QString titulo = TituloExtratoEntradaOuro(o.saldoEntregue, codigo, edNome->text());
     const bool designer = o.tag == 2 && sessao().NomeUsuario == u"ADMIN";
-    QString pdf;
-    if (o.whatsApp && !designer)
-        pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/ENTRADA_OURO_") + codigo);
+    const QString pdf = RelatorioPagina::pdf(QStringLiteral("ENTRADA_OURO_") + codigo, o.whatsApp, designer);
     DadosExtratoEntradaOuro d;
     d.ficha = &TMP_CC_CLIENTE;
     d.entrega = &TMP_CC_ENTREGA;

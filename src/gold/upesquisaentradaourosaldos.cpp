@@ -149,9 +149,7 @@ void TFpesquisaentradaourosaldos::bextratoClick(QPushButton* origem) {
     const bool somentePdf = origem == bExportPDF;
     const bool designer = origem == beditar && sessao().NomeUsuario == u"ADMIN";
     const bool whatsApp = chkWhatsApp->isChecked() && !designer;
-    QString pdf;
-    if (whatsApp)
-        pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/SALDO_FORNECEDORES_"));
+    const QString pdf = RelatorioPagina::pdf(QStringLiteral("SALDO_FORNECEDORES_"), whatsApp, designer);
     const bool rodou = ImprimeSaldosFornecedores(QRSALDOS, totais_, designer, pdf, somentePdf);
     if (rodou && whatsApp && enviaWhatsApp)
         enviaWhatsApp(pdf);

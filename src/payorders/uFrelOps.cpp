@@ -125,7 +125,7 @@ void TFrelOps::BREIMPRIMIRClick(Botao botao) {
     if (editar && sessao().NomeUsuario.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) != 0)
         return;
     const bool whatsApp = chkWhatsApp->isChecked() && !editar;
-    const QString pdf = whatsApp ? NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/OPS")) : QString();
+    const QString pdf = RelatorioPagina::pdf(QStringLiteral("OPS"), whatsApp, editar);
     const bool rodou =
         ImprimeExtratoOps(lista_.TbOp_temp, layout, editar, pdf, whatsApp || botao == Botao::ExportarPdf);
     if (rodou && whatsApp && enviaWhatsApp)

@@ -562,6 +562,12 @@ bool RelatorioPagina::imprime(const QString& layout, bool designer, const QStrin
     return ImprimeRelatorio(r_, layout, designer, arquivoPdf, somentePdf);
 }
 
+QString RelatorioPagina::pdf(const QString& nome, bool gera, bool editar, const QString& arquivoPdf) {
+    if (!arquivoPdf.isEmpty() || !gera || editar)
+        return arquivoPdf;
+    return NomeArquivoPDF(sessao().PastaPDF + u'/' + nome);
+}
+
 void IniciaPagina(QWidget* pagina, const QString& nome, const QString& titulo) {
     pagina->setObjectName(nome);
     pagina->setWindowTitle(titulo);

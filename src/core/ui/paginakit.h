@@ -320,6 +320,10 @@ public:
     Report& report() { return r_; }
     // ImprimeRelatorio with the variables handed in.
     bool imprime(const QString& layout, bool designer = false, const QString& arquivoPdf = {}, bool somentePdf = false);
+    // The PDF a report writes: `arquivoPdf` when given (tests); otherwise, when `gera` (WhatsApp or
+    // an export) and not in the layout editor, a new file named from `nome` in the PDF folder; else
+    // none (the report shows its preview).
+    static QString pdf(const QString& nome, bool gera, bool editar, const QString& arquivoPdf = {});
 
 private:
     Report r_;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -137,6 +138,8 @@ private slots:
     void editarSoParaAdmin();
     void teclasPadrao();
     void datasEntreSessoes();
+    void pdfDoRelatorio_data();
+    void pdfDoRelatorio();
 };
 
 void TstPaginaKit::focoAoAbrir() {
@@ -443,6 +446,40 @@ void TstPaginaKit::datasEntreSessoes() {
     QCOMPARE(outra->data(), QDate::currentDate());
     IniFile ini(pasta.filePath(QStringLiteral("usuario.ini")));
     QCOMPARE(ini.chaves(QStringLiteral("Teste")), QStringList({"dtinicio", "dtfinal"}));
+    s.limpa();
+}
+
+// Where a report's PDF goes: the test's file, a new file of the PDF folder for WhatsApp or an
+// export, and none for the layout editor or the preview.
+void TstPaginaKit::pdfDoRelatorio_data() {
+    QTest::addColumn<bool>("gera");
+    QTest::addColumn<bool>("editar");
+    QTest::addColumn<QString>("arquivoPdf");
+    QTest::addColumn<QString>("esperado"); // "*" a new file of the PDF folder
+    QTest::newRow("whatsapp or export") << true << false << QString() << "*";
+    QTest::newRow("layout editor") << true << true << QString() << "";
+    QTest::newRow("preview") << false << false << QString() << "";
+    QTest::newRow("test's file wins") << false << true << "/tmp/t.pdf"
+                                      << "/tmp/t.pdf";
+}
+
+void TstPaginaKit::pdfDoRelatorio() {
+    QFETCH(bool, gera);
+    QFETCH(bool, editar);
+    QFETCH(QString, arquivoPdf);
+    QFETCH(QString, esperado);
+    QTemporaryDir pasta;
+    Sessao& s = sessao();
+    s.limpa();
+    s.PastaPDF = pasta.filePath("PDF");
+    s.DataDigitacao = QDate(2024, 3, 10);
+    const QString pdf = RelatorioPagina::pdf("FICHA_CONJUNTA_10", gera, editar, arquivoPdf);
+    if (esperado == u"*") {
+        QCOMPARE(QFileInfo(pdf).absolutePath(), QFileInfo(s.PastaPDF).absoluteFilePath());
+        QCOMPARE(QFileInfo(pdf).fileName(), QString("FICHA_CONJUNTA_10_10032024_1.pdf"));
+    } else {
+        QCOMPARE(pdf, esperado);
+    }
     s.limpa();
 }
 
