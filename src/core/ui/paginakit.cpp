@@ -417,11 +417,15 @@ QHash<QString, ColunaGrade> catalogoColunas() {
     return c;
 }
 
-// As Tab or Shift+Tab would from `w`.
+// As Tab or Shift+Tab would from an ordinary control beside `w`: the focus goes along the window's
+// Tab chain (through the scroll area, which brings the new control into view). The key goes to the
+// control's container, not to the control: a date or number box takes Tab as a step between its
+// sections and would keep the focus.
 void moveFocoPagina(QWidget* w, bool adiante) {
+    QWidget* alvo = w->isWindow() || !w->parentWidget() ? w : w->parentWidget();
     QKeyEvent tab(QEvent::KeyPress, adiante ? Qt::Key_Tab : Qt::Key_Backtab,
                   adiante ? Qt::NoModifier : Qt::ShiftModifier);
-    QCoreApplication::sendEvent(w, &tab);
+    QCoreApplication::sendEvent(alvo, &tab);
 }
 
 class FiltroTeclasPadrao : public QObject {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -82,10 +83,12 @@ protected:
 };
 
 // A page with the default keys and one special case of its own: Enter on the code box looks it
-// up (counted) and stays there.
+// up (counted) and stays there. The date box is Qt's, which takes Tab as a step between its
+// sections.
 struct PaginaTeclas : QWidget {
     QLineEdit* codigo = nullptr;
     QLineEdit* nome = nullptr;
+    QDateEdit* dia = nullptr;
     QPushButton* pesquisar = nullptr;
     QPushButton* sair = nullptr;
     int buscas = 0;
@@ -97,11 +100,13 @@ struct PaginaTeclas : QWidget {
         nome = new QLineEdit(this);
         kit.item(codigo);
         kit.item(nome);
+        dia = new QDateEdit(QDate(2024, 3, 5), this);
+        kit.item(dia);
         kit.botoes({{&pesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
                     {&sair, QStringLiteral("bSair"), QStringLiteral("Sair")}});
         kit.fechaFiltros();
         connect(pesquisar, &QPushButton::clicked, this, [this] { ++buscas; });
-        TeclasPadrao(this, {codigo, nome, pesquisar, sair});
+        TeclasPadrao(this, {codigo, nome, dia, pesquisar, sair});
         FiltraTeclas(this, {codigo});
     }
 
@@ -413,12 +418,18 @@ void TstPaginaKit::teclasPadrao() {
     QTRY_COMPARE(QApplication::focusWidget(), p.nome);
     QTest::keyClicks(QApplication::focusWidget(), "abc");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    QCOMPARE(QApplication::focusWidget(), p.dia);
+    // Enter and Esc leave the date box whole, never stepping through its day, month and year.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), p.pesquisar);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(p.buscas, 1);
     QCOMPARE(QApplication::focusWidget(), p.pesquisar);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), p.dia);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(QApplication::focusWidget(), p.nome);
+    QCOMPARE(p.dia->date(), QDate(2024, 3, 5));
     QCOMPARE(p.nome->text(), QStringLiteral("abc"));
     QCOMPARE(p.consultas, 1);
 }
