@@ -12,18 +12,9 @@ const QString TituloAcessoNegado = QStringLiteral("Acesso Negado");
 
 LinhaLancamento LinhaLancamento::de(const MemDataSet& ds, int linha) {
     LinhaLancamento l;
-    if (linha < 0 || linha >= ds.count())
-        return l;
-    const auto texto = [&](const char* campo) {
-        const int c = ds.indiceCampo(QString::fromLatin1(campo));
-        if (c < 0)
-            return QString();
-        const db::Value& v = ds.valor(linha, c);
-        return db::isNull(v) ? QString() : db::textoDe(v).trimmed();
-    };
-    l.idConta = texto("IDCONTA");
-    l.codigo = texto("CODIGO");
-    l.estornado = texto("ESTORNADO");
+    l.idConta = ds.texto(linha, "IDCONTA");
+    l.codigo = ds.texto(linha, "CODIGO");
+    l.estornado = ds.texto(linha, "ESTORNADO");
     return l;
 }
 

@@ -14,10 +14,6 @@ Decimal numero(const db::Value& v) {
     return {};
 }
 
-QString texto(const db::Value& v) {
-    return db::isNull(v) ? QString() : db::textoDe(v).trimmed();
-}
-
 } // namespace
 
 QString TotaisContasApagadas::textoRegistros() const {
@@ -101,9 +97,9 @@ TotaisContasApagadas ContasApagadas::Totais(const MemDataSet& ds) {
     const int v = ds.campoObrigatorio(QStringLiteral("VALOR"));
     const int f = ds.campoObrigatorio(QStringLiteral("FINO"));
     for (int i = 0; i < ds.totalRegistros(); ++i) {
-        if (texto(ds.celula(i, t4)) != u"C")
+        if (ds.textoCelula(i, t4) != u"C")
             continue;
-        const bool credito = texto(ds.celula(i, t1)) == u"C";
+        const bool credito = ds.textoCelula(i, t1) == u"C";
         (credito ? r.creditosReal : r.debitosReal) += numero(ds.celula(i, v));
         (credito ? r.creditosFino : r.debitosFino) += numero(ds.celula(i, f));
     }
@@ -118,8 +114,8 @@ QVariantList ContasApagadas::SubTotais(const MemDataSet& ds, const std::vector<i
     const int campo = ds.campoObrigatorio(fino ? QStringLiteral("FINO") : QStringLiteral("VALOR"));
     Decimal corrente;
     for (int linha : linhas) {
-        const QString tipo1 = texto(ds.celula(linha, t1));
-        if (texto(ds.celula(linha, t4)) != u"C" || (tipo1 != u"C" && tipo1 != u"D")) {
+        const QString tipo1 = ds.textoCelula(linha, t1);
+        if (ds.textoCelula(linha, t4) != u"C" || (tipo1 != u"C" && tipo1 != u"D")) {
             r << QVariant();
             continue;
         }

@@ -17,10 +17,6 @@ Decimal numero(const db::Value& v) {
     return {};
 }
 
-QString texto(const db::Value& v) {
-    return db::isNull(v) ? QString() : db::textoDe(v).trimmed();
-}
-
 void campo(MemDataSet& ds, const char* nome, TipoCampo tipo, int tamanho = 0) {
     Campo c;
     c.nome = QString::fromLatin1(nome);
@@ -144,7 +140,7 @@ void EstatisticaCliente::BuscaLancamentos(db::Transaction& t, const FiltroEstati
     Decimal real = r.saldoAnteriorReal, fino = r.saldoAnteriorFino;
     ds.inicioCarga();
     for (int i = 0; i < ds.totalRegistros(); ++i) {
-        const QString tipo = texto(ds.celula(i, t1));
+        const QString tipo = ds.textoCelula(i, t1);
         if (tipo == u"C" || tipo == u"D") {
             real += numero(ds.celula(i, v));
             fino += numero(ds.celula(i, fi));
@@ -279,10 +275,10 @@ void EstatisticaCliente::PreencheCabecalho(db::Transaction& t, MemDataSet& ds, c
         q.bind("COD", cliente).bind("EMPRESA", codEmpresa);
         q.execute();
         if (q.next()) {
-            endereco = texto(q.value(0));
-            bairro = texto(q.value(1));
-            cidade = texto(q.value(2));
-            estado = texto(q.value(3));
+            endereco = db::textoDe(q.value(0)).trimmed();
+            bairro = db::textoDe(q.value(1)).trimmed();
+            cidade = db::textoDe(q.value(2)).trimmed();
+            estado = db::textoDe(q.value(3)).trimmed();
         }
         q.close();
     }

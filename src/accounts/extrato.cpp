@@ -60,12 +60,6 @@ Decimal decimalDe(const db::Value& v) {
     throw std::invalid_argument("Valor não numérico no extrato");
 }
 
-QString textoCelula(const db::Value& v) {
-    if (const auto* s = std::get_if<QString>(&v))
-        return s->trimmed();
-    return db::isNull(v) ? QString() : db::textoDe(v).trimmed();
-}
-
 } // namespace
 
 QString ClausulaFiltroExtrato(const FiltroExtrato& f, ParametrosSQL& params, const QString& alias) {
@@ -136,7 +130,7 @@ SaldoExtrato SaldoAnteriorExtrato(db::Transaction& t, const FiltroExtrato& f, co
 
 bool LinhaSintetica(const MemDataSet& ds, int linhaReal) {
     const int id = ds.indiceCampo(QStringLiteral("IDCONTA"));
-    return id >= 0 && textoCelula(ds.celula(linhaReal, id)) == IdContaSintetica;
+    return id >= 0 && ds.textoCelula(linhaReal, id) == IdContaSintetica;
 }
 
 TotaisExtrato PercorreExtrato(const MemDataSet& ds, const std::vector<int>& linhasReais, const PoliticaExtrato& p,
@@ -158,17 +152,17 @@ TotaisExtrato PercorreExtrato(const MemDataSet& ds, const std::vector<int>& linh
     const auto le = [&](int r, int c) { return c < 0 ? Decimal() : decimalDe(ds.celula(r, c)); };
     for (size_t i = 0; i < linhasReais.size(); ++i) {
         const int r = linhasReais[i];
-        if (cId >= 0 && textoCelula(ds.celula(r, cId)) == IdContaSintetica)
+        if (cId >= 0 && ds.textoCelula(r, cId) == IdContaSintetica)
             continue;
-        if (cTipo4 >= 0 && textoCelula(ds.celula(r, cTipo4)) != u"C")
+        if (cTipo4 >= 0 && ds.textoCelula(r, cTipo4) != u"C")
             continue;
-        const QString tipo1 = textoCelula(ds.celula(r, cTipo1));
+        const QString tipo1 = ds.textoCelula(r, cTipo1);
         const bool credito = tipo1 == u"C";
         const bool debito = tipo1 == u"D";
         if (p.contaSoTipo1CD && !credito && !debito)
             continue;
         SaldoExtrato v{le(r, cValor), le(r, cFino), le(r, cBruto)};
-        if (media && textoCelula(ds.celula(r, cTipo2)) == u"O") {
+        if (media && ds.textoCelula(r, cTipo2) == u"O") {
             const Decimal preco = !corrente.valor.isZero() && !corrente.fino.isZero()
                                       ? corrente.valor.divide(corrente.fino, Casas::Trabalho)
                                       : le(r, cMil);

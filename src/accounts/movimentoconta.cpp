@@ -57,12 +57,6 @@ Decimal dec(const db::Value& v) {
     return {};
 }
 
-QString texto(const db::Value& v) {
-    if (const auto* s = std::get_if<QString>(&v))
-        return s->trimmed();
-    return db::isNull(v) ? QString() : db::textoDe(v).trimmed();
-}
-
 QString sinal(const QString& coluna) {
     return QStringLiteral("coalesce(sum(case when tipo1 = 'C' then %1 else -%1 end), 0)").arg(coluna);
 }
@@ -297,7 +291,7 @@ ResultadoMovimentoConta Busca(db::Transaction& t, MemDataSet& ds, const Parametr
                 continue;
             Decimal venda, ret;
             const Decimal fino = dec(ds.celula(l, cFino));
-            if (Retencao(texto(ds.celula(l, cOp)), texto(ds.celula(l, cT1)), texto(ds.celula(l, cT2)),
+            if (Retencao(ds.textoCelula(l, cOp), ds.textoCelula(l, cT1), ds.textoCelula(l, cT2),
                          dec(ds.celula(l, cPreco)), fino, dec(ds.celula(l, cValor)), venda, ret)) {
                 ds.defineCelula(l, cVenda, venda);
                 ds.defineCelula(l, cRet, ret);
@@ -397,7 +391,7 @@ int LimpaFicha(ServicosConta& srv, db::Transaction& t, const QString& codEmpresa
         q.bind("codigo", codigo.trimmed()).bind("codempresa", codEmpresa);
         q.execute();
         while (q.next())
-            ids << texto(q.value(QStringLiteral("IDCONTA")));
+            ids << db::textoDe(q.value(QStringLiteral("IDCONTA"))).trimmed();
         q.close();
     }
     int apagados = 0;

@@ -1,5 +1,7 @@
 #include "accounts/paginasconta.h"
 
+#include "core/ui/paginakit.h"
+
 #include <QComboBox>
 
 ColunaGrade ColunaTeorMilesimos() {
@@ -10,8 +12,7 @@ void MostraSaldosRealFino(const TotaisExtrato& t, const std::array<QLineEdit*, 4
                           const std::array<QLineEdit*, 4>& finos) {
     MostraSaldosExtrato(t, &SaldoExtrato::valor, QStringLiteral("R$ ,0.00;-R$ ,0.00"), reais[0], reais[1], reais[2],
                         reais[3]);
-    MostraSaldosExtrato(t, &SaldoExtrato::fino, QStringLiteral("KG ,0.00;-KG ,0.00"), finos[0], finos[1], finos[2],
-                        finos[3]);
+    MostraSaldosExtrato(t, &SaldoExtrato::fino, MascaraTotalFino, finos[0], finos[1], finos[2], finos[3]);
 }
 
 int LinhaDoIdConta(const MemDataSet& ds, const QString& idConta) {
@@ -19,11 +20,9 @@ int LinhaDoIdConta(const MemDataSet& ds, const QString& idConta) {
     const QString id = idConta.trimmed();
     if (c < 0 || id.isEmpty())
         return -1;
-    for (int i = 0; i < ds.count(); ++i) {
-        const db::Value& v = ds.valor(i, c);
-        if (!db::isNull(v) && db::textoDe(v).trimmed() == id)
+    for (int i = 0; i < ds.count(); ++i)
+        if (ds.texto(i, c) == id)
             return i;
-    }
     return -1;
 }
 

@@ -169,7 +169,7 @@ void TelaContaCasa::Extrato(bool editar) {
         return;
     }
     const bool whatsApp = ckWhatsApp->isChecked() && !editar;
-    const QString pdf = whatsApp ? NomeArquivoPDF(sessao().PastaPDF + QLatin1Char('/') + prefixoPdf()) : QString();
+    const QString pdf = RelatorioPagina::pdf(prefixoPdf(), whatsApp, editar);
     if (imprime(editar, pdf) && whatsApp && enviaWhatsApp)
         enviaWhatsApp(pdf);
 }

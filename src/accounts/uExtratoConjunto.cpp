@@ -1,6 +1,5 @@
 #include "accounts/uExtratoConjunto.h"
 
-#include "accounts/paginasrelatorio.h"
 #include "accounts/uextratoconta.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -52,8 +51,8 @@ QString MensagemFichaConjunta(const QString& codigo, const QString& nome) {
 bool ImprimeFichaConjunta(const MemDataSet& bfdDados, const OpcoesFichaConjunta& o,
                           const std::function<void(const QString& pdf, const QString& mensagem)>& enviaWhatsApp,
                           const QString& arquivoPdf) {
-    const QString pdf =
-        PdfDoRelatorio(QStringLiteral("FICHA_CONJUNTA_") + o.codigo, o.whatsApp || o.pdf, o.editar, arquivoPdf);
+    const QString pdf = RelatorioPagina::pdf(QStringLiteral("FICHA_CONJUNTA_") + o.codigo,
+                                             o.whatsApp || o.pdf, o.editar, arquivoPdf);
     RelatorioPagina rel;
     rel.dados(QStringLiteral("bfdDados"), bfdDados)
         .variaveis({{QStringLiteral("NomeRel"), QStringLiteral("Saldo geral clientes")},
@@ -104,8 +103,8 @@ TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : PaginaFechavel(parent) {
     edtDataFin = kit.data(QStringLiteral("edtDataFin"), QStringLiteral("Data final"));
     kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
                 {&bExtrato, QStringLiteral("bExtrato"), QStringLiteral("Extrato")}});
-    QGroupBox* formato = EscolhaPagina(kit, QStringLiteral("rdFormato"), QStringLiteral("Formato"),
-                                       {{&rdReal, QStringLiteral("Real")}, {&rdFino, QStringLiteral("Fino")}});
+    QGroupBox* formato = kit.opcoes(QStringLiteral("rdFormato"), QStringLiteral("Formato"),
+                                    {{&rdReal, QStringLiteral("Real")}, {&rdFino, QStringLiteral("Fino")}});
     formato->setEnabled(false);
     formato->setToolTip(QStringLiteral("A ficha conjunta mostra o saldo em reais."));
     bSair = kit.botaoFiltro(QStringLiteral("bSair"), QStringLiteral("Sair"));

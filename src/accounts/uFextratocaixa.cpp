@@ -7,6 +7,7 @@
 #include "core/relatorios.h"
 #include "core/report/reportmemdataset.h"
 #include "core/ufuncoes.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/urelatorio.h"
 #include "shell/trataexcecao.h"
 #include "whatsapp/enviorelatoriowhatsapp.h"
@@ -31,9 +32,7 @@ bool ImprimeExtratoCaixa(const MemDataSet& linhas, const TotaisExtrato& totais, 
         MsgAtencao(QStringLiteral("Não existem dados filtrados para impressão"), QStringLiteral("Atenção"));
         return false;
     }
-    QString pdf;
-    if (opcoes.whatsApp && !opcoes.editar)
-        pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/REL_CAIXA"));
+    const QString pdf = RelatorioPagina::pdf(QStringLiteral("REL_CAIXA"), opcoes.whatsApp, opcoes.editar);
     RelatorioMemDataSet dados(QStringLiteral("sqlconta"), linhas);
     dados.defineOrdem(QStringLiteral("IDCONTA"));
     dados.defineExclusao([](const MemDataSet& d, int r) { return LinhaSintetica(d, r); });

@@ -1,6 +1,5 @@
 #include "accounts/uapuracaocontas.h"
 
-#include "accounts/paginasrelatorio.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
 #include "core/relatorios.h"

@@ -1,6 +1,5 @@
 #include "accounts/ucontaclientes.h"
 
-#include "accounts/paginasrelatorio.h"
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -35,7 +34,8 @@ bool ImprimeExtratoGeralClientes(const MemDataSet& linhas, const TotaisSaldoClie
         MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir extrato"), QStringLiteral("Atenção"));
         return false;
     }
-    const QString pdf = PdfDoRelatorio(QStringLiteral("SALDO_GERAL_CLIENTES_"), o.whatsApp, o.editar, arquivoPdf);
+    const QString pdf =
+        RelatorioPagina::pdf(QStringLiteral("SALDO_GERAL_CLIENTES_"), o.whatsApp, o.editar, arquivoPdf);
     RelatorioPagina rel;
     rel.dados(QStringLiteral("sqlconta"), linhas)
         .variaveis({{QStringLiteral("NomeRel"), QStringLiteral("Extrato Geral de Clientes")},
@@ -69,10 +69,10 @@ TFcontaclientes::TFcontaclientes(QWidget* parent) : PaginaAbrivel(parent) {
     chsaldozero = new QCheckBox(QStringLiteral("Somente saldo diferente de 0 ?"), this);
     chsaldozero->setObjectName(QStringLiteral("chsaldozero"));
     kit.item(chsaldozero);
-    EscolhaPagina(kit, QStringLiteral("rdtipofechamento"), QStringLiteral("Tipo de Fechamento:"),
-                  {{&rbTodos, QStringLiteral("Todos")},
-                   {&rbReal, QStringLiteral("Real")},
-                   {&rbOuro, QStringLiteral("Ouro")}});
+    kit.opcoes(QStringLiteral("rdtipofechamento"), QStringLiteral("Tipo de Fechamento:"),
+               {{&rbTodos, QStringLiteral("Todos")},
+                {&rbReal, QStringLiteral("Real")},
+                {&rbOuro, QStringLiteral("Ouro")}});
     datacaixa = kit.data(QStringLiteral("datacaixa"), QStringLiteral("Data Caixa:"));
     kit.botoes({{&Button1, QStringLiteral("Button1"), QStringLiteral("Extrato")},
                 {&bExportPDF, QStringLiteral("bExportPDF"), QStringLiteral("Exportar PDF")}});

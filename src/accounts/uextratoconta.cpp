@@ -26,10 +26,6 @@ const QStringList GrupoOuro{QStringLiteral("Memo35"), QStringLiteral("Memo42"), 
                             QStringLiteral("Memo53"), QStringLiteral("Memo29"), QStringLiteral("Memo56"),
                             QStringLiteral("Memo55")};
 
-QString texto(const db::Value& v) {
-    return db::isNull(v) ? QString() : db::textoDe(v).trimmed();
-}
-
 // The printed rows' running values: credits add, debits subtract, any other kind keeps them.
 PoliticaExtrato PoliticaImpressao() {
     PoliticaExtrato p;
@@ -146,8 +142,7 @@ bool ImprimeExtratoConta(const MemDataSet& linhas, const DadosExtrato& d, const 
         const int cNome = linhas.indiceCampo(QStringLiteral("NOMEORIGEMCONTA"));
         QVariantList origem;
         for (int r : dados.linhasReais())
-            origem << OrigemDestinoExtrato(cCod < 0 ? QString() : texto(linhas.celula(r, cCod)),
-                                           cNome < 0 ? QString() : texto(linhas.celula(r, cNome)));
+            origem << OrigemDestinoExtrato(linhas.textoCelula(r, cCod), linhas.textoCelula(r, cNome));
         dados.defineColuna(QStringLiteral("ORIGEMDESTINO"), origem);
     }
     const SaldoExtrato atual = d.totais.atual();

@@ -1,6 +1,5 @@
 #include "accounts/ufestatiscacliente.h"
 
-#include "accounts/paginasrelatorio.h"
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -77,8 +76,8 @@ TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : PaginaFechavel(parent)
     taxamenssal->setObjectName(QStringLiteral("taxamenssal"));
     taxamenssal->setMaximumWidth(90);
     kit.campo(QStringLiteral("Taxa menssal:"), taxamenssal);
-    EscolhaPagina(kit, QStringLiteral("rdmodelo"), QStringLiteral("Modelo relatorio:"),
-                  {{&rdAnalitico, QStringLiteral("Analitico")}, {&rdSintetico, QStringLiteral("Sintetico")}});
+    kit.opcoes(QStringLiteral("rdmodelo"), QStringLiteral("Modelo relatorio:"),
+               {{&rdAnalitico, QStringLiteral("Analitico")}, {&rdSintetico, QStringLiteral("Sintetico")}});
     kit.botoes({{&bPesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
                 {&bExtrato, QStringLiteral("bExtrato"), QStringLiteral("Extrato")}});
     beditar = kit.botaoEditar(QStringLiteral("beditar"));

@@ -6,6 +6,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "shell/trataexcecao.h"
 
 #include <QGridLayout>
@@ -96,9 +97,7 @@ void TFListaFechVenda::FormClose() {
     if (fechado_)
         return;
     fechado_ = true;
-    const QString arq = sessao().ArquivoIniUsuario;
-    GravaIniData(Secao, arq, QStringLiteral("edtDataIni"), edtDataIni->data());
-    GravaIniData(Secao, arq, QStringLiteral("edtDataFin"), edtDataFin->data());
+    GravaDatas(Secao, {edtDataIni, edtDataFin});
 }
 
 bool TFListaFechVenda::eventFilter(QObject* o, QEvent* e) {

@@ -632,11 +632,8 @@ void TFMovimentoConta::TransfereConta() {
     // Moving a posting to another holder changes it as an edit does: the same right.
     if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Editar, l))
         return;
-    const auto campo = [&](const char* nome) {
-        const db::Value& v = sqlconta.valor(linha, QString::fromLatin1(nome));
-        return db::isNull(v) ? QString() : db::textoDe(v).trimmed();
-    };
-    if (!campo("DEBITO_IDCONTA").isEmpty() || !campo("CREDITO_IDCONTA").isEmpty()) {
+    if (!sqlconta.texto(linha, "DEBITO_IDCONTA").isEmpty() ||
+        !sqlconta.texto(linha, "CREDITO_IDCONTA").isEmpty()) {
         MsgAtencao(QStringLiteral("Lançamento é uma transferência"), QStringLiteral("Impossível continuar."));
         return;
     }

@@ -1,7 +1,6 @@
 #include "accounts/upesqcaixaouro.h"
 
 #include "accounts/acoeslancamento.h"
-#include "accounts/paginasrelatorio.h"
 #include "core/abretela.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -12,8 +11,8 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
-#include "core/ui/paginakit.h"
 #include "core/ui/imagensgrade.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/urelatorio.h"
 #include "shell/paginaprincipal.h"
 #include "shell/trataexcecao.h"
@@ -35,13 +34,6 @@ namespace {
 const QString Secao = QStringLiteral("PesqCaixaOuro");
 const QString ArquivoGrade = QStringLiteral("GridPesqCaixaOuro.ini");
 const QString MascaraBruto = QStringLiteral("#,##0.00");
-
-QString texto(const MemDataSet& ds, int linha, const char* campo) {
-    if (linha < 0 || linha >= ds.count())
-        return {};
-    const db::Value& v = ds.valor(linha, QString::fromLatin1(campo));
-    return db::isNull(v) ? QString() : db::textoDe(v).trimmed();
-}
 
 } // namespace
 
@@ -200,7 +192,7 @@ void TFpesqcaixaouro::Deletaconta() {
 
 void TFpesqcaixaouro::Marca(bool sim) {
     const int l = DBGrid1->linhaAtual();
-    if (l < 0 || texto(sqlconta, l, "CODIGO") == u"0")
+    if (l < 0 || sqlconta.texto(l, "CODIGO") == u"0")
         return;
     sqlconta.marca(l, sim);
 }
@@ -223,14 +215,14 @@ void TFpesqcaixaouro::Imprimir() {
 void TFpesqcaixaouro::ConfAnalize() {
     const int l = DBGrid1->linhaAtual();
     const QString transito = DM().qrParametros.texto(QStringLiteral("CONTA_TRANSITO")).trimmed();
-    if (l < 0 || transito.isEmpty() || texto(sqlconta, l, "CODIGO") != transito) {
+    if (l < 0 || transito.isEmpty() || sqlconta.texto(l, "CODIGO") != transito) {
         MsgAtencao(QStringLiteral("Este lançamento não é uma transferência para análize") + QStringLiteral("\r\n") +
                        QStringLiteral("Selecione o um laçamento da conta de análize que ainda não foi conferido"),
                    QStringLiteral("Atenção"));
         return;
     }
-    const QVariantMap argumentos{{QStringLiteral("CODEMPRESA"), texto(sqlconta, l, "CODEMPRESA")},
-                                 {QStringLiteral("IDCONTA"), texto(sqlconta, l, "IDCONTA")}};
+    const QVariantMap argumentos{{QStringLiteral("CODEMPRESA"), sqlconta.texto(l, "CODEMPRESA")},
+                                 {QStringLiteral("IDCONTA"), sqlconta.texto(l, "IDCONTA")}};
     if (!AbreTela(QString::fromLatin1(TelaConferenciaAnalize), this, argumentos))
         MsgAtencao(QStringLiteral("A conferência de análise não está disponível nesta instalação."),
                    QStringLiteral("Atenção"));

@@ -20,7 +20,6 @@
 #include "whatsapp/enviorelatoriowhatsapp.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -42,8 +41,6 @@ namespace {
 
 const QString Secao = QStringLiteral("PesqContaApagado");
 const QString ArquivoGrade = QStringLiteral("GridPesqContaApagado.ini");
-const QString MascaraReal = QStringLiteral(" ,0.00");
-const QString MascaraFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 
 bool enter(const QKeyEvent* k) {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -254,17 +251,14 @@ void TFpesqcontaapagada::BuscaConta(bool corTitulos) {
 }
 
 void TFpesqcontaapagada::mostraTotais() {
-    const auto mostra = [](QLineEdit* e, const Decimal& v, const QString& m) { e->setText(ptbr::formataMascara(v, m)); };
     if (buscou_)
         lblRegistros->setText(totais_.textoRegistros());
-    mostra(eDebitosR, totais_.debitosReal, MascaraReal);
-    mostra(eCreditosR, totais_.creditosReal, MascaraReal);
-    mostra(eSaldoR, totais_.saldoReal(), MascaraReal);
-    mostra(eSaldoPeriodoR, totais_.saldoReal(), MascaraReal);
-    mostra(eDebitosF, totais_.debitosFino, MascaraFino);
-    mostra(eCreditosF, totais_.creditosFino, MascaraFino);
-    mostra(eSaldoF, totais_.saldoFino(), MascaraFino);
-    mostra(eSaldoPeriodoF, totais_.saldoFino(), MascaraFino);
+    MostraValores({eDebitosR, eCreditosR, eSaldoR, eSaldoPeriodoR},
+                  {totais_.debitosReal, totais_.creditosReal, totais_.saldoReal(), totais_.saldoReal()},
+                  MascaraTotalReal);
+    MostraValores({eDebitosF, eCreditosF, eSaldoF, eSaldoPeriodoF},
+                  {totais_.debitosFino, totais_.creditosFino, totais_.saldoFino(), totais_.saldoFino()},
+                  MascaraTotalFino);
 }
 
 void TFpesqcontaapagada::ordena(const QString& campo, const QString& direcao) {
@@ -405,28 +399,18 @@ TFextratoclienteapagado::TFextratoclienteapagado(TFpesqcontaapagada& tela, QWidg
     setObjectName(QStringLiteral("Fextratoclienteapagado"));
     setWindowTitle(QStringLiteral("Extrado conta cliente apagado"));
     auto* raiz = new QVBoxLayout(this);
-    const auto grupo = [&](const QString& titulo, const QString& nome, std::initializer_list<QRadioButton**> botoes,
-                           const QStringList& textos) {
-        auto* g = new QGroupBox(titulo, this);
-        g->setObjectName(nome);
-        auto* l = new QHBoxLayout(g);
-        auto* bg = new QButtonGroup(g);
-        int i = 0;
-        for (QRadioButton** b : botoes) {
-            *b = new QRadioButton(textos.at(i++), g);
-            l->addWidget(*b);
-            bg->addButton(*b);
-        }
-        (*(*botoes.begin()))->setChecked(true);
-        raiz->addWidget(g);
-        return g;
-    };
-    grupo(QStringLiteral("Totais ?"), QStringLiteral("rdtotais"), {&rdTodos, &rdReal, &rdOuro},
-          {QStringLiteral("Todos"), QStringLiteral("Real"), QStringLiteral("Ouro")});
-    grupoSubTotal = grupo(QStringLiteral("Sub-Total em ?"), QStringLiteral("rdsubtotal"), {&rdSubReal, &rdSubFino},
-                          {QStringLiteral("Real"), QStringLiteral("Fino")});
-    grupo(QStringLiteral("Mostra preço do mil ?"), QStringLiteral("rdpreco"), {&rdPrecoSim, &rdPrecoNao},
-          {QStringLiteral("Sim"), QStringLiteral("Não")});
+    raiz->addWidget(OpcoesPagina(QStringLiteral("rdtotais"), QStringLiteral("Totais ?"),
+                                 {{&rdTodos, QStringLiteral("Todos")},
+                                  {&rdReal, QStringLiteral("Real")},
+                                  {&rdOuro, QStringLiteral("Ouro")}},
+                                 this));
+    grupoSubTotal =
+        OpcoesPagina(QStringLiteral("rdsubtotal"), QStringLiteral("Sub-Total em ?"),
+                     {{&rdSubReal, QStringLiteral("Real")}, {&rdSubFino, QStringLiteral("Fino")}}, this);
+    raiz->addWidget(grupoSubTotal);
+    raiz->addWidget(OpcoesPagina(QStringLiteral("rdpreco"), QStringLiteral("Mostra preço do mil ?"),
+                                 {{&rdPrecoSim, QStringLiteral("Sim")}, {&rdPrecoNao, QStringLiteral("Não")}},
+                                 this));
     chkWhatsApp = new QCheckBox(QStringLiteral("Enviar WhatsApp?"), this);
     chkWhatsApp->setObjectName(QStringLiteral("chkWhatsApp"));
     raiz->addWidget(chkWhatsApp);

@@ -1,6 +1,5 @@
 #include "accounts/urelcontalancdata.h"
 
-#include "accounts/paginasrelatorio.h"
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -36,7 +35,8 @@ bool ImprimeLancamentosData(const MemDataSet& linhas, const OpcoesLancamentosDat
         MsgAtencao(QStringLiteral("Não existem dados filtrados para emitir relatório"), QStringLiteral("Atenção"));
         return false;
     }
-    const QString pdf = PdfDoRelatorio(QStringLiteral("REL_LANC_DATA_DIFERENTE"), o.whatsApp, o.editar, arquivoPdf);
+    const QString pdf =
+        RelatorioPagina::pdf(QStringLiteral("REL_LANC_DATA_DIFERENTE"), o.whatsApp, o.editar, arquivoPdf);
     RelatorioPagina rel;
     rel.dados(QStringLiteral("qrlancamentos"), linhas)
         .variaveis({{QStringLiteral("NomeRel"), QStringLiteral(" Relação de Lancamento por Data")},

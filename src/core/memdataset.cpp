@@ -175,6 +175,22 @@ int MemDataSet::indiceCampo(const QString& nome) const {
     return -1;
 }
 
+QString MemDataSet::texto(int linha, const QString& campo) const {
+    return texto(linha, indiceCampo(campo));
+}
+
+QString MemDataSet::texto(int linha, int campo) const {
+    if (linha < 0 || linha >= count())
+        return {};
+    return textoCelula(real(linha), campo);
+}
+
+QString MemDataSet::textoCelula(int linhaReal, int campo) const {
+    if (linhaReal < 0 || linhaReal >= linhas_ || campo < 0 || campo >= campoCount())
+        return {};
+    return db::textoDe(celula(linhaReal, campo)).trimmed();
+}
+
 int MemDataSet::campoObrigatorio(const QString& nome) const {
     const int i = indiceCampo(nome);
     if (i < 0)

@@ -97,6 +97,12 @@ public:
     const db::Value& valor(int linha, const QString& campo) const {
         return valor(linha, campoObrigatorio(campo));
     }
+    // The cell as trimmed text (db::textoDe); empty for NULL, an unknown field or a row out of range,
+    // so screens can read the current row of an empty grid without checking it first.
+    QString texto(int linha, const QString& campo) const;
+    QString texto(int linha, int campo) const;
+    // The same by stored row (default order), for routines that walk every stored row.
+    QString textoCelula(int linhaReal, int campo) const;
     // Stores `v` converted to the field's type (see converte); throws on a value the type cannot take.
     void defineValor(int linha, int campo, const db::Value& v);
     void defineValor(int linha, const QString& campo, const db::Value& v) {

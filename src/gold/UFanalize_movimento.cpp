@@ -28,7 +28,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString MascaraReal = u"R$ ,0.00;-R$ ,0.00"_s;
-const QString MascaraPeso = u"KG ,0.00;-KG ,0.00"_s;
 const QString MascaraTeor = u"% ,0.00;-% ,0.00"_s;
 // The weights of the movement lists: "Peso Real", wider than the catalogue's.
 const QList<ColunaGrade> PesoMovimento{{u"PESOREAL"_s, u"Peso Real"_s, 75, u"#,##0.00"_s}};
@@ -57,10 +56,10 @@ void TotaisMovimentoTela::criaTotais(QGridLayout* g, const QString& tituloPeso, 
 }
 
 void TotaisMovimentoTela::mostraTotais(const TotaisMovimento& t) const {
-    const QString fino = sessao().MascaraFino.isEmpty() ? MascaraPeso : sessao().MascaraFino;
+    const QString fino = sessao().MascaraFino.isEmpty() ? MascaraTotalFino : sessao().MascaraFino;
     eFinoMedio->setText(ptbr::formataMascara(t.finoMedio, MascaraReal));
     eTeorMedio->setText(ptbr::formataMascara(t.teorMedio, MascaraTeor));
-    ePesoTotal->setText(ptbr::formataMascara(t.pesoTotal, MascaraPeso));
+    ePesoTotal->setText(ptbr::formataMascara(t.pesoTotal, MascaraTotalFino));
     eTotalFino->setText(ptbr::formataMascara(t.totalDeFino, fino));
     eTotalPago->setText(ptbr::formataMascara(t.totalPago, MascaraReal));
 }

@@ -40,12 +40,6 @@ Campo data(const char* nome) {
     return c;
 }
 
-QString textoCelula(const db::Value& v) {
-    if (const auto* s = std::get_if<QString>(&v))
-        return s->trimmed();
-    return db::isNull(v) ? QString() : db::textoDe(v).trimmed();
-}
-
 Decimal decimalCelula(const db::Value& v) {
     if (const auto* d = std::get_if<Decimal>(&v))
         return *d;
@@ -137,16 +131,16 @@ PaineisEntradaOuro CalculaFicha(MemDataSet& ficha, const SaldoExtrato& anterior,
     try {
         for (int r = 0; r < ficha.totalRegistros(); ++r) {
             ficha.defineCelula(r, cSel, QStringLiteral("N"));
-            if (textoCelula(ficha.celula(r, cId)) == IdContaSintetica)
+            if (ficha.textoCelula(r, cId) == IdContaSintetica)
                 continue;
-            const QString t1 = textoCelula(ficha.celula(r, cT1));
+            const QString t1 = ficha.textoCelula(r, cT1);
             const Decimal fino = decimalCelula(ficha.celula(r, cFino));
             if (t1 == u"C")
                 ficha.defineCelula(r, cCred, fino);
             else if (t1 == u"D")
                 ficha.defineCelula(r, cDeb, fino);
             const Decimal mil = decimalCelula(ficha.celula(r, cMilLanc));
-            if (textoCelula(ficha.celula(r, cT2)) == u"R") {
+            if (ficha.textoCelula(r, cT2) == u"R") {
                 p.valorGasto += decimalCelula(ficha.celula(r, cValor));
                 if (t1 == u"D")
                     p.ultimoPrecoPago = mil;
@@ -208,7 +202,7 @@ void CalculaTravamento(MemDataSet& entrega, const QString& tipoPessoa, const Dec
     try {
         for (int r = 0; r < entrega.totalRegistros(); ++r) {
             const Decimal v = decimalCelula(entrega.celula(r, cValor));
-            const QString t1 = textoCelula(entrega.celula(r, cT1));
+            const QString t1 = entrega.textoCelula(r, cT1);
             const bool credito = t1 == u"C";
             const bool debito = t1 == u"D";
             if (credito)
@@ -216,7 +210,7 @@ void CalculaTravamento(MemDataSet& entrega, const QString& tipoPessoa, const Dec
             else if (debito)
                 entrega.defineCelula(r, cDeb, v);
             entrega.defineCelula(r, cValor2, v);
-            if (textoCelula(entrega.celula(r, cT2)) != u"R")
+            if (entrega.textoCelula(r, cT2) != u"R")
                 entrega.defineCelula(r, cMil, zero);
             entrega.defineCelula(r, cSub, zero);
             entrega.defineCelula(r, cSubF, zero);
@@ -288,7 +282,7 @@ void LinhasRepreco(const MemDataSet& ficha, int linhaAtual, Replicar escopo, Mem
     const int cSel = ficha.campoObrigatorio(Sel);
     if (escopo != Replicar::Selecionado)
         for (int i = 0; i < ficha.count(); ++i)
-            if (escopo == Replicar::Todos || textoCelula(ficha.valor(i, cSel)) == u"S")
+            if (escopo == Replicar::Todos || ficha.texto(i, cSel) == u"S")
                 linhas.push_back(i);
     if (escopo == Replicar::Selecionado || (escopo == Replicar::Marcados && linhas.empty()))
         if (linhaAtual >= 0 && linhaAtual < ficha.count())

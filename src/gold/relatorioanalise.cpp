@@ -7,6 +7,7 @@
 #include "core/report/reporterror.h"
 #include "core/report/reportmemdataset.h"
 #include "core/ufuncoes.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/urelatorio.h"
 
 #include <stdexcept>
@@ -28,9 +29,7 @@ bool executa(Report& r, const QString& layout, const QString& prefixoPdf, const 
     try {
         if (!o.arquivoPdf.isEmpty())
             return ImprimeRelatorio(r, layout, false, o.arquivoPdf, true);
-        QString pdf;
-        if (o.whatsApp && !o.editar)
-            pdf = NomeArquivoPDF(sessao().PastaPDF + u"/"_s + prefixoPdf);
+        const QString pdf = RelatorioPagina::pdf(prefixoPdf, o.whatsApp, o.editar);
         const bool rodou = ImprimeRelatorio(r, layout, o.editar, pdf);
         if (rodou && !pdf.isEmpty() && o.enviaWhatsApp)
             o.enviaWhatsApp(pdf);

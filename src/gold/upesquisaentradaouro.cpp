@@ -49,16 +49,6 @@ const QString ArquivoGrade = QStringLiteral("GridPesqEntradaOuro.ini");
 const QString MascaraPainel = QStringLiteral(" ,0.00;- ,0.00");
 const QString Atencao = QStringLiteral("Atenção");
 
-QString texto(const MemDataSet& ds, int linha, const char* campo) {
-    if (linha < 0 || linha >= ds.count())
-        return {};
-    const int c = ds.indiceCampo(QString::fromLatin1(campo));
-    if (c < 0)
-        return {};
-    const db::Value& v = ds.valor(linha, c);
-    return db::isNull(v) ? QString() : db::textoDe(v).trimmed();
-}
-
 Decimal decimal(const MemDataSet& ds, int linhaReal, const char* campo) {
     const int c = ds.indiceCampo(QString::fromLatin1(campo));
     if (c < 0 || linhaReal < 0 || linhaReal >= ds.totalRegistros())
@@ -210,9 +200,7 @@ TFpesquisaentradaouro::TFpesquisaentradaouro(QWidget* parent) : PaginaFechavel(p
     };
     montaTela();
     Protegido([this] { CarregaColunasGrid(DBGrid1, ArquivoGrade); });
-    const QString ini = sessao().ArquivoIniUsuario;
-    dtinicio->defineData(LeIniData(Secao, ini, QStringLiteral("dtinicio")));
-    dtfinal->defineData(LeIniData(Secao, ini, QStringLiteral("dtfinal")));
+    RestauraDatas(Secao, {dtinicio, dtfinal});
     mostraPaineis();
 }
 
@@ -346,9 +334,7 @@ void TFpesquisaentradaouro::FormShow() {
 }
 
 void TFpesquisaentradaouro::FormClose() {
-    const QString ini = sessao().ArquivoIniUsuario;
-    GravaIniData(Secao, ini, QStringLiteral("dtinicio"), dtinicio->data());
-    GravaIniData(Secao, ini, QStringLiteral("dtfinal"), dtfinal->data());
+    GravaDatas(Secao, {dtinicio, dtfinal});
     try {
         SalvaColunasGrid(DBGrid1, ArquivoGrade);
     } catch (const std::exception& ex) {
@@ -488,7 +474,7 @@ void TFpesquisaentradaouro::posicionaUltimoId() {
     int destino = n - 1;
     if (!id.isEmpty())
         for (int i = 0; i < n; ++i)
-            if (texto(TMP_CC_CLIENTE, i, "IDCONTA") == id) {
+            if (TMP_CC_CLIENTE.texto(i, "IDCONTA") == id) {
                 destino = i;
                 break;
             }
@@ -496,7 +482,7 @@ void TFpesquisaentradaouro::posicionaUltimoId() {
 }
 
 QString TFpesquisaentradaouro::textoAtual(const char* campo) const {
-    return texto(TMP_CC_CLIENTE, DBGrid1->linhaAtual(), campo);
+    return TMP_CC_CLIENTE.texto(DBGrid1->linhaAtual(), QString::fromLatin1(campo));
 }
 
 LinhaLancamento TFpesquisaentradaouro::lancamentoAtual(int linha) const {
@@ -514,17 +500,18 @@ QString TFpesquisaentradaouro::idAtual() const {
 
 void TFpesquisaentradaouro::Marca() {
     const int l = DBGrid1->linhaAtual();
-    if (l < 0 || texto(TMP_CC_CLIENTE, l, "CODIGO") == u"0")
+    if (l < 0 || TMP_CC_CLIENTE.texto(l, "CODIGO") == u"0")
         return;
     TMP_CC_CLIENTE.defineValor(l, QStringLiteral("SEL"),
-                               texto(TMP_CC_CLIENTE, l, "SEL") == u"N" ? QStringLiteral("S") : QStringLiteral("N"));
+                               TMP_CC_CLIENTE.texto(l, "SEL") == u"N" ? QStringLiteral("S")
+                                                                      : QStringLiteral("N"));
 }
 
 void TFpesquisaentradaouro::MarcaTodos(bool sim) {
     const int atual = DBGrid1->linhaAtual();
     TMP_CC_CLIENTE.inicioCarga();
     for (int i = 0; i < TMP_CC_CLIENTE.count(); ++i)
-        if (texto(TMP_CC_CLIENTE, i, "CODIGO") != u"0")
+        if (TMP_CC_CLIENTE.texto(i, "CODIGO") != u"0")
             TMP_CC_CLIENTE.marca(i, sim);
     TMP_CC_CLIENTE.fimCarga();
     if (atual >= 0 && atual < TMP_CC_CLIENTE.count())
@@ -591,9 +578,9 @@ void TFpesquisaentradaouro::Apagar() {
     const int n = TMP_CC_CLIENTE.count();
     QString destino;
     if (linha == n - 1 && n >= 2)
-        destino = texto(TMP_CC_CLIENTE, linha - 1, "IDCONTA");
+        destino = TMP_CC_CLIENTE.texto(linha - 1, "IDCONTA");
     else if (n >= 2)
-        destino = texto(TMP_CC_CLIENTE, linha + 1, "IDCONTA");
+        destino = TMP_CC_CLIENTE.texto(linha + 1, "IDCONTA");
     sessao().UltimoIdConta = destino;
     ServicosConta servicos(DM(), mensagens());
     if (servicos.ApagaConta(l.idConta))
@@ -704,9 +691,7 @@ void TFpesquisaentradaouro::bextratoClick() {
     DBGrid1->defineLinhaAtual(0);
     const QString titulo = TituloExtratoEntradaOuro(o.saldoEntregue, codigo, edNome->text());
     const bool designer = o.tag == 2 && sessao().NomeUsuario == u"ADMIN";
-    QString pdf;
-    if (o.whatsApp && !designer)
-        pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/ENTRADA_OURO_") + codigo);
+    const QString pdf = RelatorioPagina::pdf(QStringLiteral("ENTRADA_OURO_") + codigo, o.whatsApp, designer);
     DadosExtratoEntradaOuro d;
     d.ficha = &TMP_CC_CLIENTE;
     d.entrega = &TMP_CC_ENTREGA;

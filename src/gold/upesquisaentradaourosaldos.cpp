@@ -1,7 +1,6 @@
 #include "gold/upesquisaentradaourosaldos.h"
 
 #include "core/buscapessoa.h"
-#include "core/formato.h"
 #include "core/mensagens.h"
 #include "core/relatorios.h"
 #include "core/udm.h"
@@ -132,16 +131,13 @@ void TFpesquisaentradaourosaldos::BuscaConta() {
 }
 
 void TFpesquisaentradaourosaldos::mostraTotais() {
-    const auto f = [](QLineEdit* e, const Decimal& d, const QString& m) { e->setText(ptbr::formataMascara(d, m)); };
-    f(edpercentuallucro, totais_.percentualLucro, MascaraPercentual);
-    f(edteormedio, totais_.teorMedio, MascaraPercentual);
-    f(edbruto, totais_.saldoBruto, MascaraValor);
-    f(edcreditomil, totais_.creditoFino, MascaraValor);
-    f(eddebitomil, totais_.debitoFino, MascaraValor);
-    f(edsaldoperiodo, totais_.saldoFino, MascaraValor);
-    f(edvalorgasto, totais_.valorGasto, MascaraValor);
-    f(edvalorfechado, totais_.valorFechado, MascaraValor);
-    f(edvalorsaldo, totais_.valorSaldo, MascaraValor);
+    MostraValores({edpercentuallucro, edteormedio}, {totais_.percentualLucro, totais_.teorMedio},
+                  MascaraPercentual);
+    MostraValores(
+        {edbruto, edcreditomil, eddebitomil, edsaldoperiodo, edvalorgasto, edvalorfechado, edvalorsaldo},
+        {totais_.saldoBruto, totais_.creditoFino, totais_.debitoFino, totais_.saldoFino, totais_.valorGasto,
+         totais_.valorFechado, totais_.valorSaldo},
+        MascaraValor);
 }
 
 void TFpesquisaentradaourosaldos::bextratoClick(QPushButton* origem) {
@@ -153,9 +149,7 @@ void TFpesquisaentradaourosaldos::bextratoClick(QPushButton* origem) {
     const bool somentePdf = origem == bExportPDF;
     const bool designer = origem == beditar && sessao().NomeUsuario == u"ADMIN";
     const bool whatsApp = chkWhatsApp->isChecked() && !designer;
-    QString pdf;
-    if (whatsApp)
-        pdf = NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/SALDO_FORNECEDORES_"));
+    const QString pdf = RelatorioPagina::pdf(QStringLiteral("SALDO_FORNECEDORES_"), whatsApp, designer);
     const bool rodou = ImprimeSaldosFornecedores(QRSALDOS, totais_, designer, pdf, somentePdf);
     if (rodou && whatsApp && enviaWhatsApp)
         enviaWhatsApp(pdf);

@@ -284,10 +284,11 @@ void TFrmPesqOP::montaTela() {
     connect(caixaBusca, &TCaixaLocaliza::desceParaGrade, this, [this] { Grid->setFocus(); });
     // The search box stands for its three boxes: a key they leave to their parents (Esc in the
     // list) comes to it.
-    TeclasPadrao(this, {Button5, Button4, cbmarcadas, cbsituacao, cbtipoPagamento, caixaBusca, ecodDebito,
-                        ecodCredito, BFILTRAR, bExtrato, bPlanilha, bLiq, bSair, bIncluirOps, bApagar,
-                        bEditarOps, bConfirmar, bCancelar, bFechar});
-    FiltraTeclas(this, {datainicial, datafinal, ecodDebito, ecodCredito, Grid});
+    TeclasPadrao(this,
+                 {datainicial, datafinal,   Button5,     Button4,    cbmarcadas, cbsituacao, cbtipoPagamento,
+                  caixaBusca,  ecodDebito,  ecodCredito, BFILTRAR,   bExtrato,   bPlanilha,  bLiq,
+                  bSair,       bIncluirOps, bApagar,     bEditarOps, bConfirmar, bCancelar,  bFechar});
+    FiltraTeclas(this, {ecodDebito, ecodCredito, Grid});
     kit.focoInicial(datainicial);
 }
 
@@ -672,11 +673,6 @@ bool TFrmPesqOP::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        // Tab inside a date box walks its day, month and year: the page moves on past the box itself.
-        if ((o == datainicial || o == datafinal) && (enter || k->key() == Qt::Key_Escape)) {
-            enter ? focusNextChild() : focusPreviousChild();
-            return true;
-        }
         if ((o == ecodDebito || o == ecodCredito) && enter) {
             auto* cod = static_cast<QLineEdit*>(o);
             if (cod->text().trimmed().isEmpty())

@@ -6,6 +6,7 @@
 #include "core/report/reportmemdataset.h"
 #include "core/tickets/templateticket.h"
 #include "core/ufuncoes.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/urelatorio.h"
 #include "payorders/pesqop.h"
 #include "shell/trataexcecao.h"
@@ -78,27 +79,15 @@ TFrelOps::TFrelOps(TFrmPesqOP& lista, QWidget* parent) : QDialog(parent), lista_
     setWindowTitle(QStringLiteral("Relatório de OPS"));
     setWindowFlag(Qt::FramelessWindowHint);
     auto* raiz = new QVBoxLayout(this);
-    auto* gModelo = new QGroupBox(QStringLiteral("Modelo de impressão ?"), this);
-    gModelo->setObjectName(QStringLiteral("rdmodelo"));
-    auto* lm = new QHBoxLayout(gModelo);
-    for (int i = 0; i < 3; ++i) {
-        rdmodelo[i] = new QRadioButton(QStringLiteral("Modelo ") + QString::number(i + 1), gModelo);
-        rdmodelo[i]->setObjectName(QStringLiteral("rdmodelo%1").arg(i + 1));
-        lm->addWidget(rdmodelo[i]);
-    }
-    rdmodelo[0]->setChecked(true);
-    raiz->addWidget(gModelo);
-    auto* gTipo = new QGroupBox(QStringLiteral("Estilo de impressão ?"), this);
-    gTipo->setObjectName(QStringLiteral("rdtipo"));
-    auto* lt = new QHBoxLayout(gTipo);
-    rdNormal = new QRadioButton(QStringLiteral("Normal"), gTipo);
-    rdNormal->setObjectName(QStringLiteral("rdNormal"));
-    rdExtendido = new QRadioButton(QStringLiteral("Extendido"), gTipo);
-    rdExtendido->setObjectName(QStringLiteral("rdExtendido"));
-    lt->addWidget(rdNormal);
-    lt->addWidget(rdExtendido);
-    rdNormal->setChecked(true);
-    raiz->addWidget(gTipo);
+    raiz->addWidget(OpcoesPagina(QStringLiteral("rdmodelo"), QStringLiteral("Modelo de impressão ?"),
+                                 {{&rdmodelo[0], QStringLiteral("Modelo 1"), QStringLiteral("rdmodelo1")},
+                                  {&rdmodelo[1], QStringLiteral("Modelo 2"), QStringLiteral("rdmodelo2")},
+                                  {&rdmodelo[2], QStringLiteral("Modelo 3"), QStringLiteral("rdmodelo3")}},
+                                 this));
+    raiz->addWidget(OpcoesPagina(QStringLiteral("rdtipo"), QStringLiteral("Estilo de impressão ?"),
+                                 {{&rdNormal, QStringLiteral("Normal"), QStringLiteral("rdNormal")},
+                                  {&rdExtendido, QStringLiteral("Extendido"), QStringLiteral("rdExtendido")}},
+                                 this));
     chkWhatsApp = new QCheckBox(QStringLiteral("Enviar WhatsApp?"), this);
     chkWhatsApp->setObjectName(QStringLiteral("chkWhatsApp"));
     raiz->addWidget(chkWhatsApp);
@@ -136,7 +125,7 @@ void TFrelOps::BREIMPRIMIRClick(Botao botao) {
     if (editar && sessao().NomeUsuario.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) != 0)
         return;
     const bool whatsApp = chkWhatsApp->isChecked() && !editar;
-    const QString pdf = whatsApp ? NomeArquivoPDF(sessao().PastaPDF + QStringLiteral("/OPS")) : QString();
+    const QString pdf = RelatorioPagina::pdf(QStringLiteral("OPS"), whatsApp, editar);
     const bool rodou =
         ImprimeExtratoOps(lista_.TbOp_temp, layout, editar, pdf, whatsApp || botao == Botao::ExportarPdf);
     if (rodou && whatsApp && enviaWhatsApp)

@@ -83,6 +83,8 @@ private slots:
     void localiza();
     void camposCalculadosNaCarga();
     void recargaNaoDeixaRestos();
+    void textoDaCelula_data();
+    void textoDaCelula();
 
 private:
     TestDatabase* base_ = nullptr;
@@ -450,6 +452,52 @@ void TstMemDataSet::recargaNaoDeixaRestos() {
     QVERIFY(semExtra());
     QCOMPARE(ds.valor(1499, "NOME"), db::Value(QStringLiteral("C1499")));
     QVERIFY(db::isNull(ds.valor(1499, "OUTRO")));
+}
+
+// Screens read the current row of a grid that may be empty, sorted or filtered: the text follows
+// the visible order, is trimmed (CHAR fields come padded) and is empty where there is nothing.
+void TstMemDataSet::textoDaCelula_data() {
+    QTest::addColumn<int>("linha");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("esperado");
+    // Ordered by NOME descending: DAVI, CARLOS, BRUNO, ANA, " ana " (stored row 1, padded here).
+    QTest::newRow("texto aparado") << 4 << "NOME"
+                                   << "ana";
+    QTest::newRow("ordem visivel") << 0 << "NOME"
+                                   << "DAVI";
+    QTest::newRow("nome em minusculas") << 1 << "valor"
+                                        << "10.50";
+    QTest::newRow("inteiro") << 2 << "ID"
+                             << "3";
+    QTest::newRow("data") << 0 << "DATA"
+                          << "2024-03-05";
+    QTest::newRow("nulo") << 2 << "VALOR"
+                          << "";
+    QTest::newRow("campo inexistente") << 0 << "NADA"
+                                       << "";
+    QTest::newRow("linha negativa") << -1 << "NOME"
+                                    << "";
+    QTest::newRow("linha alem do fim") << 5 << "NOME"
+                                       << "";
+}
+
+void TstMemDataSet::textoDaCelula() {
+    QFETCH(int, linha);
+    QFETCH(QString, campo);
+    QFETCH(QString, esperado);
+    QObject dono;
+    MemDataSet* ds = conjunto(&dono);
+    ds->defineCelula(1, 1, QStringLiteral(" ana  "));
+    ds->ordena("NOME", false);
+    QCOMPARE(ds->texto(linha, campo), esperado);
+    QCOMPARE(ds->texto(linha, ds->indiceCampo(campo)), esperado);
+    // By stored row: the padded name is stored second whatever the order.
+    QCOMPARE(ds->textoCelula(1, 1), QStringLiteral("ana"));
+    QCOMPARE(ds->textoCelula(1, -1), QString());
+    QCOMPARE(ds->textoCelula(5, 1), QString());
+    // A filter hides rows: past the visible ones there is nothing to read.
+    ds->filtra("NOME", "ana");
+    QCOMPARE(ds->texto(2, "NOME"), QString());
 }
 
 QTEST_GUILESS_MAIN(TstMemDataSet)

@@ -1,5 +1,6 @@
 #include "core/ui/paginakit.h"
 
+#include "core/formato.h"
 #include "core/relatorios.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
@@ -12,16 +13,27 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
+
+void MostraValores(std::initializer_list<QLineEdit*> caixas, std::initializer_list<Decimal> valores,
+                   const QString& mascara) {
+    Q_ASSERT(caixas.size() == valores.size());
+    const Decimal* v = valores.begin();
+    for (QLineEdit* c : caixas)
+        c->setText(ptbr::formataMascara(*v++, mascara));
+}
 
 int LarguraParaTexto(const QLineEdit* campo, const QString& amostra) {
     // What QLineEdit itself adds around its text: the text margins, the 2 px it keeps each side,
@@ -62,6 +74,23 @@ EditData* DataPagina(const QString& nome, QWidget* pai) {
     d->setMinimumWidth(largura);
     d->setMaximumWidth(largura + largura / 2);
     return d;
+}
+
+QGroupBox* OpcoesPagina(const QString& nome, const QString& titulo, std::initializer_list<OpcaoPagina> opcoes,
+                        QWidget* pai) {
+    auto* grupo = new QGroupBox(titulo, pai);
+    grupo->setObjectName(nome);
+    auto* l = new QHBoxLayout(grupo);
+    for (const OpcaoPagina& o : opcoes) {
+        auto* r = new QRadioButton(o.texto, grupo);
+        if (!o.nome.isEmpty())
+            r->setObjectName(o.nome);
+        r->setChecked(l->isEmpty());
+        l->addWidget(r);
+        if (o.destino)
+            *o.destino = r;
+    }
+    return grupo;
 }
 
 QPushButton* BotaoPagina(const QString& nome, const QString& texto, QWidget* pai) {
@@ -138,6 +167,13 @@ void KitPagina::botoes(std::initializer_list<Botao> lista) {
         if (b.destino)
             *b.destino = w;
     }
+}
+
+QGroupBox* KitPagina::opcoes(const QString& nome, const QString& titulo,
+                             std::initializer_list<OpcaoPagina> lista) {
+    QGroupBox* g = OpcoesPagina(nome, titulo, lista, pagina_);
+    itemAlto(g);
+    return g;
 }
 
 QCheckBox* KitPagina::whatsApp(const QString& nome, const QString& texto) {
@@ -381,11 +417,15 @@ QHash<QString, ColunaGrade> catalogoColunas() {
     return c;
 }
 
-// As Tab or Shift+Tab would from `w`.
+// As Tab or Shift+Tab would from an ordinary control beside `w`: the focus goes along the window's
+// Tab chain (through the scroll area, which brings the new control into view). The key goes to the
+// control's container, not to the control: a date or number box takes Tab as a step between its
+// sections and would keep the focus.
 void moveFocoPagina(QWidget* w, bool adiante) {
+    QWidget* alvo = w->isWindow() || !w->parentWidget() ? w : w->parentWidget();
     QKeyEvent tab(QEvent::KeyPress, adiante ? Qt::Key_Tab : Qt::Key_Backtab,
                   adiante ? Qt::NoModifier : Qt::ShiftModifier);
-    QCoreApplication::sendEvent(w, &tab);
+    QCoreApplication::sendEvent(alvo, &tab);
 }
 
 class FiltroTeclasPadrao : public QObject {
@@ -469,9 +509,19 @@ void RestauraPagina(TGradeDados* grade, const EstadoPagina& e, const QString& ca
     if (!e.arquivoGrade.isEmpty())
         CarregaColunasGrid(grade, e.arquivoGrade);
     RestauraEstadoGrade(grade, e.secao, campoPadrao, restauraDirecao);
-    const QString arq = sessao().ArquivoIniUsuario;
-    for (EditData* d : e.datas)
-        d->defineData(LeIniData(e.secao, arq, d->objectName()));
+    RestauraDatas(e.secao, e.datas);
+}
+
+void RestauraDatas(const QString& secao, const QList<EditData*>& datas) {
+    const QString arquivo = sessao().ArquivoIniUsuario;
+    for (EditData* d : datas)
+        d->defineData(LeIniData(secao, arquivo, d->objectName()));
+}
+
+void GravaDatas(const QString& secao, const QList<EditData*>& datas) {
+    const QString arquivo = sessao().ArquivoIniUsuario;
+    for (EditData* d : datas)
+        GravaIniData(secao, arquivo, d->objectName(), d->data());
 }
 
 void GravaPagina(TGradeDados* grade, const EstadoPagina& e, QVariantMap filtros) {
@@ -514,6 +564,12 @@ RelatorioPagina& RelatorioPagina::variaveis(VariaveisPagina v) {
 bool RelatorioPagina::imprime(const QString& layout, bool designer, const QString& arquivoPdf, bool somentePdf) {
     DefineVariaveis(r_, variaveis_);
     return ImprimeRelatorio(r_, layout, designer, arquivoPdf, somentePdf);
+}
+
+QString RelatorioPagina::pdf(const QString& nome, bool gera, bool editar, const QString& arquivoPdf) {
+    if (!arquivoPdf.isEmpty() || !gera || editar)
+        return arquivoPdf;
+    return NomeArquivoPDF(sessao().PastaPDF + u'/' + nome);
 }
 
 void IniciaPagina(QWidget* pagina, const QString& nome, const QString& titulo) {

@@ -44,9 +44,11 @@ class QCheckBox;
 class QComboBox;
 class QObject;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
@@ -56,6 +58,14 @@ class TGradeDados;
 inline const QString AmostraTotal = QStringLiteral("-9.999.999.999.999,99");
 // A money total of the pages' footers ("R$ 9.999.999.999,99" and less).
 inline const QString AmostraTotalPadrao = QStringLiteral("-999.999.999,99");
+
+// The footers' masks: money without the currency sign, fine gold and weights in kilos.
+inline const QString MascaraTotalReal = QStringLiteral(" ,0.00");
+inline const QString MascaraTotalFino = QStringLiteral("KG ,0.00;-KG ,0.00");
+
+// Each box of `caixas` shows the amount of `valores` in the same place, through `mascara`.
+void MostraValores(std::initializer_list<QLineEdit*> caixas, std::initializer_list<Decimal> valores,
+                   const QString& mascara);
 
 // The width at which `campo` shows `amostra` whole: its font, frame and text margins.
 int LarguraParaTexto(const QLineEdit* campo, const QString& amostra);
@@ -69,6 +79,17 @@ QLineEdit* TotalComTitulo(QGridLayout* g, int linha, int coluna, const QString& 
 
 // A date box of a filter bar, wide enough for "00/00/0000".
 EditData* DataPagina(const QString& nome, QWidget* pai);
+
+// One option of a framed group (OpcoesPagina), handed to its member; named when `nome` is given.
+struct OpcaoPagina {
+    QRadioButton** destino = nullptr;
+    QString texto;
+    QString nome{};
+};
+
+// A framed row of exclusive options under `titulo`, named `nome`; the first option starts chosen.
+QGroupBox* OpcoesPagina(const QString& nome, const QString& titulo, std::initializer_list<OpcaoPagina> opcoes,
+                        QWidget* pai);
 
 // A button of a page: named, never the default of a dialog (Enter belongs to the focused field).
 QPushButton* BotaoPagina(const QString& nome, const QString& texto, QWidget* pai);
@@ -158,6 +179,8 @@ public:
     // and the layout editor's button, shown to ADMIN only.
     QCheckBox* whatsApp(const QString& nome, const QString& texto = QStringLiteral("Enviar WhatsApp?"));
     QPushButton* botaoEditar(const QString& nome, const QString& texto = QStringLiteral("Editar Layout"));
+    // A group of options (OpcoesPagina) over both rows of the bar.
+    QGroupBox* opcoes(const QString& nome, const QString& titulo, std::initializer_list<OpcaoPagina> lista);
     // The "Tipo" (Todos, Credito, Debito) and "Moeda" (Todos, Real, Ouro) lists of the posting
     // searches; an empty name leaves that list out.
     struct TipoMoeda {
@@ -274,6 +297,10 @@ void RestauraPagina(TGradeDados* grade, const EstadoPagina& e, const QString& ca
 // Writes the sort state, the dates plus `filtros`, and the grid's columns; a failure to write the
 // columns is logged, never stops the page closing.
 void GravaPagina(TGradeDados* grade, const EstadoPagina& e, QVariantMap filtros = {});
+// Only the date boxes, each under its object name in `secao`, for pages that keep no sort state; a
+// date never saved reads as today.
+void RestauraDatas(const QString& secao, const QList<EditData*>& datas);
+void GravaDatas(const QString& secao, const QList<EditData*>& datas);
 
 // ---- The report variables a page hands to its layout: the system variables first, then these
 // names (any case).
@@ -293,6 +320,10 @@ public:
     Report& report() { return r_; }
     // ImprimeRelatorio with the variables handed in.
     bool imprime(const QString& layout, bool designer = false, const QString& arquivoPdf = {}, bool somentePdf = false);
+    // The PDF a report writes: `arquivoPdf` when given (tests); otherwise, when `gera` (WhatsApp or
+    // an export) and not in the layout editor, a new file named from `nome` in the PDF folder; else
+    // none (the report shows its preview).
+    static QString pdf(const QString& nome, bool gera, bool editar, const QString& arquivoPdf = {});
 
 private:
     Report r_;

@@ -1,6 +1,7 @@
 // The page kit: the page's focus on open, the date check before a search, a page that never asks
 // the main window for more than the screen, and totals and date boxes wide enough for their values.
 
+#include "core/inifile.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
@@ -9,16 +10,22 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyleOptionFrame>
-#include <QVBoxLayout>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -76,10 +83,12 @@ protected:
 };
 
 // A page with the default keys and one special case of its own: Enter on the code box looks it
-// up (counted) and stays there.
+// up (counted) and stays there. The date box is Qt's, which takes Tab as a step between its
+// sections.
 struct PaginaTeclas : QWidget {
     QLineEdit* codigo = nullptr;
     QLineEdit* nome = nullptr;
+    QDateEdit* dia = nullptr;
     QPushButton* pesquisar = nullptr;
     QPushButton* sair = nullptr;
     int buscas = 0;
@@ -91,11 +100,13 @@ struct PaginaTeclas : QWidget {
         nome = new QLineEdit(this);
         kit.item(codigo);
         kit.item(nome);
+        dia = new QDateEdit(QDate(2024, 3, 5), this);
+        kit.item(dia);
         kit.botoes({{&pesquisar, QStringLiteral("bPesquisar"), QStringLiteral("Pesquisar")},
                     {&sair, QStringLiteral("bSair"), QStringLiteral("Sair")}});
         kit.fechaFiltros();
         connect(pesquisar, &QPushButton::clicked, this, [this] { ++buscas; });
-        TeclasPadrao(this, {codigo, nome, pesquisar, sair});
+        TeclasPadrao(this, {codigo, nome, dia, pesquisar, sair});
         FiltraTeclas(this, {codigo});
     }
 
@@ -124,11 +135,16 @@ private slots:
     void paginaNaoAumentaJanela();
     void larguras();
     void rodapeDaGradeMostraOTotal();
+    void totaisNasMascarasDoRodape();
     void colunasDoCatalogo();
     void linhaDeBotoes();
+    void grupoDeOpcoes();
     void editarSoParaAdmin_data();
     void editarSoParaAdmin();
     void teclasPadrao();
+    void datasEntreSessoes();
+    void pdfDoRelatorio_data();
+    void pdfDoRelatorio();
 };
 
 void TstPaginaKit::focoAoAbrir() {
@@ -256,6 +272,19 @@ void TstPaginaKit::larguras() {
     QVERIFY(largo->minimumWidth() > p.total->minimumWidth());
 }
 
+void TstPaginaKit::totaisNasMascarasDoRodape() {
+    // Each box gets the amount in its own place; the fine gold reads in kilos, its sign before "KG".
+    QWidget pai;
+    auto* a = new QLineEdit(&pai);
+    auto* b = new QLineEdit(&pai);
+    auto* c = new QLineEdit(&pai);
+    MostraValores({a, b, c}, {Decimal::fromString(u"1234.5"), Decimal::fromString(u"-2"), Decimal()},
+                  MascaraTotalReal);
+    QCOMPARE(QStringList({a->text(), b->text(), c->text()}), QStringList({" 1.234,50", " -2,00", " 0,00"}));
+    MostraValores({a, b}, {Decimal::fromString(u"-1234.567"), Decimal::fromString(u"0.5")}, MascaraTotalFino);
+    QCOMPARE(QStringList({a->text(), b->text()}), QStringList({"-KG 1.234,57", "KG 0,50"}));
+}
+
 void TstPaginaKit::rodapeDaGradeMostraOTotal() {
     TGradeDados g;
     MemDataSet ds;
@@ -305,6 +334,30 @@ void TstPaginaKit::colunasDoCatalogo() {
     const ColunaGrade desconhecida = ColunaLancamento(QStringLiteral("XYZ"));
     QCOMPARE(desconhecida.campo, QStringLiteral("XYZ"));
     QVERIFY(desconhecida.titulo.isEmpty());
+}
+
+void TstPaginaKit::grupoDeOpcoes() {
+    // The first option starts chosen, choosing another clears it, and the group spans both rows of
+    // the bar; options are named only where the screen names them.
+    QWidget p;
+    KitPagina kit(&p);
+    kit.data(QStringLiteral("dtinicio"), QStringLiteral("Data inicial"));
+    QRadioButton* real = nullptr;
+    QRadioButton* fino = nullptr;
+    QGroupBox* g = kit.opcoes(
+        QStringLiteral("rdFormato"), QStringLiteral("Formato"),
+        {{&real, QStringLiteral("Real")}, {&fino, QStringLiteral("Fino"), QStringLiteral("rdFino")}});
+    QCOMPARE(g->objectName(), QStringLiteral("rdFormato"));
+    QCOMPARE(g->title(), QStringLiteral("Formato"));
+    QVERIFY(real && fino);
+    QCOMPARE(QStringList({real->text(), fino->text()}), QStringList({"Real", "Fino"}));
+    QCOMPARE(QStringList({real->objectName(), fino->objectName()}), QStringList({"", "rdFino"}));
+    QVERIFY(real->isChecked() && !fino->isChecked());
+    fino->click();
+    QVERIFY(!real->isChecked() && fino->isChecked());
+    int linha, coluna, linhas, colunas;
+    kit.filtros()->getItemPosition(kit.filtros()->indexOf(g), &linha, &coluna, &linhas, &colunas);
+    QCOMPARE(linhas, 2);
 }
 
 void TstPaginaKit::linhaDeBotoes() {
@@ -365,14 +418,80 @@ void TstPaginaKit::teclasPadrao() {
     QTRY_COMPARE(QApplication::focusWidget(), p.nome);
     QTest::keyClicks(QApplication::focusWidget(), "abc");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    QCOMPARE(QApplication::focusWidget(), p.dia);
+    // Enter and Esc leave the date box whole, never stepping through its day, month and year.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), p.pesquisar);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(p.buscas, 1);
     QCOMPARE(QApplication::focusWidget(), p.pesquisar);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), p.dia);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(QApplication::focusWidget(), p.nome);
+    QCOMPARE(p.dia->date(), QDate(2024, 3, 5));
     QCOMPARE(p.nome->text(), QStringLiteral("abc"));
     QCOMPARE(p.consultas, 1);
+}
+
+void TstPaginaKit::datasEntreSessoes() {
+    // The dates a page closed with come back on its next opening, each box under its own name; a
+    // box never saved opens on today. Nothing of the grid's sort state is written.
+    QTemporaryDir pasta;
+    Sessao& s = sessao();
+    s.limpa();
+    s.PastaSistema = pasta.path() + u'/';
+    s.ArquivoIniUsuario = QStringLiteral("usuario.ini");
+    {
+        Pagina p;
+        p.inicio->defineData(QDate(2024, 3, 1));
+        p.fim->defineData(QDate(2024, 3, 31));
+        GravaDatas(QStringLiteral("Teste"), {p.inicio, p.fim});
+    }
+    Pagina p;
+    auto* outra = DataPagina(QStringLiteral("dtoutra"), &p);
+    outra->defineData(QDate(2000, 1, 1));
+    RestauraDatas(QStringLiteral("Teste"), {p.inicio, p.fim, outra});
+    QCOMPARE(p.inicio->data(), QDate(2024, 3, 1));
+    QCOMPARE(p.fim->data(), QDate(2024, 3, 31));
+    QCOMPARE(outra->data(), QDate::currentDate());
+    IniFile ini(pasta.filePath(QStringLiteral("usuario.ini")));
+    QCOMPARE(ini.chaves(QStringLiteral("Teste")), QStringList({"dtinicio", "dtfinal"}));
+    s.limpa();
+}
+
+// Where a report's PDF goes: the test's file, a new file of the PDF folder for WhatsApp or an
+// export, and none for the layout editor or the preview.
+void TstPaginaKit::pdfDoRelatorio_data() {
+    QTest::addColumn<bool>("gera");
+    QTest::addColumn<bool>("editar");
+    QTest::addColumn<QString>("arquivoPdf");
+    QTest::addColumn<QString>("esperado"); // "*" a new file of the PDF folder
+    QTest::newRow("whatsapp or export") << true << false << QString() << "*";
+    QTest::newRow("layout editor") << true << true << QString() << "";
+    QTest::newRow("preview") << false << false << QString() << "";
+    QTest::newRow("test's file wins") << false << true << "/tmp/t.pdf"
+                                      << "/tmp/t.pdf";
+}
+
+void TstPaginaKit::pdfDoRelatorio() {
+    QFETCH(bool, gera);
+    QFETCH(bool, editar);
+    QFETCH(QString, arquivoPdf);
+    QFETCH(QString, esperado);
+    QTemporaryDir pasta;
+    Sessao& s = sessao();
+    s.limpa();
+    s.PastaPDF = pasta.filePath("PDF");
+    s.DataDigitacao = QDate(2024, 3, 10);
+    const QString pdf = RelatorioPagina::pdf("FICHA_CONJUNTA_10", gera, editar, arquivoPdf);
+    if (esperado == u"*") {
+        QCOMPARE(QFileInfo(pdf).absolutePath(), QFileInfo(s.PastaPDF).absoluteFilePath());
+        QCOMPARE(QFileInfo(pdf).fileName(), QString("FICHA_CONJUNTA_10_10032024_1.pdf"));
+    } else {
+        QCOMPARE(pdf, esperado);
+    }
+    s.limpa();
 }
 
 QTEST_MAIN(TstPaginaKit)
