@@ -95,17 +95,27 @@ const QList<NoAcesso>& ArvoreAcessos() {
     return arvore;
 }
 
+namespace {
+
+// The rights stored for a user, by menu name; none for a user not saved yet.
+QList<LinhaAcesso> acessosGravados(db::Transaction& t, const QString& codEmpresa, const QString& codUsuario) {
+    QList<LinhaAcesso> r;
+    if (codUsuario.trimmed().isEmpty())
+        return r;
+    db::Query q(t, u"select menu, nome_menu, acesso, grupo from usuario_acessos"
+                   " where codusuario = :codusuario and codempresa = :codempresa order by menu"_s);
+    q.bind(u"codusuario"_s, codUsuario.trimmed()).bind(u"codempresa"_s, codEmpresa.trimmed());
+    q.execute();
+    while (q.next())
+        r << LinhaAcesso{q.asString(u"MENU"_s), q.asString(u"NOME_MENU"_s), q.asString(u"ACESSO"_s),
+                         int(q.asInt(u"GRUPO"_s))};
+    return r;
+}
+
+} // namespace
+
 void AcessosUsuario::carrega(db::Transaction& t, const QString& codEmpresa, const QString& codUsuario) {
-    linhas_.clear();
-    if (!codUsuario.trimmed().isEmpty()) {
-        db::Query q(t, u"select menu, nome_menu, acesso, grupo from usuario_acessos"
-                       " where codusuario = :codusuario and codempresa = :codempresa order by menu"_s);
-        q.bind(u"codusuario"_s, codUsuario.trimmed()).bind(u"codempresa"_s, codEmpresa.trimmed());
-        q.execute();
-        while (q.next())
-            linhas_ << LinhaAcesso{q.asString(u"MENU"_s), q.asString(u"NOME_MENU"_s), q.asString(u"ACESSO"_s),
-                                   int(q.asInt(u"GRUPO"_s))};
-    }
+    linhas_ = acessosGravados(t, codEmpresa, codUsuario);
     completa();
 }
 
@@ -146,14 +156,8 @@ void AcessosUsuario::defineTodos(const QString& acesso) {
 QString AcessosUsuario::descreveAlteracoes(db::Transaction& t, const QString& codEmpresa,
                                            const QString& codUsuario) const {
     QHash<QString, QString> gravados;
-    if (!codUsuario.trimmed().isEmpty()) {
-        db::Query q(t, u"select menu, acesso from usuario_acessos where codusuario = :codusuario"
-                       " and codempresa = :codempresa"_s);
-        q.bind(u"codusuario"_s, codUsuario.trimmed()).bind(u"codempresa"_s, codEmpresa.trimmed());
-        q.execute();
-        while (q.next())
-            gravados.insert(q.asString(u"MENU"_s), q.asString(u"ACESSO"_s));
-    }
+    for (const LinhaAcesso& l : acessosGravados(t, codEmpresa, codUsuario))
+        gravados.insert(l.menu, l.acesso);
     QStringList partes;
     for (const LinhaAcesso& l : linhas_) {
         const QString antes = gravados.value(l.menu, u"N"_s) == u"S" ? u"S"_s : u"N"_s;
