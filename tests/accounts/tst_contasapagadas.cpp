@@ -14,6 +14,7 @@
 #include "core/ui/gradedados.h"
 #include "shell/upesqcli.h"
 #include "support/scriptedmensagens.h"
+#include "support/sessaodetela.h"
 #include "support/testdatabase.h"
 
 #include <QApplication>
@@ -235,18 +236,9 @@ void TstContasApagadas::extratoPdf() {
 }
 
 void TstContasApagadas::tela() {
-    QTemporaryDir pasta;
-    TDM dm;
-    dm.AbreConexoes(base_->params());
-    Sessao& s = sessao();
-    s.limpa();
-    s.CodEmpresa = "1";
-    s.NomeUsuario = "MARIA";
-    s.PastaSistema = pasta.path() + "/";
-    s.ArquivoIniUsuario = "Temp/MARIA.ini";
-    s.LibDelecaoLancConta = true;
-    ScriptedMensagens msg;
-    MensagensInstaladas inst(msg);
+    SessaoDeTela tela(*base_);
+    sessao().LibDelecaoLancConta = true;
+    ScriptedMensagens& msg = tela.msg;
     PesquisaPessoasRoteirizada picker; // leaving the code box empty asks it: cancelled
     PesquisaPessoasInstalada pickerInstalado(picker);
 
@@ -279,7 +271,7 @@ void TstContasApagadas::tela() {
     QCOMPARE(base_->linhas("select idconta from conta_apagados where idconta = '105'").size(), 1);
     w.ImprimeRecibo();
     QVERIFY(msg.ultimo().texto.endsWith("Registro não encontrado para impressão"));
-    s.LibDelecaoLancConta = false;
+    sessao().LibDelecaoLancConta = false;
     w.Apagar();
     QVERIFY(msg.ultimo().texto.endsWith("Usuário sem permissão para deleção"));
     QCOMPARE(msg.ultimo().titulo, QString("Acesso Negado"));
@@ -314,7 +306,6 @@ void TstContasApagadas::tela() {
     QVERIFY(msg.ultimo().texto.endsWith("Para emitir extrato e obrigatório escolher um cliente"));
     w.bPesquisar->setFocus();
     w.hide();
-    s.limpa();
 }
 
 QTEST_MAIN(TstContasApagadas)

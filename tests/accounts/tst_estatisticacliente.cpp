@@ -12,6 +12,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "support/scriptedmensagens.h"
+#include "support/sessaodetela.h"
 #include "support/testdatabase.h"
 
 #include <QApplication>
@@ -222,17 +223,8 @@ void TstEstatisticaCliente::relatorios() {
 }
 
 void TstEstatisticaCliente::telaDatas() {
-    QTemporaryDir pasta;
-    TDM dm;
-    dm.AbreConexoes(base_->params());
-    Sessao& s = sessao();
-    s.limpa();
-    s.CodEmpresa = "1";
-    s.NomeUsuario = "MARIA";
-    s.PastaSistema = pasta.path() + "/";
-    s.ArquivoIniUsuario = "Temp/MARIA.ini";
-    ScriptedMensagens msg;
-    MensagensInstaladas inst(msg);
+    SessaoDeTela tela(*base_);
+    ScriptedMensagens& msg = tela.msg;
     TFESTATISCACLIENTE w;
     w.show();
     w.ecod->setText("10");
@@ -250,22 +242,11 @@ void TstEstatisticaCliente::telaDatas() {
     QVERIFY(w.bPesquisar->isEnabled());
     QVERIFY(w.bExtrato->isEnabled());
     QVERIFY(w.pn1->isHidden());
-    s.limpa();
 }
 
 void TstEstatisticaCliente::teclas() {
-    QTemporaryDir pasta;
-    TDM dm;
-    dm.AbreConexoes(base_->params());
-    Sessao& s = sessao();
-    s.limpa();
-    s.CodEmpresa = "1";
-    s.NomeUsuario = "MARIA";
-    s.PastaSistema = pasta.path() + "/";
-    s.ArquivoIniUsuario = "Temp/MARIA.ini";
-    QDir(pasta.path()).mkpath("Temp");
-    ScriptedMensagens msg;
-    MensagensInstaladas inst(msg);
+    SessaoDeTela tela(*base_);
+    ScriptedMensagens& msg = tela.msg;
     {
         TFESTATISCACLIENTE w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -308,7 +289,6 @@ void TstEstatisticaCliente::teclas() {
     TFESTATISCACLIENTE outra;
     QCOMPARE(outra.dtinicio->data(), QDate(2024, 3, 1));
     QCOMPARE(outra.dtfinal->data(), QDate(2024, 3, 3));
-    s.limpa();
 }
 
 QTEST_MAIN(TstEstatisticaCliente)

@@ -13,6 +13,7 @@
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
 #include "support/scriptedmensagens.h"
+#include "support/sessaodetela.h"
 #include "support/testdatabase.h"
 
 #include <QApplication>
@@ -215,18 +216,8 @@ void TstExtratoConjunto::tela() {
 }
 
 void TstExtratoConjunto::teclas() {
-    QTemporaryDir pasta;
-    TDM dm;
-    dm.AbreConexoes(base_->params());
-    Sessao& s = sessao();
-    s.limpa();
-    s.CodEmpresa = "1";
-    s.NomeUsuario = "MARIA";
-    s.PastaSistema = pasta.path() + "/";
-    s.ArquivoIniUsuario = "Temp/MARIA.ini";
-    QDir(pasta.path()).mkpath("Temp");
-    ScriptedMensagens msg;
-    MensagensInstaladas inst(msg);
+    SessaoDeTela tela(*base_);
+    ScriptedMensagens& msg = tela.msg;
 
     {
         TFExtratoConjunto w;
@@ -272,7 +263,6 @@ void TstExtratoConjunto::teclas() {
     outra.show();
     QCOMPARE(outra.edtDataIni->data(), QDate(2024, 3, 1));
     QCOMPARE(outra.edtDataFin->data(), QDate(2024, 3, 31));
-    s.limpa();
 }
 
 QTEST_MAIN(TstExtratoConjunto)
