@@ -6,6 +6,7 @@
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/imagensgrade.h"
+#include "core/ui/teclasformulario.h"
 #include "core/ui/urelatorio.h"
 
 #include <QApplication>
@@ -417,17 +418,6 @@ QHash<QString, ColunaGrade> catalogoColunas() {
     return c;
 }
 
-// As Tab or Shift+Tab would from an ordinary control beside `w`: the focus goes along the window's
-// Tab chain (through the scroll area, which brings the new control into view). The key goes to the
-// control's container, not to the control: a date or number box takes Tab as a step between its
-// sections and would keep the focus.
-void moveFocoPagina(QWidget* w, bool adiante) {
-    QWidget* alvo = w->isWindow() || !w->parentWidget() ? w : w->parentWidget();
-    QKeyEvent tab(QEvent::KeyPress, adiante ? Qt::Key_Tab : Qt::Key_Backtab,
-                  adiante ? Qt::NoModifier : Qt::ShiftModifier);
-    QCoreApplication::sendEvent(alvo, &tab);
-}
-
 class FiltroTeclasPadrao : public QObject {
 public:
     using QObject::QObject;
@@ -445,11 +435,11 @@ protected:
                 b->click();
                 return true;
             }
-            moveFocoPagina(w, true);
+            MoveFoco(w, true);
             return true;
         }
         if (k->key() == Qt::Key_Escape) {
-            moveFocoPagina(w, false);
+            MoveFoco(w, false);
             return true;
         }
         return false;

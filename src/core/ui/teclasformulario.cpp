@@ -5,18 +5,16 @@
 #include <QDialog>
 #include <QKeyEvent>
 
-namespace {
-
-// As Tab or Shift+Tab would.
-void moveFoco(QWidget* foco, bool adiante) {
+void MoveFoco(QWidget* foco, bool adiante) {
     if (!foco)
         return;
+    // The key goes to the control's container: the window then walks its Tab chain from the focused
+    // control, where a date or number box would take Tab itself as a step between its sections.
+    QWidget* alvo = foco->isWindow() || !foco->parentWidget() ? foco : foco->parentWidget();
     QKeyEvent tab(QEvent::KeyPress, adiante ? Qt::Key_Tab : Qt::Key_Backtab,
                   adiante ? Qt::NoModifier : Qt::ShiftModifier);
-    QCoreApplication::sendEvent(foco, &tab);
+    QCoreApplication::sendEvent(alvo, &tab);
 }
-
-} // namespace
 
 QWidget* PrimeiroCampoAtivo(QWidget* primeiro) {
     if (!primeiro)
@@ -49,14 +47,14 @@ bool TeclasFormulario::eventFilter(QObject* o, QEvent* e) {
             b->click();
             return true;
         }
-        moveFoco(foco, true);
+        MoveFoco(foco, true);
         return true;
     }
     if (k->key() == Qt::Key_Escape) {
         if (foco && foco == PrimeiroCampoAtivo(primeiro_))
             janela_->reject();
         else
-            moveFoco(foco, false);
+            MoveFoco(foco, false);
         return true;
     }
     return QObject::eventFilter(o, e);

@@ -16,6 +16,10 @@ class QWidget;
 // nullptr when `primeiro` is nullptr or nothing can take the focus.
 QWidget* PrimeiroCampoAtivo(QWidget* primeiro);
 
+// Moves the focus from `foco` as Tab (`adiante`) or Shift+Tab would, also out of a date or number
+// box (which takes Tab itself to step between its sections).
+void MoveFoco(QWidget* foco, bool adiante);
+
 class TeclasFormulario : public QObject {
     Q_OBJECT
 public:

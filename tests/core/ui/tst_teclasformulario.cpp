@@ -4,6 +4,7 @@
 #include "core/ui/teclasformulario.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@ class TstTeclasFormulario : public QObject {
 private slots:
     void escFechaNoPrimeiroAtivo_data();
     void escFechaNoPrimeiroAtivo();
+    void enterSaiDaCaixaDeData();
 };
 
 namespace {
@@ -77,6 +79,27 @@ void TstTeclasFormulario::escFechaNoPrimeiroAtivo() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!j.d.isVisible());
     QCOMPARE(j.d.result(), int(QDialog::Rejected));
+}
+
+// A date box takes Tab itself to step from the day to the month: Enter and Esc still leave it.
+void TstTeclasFormulario::enterSaiDaCaixaDeData() {
+    Janela j;
+    auto* data = new QDateEdit(QDate(2026, 12, 15), &j.d);
+    data->setObjectName("data");
+    j.d.layout()->addWidget(data);
+    QWidget::setTabOrder(j.a, data);
+    QWidget::setTabOrder(data, j.b);
+    TeclasFormulario teclas(&j.d, j.a);
+    j.mostra();
+    data->setFocus();
+    QTRY_COMPARE(foco(), QString("data"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(foco(), QString("b"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(foco(), QString("data"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(foco(), QString("a"));
+    QVERIFY(j.d.isVisible());
 }
 
 QTEST_MAIN(TstTeclasFormulario)
