@@ -204,12 +204,12 @@ QString SqlResumoPagEnt(const ParametrosMovimentoConta& p, ParametrosSQL& params
                       .arg(colunas);
     partes << QStringLiteral("select cast('P' as varchar(1)) as tipo, data, %1, mil from conta"
                              " where codigo = :codigo and codempresa = :codempresa and tipo1 = 'D' and tipo2 = 'R'"
-                             " and coalesce(estornado, 'N') = 'N'%2 group by data, mil")
+                             " and estornado <> 'S'%2 group by data, mil")
                   .arg(colunas, periodo);
     if (vinculada)
         partes << QStringLiteral("select cast('E' as varchar(1)) as tipo, data, %1, mil from conta"
                                  " where codigo = :vinculada and codempresa = :codempresa and tipo1 = 'C'"
-                                 " and tipo2 = 'O' and coalesce(estornado, 'N') = 'N'%2 group by data, mil")
+                                 " and tipo2 = 'O' and estornado <> 'S'%2 group by data, mil")
                       .arg(colunas, periodo);
     params.append({QStringLiteral("codigo"), p.codigo});
     params.append({QStringLiteral("codempresa"), p.codEmpresa});

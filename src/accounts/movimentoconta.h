@@ -73,8 +73,10 @@ bool Retencao(const QString& operacao, const QString& tipo1, const QString& tipo
               const Decimal& fino, const Decimal& valor, Decimal& valorVenda, Decimal& retencao);
 // The summary (qrResumoPagEnt): 'A' the linked account's balance before the start date (only
 // with a start date and a linked account), 'P' the account's money debits per date and MIL in the
-// period, 'E' the linked account's gold credits per date and MIL; reversed and reversing rows left
-// out of 'P' and 'E'. Columns TIPO, DATA, VALOR, FINO, MIL ordered by DATA.
+// period, 'E' the linked account's gold credits per date and MIL. 'P' and 'E' leave out the
+// reversed rows as the joint statement does (ESTORNADO <> 'S': a reversed payment is no payment,
+// while a reversing row stays), so the export's summary and the joint statement agree. Columns
+// TIPO, DATA, VALOR, FINO, MIL ordered by DATA.
 void ResumoPagEnt(db::Transaction& t, const ParametrosMovimentoConta& p, MemDataSet& ds);
 // Its statement and parameters.
 QString SqlResumoPagEnt(const ParametrosMovimentoConta& p, ParametrosSQL& params);

@@ -1,8 +1,8 @@
 // The joint statement against a real database: the opening row dated the day before the start with
-// the linked account's balance, reversed pairs left out on both legs, a null ESTORNADO counted as
-// not reversed, no opening row without a start date; the running balance, its red when negative
-// in the grid and in the footer; the print loop and the layout written to PDF; the page walked by
-// keyboard, its dates kept for the next opening.
+// the linked account's balance, reversed rows ('S') and rows without a flag left out on both legs
+// while the reversing rows ('E') stay, no opening row without a start date; the running balance,
+// its red when negative in the grid and in the footer; the print loop and the layout written to
+// PDF; the page walked by keyboard, its dates kept for the next opening.
 
 #include "accounts/extratoconjunto.h"
 #include "accounts/uExtratoConjunto.h"
@@ -84,17 +84,19 @@ void TstExtratoConjunto::initTestCase() {
     lanca("1", "2024-02-11", "50", "D", "O", "100.00", "N");   // 2 opening -100
     lanca("2", "2024-02-11", "50", "C", "O", "9000.00", "N");  // 3 another company
     lanca("1", "2024-03-01", "10", "D", "R", "150.00", "N");   // 4 client debit
-    lanca("1", "2024-03-02", "10", "D", "R", "10.00", QVariant()); // 5 null: not reversed
+    lanca("1", "2024-03-02", "10", "D", "R", "10.00", QVariant()); // 5 no flag: left out
     lanca("1", "2024-03-02", "10", "C", "R", "70.00", "S");    // 6 reversed client credit
-    lanca("1", "2024-03-02", "10", "D", "R", "70.00", "E");    // 7 ... and its reversing debit
+    lanca("1", "2024-03-02", "10", "D", "R", "70.00", "E");    // 7 ... its reversing debit stays
     lanca("1", "2024-03-03", "50", "D", "O", "25.00", "S");    // 8 reversed linked debit
-    lanca("1", "2024-03-03", "50", "C", "O", "25.00", "E");    // 9 ... and its reversing credit
+    lanca("1", "2024-03-03", "50", "C", "O", "25.00", "E");    // 9 ... its reversing credit stays
     lanca("1", "2024-03-03", "10", "D", "R", "40.00", "S");    // 10 reversed client debit
     lanca("1", "2024-03-04", "50", "C", "O", "1000.00", "N");  // 11 linked credit
     lanca("1", "2024-03-05", "10", "C", "R", "5.00", "N");     // 12 client credit: never shown
     lanca("1", "2024-03-05", "50", "D", "O", "7.00", "N");     // 13 linked debit: never shown
     lanca("1", "2024-03-06", "50", "C", "R", "8.00", "N");     // 14 linked money credit: never shown
     lanca("1", "2024-01-05", "10", "D", "R", "500.00", "N");   // 15 client debit long before
+    lanca("1", "2024-03-05", "10", "C", "R", "1450.00", "S");  // 16 reversed client credit
+    lanca("1", "2024-03-05", "10", "D", "R", "1450.00", "E");  // 17 ... its reversing debit stays
 }
 
 void TstExtratoConjunto::cleanupTestCase() {
@@ -107,12 +109,12 @@ void TstExtratoConjunto::linhas_data() {
     QTest::addColumn<QStringList>("esperado"); // "id type date credit debit balance"
     QTest::newRow("opening row the day before the start")
         << "2024-03-01" << "2024-03-31"
-        << QStringList{"0 A 2024-02-29 - - 200", "4 D 2024-03-01 - 150 50", "5 D 2024-03-02 - 10 40",
-                       "11 C 2024-03-04 1000 - 1040"};
+        << QStringList{"0 A 2024-02-29 - - 200", "4 D 2024-03-01 - 150 50", "7 D 2024-03-02 - 70 -20",
+                       "9 C 2024-03-03 25 - 5", "11 C 2024-03-04 1000 - 1005", "17 D 2024-03-05 - 1450 -445"};
     QTest::newRow("no start date: no opening row, from 0")
         << "" << "2024-03-02"
         << QStringList{"15 D 2024-01-05 - 500 -500", "1 C 2024-02-10 300 - -200", "4 D 2024-03-01 - 150 -350",
-                       "5 D 2024-03-02 - 10 -360"};
+                       "7 D 2024-03-02 - 70 -420"};
     QTest::newRow("empty period keeps the opening row")
         << "2025-01-01" << "2025-01-31" << QStringList{"0 A 2024-12-31 - - 1201"};
 }
@@ -176,10 +178,10 @@ void TstExtratoConjunto::tela() {
     const int col = w.RxDBGrid1->colunaDoCampo("SUBTOTAL");
     QCOMPARE(w.RxDBGrid1->model()->index(1, col).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     QCOMPARE(w.RxDBGrid1->corRodape("SUBTOTAL"), QColor(Qt::red));
-    QCOMPARE(w.RxDBGrid1->textoRodape("SUBTOTAL"), QString("-360,00"));
+    QCOMPARE(w.RxDBGrid1->textoRodape("SUBTOTAL"), QString("-420,00"));
 
     w.edtDataIni->defineData(QDate(2024, 3, 1));
-    w.edtDataFin->defineData(QDate(2024, 3, 31));
+    w.edtDataFin->defineData(QDate(2024, 3, 4));
     w.bPesquisarClick();
     QCOMPARE(w.RxDBGrid1->model()->index(0, col).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
     QCOMPARE(w.RxDBGrid1->corRodape("SUBTOTAL"), QColor(Qt::black));
@@ -208,7 +210,7 @@ void TstExtratoConjunto::tela() {
     QVERIFY2(texto.contains("Saldo geral clientes"), qPrintable(texto));
     QVERIFY(texto.contains("SALDO ANTERIOR")); // the spaced letters as the text tool reads them
     QVERIFY(texto.contains("29/02/2024"));
-    QVERIFY(texto.contains("1.040,00"));
+    QVERIFY(texto.contains("1.005,00"));
     QVERIFY(texto.contains("Cliente: 10 - ANA"));
     QVERIFY(texto.contains("Data Inicial: 01/03/2024"));
     QVERIFY(texto.contains("Páginas : 1 / 1"));
@@ -244,7 +246,7 @@ void TstExtratoConjunto::teclas() {
         QCOMPARE(QApplication::focusWidget(), w.bPesquisar);
         // Enter on "Pesquisar" searches and leads on to "Extrato", which Enter runs.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(w.bfdDados.count(), 4);
+        QCOMPARE(w.bfdDados.count(), 6);
         QCOMPARE(QApplication::focusWidget(), w.bExtrato);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(pedidos, 1);

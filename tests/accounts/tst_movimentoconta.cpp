@@ -316,6 +316,29 @@ void TstMovimentoConta::resumo() {
     MovimentoConta::ResumoPagEnt(t, p, ds);
     QCOMPARE(ds.count(), 5);
     t.commit();
+
+    // Reversals, as the joint statement takes them: a reversed payment ('S') is no payment; the
+    // reversing debit of a reversed credit ('E') and the reversing gold credit stay.
+    lanca("1", "301", "2024-02-10", "70", "D", "R", "100.00", "0");
+    lanca("1", "302", "2024-02-11", "70", "D", "R", "60.00", "0", {}, {}, "L", "S");
+    lanca("1", "303", "2024-02-11", "70", "C", "R", "60.00", "0", {}, {}, "L", "E");
+    lanca("1", "304", "2024-02-12", "70", "C", "R", "40.00", "0", {}, {}, "L", "S");
+    lanca("1", "305", "2024-02-12", "70", "D", "R", "40.00", "0", {}, {}, "L", "E");
+    lanca("1", "306", "2024-02-13", "71", "C", "O", "0", "5.00", {}, {}, "L", "S");
+    lanca("1", "307", "2024-02-14", "71", "C", "O", "0", "3.00", {}, {}, "L", "E");
+    db::Transaction t2(base_->conexao());
+    p = param(QStringLiteral("70"));
+    p.inicio = QDate();
+    p.contaVinculada = QStringLiteral("71");
+    MemDataSet estornos;
+    MovimentoConta::ResumoPagEnt(t2, p, estornos);
+    QStringList comEstornos;
+    for (int i = 0; i < estornos.count(); ++i)
+        comEstornos << QStringList{txt(estornos.valor(i, "TIPO")), txt(estornos.valor(i, "DATA")),
+                                   txt(estornos.valor(i, "VALOR")), txt(estornos.valor(i, "FINO"))}
+                           .join(u'|');
+    QCOMPARE(comEstornos, (QStringList{"P|2024-02-10|-100|0", "P|2024-02-12|-40|0", "E|2024-02-14|0|3"}));
+    t2.commit();
 }
 
 void TstMovimentoConta::contaVinculada() {
