@@ -105,11 +105,17 @@ VisibilidadeRibbon CalculaRibbon(const Direitos& d, const std::function<bool(con
     return v;
 }
 
-bool ItemClassicoVisivel(const acoes::ItemMenu& item, const Direitos& d) {
+bool ItemClassicoVisivel(const acoes::ItemMenu& item, const Direitos& d, const QString& usuarioAuditoria) {
+    if (item.nomeObjeto == QLatin1String("K004"))
+        return usuarioAuditoria == QLatin1String("S");
     if (d.admin || item.acao.isEmpty() || item.tag == acoes::ClasseLivre ||
         item.tag == acoes::ClasseLiberacao)
         return item.visivelDesign;
     return d.habilita(item.acao);
+}
+
+bool MenuTopoClassicoVisivel(const QList<bool>& itensVisiveis) {
+    return itensVisiveis.contains(true);
 }
 
 } // namespace direitos

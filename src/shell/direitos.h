@@ -60,7 +60,14 @@ VisibilidadeRibbon CalculaRibbon(const Direitos& d,
                                  const std::function<bool(const QString& acao)>& acaoOculta = {});
 
 // Whether an item of the classic menu is shown: items with an action and a tag other than 99 and 30
-// follow their action's enabled state (for users other than "ADMIN"); the rest keep their design.
-bool ItemClassicoVisivel(const acoes::ItemMenu& item, const Direitos& d);
+// follow their action's enabled state (for users other than "ADMIN"); the rest keep their design
+// (a tag-30 item the user may not run stays, greyed). The "Auditoria" item (K004) alone is shown
+// exactly when the logged user's AUDITORIA flag (`usuarioAuditoria`) is "S", "ADMIN" included; for
+// anyone but "ADMIN" it shows greyed, its action being ADMIN-only.
+bool ItemClassicoVisivel(const acoes::ItemMenu& item, const Direitos& d, const QString& usuarioAuditoria);
+
+// A top menu of the classic bar is offered when at least one of its items is visible, greyed
+// items included; `itensVisiveis` holds the visibility of its items (separators left out).
+bool MenuTopoClassicoVisivel(const QList<bool>& itensVisiveis);
 
 } // namespace direitos

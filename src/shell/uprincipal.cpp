@@ -291,13 +291,14 @@ QMenuBar* TFprincipal::criaMenu(const QList<acoes::MenuTopo>& layout, const QStr
         for (const acoes::ItemMenu& i : topo.itens)
             ligaItem(menu, i, nome);
         if (nome == QLatin1String("MainMenu1")) {
-            // A classic top menu with nothing the user may choose is not offered: it would open
-            // an empty or all-grey list.
+            // A classic top menu whose items are all hidden is not offered (it would open an
+            // empty list); greyed items keep it, as they show what the user may not run.
             const auto atualizaTopo = [menu] {
-                bool algum = false;
+                QList<bool> itens;
                 for (const QAction* a : menu->actions())
-                    algum = algum || (a->isVisible() && a->isEnabled() && !a->isSeparator());
-                menu->menuAction()->setVisible(algum);
+                    if (!a->isSeparator())
+                        itens << a->isVisible();
+                menu->menuAction()->setVisible(direitos::MenuTopoClassicoVisivel(itens));
             };
             for (QAction* item : menu->actions())
                 connect(item, &QAction::changed, menu, atualizaTopo);
@@ -446,18 +447,16 @@ void TFprincipal::aplicaDireitos(const direitos::Direitos& d) {
     }
 
     // Menus: the classic items follow the rights; the reduced menu and the drop-down keep their design.
-    auto aplicaMenu = [this, &d](const QList<acoes::MenuTopo>& layout, const QString& nome, bool classico) {
+    auto aplicaMenu = [this, &d, &s](const QList<acoes::MenuTopo>& layout, const QString& nome,
+                                     bool classico) {
         for (const acoes::MenuTopo& topo : layout)
             for (const acoes::ItemMenu& i : topo.itens)
                 if (!i.acao.isEmpty())
                     defineItemProprio(itemMenu(nome, i.acao),
-                                      classico ? direitos::ItemClassicoVisivel(i, d) : i.visivelDesign);
+                                      classico ? direitos::ItemClassicoVisivel(i, d, s.UsuarioAuditoria)
+                                               : i.visivelDesign);
     };
     aplicaMenu(acoes::LayoutMainMenu1(), u"MainMenu1"_s, true);
-    // The classic "Auditoria" item is offered only to users marked for auditing, ADMIN included; kept
-    // here so that applying the rights again never brings it back.
-    if (s.UsuarioAuditoria != QLatin1String("S"))
-        defineItemProprio(itemMenu(u"MainMenu1"_s, u"actK004"_s), false);
     aplicaMenu(acoes::LayoutMainMenu2(), u"MainMenu2"_s, false);
     for (const acoes::ItemMenu& i : acoes::LayoutPopupLiberacoes())
         defineItemProprio(itemMenu(u"PopupLiberacoes"_s, i.acao), i.visivelDesign);

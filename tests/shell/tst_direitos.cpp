@@ -246,23 +246,31 @@ void TstDireitos::menuClassico_data() {
     QTest::addColumn<QString>("acao");
     QTest::addColumn<bool>("admin");
     QTest::addColumn<bool>("visivel");
-    QTest::newRow("tag 0 sem direito") << "actP002" << false << false;
-    QTest::newRow("tag 30 sem direito fica") << "actP006" << false << true;
-    QTest::newRow("tag 30 oculto no projeto") << "actL003" << false << false;
-    QTest::newRow("tag 99") << "actK002" << false << true;
-    QTest::newRow("classe 2 com direito") << "actK003" << false << true;
-    QTest::newRow("ADMIN") << "actP002" << true << true;
+    QTest::addColumn<QString>("auditoria"); // the user's AUDITORIA flag
+    QTest::newRow("tag 0 sem direito") << "actP002" << false << false << "N";
+    QTest::newRow("tag 30 sem direito fica: Caixa Ouro") << "actP006" << false << true << "N";
+    QTest::newRow("tag 30 sem direito fica: Ficha Conjunta") << "actP011" << false << true << "N";
+    QTest::newRow("tag 30 oculto no projeto") << "actL003" << false << false << "N";
+    QTest::newRow("tag 99") << "actK002" << false << true << "N";
+    QTest::newRow("classe 2 com direito") << "actK003" << false << true << "N";
+    QTest::newRow("ADMIN") << "actP002" << true << true << "N";
+    QTest::newRow("Auditoria com AUDITORIA S") << "actK004" << false << true << "S";
+    QTest::newRow("Auditoria com AUDITORIA N") << "actK004" << false << false << "N";
+    QTest::newRow("Auditoria ADMIN com N") << "actK004" << true << false << "N";
+    QTest::newRow("Auditoria ADMIN com S") << "actK004" << true << true << "S";
 }
 
 void TstDireitos::menuClassico() {
     QFETCH(QString, acao);
     QFETCH(bool, admin);
     QFETCH(bool, visivel);
-    const Direitos d = CalculaDireitos(admin, {{"K003", "S"}});
+    QFETCH(QString, auditoria);
+    // The "Pesquisas" rights withheld; K004 granted, which a class-0 action ignores.
+    const Direitos d = CalculaDireitos(admin, {{"K003", "S"}, {"K004", "S"}, {"P006", "N"}});
     for (const auto& topo : acoes::LayoutMainMenu1())
         for (const auto& i : topo.itens)
             if (i.acao == acao) {
-                QCOMPARE(ItemClassicoVisivel(i, d), visivel);
+                QCOMPARE(ItemClassicoVisivel(i, d, auditoria), visivel);
                 return;
             }
     QFAIL("item not found");

@@ -276,15 +276,16 @@ void TstPrincipal::menuClassicoSemDireitos() {
     QVERIFY(!p.itemEspecial("MenuItem27")->isVisible());
     QVERIFY(!p.itemEspecial("MenuItem28")->isVisible());
     QVERIFY(!sessao().LibDelecaoLancConta);
-    // A top menu with nothing to choose (all hidden or greyed) is not offered at all.
-    QCOMPARE(menusDeTopo(p), QStringList({"Utilitários"}));
+    // A top menu whose items are all hidden is not offered; greyed items keep "Pesquisas".
+    QCOMPARE(menusDeTopo(p), QStringList({"Pesquisas", "Utilitários"}));
 
     concede({"L008", "L007", "K003"});
     p.Menus_usuario();
-    QCOMPARE(menusDeTopo(p), QStringList({"Utilitários"})); // L007 and L008 are rights, not menu items
+    // L007 and L008 are rights, not menu items
+    QCOMPARE(menusDeTopo(p), QStringList({"Pesquisas", "Utilitários"}));
     concede({"R003"});
     p.Menus_usuario();
-    QCOMPARE(menusDeTopo(p), QStringList({"Rendimento", "Utilitários"}));
+    QCOMPARE(menusDeTopo(p), QStringList({"Pesquisas", "Rendimento", "Utilitários"}));
     QVERIFY(p.itemEspecial("MenuItem27")->isVisible());
     QVERIFY(p.itemMenu("MainMenu1", "actK003")->isVisible());
     QVERIFY(p.itemMenu("MainMenu1", "actK003")->isEnabled());
@@ -379,6 +380,17 @@ void TstPrincipal::auditoriaNoMenuClassico() {
     p.Menus_usuario();
     QVERIFY(item->isVisible());
     QVERIFY(item->isEnabled());
+
+    // A user marked for auditing sees the item too, greyed: its action is ADMIN's alone.
+    usuario("JOAO");
+    concede({"K004", "K003"});
+    sessao().UsuarioAuditoria = "S";
+    p.Menus_usuario();
+    QVERIFY(item->isVisible());
+    QVERIFY(!item->isEnabled());
+    sessao().UsuarioAuditoria = "N";
+    p.Menus_usuario();
+    QVERIFY(!item->isVisible());
 }
 
 void TstPrincipal::parametrosReaplicamDireitos() {
