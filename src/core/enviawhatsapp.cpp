@@ -110,7 +110,11 @@ ResultadoEnvioWhatsApp EnviaMensagemWhatsApp(db::Connection& con, int idContato,
         const uwappapi::ConfigServico config = uwappapi::ConfigAtual();
         uwappapi::LeConfigApi();
         if (!uwappapi::Auth()) {
-            uwappapi::AutenticaPainel(config.email, config.senha);
+            try {
+                uwappapi::AutenticaPainel(config.email, config.senha);
+            } catch (const uwappapi::ErroSemConfirmacao& e) {
+                throw uwappapi::ErroApi(e.mensagem()); // only the sign-in went out: nothing was sent
+            }
             uwappapi::LeConfigApi();
         }
         const uwappapi::RespostaApi resposta = uwappapi::EnviaArquivoBot(
@@ -120,6 +124,10 @@ ResultadoEnvioWhatsApp EnviaMensagemWhatsApp(db::Connection& con, int idContato,
             uwappapi::GravaAutenticado();
             return r;
         }
+    } catch (const uwappapi::ErroSemConfirmacao& e) {
+        r.naoConfirmado = true;
+        r.erro = e.mensagem();
+        return r;
     } catch (const uwappapi::ErroApi& e) {
         r.erro = comPrefixo(e.mensagem());
         return r;

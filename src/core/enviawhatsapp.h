@@ -24,6 +24,7 @@ struct Sessao;
 
 struct ResultadoEnvioWhatsApp {
     bool enviado = false;  // the service acknowledged the send
+    bool naoConfirmado = false; // the file went out whole but no answer came in time: it may have arrived
     QString contato;       // nickname of the contact, else its name; empty when it has no row
     QString telefone;      // the phone the file went to
     QString erro;          // why it was not sent (empty when sent)
@@ -40,7 +41,9 @@ QString LegendaWhatsApp(const Sessao& s, const QString& mensagem);
 // read from WBOTCONTATO when `telefone` is empty; id 0 sends to `telefone` alone). Signs in first
 // when Auth is false (the send goes on whatever the sign-in answered). Transport errors, unreadable
 // answers and database errors while reading the contact end as a failed send with the cause in
-// `erro` ("Erro: " + message); nothing is thrown. Uses `con` for the database work.
+// `erro` ("Erro: " + message); nothing is thrown. A file that went out whole without an answer in
+// time is not sent but `naoConfirmado` (the cause in `erro`, no log row, the sign-in kept): it
+// may have arrived, and sending it again may deliver it twice. Uses `con` for the database work.
 ResultadoEnvioWhatsApp EnviaMensagemWhatsApp(db::Connection& con, int idContato, const QString& telefone,
                                              const QString& mensagem, const QString& nomeArquivo,
                                              const QByteArray& conteudo);

@@ -142,6 +142,13 @@ void guardaQrCode(const QString& qr) {
     salvaOuFalha(ini);
 }
 
+// A time limit in the user's words: whole seconds as seconds, else milliseconds.
+QString duracao(int ms) {
+    if (ms >= 1000 && ms % 1000 == 0)
+        return QStringLiteral("%1 segundos").arg(ms / 1000);
+    return QStringLiteral("%1 ms").arg(ms);
+}
+
 QUrl urlDe(const ConfigServico& c, const QString& caminho) {
     const QUrl& base = c.base;
     if (!base.isValid() || base.host().isEmpty())
@@ -303,10 +310,24 @@ RespostaApi RequisicaoPainel(const QByteArray& metodo, const QString& caminho, c
     QObject::connect(reply, &QNetworkReply::requestSent, &conexao, conectado);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &conexao, conectado);
     QObject::connect(reply, &QNetworkReply::readyRead, &conexao, conectado);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &conexao, [&](qint64 enviados, qint64) {
-        if (enviados > 0)
-            conexao.stop();
+    // Whether the whole request went out: from then on the service may act on it even when its
+    // answer never arrives.
+    bool pedidoInteiro = false;
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &conexao,
+                     [&](qint64 enviados, qint64 totalBytes) {
+                         if (enviados > 0)
+                             conexao.stop();
+                         if (totalBytes > 0 && enviados >= totalBytes)
+                             pedidoInteiro = true;
+                     });
+    QObject::connect(reply, &QNetworkReply::requestSent, &conexao, [&] {
+        if (corpo.isEmpty())
+            pedidoInteiro = true;
     });
+    // The certificate faults of a failed handshake, named to the user in place of Qt's text.
+    QList<QSslError> errosSsl;
+    QObject::connect(reply, &QNetworkReply::sslErrors, &conexao,
+                     [&](const QList<QSslError>& erros) { errosSsl += erros; });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
     conexao.start(config.limiteConexaoMs);
@@ -320,8 +341,13 @@ RespostaApi RequisicaoPainel(const QByteArray& metodo, const QString& caminho, c
     if (estourou == Limite::Conexao)
         throw ErroApi(servico +
                       QStringLiteral(" não aceitou a conexão em %1 ms.").arg(config.limiteConexaoMs));
+    if (estourou == Limite::Total && pedidoInteiro)
+        throw ErroSemConfirmacao(servico +
+                                 QStringLiteral(" recebeu o pedido, mas não respondeu em %1: não há "
+                                                "confirmação de que foi atendido.")
+                                     .arg(duracao(config.limiteTotalMs)));
     if (estourou == Limite::Total)
-        throw ErroApi(servico + QStringLiteral(" não respondeu em %1 ms.").arg(config.limiteTotalMs));
+        throw ErroApi(servico + QStringLiteral(" não respondeu em %1.").arg(duracao(config.limiteTotalMs)));
 
     const QVariant atributo = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = atributo.isValid() ? atributo.toInt() : 0;
@@ -331,6 +357,10 @@ RespostaApi RequisicaoPainel(const QByteArray& metodo, const QString& caminho, c
     if (erro != QNetworkReply::NoError && (status <= 0 || erro < 200)) {
         qWarning().noquote() << "Falha de rede no serviço do WhatsApp:" << url.host() << int(erro)
                              << reply->errorString();
+        for (const QSslError& e : errosSsl)
+            qWarning().noquote() << "  certificado:" << e.errorString();
+        if (erro == QNetworkReply::SslHandshakeFailedError)
+            throw ErroApi(TextoFalhaTls(errosSsl, servico));
         throw ErroApi(TextoFalhaRede(int(erro), servico));
     }
 
@@ -353,8 +383,7 @@ QString TextoFalhaRede(int erro, const QString& servico) {
     case QNetworkReply::OperationCanceledError:
         return servico + QStringLiteral(" não respondeu a tempo.");
     case QNetworkReply::SslHandshakeFailedError:
-        return servico + QStringLiteral(" não pôde ser acessado com segurança: a conexão segura (TLS) falhou.\n"
-                                        "Verifique a data e a hora do computador.");
+        return TextoFalhaTls({}, servico);
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
@@ -372,6 +401,80 @@ QString TextoFalhaRede(int erro, const QString& servico) {
     default:
         return servico + QStringLiteral(" não pôde ser acessado (erro de rede %1).").arg(erro);
     }
+}
+
+QString TextoFalhaTls(const QList<QSslError>& errosSsl, const QString& servico) {
+    enum Falha { Vencido, AindaNaoValido, AutoAssinado, EmissorDesconhecido, OutroNome, Revogado, Invalido };
+    QList<Falha> falhas;
+    for (const QSslError& e : errosSsl) {
+        Falha f = Invalido;
+        switch (e.error()) {
+        case QSslError::NoError:
+            continue;
+        case QSslError::CertificateExpired:
+            f = Vencido;
+            break;
+        case QSslError::CertificateNotYetValid:
+            f = AindaNaoValido;
+            break;
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+            f = AutoAssinado;
+            break;
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::InvalidCaCertificate:
+        case QSslError::CertificateUntrusted:
+            f = EmissorDesconhecido;
+            break;
+        case QSslError::HostNameMismatch:
+            f = OutroNome;
+            break;
+        case QSslError::CertificateRevoked:
+            f = Revogado;
+            break;
+        default:
+            break;
+        }
+        if (!falhas.contains(f))
+            falhas.append(f);
+    }
+    std::sort(falhas.begin(), falhas.end());
+
+    const QString inicio = servico + QStringLiteral(" não pôde ser acessado com segurança: ");
+    if (falhas.isEmpty())
+        return inicio + QStringLiteral("a conexão segura (TLS) falhou.");
+    QStringList textos;
+    for (const Falha f : falhas) {
+        switch (f) {
+        case Vencido:
+            textos << QStringLiteral("o certificado do serviço está vencido");
+            break;
+        case AindaNaoValido:
+            textos << QStringLiteral("o certificado do serviço ainda não é válido");
+            break;
+        case AutoAssinado:
+            textos << QStringLiteral("o certificado do serviço é auto-assinado e não é confiável");
+            break;
+        case EmissorDesconhecido:
+            textos << QStringLiteral("o certificado do serviço foi emitido por uma autoridade desconhecida");
+            break;
+        case OutroNome:
+            textos << QStringLiteral("o certificado do serviço foi emitido para outro endereço");
+            break;
+        case Revogado:
+            textos << QStringLiteral("o certificado do serviço foi revogado");
+            break;
+        case Invalido:
+            textos << QStringLiteral("o certificado do serviço não é válido");
+            break;
+        }
+    }
+    QString t = inicio + textos.join(QStringLiteral("; ")) + u'.';
+    if (falhas.contains(Vencido) || falhas.contains(AindaNaoValido))
+        t += QStringLiteral("\nVerifique a data e a hora do computador.");
+    return t;
 }
 
 bool AutenticaPainel(const QString& email, const QString& senha) {

@@ -11,11 +11,14 @@
 //   configuration file). The address must be https://.
 // - Each routine is synchronous: it runs a local event loop until the answer came or a time limit
 //   passed. Transport failures (refused, time-out, TLS, a redirect to another origin) and answers
-//   whose shape cannot be read are thrown as uwappapi::ErroApi. Neither the token nor the password
-//   ever appears in a message.
+//   whose shape cannot be read are thrown as uwappapi::ErroApi; a request that went out whole and
+//   got no answer in time as uwappapi::ErroSemConfirmacao. Neither the token nor the password ever
+//   appears in a message.
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
+#include <QSslError>
 #include <QString>
 #include <QUrl>
 #include <stdexcept>
@@ -33,10 +36,23 @@ private:
     QString mensagem_;
 };
 
+// The request reached the service whole, but its answer did not come within the time limit: what
+// was asked may have been done (a file sent may have arrived), so it is neither success nor a plain
+// failure.
+class ErroSemConfirmacao : public ErroApi {
+public:
+    using ErroApi::ErroApi;
+};
+
 // What a transport failure of a request to the service means, in the user's words: `erro` is the
 // QNetworkReply::NetworkError code (host not found, connection refused, timed out, TLS, proxy...),
 // `servico` the text naming the service. The technical text stays in the log.
 QString TextoFalhaRede(int erro, const QString& servico);
+// What a failed secure connection means: each fault of the service's certificate named (expired or
+// not yet valid, with the advice to check the computer's date and time; self-signed; issued by an
+// unknown authority; issued for another name; revoked), from the QSslError codes of the handshake.
+// Without a certificate fault, the secure connection itself failed.
+QString TextoFalhaTls(const QList<QSslError>& errosSsl, const QString& servico);
 
 // ---- Settings of the service.
 struct ConfigServico {
@@ -91,7 +107,8 @@ struct RespostaApi {
 
 // One request to the service's base address followed by `caminho`. `corpo` goes as it stands
 // (UTF-8; empty for GET). Headers: User-Agent, "Authorization: Bearer <Token>", Content-Type JSON.
-// Every HTTP status is an answer; transport failures throw ErroApi.
+// Every HTTP status is an answer; transport failures throw ErroApi, and the total time limit passed
+// after the whole request was written throws ErroSemConfirmacao.
 RespostaApi RequisicaoPainel(const QByteArray& metodo, const QString& caminho, const QByteArray& corpo = {});
 
 // Signs in with the account; true when a token was stored (Token, Data, Auth in memory and in

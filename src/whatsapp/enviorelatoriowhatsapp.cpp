@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QPointer>
+#include <QProgressDialog>
 
 namespace {
 
@@ -17,22 +19,52 @@ std::function<bool()>& permissaoContatos() {
     return p;
 }
 
-// The wait cursor while the sends block the window (only where there is a screen).
-class CursorEspera {
+// While the sends run: the wait cursor and a window saying which contact of how many is being sent
+// (each send waits for the service's answer). Only where there is a screen.
+class AvisoEnvio {
 public:
-    CursorEspera() : ativo_(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (ativo_)
-            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    explicit AvisoEnvio(int total)
+        : ativo_(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (!ativo_)
+            return;
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        janela_ = new QProgressDialog(QApplication::activeWindow());
+        janela_->setObjectName(QStringLiteral("AvisoEnvioWhatsApp"));
+        janela_->setWindowTitle(QStringLiteral("WhatsApp"));
+        janela_->setCancelButton(nullptr);
+        janela_->setWindowModality(Qt::ApplicationModal);
+        janela_->setMinimumDuration(0);
+        janela_->setAutoClose(false);
+        janela_->setAutoReset(false);
+        janela_->setRange(0, total);
+        total_ = total;
     }
-    ~CursorEspera() {
-        if (ativo_)
-            QApplication::restoreOverrideCursor();
+    ~AvisoEnvio() {
+        if (!ativo_)
+            return;
+        delete janela_;
+        QApplication::restoreOverrideCursor();
     }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
+    AvisoEnvio(const AvisoEnvio&) = delete;
+    AvisoEnvio& operator=(const AvisoEnvio&) = delete;
+
+    // Before the send to the `n`-th contact (from 1).
+    void enviando(int n) {
+        if (!janela_)
+            return;
+        janela_->setLabelText(QStringLiteral("Enviando mensagem WhatsApp: contato %1 de %2.\n"
+                                             "Aguarde a resposta do serviço.")
+                                  .arg(n)
+                                  .arg(total_));
+        janela_->setValue(n - 1);
+        janela_->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 
 private:
     bool ativo_;
+    QPointer<QProgressDialog> janela_;
+    int total_ = 0;
 };
 
 QString nomeDoContato(int id, const ResultadoEnvioWhatsApp& r) {
@@ -72,6 +104,30 @@ bool PermissaoContatosWhatsApp() {
     return p && p();
 }
 
+QString TextoFalhaEnvio(const EnvioRelatorioWhatsApp& envio, int contatos) {
+    const QString suporte = QStringLiteral("Contate o suporte.");
+    QString texto;
+    if (envio.enviados > 0)
+        texto = QStringLiteral("Mensagem WhatsApp enviada para %1 de %2 contatos.")
+                    .arg(envio.enviados)
+                    .arg(contatos);
+    else if (!envio.falharam.isEmpty())
+        texto = QStringLiteral("Mensagem WhatsApp não enviada.") + CrLf + suporte;
+    else
+        texto = QStringLiteral("Mensagem WhatsApp sem confirmação de envio.");
+    if (!envio.falharam.isEmpty())
+        texto += CrLf + CrLf + QStringLiteral("Não enviada para:") + CrLf + envio.falharam.join(CrLf);
+    if (!envio.semConfirmacao.isEmpty())
+        texto += CrLf + CrLf +
+                 QStringLiteral(
+                     "Sem confirmação (a mensagem pode ter chegado; confira no WhatsApp do contato antes "
+                     "de enviá-la de novo, para que não chegue duas vezes):") +
+                 CrLf + envio.semConfirmacao.join(CrLf);
+    if (envio.enviados > 0 && !envio.falharam.isEmpty())
+        texto += CrLf + CrLf + suporte;
+    return texto;
+}
+
 EnvioRelatorioWhatsApp EnviaRelatorioWhatsApp(db::Connection& con, const QString& arquivo,
                                               const QString& mensagemInicial,
                                               DialogosEnvioWhatsApp& dialogos) {
@@ -100,31 +156,29 @@ EnvioRelatorioWhatsApp EnviaRelatorioWhatsApp(db::Connection& con, const QString
 
     QStringList naoRegistradas;
     {
-        CursorEspera espera;
-        for (const int id : ids) {
+        AvisoEnvio aviso(int(ids.size()));
+        for (int n = 0; n < ids.size(); ++n) {
+            const int id = ids.at(n);
+            aviso.enviando(n + 1);
             const ResultadoEnvioWhatsApp r = EnviaArquivoWhatsAppResultado(con, id, {}, arquivo, *mensagem);
             if (r.enviado) {
                 ++envio.enviados;
                 if (!r.erroRegistro.isEmpty())
                     naoRegistradas.append(nomeDoContato(id, r) + QStringLiteral(": ") + r.erroRegistro);
+            } else if (r.naoConfirmado) {
+                envio.semConfirmacao.append(nomeDoContato(id, r) + QStringLiteral(": ") + r.erro);
             } else {
                 envio.falharam.append(nomeDoContato(id, r) + QStringLiteral(": ") + r.erro);
             }
         }
     }
 
-    if (envio.falharam.isEmpty()) {
+    if (envio.falharam.isEmpty() && envio.semConfirmacao.isEmpty()) {
         envio.resultado = ResultadoEnvioRelatorio::Enviado;
         MsgAtencao(QStringLiteral("Mensagem WhatsApp enviada com sucesso"), QStringLiteral("Sucesso"));
     } else {
         envio.resultado = ResultadoEnvioRelatorio::Falhou;
-        QString texto =
-            QStringLiteral("Mensagem WhatsApp não enviada.") + CrLf + QStringLiteral("Contate o suporte.");
-        if (envio.enviados > 0)
-            texto +=
-                CrLf + QStringLiteral("Enviada para %1 de %2 contatos.").arg(envio.enviados).arg(ids.size());
-        texto += CrLf + CrLf + QStringLiteral("Não enviada para:") + CrLf + envio.falharam.join(CrLf);
-        MsgErro(texto, QStringLiteral("Erro"));
+        MsgErro(TextoFalhaEnvio(envio, int(ids.size())), QStringLiteral("Erro"));
     }
     if (!naoRegistradas.isEmpty())
         MsgAtencao(QStringLiteral("A mensagem WhatsApp foi enviada, mas não ficou registrada no histórico de "

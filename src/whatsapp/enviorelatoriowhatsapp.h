@@ -5,10 +5,12 @@
 //   1. The contact picker; cancelled: nothing is sent.
 //   2. No contact ticked (no id above 0): a warning says nothing was sent; the message is not asked.
 //   3. The message dialog, preset with the screen's initial message; cancelled: nothing is sent.
-//   4. One send per ticked contact id above 0, in the order ticked (EnviaArquivoWhatsAppResultado).
+//   4. One send per ticked contact id above 0, in the order ticked (EnviaArquivoWhatsAppResultado),
+//      a window showing which contact of how many is being sent while each send waits.
 //   5. "Mensagem WhatsApp enviada com sucesso" only when every contact was sent; otherwise the error
-//      box names the contacts that failed and why. A send whose log row could not be written counts
-//      as sent and is reported after the box.
+//      box (TextoFalhaEnvio) leads with how many were sent, then names the contacts not sent and
+//      why, and apart those whose send went out without confirmation (it may have arrived). A send
+//      whose log row could not be written counts as sent and is reported after the box.
 //
 // The two dialogs sit behind DialogosEnvioWhatsApp so tests script them.
 
@@ -61,8 +63,16 @@ enum class ResultadoEnvioRelatorio {
 struct EnvioRelatorioWhatsApp {
     ResultadoEnvioRelatorio resultado = ResultadoEnvioRelatorio::Cancelado;
     int enviados = 0;
-    QStringList falharam; // the contacts not sent, as named in the error box
+    QStringList falharam;       // the contacts not sent, as named in the error box
+    QStringList semConfirmacao; // sent without an answer in time: they may have arrived
 };
+
+// The error box's text for `envio` out of `contatos` ticked. It leads with what was sent: "Mensagem
+// WhatsApp enviada para 2 de 3 contatos." (none sent: "Mensagem WhatsApp não enviada." and "Contate
+// o suporte."; none sent and none failed: "Mensagem WhatsApp sem confirmação de envio."), then
+// "Não enviada para:" with the contacts and why, then the contacts sent without confirmation with
+// the warning that it may have arrived; "Contate o suporte." last after a partial send.
+QString TextoFalhaEnvio(const EnvioRelatorioWhatsApp& envio, int contatos);
 
 // The flow above with the given dialogs; the sends go through `con` (the program's DM().Con).
 EnvioRelatorioWhatsApp EnviaRelatorioWhatsApp(db::Connection& con, const QString& arquivo,

@@ -308,7 +308,8 @@ private slots:
         QCOMPARE(log().size(), 1);
     }
 
-    // A service that refuses the connection or never answers ends as a failed send within the limits.
+    // A service that refuses the connection ends as a failed send, one that never answers as an
+    // unconfirmed one, both within the limits.
     void limites() {
         QVERIFY(GravaApiwSessao(QStringLiteral("tok"), true));
         QElapsedTimer t;
@@ -317,6 +318,7 @@ private slots:
         t.start();
         ResultadoEnvioWhatsApp r = EnviaArquivoWhatsAppResultado(dm_->Con, 1, {}, pdf_, QStringLiteral("x"));
         QVERIFY(!r.enviado);
+        QVERIFY(!r.naoConfirmado);
         QVERIFY2(r.erro.startsWith(QStringLiteral("Erro: ")), qPrintable(r.erro));
         QVERIFY(t.elapsed() < 3000);
 
@@ -324,12 +326,24 @@ private slots:
         servico_->enfileira("send-file-64", 200, FakeBotService::corpoErro(false), 3000);
         t.restart();
         r = EnviaArquivoWhatsAppResultado(dm_->Con, 1, {}, pdf_, QStringLiteral("x"));
+        // The service had the file: not sent, but not confirmed either, and no log row.
         QVERIFY(!r.enviado);
+        QVERIFY(r.naoConfirmado);
         QVERIFY2(r.erro.contains(QStringLiteral("400 ms")), qPrintable(r.erro));
         QVERIFY(t.elapsed() < 2500);
+        QCOMPARE(servico_->requisicoes("send-file-64").size(), 1);
         QCOMPARE(log().size(), 0);
         // A transport failure is no refusal: the sign-in stays.
         QVERIFY(Auth());
+
+        // A sign-in that gets no answer in time is a plain failure: no file went out.
+        QVERIFY(GravaApiwSessao(QStringLiteral("tok"), false));
+        servico_->enfileira("auth/painel", 200, FakeBotService::corpoLogin(QStringLiteral("novo"), true),
+                            3000);
+        r = EnviaArquivoWhatsAppResultado(dm_->Con, 1, {}, pdf_, QStringLiteral("x"));
+        QVERIFY(!r.enviado);
+        QVERIFY(!r.naoConfirmado);
+        QCOMPARE(servico_->requisicoes("send-file-64").size(), 1);
     }
 
     // The send neither commits nor rolls back what the screen has pending in the main transaction.

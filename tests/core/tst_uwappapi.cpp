@@ -3,15 +3,19 @@
 #include "core/inifile.h"
 #include "core/ufuncoes.h"
 #include "core/uwappapi.h"
+#include "support/certificadostls.h"
 #include "support/fakebotservice.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
+#include <QNetworkReply>
+#include <QScopeGuard>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QSslSocket>
 #include <QTemporaryDir>
-#include <QNetworkReply>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
@@ -364,11 +368,24 @@ private slots:
         QVERIFY2(!recusada.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(recusada));
         QVERIFY(ms < 3000);
 
-        // The service takes the request and never answers in time.
+        // The service takes the whole request and never answers in time: not confirmed, as it may
+        // have been done.
         configura(servico_->url(), 3000, 400);
         servico_->enfileira("send-file-64", 200, FakeBotService::corpoErro(false), 3000);
-        const QString lenta = falha([] { EnviaArquivoBot("55", IdBot(), Email, "x", "a.pdf", "x"); }, &ms);
-        QVERIFY2(lenta.contains(QStringLiteral("não respondeu em 400 ms")), qPrintable(lenta));
+        bool semConfirmacao = false;
+        const QString lenta = falha(
+            [&] {
+                try {
+                    EnviaArquivoBot("55", IdBot(), Email, "x", "a.pdf", "x");
+                } catch (const ErroSemConfirmacao&) {
+                    semConfirmacao = true;
+                    throw;
+                }
+            },
+            &ms);
+        QVERIFY2(lenta.contains(QStringLiteral("recebeu o pedido, mas não respondeu em 400 ms")),
+                 qPrintable(lenta));
+        QVERIFY(semConfirmacao);
         QVERIFY(ms >= 350 && ms < 2500);
         QCOMPARE(servico_->requisicoes("send-file-64").size(), 1);
 
@@ -400,6 +417,98 @@ private slots:
         QFETCH(int, erro);
         QFETCH(QString, inicio);
         QVERIFY2(TextoFalhaRede(erro, "S").startsWith(inicio), qPrintable(TextoFalhaRede(erro, "S")));
+    }
+
+    // Each fault of the certificate named; the date advice only for a date fault.
+    void textoFalhaTls_data() {
+        QTest::addColumn<QList<int>>("erros");
+        QTest::addColumn<QString>("falhas");
+        QTest::addColumn<bool>("conselhoData");
+        QTest::newRow("vencido") << QList<int>{QSslError::CertificateExpired}
+                                 << "o certificado do serviço está vencido." << true;
+        QTest::newRow("ainda nao valido") << QList<int>{QSslError::CertificateNotYetValid}
+                                          << "o certificado do serviço ainda não é válido." << true;
+        QTest::newRow("auto-assinado")
+            << QList<int>{QSslError::SelfSignedCertificate}
+            << "o certificado do serviço é auto-assinado e não é confiável." << false;
+        QTest::newRow("emissor desconhecido")
+            << QList<int>{QSslError::UnableToGetLocalIssuerCertificate,
+                          QSslError::UnableToVerifyFirstCertificate}
+            << "o certificado do serviço foi emitido por uma autoridade desconhecida." << false;
+        QTest::newRow("outro nome") << QList<int>{QSslError::HostNameMismatch}
+                                    << "o certificado do serviço foi emitido para outro endereço." << false;
+        QTest::newRow("auto-assinado e vencido")
+            << QList<int>{QSslError::SelfSignedCertificate, QSslError::CertificateExpired}
+            << "o certificado do serviço está vencido; o certificado do serviço é auto-assinado e não é "
+               "confiável."
+            << true;
+        QTest::newRow("sem falha de certificado")
+            << QList<int>{} << "a conexão segura (TLS) falhou." << false;
+    }
+    void textoFalhaTls() {
+        QFETCH(QList<int>, erros);
+        QFETCH(QString, falhas);
+        QFETCH(bool, conselhoData);
+        QList<QSslError> lista;
+        for (const int e : erros)
+            lista << QSslError(QSslError::SslError(e));
+        const QString t = TextoFalhaTls(lista, "S");
+        const QString data = QStringLiteral("\nVerifique a data e a hora do computador.");
+        QCOMPARE(t, QStringLiteral("S não pôde ser acessado com segurança: ") + falhas +
+                        (conselhoData ? data : QString()));
+    }
+
+    // Real handshakes with certificates made now: the box names what is wrong with the certificate.
+    void certificadoNoHandshake_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<int>("inicio");
+        QTest::addColumn<int>("fim");
+        // Signed by an authority the client trusts, else self-signed and untrusted.
+        QTest::addColumn<bool>("confiavel");
+        QTest::addColumn<QString>("defeito");
+        const QString data = QStringLiteral("\nVerifique a data e a hora do computador.");
+        QTest::newRow("auto-assinado") << "127.0.0.1" << -3600 << 86400 << false
+                                       << "o certificado do serviço é auto-assinado e não é confiável.";
+        QTest::newRow("vencido") << "127.0.0.1" << -864000 << -86400 << true
+                                 << "o certificado do serviço está vencido." + data;
+        QTest::newRow("ainda nao valido") << "127.0.0.1" << 86400 << 864000 << true
+                                          << "o certificado do serviço ainda não é válido." + data;
+        QTest::newRow("outro endereco") << "bot.exemplo.com.br" << -3600 << 86400 << true
+                                        << "o certificado do serviço foi emitido para outro endereço.";
+    }
+    void certificadoNoHandshake() {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("no TLS backend");
+        QFETCH(QString, nome);
+        QFETCH(int, inicio);
+        QFETCH(int, fim);
+        QFETCH(bool, confiavel);
+        QFETCH(QString, defeito);
+        const CertificadoTeste autoridade =
+            CriaCertificadoTeste({"Autoridade de Teste"}, -3600, 86400, nullptr, true);
+        const CertificadoTeste c =
+            CriaCertificadoTeste({nome}, inicio, fim, confiavel ? &autoridade : nullptr);
+        QVERIFY(autoridade.valido() && c.valido());
+        QSslServer servidor;
+        QSslConfiguration doServidor = QSslConfiguration::defaultConfiguration();
+        doServidor.setLocalCertificate(c.certificado);
+        doServidor.setPrivateKey(c.chave);
+        servidor.setSslConfiguration(doServidor);
+        QVERIFY(servidor.listen(QHostAddress::LocalHost, 0));
+
+        const QSslConfiguration padrao = QSslConfiguration::defaultConfiguration();
+        const auto restaura = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(padrao); });
+        if (confiavel) {
+            QSslConfiguration comAutoridade = padrao;
+            comAutoridade.addCaCertificate(autoridade.certificado);
+            QSslConfiguration::setDefaultConfiguration(comAutoridade);
+        }
+        configura(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(servidor.serverPort())), 3000, 5000,
+                  false);
+        const QString m = falha([] { RemoveBot(IdBot()); });
+        QCOMPARE(m,
+                 QStringLiteral("O serviço do WhatsApp (127.0.0.1) não pôde ser acessado com segurança: ") +
+                     defeito);
     }
 
     void limiteDeConexao() {

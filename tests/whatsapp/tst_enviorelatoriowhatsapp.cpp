@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,7 +147,8 @@ private slots:
         QCOMPARE(msgs_.ultimo().titulo, QStringLiteral("Sucesso"));
     }
 
-    // The second of three fails and the third succeeds: the error box names the second.
+    // The second of three fails and the third succeeds: the error box leads with what was sent and
+    // names the second.
     void umFalhaNoMeio() {
         DialogosRoteiro d;
         d.contatos = TArrayStr{"1", "2", "3"};
@@ -169,13 +171,58 @@ private slots:
         const auto& box = msgs_.ultimo();
         QCOMPARE(box.icone, Mensagens::Icone::Erro);
         QCOMPARE(box.titulo, QStringLiteral("Erro"));
-        QVERIFY2(box.texto.startsWith(QStringLiteral("Mensagem WhatsApp não enviada.\r\nContate o suporte.")),
+        QVERIFY2(box.texto.startsWith(QStringLiteral("Mensagem WhatsApp enviada para 2 de 3 contatos.\r\n\r\n"
+                                                     "Não enviada para:\r\nBRUNO COSTA (5565988880002): ")),
                  qPrintable(box.texto));
-        QVERIFY2(box.texto.contains(QStringLiteral("BRUNO COSTA (5565988880002)")), qPrintable(box.texto));
         QVERIFY(box.texto.contains(QStringLiteral("numero invalido")));
-        QVERIFY(box.texto.contains(QStringLiteral("Enviada para 2 de 3 contatos.")));
+        QVERIFY(!box.texto.contains(QStringLiteral("Mensagem WhatsApp não enviada.")));
+        QVERIFY(box.texto.endsWith(QStringLiteral("\r\n\r\nContate o suporte.")));
         QVERIFY(!box.texto.contains(QStringLiteral("Aninha")));
         QVERIFY(!box.texto.contains(QStringLiteral("Carlão")));
+    }
+
+    // The second of two gets no answer in time: while it waits a window says which contact is being
+    // sent; the box leads with the one sent and warns that the second may have arrived.
+    void semConfirmacao() {
+        ConfiguraClienteWhatsApp(servico_->url(), QStringLiteral("envios@exemplo.com.br"),
+                                 QStringLiteral("x"), 3000, 600);
+        DialogosRoteiro d;
+        d.contatos = TArrayStr{"1", "2"};
+        d.mensagem = QStringLiteral("x");
+        aceita();
+        servico_->enfileira("send-file-64", 200, FakeBotService::corpoErro(false), 3000);
+        QStringList avisos;
+        QTimer olha;
+        connect(&olha, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w);
+                    p && p->isVisible() && p->objectName() == QStringLiteral("AvisoEnvioWhatsApp"))
+                    if (!avisos.contains(p->labelText()))
+                        avisos << p->labelText();
+        });
+        olha.start(20);
+        const EnvioRelatorioWhatsApp e = envia(d);
+        olha.stop();
+        QVERIFY2(!avisos.isEmpty() &&
+                     avisos.last().startsWith(QStringLiteral("Enviando mensagem WhatsApp: contato 2 de 2.")),
+                 qPrintable(avisos.join(" | ")));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QProgressDialog*>(w) || !w->isVisible());
+
+        QCOMPARE(e.resultado, ResultadoEnvioRelatorio::Falhou);
+        QCOMPARE(e.enviados, 1);
+        QVERIFY(e.falharam.isEmpty());
+        QCOMPARE(e.semConfirmacao.size(), 1);
+        QCOMPARE(registrados(), qint64(1));
+        QVERIFY(Auth());
+        const auto& box = msgs_.ultimo();
+        QCOMPARE(box.icone, Mensagens::Icone::Erro);
+        QVERIFY2(box.texto.startsWith(QStringLiteral("Mensagem WhatsApp enviada para 1 de 2 contatos.\r\n\r\n"
+                                                     "Sem confirmação (a mensagem pode ter chegado;")),
+                 qPrintable(box.texto));
+        QVERIFY(box.texto.contains(QStringLiteral("BRUNO COSTA (5565988880002): ")));
+        QVERIFY(box.texto.contains(QStringLiteral("não respondeu em 600 ms")));
+        QVERIFY(!box.texto.contains(QStringLiteral("Não enviada para")));
     }
 
     void nenhumContato_data() {
