@@ -6,6 +6,7 @@
 #include "core/win1252.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSysInfo>
 #include <QElapsedTimer>
@@ -61,10 +62,16 @@ QString CaminhoIni(const QString& arquivo) {
 
 namespace {
 
+// The installation's configuration file holds passwords: whoever writes it leaves it to its owner.
+bool ehArquivoConfiguracao(const QString& caminho) {
+    const QString conf = sessao().ArquivoConfiguracao;
+    return !conf.isEmpty() && QFileInfo(caminho).absoluteFilePath() == QFileInfo(conf).absoluteFilePath();
+}
+
 template <typename Grava> bool gravaIni(const QString& arquivo, Grava grava) {
     IniFile ini(CaminhoIni(arquivo));
     grava(ini);
-    if (ini.salva())
+    if (ini.salva(ehArquivoConfiguracao(ini.path())))
         return true;
     qWarning("Não foi possível gravar o arquivo %s", qUtf8Printable(ini.path()));
     return false;

@@ -169,7 +169,8 @@ QString TextoComUsuario(const QString& texto);
 // ---- INI keys. `arquivo` is relative to PastaSistema unless absolute ("\" read as "/"). Each
 // call opens the file, does one read or write and closes it; writes create the file and the
 // section as needed and answer false (with a warning in the log) when the file could not be
-// written. Formats: see IniFile.
+// written. The installation's configuration file (ArquivoConfiguracao, which holds the database
+// and FTP passwords) is always written readable by its owner only. Formats: see IniFile.
 QString CaminhoIni(const QString& arquivo);
 bool GravaIniTexto(const QString& secao, const QString& arquivo, const QString& chave, const QString& texto);
 bool GravaIniData(const QString& secao, const QString& arquivo, const QString& chave, const QDate& data);

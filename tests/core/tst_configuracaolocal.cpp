@@ -4,6 +4,7 @@
 
 #include "core/configuracaolocal.h"
 #include "core/inifile.h"
+#include "core/login.h"
 #include "core/ufuncoes.h"
 
 #include <QFile>
@@ -46,6 +47,8 @@ private slots:
     void portas();
     void chavesDoUsuario();
     void ftpDaSessao();
+    void arquivoSoDoDono_data();
+    void arquivoSoDoDono();
 };
 
 void TstConfiguracaoLocal::dialogoMostraOQueOInicioUsa_data() {
@@ -252,6 +255,43 @@ void TstConfiguracaoLocal::ftpDaSessao() {
     QCOMPARE(s.FTPServidor, QString("ftp.loja"));
     QCOMPARE(s.FTPPorta, QString("2121"));
     QCOMPARE(s.FTPPastaCliente, QString("loja"));
+}
+
+// Whoever writes the installation file (the configuration dialog, the recovery code, the INI
+// routines the screens use, such as the assay screen's picture) leaves it readable by its owner
+// only, also when it was readable by all before.
+void TstConfiguracaoLocal::arquivoSoDoDono_data() {
+    QTest::addColumn<int>("escritor");
+    QTest::newRow("dialogo") << 0;
+    QTest::newRow("codigo de recuperacao") << 1;
+    QTest::newRow("rotina INI das telas") << 2;
+}
+
+void TstConfiguracaoLocal::arquivoSoDoDono() {
+    QFETCH(int, escritor);
+    QTemporaryDir pasta;
+    grava(pasta.filePath("Padroes.ini"), Padroes);
+    const QString arquivo = pasta.filePath("ConfLocais.ini");
+    grava(arquivo, "[BASEDADOS]\nIP=10.0.0.5\nSENHA=outra\n");
+    QVERIFY(QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    sessao().PastaSistema = pasta.path() + u'/';
+    sessao().ArquivoConfiguracao = arquivo;
+    const Configuracao c(pasta.path());
+    switch (escritor) {
+    case 0:
+        QVERIFY(GravaConfiguracaoInstalacao(c, LeConfiguracaoInstalacao(c)));
+        break;
+    case 1:
+        QVERIFY(DefineCodigoRecuperacao(arquivo, "1234"));
+        break;
+    default:
+        QVERIFY(GravaIniTexto("IMAGEM", "ConfLocais.ini", "EXPANDIR", "S"));
+        break;
+    }
+    QVERIFY(le(arquivo).contains("SENHA=outra"));
+    QCOMPARE(QFile::permissions(arquivo) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QTEST_GUILESS_MAIN(TstConfiguracaoLocal)
