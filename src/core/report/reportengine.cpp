@@ -1033,12 +1033,14 @@ private:
         numeric = numeric || looksNumeric(it.text);
         if (o.shrink || numeric) {
             const ReportFont small = shrunkFont(it.font, it.text, it.rect.size(), it.align, it.wrap);
-            // A wrapping text that does not fit even at the smallest font keeps its own font and
-            // grows instead, on more lines ...
+            // A wrapping text that does not fit even at the smallest font grows instead, on more
+            // lines, in its font ...
             if (!it.wrap || textFits(small, it.text, it.rect.size(), it.align, it.wrap)) {
                 it.font = small;
             } else {
-                // ... as large as lets its longest word fit the width.
+                // ... a little smaller (7 pt becomes about 5), and as small as lets its longest word
+                // fit the width.
+                it.font.size = std::max(ShrinkMinimumPt, std::round(it.font.size * 0.7 * 4) / 4);
                 const QSizeF tall(it.rect.width(), std::numeric_limits<double>::max() / 4);
                 while (it.font.size > ShrinkMinimumPt && !textFits(it.font, it.text, tall, it.align, true))
                     it.font.size = std::max(ShrinkMinimumPt, it.font.size - 0.25);

@@ -79,8 +79,8 @@ bool textFits(const ReportFont& f, const QString& text, const QSizeF& boxMm, Qt:
 ReportFont shrunkFont(ReportFont f, const QString& text, const QSizeF& boxMm, Qt::Alignment align, bool wrap);
 // Height in mm that `text` needs when wrapped into `widthMm` (padding included).
 double textHeight(const ReportFont& f, const QString& text, double widthMm, Qt::Alignment align, bool wrap);
-// Where the lines of a text item are drawn on its page (mm): its ink, which may stand past its box
-// when the text does not fit. Empty for an empty text.
+// Where the lines of a text item are drawn on its page (mm): inside its box, or past it for a
+// number that does not fit (`overflows`). Empty for an empty text.
 QRectF textInkRect(const RenderedItem& it);
 // True when the text reads as a number: a figure, a code or an amount ("700001", "-1.234,56",
 // "R$ 10,00"). The engine never cuts such a text.
