@@ -109,6 +109,9 @@ bool ReportDesigner::refresh() {
         QString s = QStringLiteral("%1 página(s)").arg(doc_.pageCount());
         if (!report_.warnings().isEmpty())
             s += QStringLiteral(" - nomes sem valor: ") + report_.warnings().join(QStringLiteral(", "));
+        // What the layout cannot print as designed: the first one and how many in all.
+        if (const auto faults = doc_.faults(); !faults.empty())
+            s += QStringLiteral(" - não cabe (%1): %2").arg(faults.size()).arg(faults.front().describe());
         status_->setText(s);
         status_->setStyleSheet(QString());
         page_->setMaximum(qMax(1, doc_.pageCount()));

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextLayout>
 #include <QTime>
@@ -19,6 +20,30 @@ std::vector<const RenderedItem*> RenderedPage::itemsNamed(const QString& name) c
     for (const RenderedItem& it : items)
         if (it.name.compare(name, Qt::CaseInsensitive) == 0)
             r.push_back(&it);
+    return r;
+}
+
+QString RenderFault::describe() const {
+    const char* what = kind == Kind::TextClipped       ? "texto cortado"
+                       : kind == Kind::NumberOverflows ? "número maior que a caixa"
+                                                       : "fora da área de impressão";
+    return QStringLiteral("página %1, objeto \"%2\": %3 (\"%4\")")
+        .arg(page)
+        .arg(object, QString::fromLatin1(what), text);
+}
+
+std::vector<RenderFault> RenderedDocument::faults() const {
+    std::vector<RenderFault> r;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (const RenderedItem& it : pages[p].items) {
+            const auto add = [&](RenderFault::Kind k) { r.push_back({k, int(p) + 1, it.name, it.text}); };
+            if (it.pastPage)
+                add(RenderFault::Kind::PastPage);
+            if (it.clipped)
+                add(RenderFault::Kind::TextClipped);
+            if (it.overflows)
+                add(RenderFault::Kind::NumberOverflows);
+        }
     return r;
 }
 
@@ -86,6 +111,28 @@ double textHeight(const ReportFont& f, const QString& text, double widthMm, Qt::
     const QRectF r =
         fm.boundingRect(QRectF(0, 0, w, 1e7), flags, text.isEmpty() ? QStringLiteral(" ") : text);
     return r.height() / MeasureUnitsPerMm + 2 * TextPadY;
+}
+
+QRectF textInkRect(const RenderedItem& it) {
+    if (it.type != ReportObject::Type::Text || it.text.isEmpty())
+        return {};
+    const QImage& dev = measureDevice();
+    const QFont font = qtFont(it.font, MeasureUnitsPerMm, dev.logicalDpiY());
+    const QFontMetricsF fm(font, &dev);
+    const QRectF inner(0, 0, std::max(1.0, (it.rect.width() - 2 * TextPadX) * MeasureUnitsPerMm),
+                       std::max(1.0, (it.rect.height() - 2 * TextPadY) * MeasureUnitsPerMm));
+    const QRectF r = fm.boundingRect(inner, int(it.align) | (it.wrap ? Qt::TextWordWrap : 0), it.text);
+    const QRectF ink(it.rect.left() + TextPadX + r.left() / MeasureUnitsPerMm,
+                     it.rect.top() + TextPadY + r.top() / MeasureUnitsPerMm, r.width() / MeasureUnitsPerMm,
+                     r.height() / MeasureUnitsPerMm);
+    // Only a number that does not fit is drawn past its box; the painter cuts anything else at it.
+    return it.overflows ? ink : ink.intersected(it.rect);
+}
+
+bool looksNumeric(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*(R\\$\\s*)?[-+]?\\s*(R\\$\\s*)?[0-9][0-9.,]*\\s*$"));
+    return number.match(text).hasMatch();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -956,9 +1003,11 @@ private:
 
     // -- band instances
 
-    QString objectText(const ReportObject& o) {
+    // The object's text; `numeric` tells whether any bracketed value printed in it is a number.
+    QString objectText(const ReportObject& o, bool& numeric) {
         const TextTemplate& t = o.textTemplate();
         QString out;
+        numeric = false;
         for (const auto& seg : t.segments) {
             if (!seg.expr) {
                 out += seg.literal;
@@ -967,9 +1016,76 @@ private:
             const QVariant v = evaluate(*seg.expr, *this);
             if (o.hideZeros && isNumeric(v) && toDecimal(v).value_or(Decimal(1)).isZero())
                 continue;
-            out += toText(v, o.format);
+            const QString text = toText(v, o.format);
+            if (isNumeric(v) && !text.isEmpty())
+                numeric = true;
+            out += text;
         }
         return out;
+    }
+
+    // Fits a text item into its box. A name that asks for it, and any text showing a number,
+    // first gets a smaller font; a text that is then only too short grows downwards (its band
+    // grows with it); a number still too wide is drawn whole past its box, never cut.
+    static void fitText(const ReportObject& o, RenderedItem& it, bool numeric) {
+        if (it.text.isEmpty())
+            return;
+        numeric = numeric || looksNumeric(it.text);
+        if (o.shrink || numeric) {
+            const ReportFont small = shrunkFont(it.font, it.text, it.rect.size(), it.align, it.wrap);
+            // A wrapping text that does not fit even at the smallest font grows instead, on more
+            // lines, in its font ...
+            if (!it.wrap || textFits(small, it.text, it.rect.size(), it.align, it.wrap)) {
+                it.font = small;
+            } else {
+                // ... a little smaller (7 pt becomes about 5), and as small as lets its longest word
+                // fit the width.
+                it.font.size = std::max(ShrinkMinimumPt, std::round(it.font.size * 0.7 * 4) / 4);
+                const QSizeF tall(it.rect.width(), std::numeric_limits<double>::max() / 4);
+                while (it.font.size > ShrinkMinimumPt && !textFits(it.font, it.text, tall, it.align, true))
+                    it.font.size = std::max(ShrinkMinimumPt, it.font.size - 0.25);
+            }
+        }
+        if (o.stretch) {
+            const double h = textHeight(it.font, it.text, it.rect.width(), it.align, it.wrap);
+            if (h > it.rect.height())
+                it.rect.setHeight(h);
+        }
+        if (textFits(it.font, it.text, it.rect.size(), it.align, it.wrap))
+            return;
+        const double h = textHeight(it.font, it.text, it.rect.width(), it.align, it.wrap);
+        if (textFits(it.font, it.text, QSizeF(it.rect.width(), std::max(h, it.rect.height())), it.align,
+                     it.wrap)) {
+            it.rect.setHeight(std::max(h, it.rect.height()));
+            return;
+        }
+        if (numeric)
+            it.overflows = true;
+        else
+            it.clipped = true;
+        if (h > it.rect.height())
+            it.rect.setHeight(h); // at least its lines stay whole
+    }
+
+    // Keeps an object inside the printable width of the page (the band's 0 .. content width).
+    void keepInsidePage(RenderedItem& it) const {
+        constexpr double eps = 1e-6;
+        const double right = L_.contentWidth();
+        QRectF r = it.rect.normalized();
+        if (r.left() >= -eps && r.right() <= right + eps)
+            return;
+        it.pastPage = true;
+        const double l = std::clamp(r.left(), 0.0, right);
+        const double rr = std::clamp(r.right(), 0.0, right);
+        if (it.type == ReportObject::Type::Line) {
+            // A line keeps its direction; only its horizontal reach is cut.
+            const bool forward = it.rect.width() >= 0;
+            it.rect.setLeft(forward ? l : rr);
+            it.rect.setRight(forward ? rr : l);
+            return;
+        }
+        it.rect.setLeft(l);
+        it.rect.setRight(rr);
     }
 
     static QImage toImage(const QVariant& v) {
@@ -1018,6 +1134,8 @@ private:
         Instance inst;
         inst.height = b.height;
         inst.items.reserve(b.objects.size());
+        std::vector<const ReportObject*> from;
+        from.reserve(b.objects.size());
         for (const ReportObject& o : b.objects) {
             if (!o.visible)
                 continue;
@@ -1031,18 +1149,14 @@ private:
             it.fill = o.fill;
             it.color = o.color;
             try {
+                keepInsidePage(it);
                 if (o.type == ReportObject::Type::Text) {
-                    it.text = objectText(o);
+                    bool numeric = false;
+                    it.text = objectText(o, numeric);
                     it.font = o.font;
                     it.align = o.align;
                     it.wrap = o.wrap;
-                    if (o.shrink)
-                        it.font = shrunkFont(o.font, it.text, o.geometry.size(), o.align, o.wrap);
-                    if (o.stretch) {
-                        const double h = textHeight(o.font, it.text, o.geometry.width(), o.align, o.wrap);
-                        if (h > it.rect.height())
-                            it.rect.setHeight(h);
-                    }
+                    fitText(o, it, numeric);
                 } else if (o.type == ReportObject::Type::Picture) {
                     it.keepAspect = o.keepAspect;
                     it.center = o.center;
@@ -1065,8 +1179,50 @@ private:
             if (o.type != ReportObject::Type::Line)
                 inst.height = std::max(inst.height, it.rect.bottom());
             inst.items.push_back(std::move(it));
+            from.push_back(&o);
         }
+        shiftBelowGrown(b, inst, from);
         return inst;
+    }
+
+    // A text that grew pushes down what the band has below it (a row's second line, its rule),
+    // by as much as it grew, so that nothing below is drawn through it; the band keeps the room
+    // it had under its lowest object.
+    static void shiftBelowGrown(const ReportBand& b, Instance& inst, const std::vector<const ReportObject*>& from) {
+        constexpr double eps = 1e-6;
+        const std::size_t n = inst.items.size();
+        std::vector<double> growth(n, 0);
+        bool any = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            growth[i] = inst.items[i].rect.height() - from[i]->geometry.height();
+            any = any || growth[i] > eps;
+        }
+        if (!any)
+            return;
+        const auto top = [&](std::size_t i) { return from[i]->geometry.normalized().top(); };
+        const auto bottom = [&](std::size_t i) { return from[i]->geometry.normalized().bottom(); };
+        std::vector<std::size_t> order(n);
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t c) { return top(a) < top(c); });
+        std::vector<double> shift(n, 0);
+        double lowest = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = order[k];
+            for (std::size_t m = 0; m < k; ++m) {
+                const std::size_t a = order[m];
+                if (bottom(a) <= top(i) + eps && top(a) < top(i) - eps)
+                    shift[i] = std::max(shift[i], shift[a] + std::max(0.0, growth[a]));
+            }
+            lowest = std::max(lowest, bottom(i));
+        }
+        const double room = std::max(0.0, b.height - lowest);
+        for (std::size_t i = 0; i < n; ++i) {
+            RenderedItem& it = inst.items[i];
+            it.rect.translate(0, shift[i]);
+            if (shift[i] > eps || growth[i] > eps)
+                inst.height = std::max(inst.height, it.rect.normalized().bottom() + room);
+        }
     }
 };
 

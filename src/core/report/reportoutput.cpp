@@ -89,7 +89,10 @@ void paintPage(QPainter& p, const RenderedPage& page, const QRectF& target) {
                 p.setPen(it.color);
                 const QRectF inner = r.adjusted(TextPadX * UnitsPerMm, TextPadY * UnitsPerMm,
                                                 -TextPadX * UnitsPerMm, -TextPadY * UnitsPerMm);
-                p.drawText(inner, int(it.align) | (it.wrap ? Qt::TextWordWrap : 0), it.text);
+                // A number too wide for its box runs past it whole rather than losing digits.
+                p.drawText(inner,
+                           int(it.align) | (it.wrap ? Qt::TextWordWrap : 0) | (it.overflows ? Qt::TextDontClip : 0),
+                           it.text);
             }
             QRectF fr = r;
             RenderedItem frameOnly = it;

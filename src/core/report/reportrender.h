@@ -28,6 +28,12 @@ struct RenderedItem {
     QImage image;
     bool keepAspect = true;
     bool center = true;
+    // Texts that do not fit their box even after shrinking and growing: a number is drawn whole
+    // past its box (`overflows`), any other text is cut at its box (`clipped`).
+    bool overflows = false;
+    bool clipped = false;
+    // The layout placed the object (partly) outside the printable page; it was drawn cut to it.
+    bool pastPage = false;
 };
 
 struct RenderedPage {
@@ -40,10 +46,23 @@ struct RenderedPage {
     QStringList texts() const;
 };
 
+// Something the layout could not print as designed (see RenderedItem): what the report sweeps and
+// the layout editor ask for.
+struct RenderFault {
+    enum class Kind { TextClipped, NumberOverflows, PastPage };
+    Kind kind = Kind::TextClipped;
+    int page = 0; // 1-based
+    QString object;
+    QString text;
+    QString describe() const;
+};
+
 struct RenderedDocument {
     QString title;
     std::vector<RenderedPage> pages;
     int pageCount() const { return int(pages.size()); }
+    // Every text cut or run past its box, and every object cut at the page's margins, in page order.
+    std::vector<RenderFault> faults() const;
 };
 
 namespace report {
@@ -60,4 +79,10 @@ bool textFits(const ReportFont& f, const QString& text, const QSizeF& boxMm, Qt:
 ReportFont shrunkFont(ReportFont f, const QString& text, const QSizeF& boxMm, Qt::Alignment align, bool wrap);
 // Height in mm that `text` needs when wrapped into `widthMm` (padding included).
 double textHeight(const ReportFont& f, const QString& text, double widthMm, Qt::Alignment align, bool wrap);
+// Where the lines of a text item are drawn on its page (mm): inside its box, or past it for a
+// number that does not fit (`overflows`). Empty for an empty text.
+QRectF textInkRect(const RenderedItem& it);
+// True when the text reads as a number: a figure, a code or an amount ("700001", "-1.234,56",
+// "R$ 10,00"). The engine never cuts such a text.
+bool looksNumeric(const QString& text);
 } // namespace report
