@@ -418,7 +418,7 @@ private slots:
         mostra(a);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Oi"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
-        QCOMPARE(a.result(), int(QDialog::Accepted));
+        QTRY_COMPARE(a.result(), int(QDialog::Accepted)); // the button's click is animated
         QCOMPARE(a.Texto(), QStringLiteral("Oi"));
     }
 
