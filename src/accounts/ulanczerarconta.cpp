@@ -1,6 +1,7 @@
 #include "accounts/ulanczerarconta.h"
 
 #include "core/formato.h"
+#include "core/ui/teclasformulario.h"
 #include "core/mensagens.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -126,12 +127,10 @@ bool TFLancZerarConta::eventFilter(QObject* o, QEvent* e) {
         return QDialog::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        if (o == eHistorico || o == bGravar)
+        if (o == eHistorico)
             Protegido([this] { bGravarClick(); });
-        else if (o == BSAIR)
-            BSAIRClick();
         else
-            focusNextChild();
+            TeclaEnter(qobject_cast<QWidget*>(o));
         return true;
     }
     if (k->key() == Qt::Key_Escape) {

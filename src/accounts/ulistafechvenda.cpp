@@ -2,6 +2,7 @@
 
 #include "accounts/fechamentosvenda.h"
 #include "core/inifile.h"
+#include "core/ui/teclasformulario.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
@@ -56,6 +57,7 @@ TFListaFechVenda::TFListaFechVenda(QWidget* parent) : QDialog(parent) {
     connect(BitBtn1, &QPushButton::clicked, this, Protege([this] { BitBtn1Click(); }));
     edtDataIni->installEventFilter(this);
     edtDataFin->installEventFilter(this);
+    BitBtn1->installEventFilter(this);
     setTabOrder(edtDataIni, edtDataFin);
     setTabOrder(edtDataFin, BitBtn1);
     setTabOrder(BitBtn1, DBGrid1);
@@ -108,7 +110,7 @@ bool TFListaFechVenda::eventFilter(QObject* o, QEvent* e) {
         if (o == edtDataFin)
             BitBtn1Click();
         else
-            focusNextChild();
+            TeclaEnter(qobject_cast<QWidget*>(o));
         return true;
     }
     if (k->key() == Qt::Key_Escape) {

@@ -1,6 +1,7 @@
 #include "accounts/umovimentoprecovenda.h"
 
 #include "core/ufuncoes.h"
+#include "core/ui/teclasformulario.h"
 #include "core/ui/campos.h"
 
 #include <QFormLayout>
@@ -91,12 +92,7 @@ bool TFMovimentoPrecoVenda::eventFilter(QObject* o, QEvent* e) {
     // Enter and Esc move as Tab would: the button reached shows its focus.
     setAttribute(Qt::WA_KeyboardFocusChange);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        if (o == bGravar)
-            bGravarClick();
-        else if (o == BSAIR)
-            BSAIRClick();
-        else
-            focusNextChild();
+        TeclaEnter(qobject_cast<QWidget*>(o));
         return true;
     }
     if (k->key() == Qt::Key_Escape) {

@@ -125,7 +125,8 @@ Tfrelcontalancdata::Tfrelcontalancdata(QWidget* parent) : PaginaAbrivel(parent) 
     connect(BSAIR, &QPushButton::clicked, this, &QDialog::reject);
     connect(ecod, &QLineEdit::textEdited, this, [this] { buscaCliente_ = true; });
 
-    new TeclasFormulario(this, nullptr);
+    // Esc moves back one field; on the start date, where the window opens, it closes.
+    new TeclasFormulario(this, dtinicio);
     ecod->installEventFilter(this);
 }
 

@@ -219,6 +219,8 @@ bool TFanaliselacavulco::eventFilter(QObject* o, QEvent* e) {
             setAttribute(Qt::WA_KeyboardFocusChange);
             if (i > 0)
                 ordem_.at(i - 1)->setFocus(Qt::BacktabFocusReason);
+            else
+                reject(); // on the first field Esc closes, as "Sair"
             return true;
         }
     }

@@ -75,7 +75,7 @@ TFanalize_movimento::TFanalize_movimento(QWidget* parent) : TelaRelatorioAnalise
     linhaFiltros()->addStretch(1);
     botoes({{&BitBtn2, u"BitBtn2"_s, u"&Pesquisar"_s}, {&breimpresssao, u"breimpresssao"_s, u"Re-&Imprimir"_s}});
     criaBotoesRelatorio();
-    botoes({{&bCotacao, u"bCotacao"_s, u"C&otação"_s}, {&bFechamento, u"bFechamento"_s, u"Cotação &Fechamento"_s}});
+    botoes({{&bCotacao, u"bCotacao"_s, u"C&otação"_s}, {&bFechamento, u"bFechamento"_s, u"Cotação Fec&hamento"_s}});
     BitBtn3 = botaoSair(u"BitBtn3"_s, u"&Sair"_s);
 
     auto* g = new QGridLayout;

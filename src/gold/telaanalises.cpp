@@ -36,7 +36,7 @@ TelaAnalises::TelaAnalises(QWidget* parent) : QDialog(parent) {
     raiz_->addLayout(filtros_);
     edtInicial = DataPagina(u"edtInicial"_s, this);
     edtFinal = DataPagina(u"edtFinal"_s, this);
-    auto* l1 = new QLabel(u"Data &inicial:"_s, this);
+    auto* l1 = new QLabel(u"&Data inicial:"_s, this);
     l1->setBuddy(edtInicial);
     auto* l2 = new QLabel(u"Data &final:"_s, this);
     l2->setBuddy(edtFinal);

@@ -98,7 +98,8 @@ TFCotacao::TFCotacao(QWidget* parent) : QDialog(parent) {
 
     connect(BGRAVAR, &QPushButton::clicked, this, &TFCotacao::BGRAVARClick);
     connect(BCANCELAR, &QPushButton::clicked, this, &TFCotacao::BCANCELARClick);
-    new TeclasFormulario(this, nullptr);
+    // Esc on "Gravar", the first control that takes the focus, closes as "Cancelar".
+    new TeclasFormulario(this, BGRAVAR);
 
     try {
         DM().AbreParametros(sessao().CodEmpresa);

@@ -1,6 +1,7 @@
 #include "gold/ulancmanutencaoconta.h"
 
 #include "core/mensagens.h"
+#include "core/ui/teclasformulario.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -175,12 +176,7 @@ bool TFLancManutencaoConta::eventFilter(QObject* o, QEvent* e) {
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (enter) {
-        if (o == bExecutar)
-            Protegido([this] { bExecutarClick(); });
-        else if (o == BSAIR)
-            reject();
-        else
-            focusNextChild();
+        TeclaEnter(qobject_cast<QWidget*>(o));
         return true;
     }
     if (k->key() == Qt::Key_Escape) {

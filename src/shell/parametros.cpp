@@ -6,6 +6,7 @@
 #include "core/parametrosempresa.h"
 #include "core/udm.h"
 #include "core/ui/campos.h"
+#include "core/ui/teclasformulario.h"
 #include "core/ufuncoes.h"
 #include "shell/trataexcecao.h"
 #include "shell/upesqcli.h"
@@ -483,12 +484,12 @@ void TFparametros::adicionaContaLista(QLineEdit* entrada, QListWidget* lista) {
 }
 
 void TFparametros::keyPressEvent(QKeyEvent* e) {
-    // Enter moves to the next field (Escape leaves as "Sair").
+    // Enter moves to the next field and presses a focused button (Escape leaves as "Sair").
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
         // In a list's entry box Enter adds the code and stays there for the next one.
         QWidget* f = focusWidget();
         if (f != edContaRemessa && f != edContaExcluida)
-            focusNextChild();
+            TeclaEnter(f);
         return;
     }
     QDialog::keyPressEvent(e);

@@ -19,8 +19,6 @@ using namespace Qt::StringLiterals;
 TFAjustaLanc::TFAjustaLanc(QWidget* parent) : QDialog(parent) {
     setObjectName(u"FAjustaLanc"_s);
     setWindowTitle(u"Atualiza lançamentos"_s);
-    // No title-bar buttons: the window closes through "Sair".
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     chkFichaOuro = new QCheckBox(u"Fino cofre"_s, this);
     chkFichaOuro->setObjectName(u"chkFichaOuro"_s);
@@ -58,8 +56,8 @@ TFAjustaLanc::TFAjustaLanc(QWidget* parent) : QDialog(parent) {
     connect(chkFichaOuro, &QCheckBox::clicked, this, &TFAjustaLanc::chkFichaOuroClick);
     connect(chkFinaDinheiro, &QCheckBox::clicked, this, &TFAjustaLanc::chkFinaDinheiroClick);
     atualizaBotoes();
-    // Enter runs the focused button; Esc only moves back (the window leaves through "Sair").
-    new TeclasFormulario(this, nullptr);
+    // Enter runs the focused button; Esc moves back and, on the first box, closes as "Sair".
+    new TeclasFormulario(this, chkFichaOuro);
     resize(420, 140);
 }
 
@@ -107,14 +105,11 @@ void TFAjustaLanc::AjustaFinoCofre() {
 }
 
 void TFAjustaLanc::BSAIRClick() {
-    if (executando_)
-        return;
-    saindo_ = true;
-    QDialog::reject();
+    reject();
 }
 
 void TFAjustaLanc::reject() {
-    // Esc closes nothing: the window leaves through "Sair".
-    if (saindo_ && !executando_)
+    // "Sair", Esc and the window's close (Alt+F4) wait for the run's end.
+    if (!executando_)
         QDialog::reject();
 }

@@ -2,7 +2,8 @@
 // "Ajusta lançamentos" (actK018, caption "Atualiza lançamentos"): every gold posting without a
 // pair gets a counter-posting on the safe account (ManutencaoContas::AjustaFinoCofre), with the
 // progress shown. "Executar" works only with "Fino cofre" ticked ("Dinheiro contabil" has no work);
-// while it runs, "Executar" and "Sair" are disabled, and the window closes only through "Sair".
+// while it runs, "Executar" and "Sair" are disabled and nothing closes the window; otherwise "Sair",
+// Esc (on the first box; elsewhere it moves back) and the window's close end it.
 
 #include <QDialog>
 #include <functional>
@@ -40,5 +41,4 @@ private:
     void AjustaFinoCofre();
     void atualizaBotoes();
     bool executando_ = false;
-    bool saindo_ = false;
 };

@@ -5,6 +5,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 
@@ -212,6 +213,7 @@ TFauditoria::TFauditoria(QWidget* parent) : QWidget(parent) {
 
     connect(Button1, &QPushButton::clicked, this, Protege([this] { Button1Click(); }));
     connect(BitBtn5, &QPushButton::clicked, this, [this] { close(); });
+    TeclasPadrao(this, {data1, data2, hora1, hora2, CBUSUARIO, CBTABELAS, CBOPERACAO, edconteudo, Button1, BitBtn5});
     edconteudo->installEventFilter(this);
 }
 

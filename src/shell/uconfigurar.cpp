@@ -9,6 +9,7 @@
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 #include "core/ui/campos.h"
+#include "core/ui/teclasformulario.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -377,10 +378,10 @@ void TFconfigurar::bCancelarClick() {
 }
 
 void TFconfigurar::keyPressEvent(QKeyEvent* e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        focusNextChild();
+    // Enter presses the focused button and moves on from a field.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier &&
+        TeclaEnter(focusWidget()))
         return;
-    }
     QDialog::keyPressEvent(e);
 }
 

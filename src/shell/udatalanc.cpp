@@ -88,7 +88,7 @@ bool TFdatalanc::eventFilter(QObject* o, QEvent* e) {
         }
     } else if (o == bGravar) {
         if (enter) {
-            Protege([this] { bGravarClick(); })();
+            bGravar->click();
             return true;
         }
         if (esc) {

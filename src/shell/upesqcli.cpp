@@ -1,6 +1,7 @@
 #include "shell/upesqcli.h"
 
 #include "core/buscapessoa.h"
+#include "core/ui/teclasformulario.h"
 #include "core/sequencias.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -287,6 +288,8 @@ bool TFPesqCli::eventFilter(QObject* o, QEvent* e) {
             GRID_PESSOAS->setFocus();
             return true;
         }
+        if (o == BitBtn1 && enter)
+            return TeclaEnter(BitBtn1);
         if (o == cbcampo && (enter || k->key() == Qt::Key_Escape)) {
             EditCliente->setFocus();
             return true;

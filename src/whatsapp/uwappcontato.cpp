@@ -3,6 +3,7 @@
 #include "core/memdataset.h"
 #include "core/udm.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/teclasformulario.h"
 #include "whatsapp/contatoswhatsapp.h"
 #include "whatsapp/uwappcontatoincluir.h"
 #include "core/ui/campos.h"
@@ -60,7 +61,6 @@ TFwappcontato::TFwappcontato(db::Connection& con, bool permiteManutencao, QWidge
     edtFiltro->setObjectName(QStringLiteral("edtFiltro"));
     MarcaSemColuna(edtFiltro); // a search text
     edtFiltro->setPlaceholderText(QStringLiteral("Apelido, nome ou telefone"));
-    edtFiltro->installEventFilter(this);
     Image2 = new QToolButton(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -82,7 +82,7 @@ TFwappcontato::TFwappcontato(db::Connection& con, bool permiteManutencao, QWidge
     btnNovo->setObjectName(QStringLiteral("btnNovo"));
     btnEnviar = new QPushButton(QStringLiteral("Enviar"), this);
     btnEnviar->setObjectName(QStringLiteral("btnEnviar"));
-    // Enter belongs to the search box and the grid; the window closes with OK only by a click.
+    // Enter belongs to the search box and the grid; the window closes with OK only through "Enviar".
     btnNovo->setAutoDefault(false);
     btnEnviar->setAutoDefault(false);
 
@@ -131,6 +131,10 @@ TFwappcontato::TFwappcontato(db::Connection& con, bool permiteManutencao, QWidge
     });
     connect(actEditar, &QAction::triggered, this, [this] { Editar(); });
     connect(actExcluir, &QAction::triggered, this, [this] { Excluir(); });
+    // Enter presses the focused button and moves on from the other controls; Esc walks back and
+    // closes in the search box. The box's own Enter (the search) comes first.
+    new TeclasFormulario(this, edtFiltro);
+    edtFiltro->installEventFilter(this);
     connect(btnNovo, &QPushButton::clicked, this, [this] { Novo(); });
     connect(btnEnviar, &QPushButton::clicked, this, &TFwappcontato::btnEnviarClick);
     connect(Image2, &QToolButton::clicked, this, [this] { pesquisaImediata(); });

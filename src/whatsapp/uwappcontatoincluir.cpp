@@ -1,11 +1,11 @@
 #include "whatsapp/uwappcontatoincluir.h"
 
 #include "core/ufuncoes.h"
+#include "core/ui/teclasformulario.h"
 #include "whatsapp/contatoswhatsapp.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +53,9 @@ TFwappcontatoIncluir::TFwappcontatoIncluir(db::Connection& con, QWidget* parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFwappcontatoIncluir::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter moves to the next field (on a button it presses it), Esc to the previous one; Esc on
+    // the first field closes as "Cancelar".
+    new TeclasFormulario(this, edtNome);
 }
 
 void TFwappcontatoIncluir::BitBtn1Click() {
@@ -79,20 +82,4 @@ void TFwappcontatoIncluir::BitBtn1Click() {
     edtTelefone->setText(existente->telefone);
     edtNome->setText(existente->nome);
     edtNomeAgenda->setText(existente->nomeAgenda);
-}
-
-void TFwappcontatoIncluir::keyPressEvent(QKeyEvent* e) {
-    if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            focusNextChild();
-            e->accept();
-            return;
-        }
-        if (e->key() == Qt::Key_Escape) {
-            focusPreviousChild();
-            e->accept();
-            return;
-        }
-    }
-    QDialog::keyPressEvent(e);
 }

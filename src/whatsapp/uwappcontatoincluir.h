@@ -5,7 +5,8 @@
 // "Gravar" in edit mode closes with OK. In new mode it first looks the phone's digits up among the
 // stored contacts: a phone already stored asks "Contato já cadastro." / "Deseja Visualizar?" and, on
 // Yes, turns the dialog into the edit of that contact (staying open); on No it stays as it was.
-// Enter moves to the next field and Esc to the previous one; "Cancelar" closes with cancel.
+// Enter moves to the next field (on a button it presses it) and Esc to the previous one; "Cancelar",
+// or Esc on the first field, closes with cancel.
 
 #include "core/db/database.h"
 
@@ -33,9 +34,6 @@ public:
 
 public slots:
     void BitBtn1Click();
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     db::Connection& con_;

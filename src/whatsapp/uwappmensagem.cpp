@@ -1,6 +1,9 @@
 #include "whatsapp/uwappmensagem.h"
 
+#include "core/ui/teclasformulario.h"
+
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -14,11 +17,11 @@ TFwappmensagem::TFwappmensagem(QWidget* parent) : QDialog(parent) {
     Memo1->setObjectName(QStringLiteral("Memo1"));
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("Enviar"));
+    SpeedButton1->setText(QStringLiteral("&Enviar"));
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     SpeedButton2 = new QToolButton(this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setText(QStringLiteral("Cancelar"));
+    SpeedButton2->setText(QStringLiteral("&Cancelar"));
     SpeedButton2->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     auto* botoes = new QHBoxLayout;
@@ -31,7 +34,22 @@ TFwappmensagem::TFwappmensagem(QWidget* parent) : QDialog(parent) {
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TFwappmensagem::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TFwappmensagem::SpeedButton2Click);
+    // Tab leaves the memo for the buttons; Ctrl+Tab types the tab.
+    Memo1->setTabChangesFocus(true);
+    Memo1->installEventFilter(this);
+    new TeclasFormulario(this, Memo1);
     Memo1->setFocus();
+}
+
+bool TFwappmensagem::eventFilter(QObject* o, QEvent* e) {
+    if (o == Memo1 && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab && k->modifiers() == Qt::ControlModifier) {
+            Memo1->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 QString TFwappmensagem::Texto() const {

@@ -1,5 +1,6 @@
 #include "whatsapp/uwappqrcode.h"
 
+#include "core/ui/teclasformulario.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/uwappapi.h"
@@ -269,6 +270,8 @@ TFwappqrcode::TFwappqrcode(QWidget* parent, TMyThread::Relogio relogio, int inte
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFwappqrcode::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFwappqrcode::BitBtn2Click);
+    // Enter presses the focused button; Esc walks back and closes on the first one.
+    new TeclasFormulario(this, BitBtn1);
 
     mostraImagem(false);
     filme->start();

@@ -211,6 +211,9 @@ void TstPesqCaixaOuro::pesquisaPorTeclasEMarcas() {
     t->bPesquisar->setFocus();
     QTest::keyClick(t->bPesquisar, Qt::Key_Return);
     QCOMPARE(t->sqlconta.count(), 3);
+    // The search leaves the first row current: the actions on the selected posting work at once.
+    QCOMPARE(t->DBGrid1->linhaAtual(), 0);
+    QCOMPARE(t->DBGrid1->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(t->eSaldoF->text(), QString("KG 168,50"));
     QCOMPARE(t->eSaldoAnteriorF->text(), QString("KG 72,00"));
     // Esc on "Pesquisar" goes to "Fino".

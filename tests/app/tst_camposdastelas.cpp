@@ -33,6 +33,7 @@
 #include "whatsapp/uwappcontatoincluir.h"
 #include "whatsapp/uwappmensagem.h"
 #include "support/scriptedmensagens.h"
+#include "support/telasdoprograma.h"
 #include "support/testdatabase.h"
 
 #include <QAbstractSpinBox>
@@ -214,33 +215,7 @@ void TstCamposDasTelas::camposDoKit() {
 
     // Dialogs the screens open (posting, closing, order entry, contacts...), made as their
     // screens make them.
-    const QList<QPair<QString, std::function<QWidget*()>>> dialogos{
-        {"TFlancClientes", [&] { return new TFlancClientes(&principal); }},
-        {"TFLancZerarConta", [&] { return new TFLancZerarConta(&principal); }},
-        {"TFListaFechVenda", [&] { return new TFListaFechVenda(&principal); }},
-        {"TFMovimentoPrecoVenda", [&] { return new TFMovimentoPrecoVenda(&principal); }},
-        {"TFconferencia_analize", [&] { return new TFconferencia_analize(&principal); }},
-        {"TFlancFechamento", [&] { return new TFlancFechamento(&principal); }},
-        {"Tfanlizecotacao", [&] { return new Tfanlizecotacao(&principal); }},
-        {"TFlanctickets", [&] { return new TFlanctickets(&principal); }},
-        {"TFCotacao", [&] { return new TFCotacao(&principal); }},
-        {"TFLancManutencaoConta", [&] { return new TFLancManutencaoConta(&principal); }},
-        {"TFanaliselacavulco", [&] { return new TFanaliselacavulco(&principal); }},
-        {"TFdatalanc", [&] { return new TFdatalanc(&principal); }},
-        {"TFPesqCli", [&] { return new TFPesqCli(&principal); }},
-        {"TFcontaclientesLoc", [&] { return new TFcontaclientesLoc(&principal); }},
-        {"TFrmPesqOPFavorecidos", [&] { return new TFrmPesqOPFavorecidos(&principal); }},
-        {"TFrmPesqOPLiquidacao",
-         [&] {
-             static ServicosOP servicos(DM(), mensagens(), sessao());
-             return new TFrmPesqOPLiquidacao(servicos, LiquidacaoOP{}, &principal);
-         }},
-        {"TFwappmensagem", [&] { return new TFwappmensagem(&principal); }},
-        {"TFwappcontatoIncluir", [&] { return new TFwappcontatoIncluir(DM().Con, &principal); }},
-        {"TFwappcontato", [&] { return new TFwappcontato(DM().Con, true, &principal); }},
-        {"Tfftpdownload", [&] { return new Tfftpdownload(&principal); }},
-        {"TfrmGerarPlanilha", [&] { return new TfrmGerarPlanilha(&principal); }},
-    };
+    const auto dialogos = DialogosDasTelas(principal);
     for (const auto& [nome, cria] : dialogos) {
         atual = nome;
         QPointer<QWidget> w;

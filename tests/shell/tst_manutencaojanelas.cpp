@@ -220,9 +220,17 @@ void TstManutencaoJanelas::ajusteBloqueiaDuranteExecucao() {
     QCOMPARE(numero("select count(*) as n from conta where codigo = '99'"), 2);
     QVERIFY(j.bExecutar->isEnabled());
     QVERIFY(j.BSAIR->isEnabled());
-    QTest::keyClick(&j, Qt::Key_Escape);
+    // Once it ended, Esc walks back to the first box and closes there; so does the window's close.
+    j.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&j));
+    j.bExecutar->setFocus();
+    QTest::keyClick(j.bExecutar, Qt::Key_Escape);
     QVERIFY(j.isVisible());
-    QTest::mouseClick(j.BSAIR, Qt::LeftButton);
+    for (int i = 0; i < 3 && j.isVisible(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!j.isVisible());
+    j.show();
+    QVERIFY(j.close());
     QVERIFY(!j.isVisible());
 }
 

@@ -367,14 +367,59 @@ private slots:
 
     void teclasDoContato() {
         TFwappcontatoIncluir d(base_->conexao());
-        d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        mostra(d);
         d.edtNome->setFocus();
-        QTest::keyClick(&d, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(d.edtNomeAgenda->hasFocus());
-        QTest::keyClick(&d, Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(d.edtNome->hasFocus());
-        QVERIFY(d.isVisible()); // Esc does not close it
+        QVERIFY(d.isVisible()); // Esc moved back
+        // Enter walks the fields to "Gravar" and presses it there.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), d.BitBtn1);
+        QVERIFY(d.isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(!d.isVisible());
+
+        // Esc on the first field closes as "Cancelar".
+        TFwappcontatoIncluir c(base_->conexao());
+        mostra(c);
+        c.edtNome->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!c.isVisible());
+        QCOMPARE(c.result(), int(QDialog::Rejected));
+    }
+
+    // The message is written, left by Tab and sent with the keyboard alone.
+    void mensagemPeloTeclado() {
+        TFwappmensagem m;
+        mostra(m);
+        QCOMPARE(QApplication::focusWidget(), m.Memo1);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ola"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // a new line
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("b"));
+        QCOMPARE(m.Memo1->toPlainText(), QStringLiteral("Ola\na\tb"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m.SpeedButton1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), m.Memo1);
+        QCOMPARE(m.Memo1->toPlainText(), QStringLiteral("Ola\na\tb"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m.result(), int(QDialog::Accepted));
+        QVERIFY(!m.isVisible());
+
+        // Alt+E sends from the memo, and types nothing.
+        TFwappmensagem a;
+        mostra(a);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Oi"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(a.result(), int(QDialog::Accepted)); // the button's click is animated
+        QCOMPARE(a.Texto(), QStringLiteral("Oi"));
     }
 
     void mensagem() {

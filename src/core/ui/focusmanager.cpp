@@ -59,6 +59,13 @@ void TFocusManager::restaura() {
 }
 
 void TFocusManager::focoMudou(QWidget*, QWidget* novo) {
+    // The style draws the focus frame (a button's among them) only in a window where the focus was
+    // moved by the keyboard's Tab; the program's own moves (Enter to the next field, the focus a
+    // window opens with) count as well, so the focus is always seen.
+    if (novo && !novo->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        novo->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        novo->update();
+    }
     QWidget* alvo = controleDestacavel(novo);
     if (alvo && alvo == destacado_.data())
         return;

@@ -6,7 +6,8 @@
 // flat one stands raised while it holds the focus, so its face shows the colour. Multi-line
 // editors and push buttons never do, nor a control whose look a style sheet decides (the ribbon
 // marks its own focus). The control's own palette (and flatness) is put back when the focus
-// leaves it; a control destroyed while highlighted is simply forgotten.
+// leaves it; a control destroyed while highlighted is simply forgotten. Every window shows the
+// style's focus frame on the focused control (a push button's included), however the focus came.
 
 #include <QColor>
 #include <QObject>

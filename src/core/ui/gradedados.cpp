@@ -194,7 +194,13 @@ void TGradeDados::defineDados(MemDataSet* dados, const QList<ColunaGrade>& colun
         setColumnWidth(int(i), std::max(colunas[i].largura, cabecalho->larguraTitulo(int(i))));
         setColumnHidden(int(i), !colunas[i].visivel);
     }
-    connect(modelo_, &QAbstractItemModel::modelReset, this, [this] { atualizaRodape(); });
+    // A search or a refresh leaves the grid on its first row: the keys and the actions on the
+    // selected row work at once. A screen that keeps its row sets it again after the reload.
+    connect(modelo_, &QAbstractItemModel::modelReset, this, [this] {
+        atualizaRodape();
+        if (!currentIndex().isValid() && modelo_->rowCount() > 0)
+            defineLinhaAtual(0);
+    });
     horizontalHeader()->updateGeometry();
     connect(modelo_, &QAbstractItemModel::dataChanged, this, [this] { atualizaRodape(); });
     modelo_->defineOrdemTitulos(campoIndex_, orderBy_);

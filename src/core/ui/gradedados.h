@@ -40,7 +40,8 @@ public:
     int colunaNaPosicao(int posicao) const;         // logical column shown at that position
     int colunas() const;
 
-    // ---- Current row (visible row of the dataset, -1 when none).
+    // ---- Current row (visible row of the dataset, -1 when none). Rows loaded again (a search, a
+    // refresh, a filter) make the first row current; a screen that keeps its row sets it after.
     int linhaAtual() const;
     void defineLinhaAtual(int linha);
     db::Value valorAtual(const QString& campo) const;

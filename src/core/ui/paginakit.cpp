@@ -9,6 +9,7 @@
 #include "core/ui/teclasformulario.h"
 #include "core/ui/urelatorio.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,21 +134,41 @@ QGridLayout* KitPagina::filtros() {
     return filtros_;
 }
 
+namespace {
+
+// A control of the bar, and the controls it holds (the options of a group, the boxes of the
+// "Localizar:" stack), answer the page's default keys.
+void TeclasDaBarra(QWidget* pagina, QWidget* w) {
+    TeclasPadrao(pagina, {w});
+    for (QWidget* f : w->findChildren<QWidget*>()) {
+        bool parte = false; // the inner box of a list or a spin box: the keys are its owner's
+        for (QWidget* p = f->parentWidget(); p && !parte; p = p == w ? nullptr : p->parentWidget())
+            parte = qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p);
+        if ((f->focusPolicy() & Qt::TabFocus) && !parte)
+            TeclasPadrao(pagina, {f});
+    }
+}
+
+} // namespace
+
 void KitPagina::campo(const QString& rotulo, QWidget* w, int colunas) {
     auto* l = new QLabel(rotulo, pagina_);
     l->setBuddy(w);
     filtros()->addWidget(l, 0, coluna_);
     filtros()->addWidget(w, 1, coluna_, 1, colunas);
     coluna_ += colunas;
+    TeclasDaBarra(pagina_, w);
 }
 
 void KitPagina::item(QWidget* w, int colunas) {
     filtros()->addWidget(w, 1, coluna_, 1, colunas);
     coluna_ += colunas;
+    TeclasDaBarra(pagina_, w);
 }
 
 void KitPagina::itemAlto(QWidget* w) {
     filtros()->addWidget(w, 0, coluna_++, 2, 1);
+    TeclasDaBarra(pagina_, w);
 }
 
 EditData* KitPagina::data(const QString& nome, const QString& rotulo) {
@@ -430,14 +451,8 @@ protected:
         if (k->modifiers() & ~Qt::KeypadModifier)
             return false;
         auto* w = static_cast<QWidget*>(o);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (auto* b = qobject_cast<QPushButton*>(w)) {
-                b->click();
-                return true;
-            }
-            MoveFoco(w, true);
-            return true;
-        }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            return TeclaEnter(w);
         if (k->key() == Qt::Key_Escape) {
             MoveFoco(w, false);
             return true;

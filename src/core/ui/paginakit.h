@@ -155,7 +155,8 @@ public:
     QWidget* conteudo() const { return conteudo_; }
     QVBoxLayout* raiz() const { return raiz_; }
 
-    // ---- The filter bar: labelled fields in a row, the label above its field.
+    // ---- The filter bar: labelled fields in a row, the label above its field. Every control put
+    // in the bar (and the options or boxes it holds) answers the page's default keys (TeclasPadrao).
     QGridLayout* filtros();
     // Adds `w` under the label `rotulo` (the label's buddy), `colunas` columns wide.
     void campo(const QString& rotulo, QWidget* w, int colunas = 1);
@@ -275,7 +276,9 @@ QList<ColunaGrade> ColunasLancamento(const QStringList& campos, const QHash<QStr
                                      const QList<ColunaGrade>& proprias = {});
 
 // ---- The keys of a page's filter bar and button row, decided once: Enter on a button runs it (as
-// a click), Enter on any other control moves to the next one, Esc moves back to the previous one.
+// a click), Enter on any other control moves to the next one (TeclaEnter), Esc moves back to the
+// previous one. The kit installs them on the bar's controls; a page adds the controls it places
+// itself.
 // Install it before the page's own filter (FiltraTeclas): the page's filter runs first and keeps
 // its special cases (a code looked up, the first field closing the page) by answering true.
 void TeclasPadrao(QWidget* pagina, std::initializer_list<QWidget*> campos);

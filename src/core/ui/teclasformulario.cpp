@@ -1,9 +1,12 @@
 #include "core/ui/teclasformulario.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 void MoveFoco(QWidget* foco, bool adiante) {
     if (!foco)
@@ -14,6 +17,21 @@ void MoveFoco(QWidget* foco, bool adiante) {
     QKeyEvent tab(QEvent::KeyPress, adiante ? Qt::Key_Tab : Qt::Key_Backtab,
                   adiante ? Qt::NoModifier : Qt::ShiftModifier);
     QCoreApplication::sendEvent(alvo, &tab);
+}
+
+bool TeclaEnter(QWidget* foco) {
+    if (!foco)
+        return false;
+    if (auto* b = qobject_cast<QAbstractButton*>(foco); b && !b->isCheckable()) {
+        if (b->isEnabled())
+            b->click();
+        return true;
+    }
+    if (qobject_cast<QPlainTextEdit*>(foco) || qobject_cast<QTextEdit*>(foco) ||
+        qobject_cast<QAbstractItemView*>(foco))
+        return false;
+    MoveFoco(foco, true);
+    return true;
 }
 
 QWidget* PrimeiroCampoAtivo(QWidget* primeiro) {
@@ -42,14 +60,8 @@ bool TeclasFormulario::eventFilter(QObject* o, QEvent* e) {
     if (k->modifiers() & ~Qt::KeypadModifier)
         return QObject::eventFilter(o, e);
     QWidget* foco = janela_->focusWidget();
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        if (auto* b = qobject_cast<QAbstractButton*>(foco); b && !b->isCheckable()) {
-            b->click();
-            return true;
-        }
-        MoveFoco(foco, true);
-        return true;
-    }
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+        return TeclaEnter(foco) || QObject::eventFilter(o, e);
     if (k->key() == Qt::Key_Escape) {
         if (foco && foco == PrimeiroCampoAtivo(primeiro_))
             janela_->reject();

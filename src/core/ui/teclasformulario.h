@@ -1,6 +1,6 @@
 #pragma once
 // The keyboard of the small tool windows: Enter runs the button that has the focus and otherwise
-// moves to the next control; Esc closes the window when the first field has the focus and
+// moves to the next control (TeclaEnter); Esc closes the window when the first field has the focus and
 // otherwise moves back to the previous control. The first field is the first one that can take
 // the focus (PrimeiroCampoAtivo): a window whose fixed first field is disabled still closes.
 
@@ -19,6 +19,12 @@ QWidget* PrimeiroCampoAtivo(QWidget* primeiro);
 // Moves the focus from `foco` as Tab (`adiante`) or Shift+Tab would, also out of a date or number
 // box (which takes Tab itself to step between its sections).
 void MoveFoco(QWidget* foco, bool adiante);
+
+// The Enter of the program's forms and pages, decided once: on a button that is no check box or
+// option it presses the button; in a multi-line text box it stays a new line, and in a grid or a
+// list it stays the row's (false: the key is left to the control); elsewhere it moves the focus on
+// (MoveFoco). True when the key was used.
+bool TeclaEnter(QWidget* foco);
 
 class TeclasFormulario : public QObject {
     Q_OBJECT

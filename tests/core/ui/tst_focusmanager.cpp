@@ -44,6 +44,7 @@ private slots:
     void listaFechadaPintada();
     void botaoDeFerramentaPintado();
     void controleApagado();
+    void molduraDoBotaoFocado();
     void imagemDoBlob();
 };
 
@@ -186,6 +187,27 @@ void TstFocusManager::botaoDeFerramentaPintado() {
     QCOMPARE(QApplication::focusWidget(), daFolha);
     QCOMPARE(fm.destacado(), nullptr);
     QVERIFY(!amarelado(corNaFace(daFolha)));
+}
+
+// A push button given the focus by the program (the login's password field hands it to "Acessar"
+// on Enter), never by Tab or a click, shows the style's focus frame all the same.
+void TstFocusManager::molduraDoBotaoFocado() {
+    QWidget janela;
+    auto* l = new QVBoxLayout(&janela);
+    auto* senha = new QLineEdit;
+    auto* acessar = new QPushButton("Acessar");
+    l->addWidget(senha);
+    l->addWidget(acessar);
+    TFocusManager fm(&janela, Amarelo);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    senha->setFocus(Qt::OtherFocusReason);
+    const QImage semFoco = acessar->grab().toImage();
+    acessar->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), acessar);
+    QVERIFY(acessar->grab().toImage() != semFoco);
+    senha->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(acessar->grab().toImage(), semFoco);
 }
 
 void TstFocusManager::controleApagado() {

@@ -1,0 +1,448 @@
+// Every screen and dialog the program can open, worked by the keyboard alone (offscreen, on a fresh
+// database): Tab reaches every visible, enabled control; Enter on a focused push button presses
+// it; no window carries one mnemonic letter twice; a dialog with a cancel or exit button closes on
+// Esc. A failure names the screen and the control.
+
+#include "app/registrotelas.h"
+#include "core/abretela.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "payorders/pesqop.h"
+#include "payorders/pesqopficha.h"
+#include "shell/uprincipal.h"
+#include "support/scriptedmensagens.h"
+#include "support/telasdoprograma.h"
+#include "support/testdatabase.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Buttons where the screen gives Enter another meaning than pressing them ("screen:button").
+const QSet<QString> EnterComOutroSentido{
+    // The order form: Enter runs only "Gravar", "Cancelar" and "Sair"; on its search buttons it
+    // walks on, so walking the form never opens a search.
+    u"TFrmPesqOPFicha:bLocGeral"_s,
+};
+
+// Controls Tab passes by on purpose, each with its own key ("screen:control", or "*:control" on
+// every screen): the lookup buttons beside a code box (Enter in the empty box opens the picker, in
+// the box with a text it searches) and the assay screen's big buttons (F3 to F6).
+const QSet<QString> ForaDoTab{
+    u"*:btnLocContraPartida"_s,  u"*:btnLocContraPartida1"_s, u"*:btnLocContraPartida2"_s,
+    u"*:Image2"_s,               u"actR003:bCancelar"_s,      u"actR003:bReimprimir"_s,
+    u"actR003:bImprimir"_s,      u"actR003:bSair"_s,
+    // The assay's purity is opened for typing by the screen's own walk only.
+    u"actR003:eteor"_s,
+};
+
+// Controls the walk does not reach yet, where the screen leads the focus by rules of its own (the
+// posting dialogs after the value, the assay screen's walk): listed by the sweep, not failed.
+const QSet<QString> AlcanceEmAberto{
+    u"actL002:ebruto"_s,         u"actL002:eteor"_s,          u"TFlancClientes:ebruto"_s,
+    u"TFlancClientes:eteor"_s,   u"TFlancFechamento:ebruto"_s, u"TFlancFechamento:eteor"_s,
+    u"actR003:cbnome"_s,
+};
+
+// Captions of the buttons that end a dialog without its work.
+const QSet<QString> TextosDeSaida{u"cancelar"_s, u"sair"_s, u"fechar"_s, u"voltar"_s};
+
+QString semMnemonico(QString t) {
+    t.replace(u"&&"_s, u"\x01"_s);
+    t.remove(u'&');
+    t.replace(u'\x01', u'&');
+    return t.trimmed();
+}
+
+// The mnemonic letter of `texto` (upper case), or a null char.
+QChar mnemonico(const QString& texto) {
+    for (qsizetype i = 0; i + 1 < texto.size(); ++i) {
+        if (texto[i] != u'&')
+            continue;
+        if (texto[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return texto[i + 1].toUpper();
+    }
+    return {};
+}
+
+QString caminho(const QWidget* w, const QWidget* tela) {
+    QStringList nomes;
+    for (const QWidget* p = w; p && p != tela; p = p->parentWidget())
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(u"qt_"))
+            nomes.prepend(p->objectName());
+    QString texto;
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        texto = u" \"%1\""_s.arg(semMnemonico(b->text()));
+    return (nomes.isEmpty() ? QStringLiteral("(sem nome, %1)").arg(QString::fromLatin1(w->metaObject()->className()))
+                            : nomes.join(u'/')) +
+           texto;
+}
+
+// A control the user works with: shown and enabled within `tela`, not a part of another control.
+bool ehControle(QWidget* w, QWidget* tela) {
+    if (!w->isVisibleTo(tela) || !w->isEnabledTo(tela) || w->objectName().startsWith(u"qt_"))
+        return false;
+    for (QWidget* p = w->parentWidget(); p && p != tela; p = p->parentWidget())
+        if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p) ||
+            qobject_cast<QTabBar*>(p) || p->objectName().startsWith(u"qt_"))
+            return false;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        // Of a group of exclusive options Tab reaches the chosen one; the arrows choose another.
+        if (qobject_cast<QRadioButton*>(b) && b->autoExclusive() && !b->isChecked())
+            return false;
+        if (b->group() && b->group()->exclusive() && !b->isChecked())
+            return false;
+        return true;
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return !e->isReadOnly();
+    return qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+           qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+}
+
+// Of a group of options none chosen: any of them counts as reached.
+bool alcancado(QWidget* w, const QSet<QWidget*>& focados) {
+    if (focados.contains(w))
+        return true;
+    if (w->focusProxy() && focados.contains(w->focusProxy()))
+        return true;
+    // A control whose inner edit took the focus.
+    for (QWidget* f : focados)
+        if (w->isAncestorOf(f))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TstTecladoDasTelas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void tecladoDasTelas();
+
+private:
+    using Fabrica = std::function<QWidget*()>;
+    QWidget* abre(const Fabrica& cria);
+    void fecha(QWidget* tela);
+    void examina(const QString& nome, const Fabrica& cria);
+    QList<QWidget*> percorreTab(QWidget* tela, const QString& qual);
+    void mnemonicos(QWidget* tela, const QString& qual);
+    void enterNosBotoes(const QString& nome, const Fabrica& cria, const QStringList& botoes);
+    void escFecha(const QString& nome, const Fabrica& cria);
+
+    QTemporaryDir pasta_;
+    std::unique_ptr<TestDatabase> base_;
+    std::unique_ptr<TDM> dm_;
+    ScriptedMensagens msg_;
+    std::unique_ptr<MensagensInstaladas> instaladas_;
+    std::unique_ptr<TFprincipal> principal_;
+    QPointer<QWidget> emTeste_;
+    QStringList falhas_;
+    QStringList naoAbertas_;
+};
+
+void TstTecladoDasTelas::initTestCase() {
+    base_ = std::make_unique<TestDatabase>();
+    dm_ = std::make_unique<TDM>();
+    dm_->AbreConexoes(base_->params());
+    instaladas_ = std::make_unique<MensagensInstaladas>(msg_);
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, fisjur) values "
+                   "('1', '30', 'C', 'CLIENTE 30', '2', '2')");
+    sessao().limpa();
+    sessao().CodEmpresa = "1";
+    sessao().Terminal = "TESTE";
+    sessao().PastaSistema = pasta_.path() + '/';
+    sessao().NomeUsuario = "ADMIN";
+    sessao().CodUsuario = "1";
+    sessao().DataLancamento = QDate::currentDate();
+    sessao().DataDigitacao = QDate::currentDate();
+    dm_->AbreEmpresa("1");
+    dm_->AbreParametros("1");
+    TFprincipal::limpaRegistros();
+    RegistraTelas();
+}
+
+void TstTecladoDasTelas::cleanupTestCase() {
+    principal_.reset();
+    TFprincipal::limpaRegistros();
+    instaladas_.reset();
+    dm_.reset();
+    base_.reset();
+    sessao().limpa();
+}
+
+// Makes the screen and puts it before the user: a dialog in its own window, a page in a tab of
+// the main window. nullptr when it could not be made.
+QWidget* TstTecladoDasTelas::abre(const Fabrica& cria) {
+    QPointer<QWidget> w;
+    try {
+        w = cria();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (!w)
+        return nullptr;
+    emTeste_ = w;
+    if (!w->isWindow()) {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        principal_->TDINoteBook1->setCurrentIndex(principal_->TDINoteBook1->addTab(w, w->objectName()));
+        principal_->show();
+        principal_->activateWindow();
+        QApplication::setActiveWindow(principal_.get());
+    } else {
+        w->show();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+    }
+    QTest::qWait(20);
+    if (w && !w->isWindow() && !w->isAncestorOf(QApplication::focusWidget()))
+        principal_->focaPagina(w);
+    return w;
+}
+
+void TstTecladoDasTelas::fecha(QWidget* tela) {
+    QPointer<QWidget> w(tela);
+    if (w && !w->isWindow()) {
+        principal_->TDINoteBook1->removeTab(principal_->TDINoteBook1->indexOf(w));
+    }
+    delete w.data();
+    // Windows the screen left open (a search window, a modal it opened).
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->isVisible() && t != principal_.get())
+            t->close();
+    QTest::qWait(5);
+}
+
+// Tab from the first control, as far as the chain stays in the screen: the controls focused.
+QList<QWidget*> TstTecladoDasTelas::percorreTab(QWidget* tela, const QString& qual) {
+    QList<QWidget*> ordem;
+    QWidget* inicio = nullptr;
+    for (QWidget* w = tela->nextInFocusChain(); w && w != tela; w = w->nextInFocusChain())
+        if (tela->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabledTo(tela) &&
+            w->isVisibleTo(tela) && !w->focusProxy()) {
+            inicio = w;
+            break;
+        }
+    if (tela->isWindow() && tela->focusPolicy() & Qt::TabFocus && !inicio)
+        inicio = tela;
+    if (!inicio)
+        return ordem;
+    QPointer<QWidget> guarda(tela);
+    inicio->setFocus(Qt::TabFocusReason);
+    QSet<QWidget*> vistos;
+    int parado = 0;
+    const auto naTela = [&] {
+        QWidget* f = QApplication::focusWidget();
+        return guarda && f && (f == tela || tela->isAncestorOf(f));
+    };
+    for (int i = 0; i < 400 && guarda; ++i) {
+        // A window the key opened (the account picker on leaving an empty code) was closed by the
+        // watch: the screen takes the keyboard again.
+        for (int espera = 0; espera < 10 && guarda && !naTela(); ++espera) {
+            QApplication::setActiveWindow(tela->window());
+            QTest::qWait(30);
+        }
+        if (!naTela())
+            break;
+        QWidget* f = QApplication::focusWidget();
+        if (!vistos.contains(f)) {
+            vistos.insert(f);
+            ordem << f;
+        } else if (f == inicio && i > 0) {
+            break;
+        }
+        QTest::keyClick(f, Qt::Key_Tab);
+        if (QApplication::focusWidget() == f && !qobject_cast<QAbstractItemView*>(f) &&
+            !qobject_cast<QAbstractSpinBox*>(f->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(f)) {
+            if (++parado > 3) {
+                falhas_ << u"%1: Tab não sai de %2"_s.arg(qual, caminho(f, tela));
+                break;
+            }
+        } else {
+            parado = 0;
+        }
+    }
+    return ordem;
+}
+
+void TstTecladoDasTelas::mnemonicos(QWidget* tela, const QString& qual) {
+    QHash<QChar, QStringList> donos;
+    auto anota = [&](const QString& texto, const QString& quem) {
+        if (const QChar c = mnemonico(texto); !c.isNull())
+            donos[c] << quem;
+    };
+    for (QWidget* w : tela->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(tela))
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            anota(b->text(), caminho(w, tela));
+        else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy())
+            anota(l->text(), u"rótulo \"%1\""_s.arg(semMnemonico(l->text())));
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            anota(g->title(), u"grupo \"%1\""_s.arg(semMnemonico(g->title())));
+        else if (auto* t = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i))
+                    anota(t->tabText(i), u"aba \"%1\""_s.arg(semMnemonico(t->tabText(i))));
+    }
+    for (auto it = donos.cbegin(); it != donos.cend(); ++it)
+        if (it.value().size() > 1)
+            falhas_ << u"%1: Alt+%2 em %3"_s.arg(qual, it.key(), it.value().join(u", "));
+}
+
+void TstTecladoDasTelas::enterNosBotoes(const QString& nome, const Fabrica& cria, const QStringList& botoes) {
+    // Each button on a screen of its own: its work may close the screen or change the others.
+    for (const QString& botao : botoes) {
+        QPointer<QWidget> tela = abre(cria);
+        if (!tela)
+            return;
+        QPushButton* b = nullptr;
+        for (QPushButton* p : tela->findChildren<QPushButton*>())
+            if (caminho(p, tela) == botao && ehControle(p, tela))
+                b = p;
+        if (b) {
+            b->setFocus(Qt::TabFocusReason);
+            QSignalSpy pressionado(b, &QAbstractButton::pressed);
+            if (QApplication::focusWidget() == b) {
+                QTest::keyClick(b, Qt::Key_Return);
+                if (pressionado.isEmpty())
+                    falhas_ << u"%1: Enter não aperta %2"_s.arg(nome, botao);
+            }
+        }
+        fecha(tela);
+    }
+}
+
+void TstTecladoDasTelas::escFecha(const QString& nome, const Fabrica& cria) {
+    QPointer<QWidget> tela = abre(cria);
+    if (!tela)
+        return;
+    auto* d = qobject_cast<QDialog*>(tela.data());
+    bool temSaida = false;
+    for (QPushButton* b : tela->findChildren<QPushButton*>())
+        if (b->isVisibleTo(tela) && TextosDeSaida.contains(semMnemonico(b->text()).toLower()))
+            temSaida = true;
+    if (d && temSaida) {
+        // Esc walks back to the first field, and there it closes.
+        for (int i = 0; i < 60 && tela && tela->isVisible(); ++i) {
+            QWidget* f = QApplication::focusWidget();
+            QTest::keyClick(f && tela->isAncestorOf(f) ? f : tela.data(), Qt::Key_Escape);
+        }
+        if (tela && tela->isVisible())
+            falhas_ << u"%1: Esc não fecha a janela"_s.arg(nome);
+    }
+    fecha(tela);
+}
+
+void TstTecladoDasTelas::examina(const QString& nome, const Fabrica& cria) {
+    QPointer<QWidget> tela = abre(cria);
+    if (!tela) {
+        naoAbertas_ << nome;
+        return;
+    }
+    const QString qual = u"%1 (%2)"_s.arg(nome, tela->objectName());
+    mnemonicos(tela, qual);
+    QList<QWidget*> esperados;
+    for (QWidget* w : tela->findChildren<QWidget*>())
+        if (ehControle(w, tela))
+            esperados << w;
+    const QList<QWidget*> ordem = percorreTab(tela, qual);
+    if (!tela)
+        return;
+    const QSet<QWidget*> focados(ordem.cbegin(), ordem.cend());
+    QStringList botoes;
+    for (QWidget* w : std::as_const(esperados)) {
+        if (alcancado(w, focados) || ForaDoTab.contains(u"*:"_s + w->objectName()) ||
+            ForaDoTab.contains(nome + u':' + w->objectName()))
+            continue;
+        if (AlcanceEmAberto.contains(nome + u':' + w->objectName())) {
+            qWarning("%s: Tab ainda não alcança %s", qPrintable(qual), qPrintable(caminho(w, tela)));
+            continue;
+        }
+        falhas_ << u"%1: Tab não alcança %2 (%3, foco %4)"_s.arg(qual, caminho(w, tela),
+                                                              QString::fromLatin1(w->metaObject()->className()))
+                       .arg(int(w->focusPolicy()));
+    }
+    for (QWidget* w : ordem)
+        if (auto* b = qobject_cast<QPushButton*>(w); b && ehControle(b, tela) && !b->isCheckable() &&
+                                                       !EnterComOutroSentido.contains(nome + u':' + b->objectName()))
+            botoes << caminho(b, tela);
+    fecha(tela);
+    enterNosBotoes(qual, cria, botoes);
+    escFecha(qual, cria);
+}
+
+void TstTecladoDasTelas::tecladoDasTelas() {
+    principal_ = std::make_unique<TFprincipal>();
+    principal_->resize(1366, 768);
+
+    // A modal window a button opened (a search, a question) is closed, so the key returns.
+    QTimer vigia;
+    vigia.setInterval(30);
+    connect(&vigia, &QTimer::timeout, this, [this] {
+        if (QWidget* m = QApplication::activeModalWidget(); m && m != emTeste_) {
+            if (auto* d = qobject_cast<QDialog*>(m))
+                d->reject();
+            else
+                m->close();
+        }
+    });
+    vigia.start();
+
+    QStringList acoes = TFprincipal::telasRegistradas();
+    acoes.sort();
+    QVERIFY(acoes.size() > 30);
+    TFprincipal& principal = *principal_;
+    for (const QString& acao : acoes)
+        examina(acao, [&principal, acao] { return TFprincipal::fabricaTela(acao)(principal); });
+    for (const auto& [nome, cria] : DialogosDasTelas(principal))
+        examina(nome, cria);
+    examina(u"TFrmPesqOPFicha"_s, [&principal]() -> QWidget* {
+        static QPointer<QWidget> lista;
+        if (!lista)
+            lista = CriaPesqOP(&principal);
+        auto* l = qobject_cast<TFrmPesqOP*>(lista.data());
+        return l ? new TFrmPesqOPFicha(*l) : nullptr;
+    });
+    vigia.stop();
+
+    if (!naoAbertas_.isEmpty())
+        qWarning("Telas que não abriram sem dados: %s", qPrintable(naoAbertas_.join(u"; ")));
+    for (const QString& f : std::as_const(falhas_))
+        qWarning("%s", qPrintable(f));
+    QVERIFY2(falhas_.isEmpty(), qPrintable(u"%1 falhas de teclado (listadas acima)"_s.arg(falhas_.size())));
+}
+
+QTEST_MAIN(TstTecladoDasTelas)
+#include "tst_tecladodastelas.moc"
