@@ -711,6 +711,10 @@ void TFprincipal::abrePagina(const acoes::DefAcao& def, QAction* a) {
         connect(w, &QObject::destroyed, area, [this, area] {
             TDINoteBook1->removeTab(TDINoteBook1->indexOf(area));
             area->deleteLater();
+            // The last page gone, the keyboard goes to the tabbed area ("Inicio"), not to
+            // whatever control followed the page.
+            if (!encerrando_ && TDINoteBook1->currentIndex() == 0 && isActiveWindow())
+                TDINoteBook1->setFocus(Qt::OtherFocusReason);
         });
         const int i = TDINoteBook1->addTab(area, w->windowTitle().isEmpty() ? def.caption : w->windowTitle());
         TDINoteBook1->setCurrentIndex(i);

@@ -239,6 +239,7 @@ void TstTeclasJanela::ctrlF4FechaPagina() {
     tecla(Qt::Key_F4, Qt::ControlModifier);
     QTRY_VERIFY(ordens.isNull());
     QCOMPARE(p().TDINoteBook1->count(), 1);
+    QVERIFY2(p().TDINoteBook1->isAncestorOf(foco()) || foco() == p().TDINoteBook1, qPrintable(nomeDoFoco()));
     tecla(Qt::Key_F4, Qt::ControlModifier);
     QCOMPARE(p().TDINoteBook1->count(), 1);
 }
