@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -113,6 +114,14 @@ bool RibbonGrupo::eventFilter(QObject* o, QEvent* e) {
     // Enter on a focused button runs it, as Space does.
     if (e->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla >= Qt::Key_Left && tecla <= Qt::Key_Down &&
+            static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
+            if (auto* b = qobject_cast<QToolButton*>(o)) {
+                if (QToolButton* destino = Ribbon::botaoNaDirecao(b, static_cast<Qt::Key>(tecla)))
+                    destino->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
         if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
             if (auto* b = qobject_cast<QToolButton*>(o); b && b->isEnabled()) {
                 if (b->menu())
@@ -197,6 +206,55 @@ void Ribbon::abreAba(int aba) {
                     b->setFocus(Qt::ShortcutFocusReason);
                     return;
                 }
+}
+
+QToolButton* Ribbon::botaoNaDirecao(QToolButton* de, Qt::Key tecla) {
+    // The buttons of the tab page that holds `de`, as they stand on the screen.
+    QWidget* pagina = de->parentWidget();
+    while (pagina && pagina->objectName() != QLatin1String("paginaAba"))
+        pagina = pagina->parentWidget();
+    if (!pagina)
+        return nullptr;
+    const auto lugar = [pagina](const QWidget* w) { return QRect(w->mapTo(pagina, QPoint(0, 0)), w->size()); };
+    const QRect atual = lugar(de);
+    const bool horizontal = tecla == Qt::Key_Left || tecla == Qt::Key_Right;
+    // How far a button stands in the direction of the key (-1 when it is not wholly on that side)
+    // and how far it stands across (0 when the two overlap there). Going left the distance is
+    // taken between left edges: the small buttons of a column stand at its left, narrower or wider.
+    const auto distancias = [&](const QRect& r) -> std::pair<int, int> {
+        const auto separacao = [](int a1, int a2, int b1, int b2) {
+            return std::max({0, b1 - a2, a1 - b2});
+        };
+        int adiante = -1;
+        switch (tecla) {
+        case Qt::Key_Right: adiante = r.left() >= atual.right() ? r.left() - atual.right() : -1; break;
+        case Qt::Key_Left: adiante = r.right() <= atual.left() ? atual.left() - r.left() : -1; break;
+        case Qt::Key_Down: adiante = r.top() >= atual.bottom() ? r.top() - atual.bottom() : -1; break;
+        case Qt::Key_Up: adiante = r.bottom() <= atual.top() ? atual.top() - r.bottom() : -1; break;
+        default: break;
+        }
+        const int atravessado = horizontal ? separacao(atual.top(), atual.bottom(), r.top(), r.bottom())
+                                           : separacao(atual.left(), atual.right(), r.left(), r.right());
+        return {adiante, atravessado};
+    };
+    QToolButton* melhor = nullptr;
+    std::pair<int, int> melhorNota;
+    for (QToolButton* b : pagina->findChildren<QToolButton*>()) {
+        if (b == de || !b->isVisibleTo(pagina) || !b->isEnabled() || !(b->focusPolicy() & Qt::TabFocus))
+            continue;
+        const QRect r = lugar(b);
+        const auto [adiante, atravessado] = distancias(r);
+        // Up and Down keep to the column. Left and Right go to the nearest button on that side, a
+        // button a row off counting farther than one in the row; of two as near, the upper one.
+        if (adiante < 0 || (!horizontal && atravessado > 0))
+            continue;
+        const std::pair<int, int> nota{adiante + 3 * atravessado, horizontal ? r.top() : r.left()};
+        if (!melhor || nota < melhorNota) {
+            melhor = b;
+            melhorNota = nota;
+        }
+    }
+    return melhor;
 }
 
 bool Ribbon::eventFilter(QObject* o, QEvent* e) {

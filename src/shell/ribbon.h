@@ -90,6 +90,10 @@ public:
     int estilo() const { return estilo_; }
     static QString folhaEstilo(int estilo);
 
+    // The button an arrow key moves to from `de`, as the buttons stand on the screen: Left and
+    // Right the one beside it, Up and Down the one above or below it; nullptr when there is none.
+    static QToolButton* botaoNaDirecao(QToolButton* de, Qt::Key tecla);
+
 signals:
     // Esc in the ribbon: the keyboard goes back to the page.
     void saiu();

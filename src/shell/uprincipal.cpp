@@ -6,17 +6,22 @@
 #include "shell/ribbon.h"
 #include "shell/ureconectarrede.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyleOptionMenuItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -66,7 +71,57 @@ QWidget* primeiroFoco(QWidget* pagina) {
     return pagina;
 }
 
+// The menu bar draws each top menu's letter underlined (TFprincipal::letraMenu). The titles carry
+// no mark of their own: the window takes Alt + the letter only when the page shows no control on
+// that key, so a page's own key ("F4 | &Alterar" of the registers) never becomes ambiguous.
+class EstiloLetrasMenu : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement elemento, const QStyleOption* opcao, QPainter* p,
+                     const QWidget* w) const override {
+        if (elemento == CE_MenuBarItem)
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(opcao))
+                if (const QChar letra = TFprincipal::letraMenu(item->text); !letra.isNull()) {
+                    QStyleOptionMenuItem marcado(*item);
+                    const qsizetype pos = item->text.indexOf(letra, 0, Qt::CaseInsensitive);
+                    marcado.text = item->text.left(pos) + u'&' + item->text.mid(pos);
+                    QProxyStyle::drawControl(elemento, &marcado, p, w);
+                    return;
+                }
+        QProxyStyle::drawControl(elemento, opcao, p, w);
+    }
+};
+
+// The key `tecla` (Alt + a letter) is a mnemonic of a control of `pagina` that the user sees.
+bool paginaUsaTecla(QWidget* pagina, const QKeySequence& tecla) {
+    if (!pagina)
+        return false;
+    for (QAbstractButton* b : pagina->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == tecla)
+            return true;
+    for (QLabel* r : pagina->findChildren<QLabel*>())
+        if (r->buddy() && r->isVisible() && r->buddy()->isEnabled() && QKeySequence::mnemonic(r->text()) == tecla)
+            return true;
+    return false;
+}
+
+// The keyboard is in a tabbed control of the page that shows its tabs: Ctrl+Tab is that
+// control's.
+bool emAbasDaPagina(QWidget* w, const QWidget* areaPaginas) {
+    if (!areaPaginas->isAncestorOf(w))
+        return false;
+    for (; w && w != areaPaginas; w = w->parentWidget())
+        if (auto* abas = qobject_cast<QTabWidget*>(w); abas && abas->count() > 1 && abas->tabBar()->isVisible())
+            return true;
+    return false;
+}
+
 } // namespace
+
+QChar TFprincipal::letraMenu(const QString& titulo) {
+    // "Arquivo" of the reduced menu: its A is free of the ribbon's tab keys (D, M, R, U).
+    return titulo == QLatin1String("Arquivo") ? u'A' : QChar();
+}
 
 void TFprincipal::registraTela(const QString& acao, FabricaTela fabrica) {
     fabricas().insert(acao, std::move(fabrica));
@@ -229,10 +284,15 @@ TFprincipal::TFprincipal(QWidget* parent) : QMainWindow(parent) {
 
     // Until the user's rights are applied only the class-99 actions run.
     aplicaDireitos(direitos::CalculaDireitos(false, {}));
+
+    // The window's keys are seen before the control that has the keyboard, which may use them
+    // for itself (a field moving on Tab whatever the modifiers).
+    qApp->installEventFilter(this);
 }
 
 TFprincipal::~TFprincipal() {
     encerrando_ = true;
+    qApp->removeEventFilter(this);
     Timer2->stop();
     DefineTratadorExcecao(std::move(tratadorAnterior_));
     // Pages go first, while the window's own state still exists.
@@ -286,6 +346,9 @@ QMenuBar* TFprincipal::criaMenu(const QList<acoes::MenuTopo>& layout, const QStr
     auto* barra = new QMenuBar(this);
     barra->setObjectName(nome);
     barra->setNativeMenuBar(false);
+    auto* estilo = new EstiloLetrasMenu;
+    estilo->setParent(barra);
+    barra->setStyle(estilo);
     for (const acoes::MenuTopo& topo : layout) {
         QMenu* menu = barra->addMenu(topo.titulo);
         for (const acoes::ItemMenu& i : topo.itens)
@@ -529,7 +592,94 @@ void TFprincipal::focaPagina(QWidget* pagina) {
     // A page that already put the focus on one of its controls (its own show) keeps that choice.
     if (QWidget* atual = focusWidget(); atual && pagina->isAncestorOf(atual) && atual->isVisible())
         return;
+    // A page brought forward again gets back the control that had the keyboard in it.
+    if (QWidget* ultimo = pagina->focusWidget();
+        ultimo && ultimo != pagina && pagina->isAncestorOf(ultimo) && ultimo->isVisible() && ultimo->isEnabled()) {
+        ultimo->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     primeiroFoco(pagina)->setFocus(Qt::OtherFocusReason);
+}
+
+void TFprincipal::mudaPagina(int passo) {
+    const int n = TDINoteBook1->count();
+    if (n < 2)
+        return;
+    const int i = ((TDINoteBook1->currentIndex() + passo) % n + n) % n;
+    TDINoteBook1->setCurrentIndex(i);
+    if (i == 0)
+        TDINoteBook1->setFocus(Qt::TabFocusReason);
+}
+
+bool TFprincipal::teclaDaJanela(QWidget* alvo, const QKeyEvent& k) {
+    const Qt::KeyboardModifiers mod = k.modifiers() & ~Qt::KeypadModifier;
+    const int tecla = k.key();
+    if (mod == Qt::ControlModifier || mod == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        const bool shift = mod & Qt::ShiftModifier;
+        if (tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab) {
+            if (emAbasDaPagina(alvo, TDINoteBook1))
+                return false;
+            mudaPagina(shift || tecla == Qt::Key_Backtab ? -1 : 1);
+            return true;
+        }
+        if (!shift && (tecla == Qt::Key_PageDown || tecla == Qt::Key_PageUp)) {
+            mudaPagina(tecla == Qt::Key_PageDown ? 1 : -1);
+            return true;
+        }
+        if (!shift && tecla == Qt::Key_F4) {
+            fechaAba(TDINoteBook1->currentIndex());
+            return true;
+        }
+        return false;
+    }
+    QMenuBar* barra = MainMenu2->isVisible() ? MainMenu2 : MainMenu1;
+    // A menu opened from the keyboard shows its first item chosen, as Alt and the arrows do.
+    const auto abre = [barra](QAction* topo) {
+        barra->setActiveAction(topo);
+        if (QMenu* m = topo->menu())
+            for (QAction* item : m->actions())
+                if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+                    m->setActiveAction(item);
+                    break;
+                }
+    };
+    if (mod == Qt::NoModifier && tecla == Qt::Key_F10) {
+        for (QAction* topo : barra->actions())
+            if (topo->isVisible() && topo->isEnabled()) {
+                abre(topo);
+                break;
+            }
+        return true;
+    }
+    if (mod == Qt::AltModifier && tecla >= Qt::Key_A && tecla <= Qt::Key_Z) {
+        const QKeySequence atalho(Qt::ALT | Qt::Key(tecla));
+        for (QAction* topo : barra->actions()) {
+            const QChar letra = letraMenu(topo->text());
+            if (letra.isNull() || QKeySequence(Qt::ALT | Qt::Key(letra.toUpper().unicode())) != atalho ||
+                !topo->isVisible() || !topo->isEnabled())
+                continue;
+            // The page's own control on the key had it first (a shortcut); one the page shows but
+            // that could not take it (a label whose field is away) keeps the key from the menu.
+            if (TDINoteBook1->currentIndex() > 0 && paginaUsaTecla(paginaAtual(), atalho))
+                return false;
+            abre(topo);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TFprincipal::eventFilter(QObject* o, QEvent* e) {
+    // A key comes here before the control that has the keyboard (propagated to its parents, it
+    // comes again: only the first delivery counts). Keys of other windows (dialogs, menus) are
+    // theirs.
+    if (e->type() == QEvent::KeyPress && o->isWidgetType() &&
+        (o == QApplication::focusWidget() || (!QApplication::focusWidget() && o == this))) {
+        auto* w = static_cast<QWidget*>(o);
+        if (w->window() == this && teclaDaJanela(w, *static_cast<QKeyEvent*>(e)))
+            return true;
+    }
+    return QMainWindow::eventFilter(o, e);
 }
 
 void TFprincipal::abrePagina(const acoes::DefAcao& def, QAction* a) {
@@ -560,6 +710,10 @@ void TFprincipal::abrePagina(const acoes::DefAcao& def, QAction* a) {
         connect(w, &QObject::destroyed, area, [this, area] {
             TDINoteBook1->removeTab(TDINoteBook1->indexOf(area));
             area->deleteLater();
+            // The last page gone, the keyboard goes to the tabbed area ("Inicio"), not to
+            // whatever control followed the page.
+            if (!encerrando_ && TDINoteBook1->currentIndex() == 0 && isActiveWindow())
+                TDINoteBook1->setFocus(Qt::OtherFocusReason);
         });
         const int i = TDINoteBook1->addTab(area, w->windowTitle().isEmpty() ? def.caption : w->windowTitle());
         TDINoteBook1->setCurrentIndex(i);

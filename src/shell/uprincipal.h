@@ -102,6 +102,18 @@ public:
     QWidget* paginaAtual() const;
     // Gives the keyboard to a page: its focus proxy, else its first control reached by Tab.
     void focaPagina(QWidget* pagina);
+    // Brings forward the page `passo` tabs after (before, when negative) the current one, going
+    // round; the page takes the keyboard ("Inicio" gives it to the tabbed area).
+    void mudaPagina(int passo);
+
+    // The window's own keys, wherever the keyboard is in it: Ctrl+Tab and Ctrl+PgDown bring the next
+    // page forward, Ctrl+Shift+Tab and Ctrl+PgUp the previous one (Ctrl+Tab and Ctrl+Shift+Tab are
+    // left to a tabbed control of the page when the keyboard is in one), Ctrl+F4 closes the current
+    // page ("Inicio" stays), F10 opens the menu bar shown and Alt + a menu's letter opens that menu
+    // unless the page shows a control of its own on that key. True when the key was taken.
+    bool teclaDaJanela(QWidget* alvo, const QKeyEvent& k);
+    // The letter whose Alt opens a top menu of the menu bar shown, without its mark ('\0': none).
+    static QChar letraMenu(const QString& titulo);
 
     void MenuItem20Click();
     void MenuItem27Click();
@@ -137,6 +149,9 @@ public:
     std::function<bool()> sondaRede;
     // Settings the connections are reopened with (the start-up's); when empty, those of DM().Con.
     db::ConnectionParams parametrosBanco;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     struct EstadoAcao {

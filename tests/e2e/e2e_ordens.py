@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Payment orders entered by keyboard: one with a debit and a credit account, one with a credit
-account only; both closed, then the credit-only one cancelled. The postings left are those the
-closing writes, and a cancelled order without a debit account keeps its credit row."""
+"""Payment orders entered by keyboard, the list brought forward again by Ctrl+Tab: one with a debit
+and a credit account, one with a credit account only; both closed, then the credit-only one
+cancelled. The postings left are those the closing writes, and a cancelled order without a debit
+account keeps its credit row."""
 
 from decimal import Decimal
 
@@ -47,7 +48,10 @@ def corpo(tela, pasta, bin_dir):
     p.inicia()
     entra(p)
     menu(p, "Lancamentos", "Ordem de Pagamento")
-    # The page has the keyboard as it opens: Insert enters a new order at once.
+    # A second page, then back to the orders by Ctrl+Tab, round through "Inicio": the page brought
+    # forward has the keyboard, so Insert enters a new order at once.
+    menu(p, "Pesquisas", "Caixa Dinheiro")
+    p.tecla("ctrl+Tab", "ctrl+Tab")
     nova_ordem(p, "FAVORECIDO A", "REMETENTE A", "111-A", "1000", "1", "2", mil="250")
     nova_ordem(p, "FAVORECIDO B", "REMETENTE B", "222-B", "250", "", "2")
 

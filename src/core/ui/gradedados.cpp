@@ -3,6 +3,8 @@
 #include "core/inifile.h"
 #include "core/ufuncoes.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -443,7 +445,40 @@ void TGradeDados::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    if ((e->key() == Qt::Key_Menu && e->modifiers() == Qt::NoModifier) ||
+        (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+        abreMenuNaLinha();
+        e->accept();
+        return;
+    }
     QTableView::keyPressEvent(e);
+}
+
+bool TGradeDados::event(QEvent* e) {
+    // The display's own request for the menu from the keyboard (the Menu key on X) comes to the
+    // grid, not to its rows: it opens at the current row too.
+    if (e->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Keyboard) {
+        abreMenuNaLinha();
+        return true;
+    }
+    return QTableView::event(e);
+}
+
+void TGradeDados::abreMenuNaLinha() {
+    // The same request a right click on the current cell makes (the grid's own popup, or the one a
+    // screen hands out by column), so the keyboard and the mouse open the same menu.
+    QPoint p(0, 0);
+    const QModelIndex atual = currentIndex();
+    if (atual.isValid()) {
+        scrollTo(atual);
+        p = visualRect(atual).center();
+    }
+    const QRect area = viewport()->rect();
+    p.setX(std::clamp(p.x(), area.left(), area.right()));
+    p.setY(std::clamp(p.y(), area.top(), area.bottom()));
+    QContextMenuEvent pedido(QContextMenuEvent::Keyboard, p, viewport()->mapToGlobal(p));
+    QCoreApplication::sendEvent(viewport(), &pedido);
 }
 
 void TGradeDados::updateGeometries() {

@@ -89,10 +89,14 @@ signals:
     void linhaAceita(int linha);
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void updateGeometries() override;
 
 private:
+    // The grid's popup menu at the current row, as a right click there opens it (the Menu key and
+    // Shift+F10).
+    void abreMenuNaLinha();
     void aplicaOrdemEmMemoria();
     void atualizaRodape();
 

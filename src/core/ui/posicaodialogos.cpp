@@ -12,6 +12,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -20,6 +21,11 @@ namespace {
 bool ehDialogo(const QObject* o) {
     const auto* w = qobject_cast<const QWidget*>(o);
     return w && w->isWindow() && (w->windowType() == Qt::Dialog || w->windowType() == Qt::Sheet);
+}
+
+bool ehPopup(const QObject* o) {
+    const auto* w = qobject_cast<const QWidget*>(o);
+    return w && w->isWindow() && w->windowType() == Qt::Popup;
 }
 
 // Boxes sized by their text: centred, never given a remembered size.
@@ -108,7 +114,32 @@ void PosicaoDialogos::centraliza(QWidget* dialogo, const QWidget* base) {
     dialogo->move(r.topLeft());
 }
 
+void PosicaoDialogos::acompanhaJanela(QWidget* popup, const QWidget* dono, const QPoint& dentroReal) {
+    const QPoint desvio = dentroReal - dono->geometry().topLeft();
+    if (desvio.isNull())
+        return;
+    QRect r = popup->geometry().translated(desvio);
+    if (const QScreen* tela = dono->screen()) {
+        const QRect area = tela->availableGeometry();
+        r.moveRight(std::min(r.right(), area.right()));
+        r.moveBottom(std::min(r.bottom(), area.bottom()));
+        r.moveLeft(std::max(r.left(), area.left()));
+        r.moveTop(std::max(r.top(), area.top()));
+    }
+    popup->move(r.topLeft());
+}
+
 bool PosicaoDialogos::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Show && !e->spontaneous() && ehPopup(o)) {
+        // Placed by now (a combo box's list under its box, a menu at the point asked for), not yet
+        // on the screen.
+        auto* popup = static_cast<QWidget*>(o);
+        const QWidget* dono = popup->parentWidget() ? popup->parentWidget()->window() : nullptr;
+        if (dono && dono != popup && dono->isVisible())
+            if (const auto real = posicaoNoX(dono))
+                acompanhaJanela(popup, dono, *real);
+        return false;
+    }
     if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && !e->spontaneous() && ehDialogo(o)) {
         auto* d = static_cast<QWidget*>(o);
         if (e->type() == QEvent::Hide) {

@@ -4,9 +4,14 @@
 // window the user works in; without that, the screen) each time it is shown, and gives a dialog
 // the size it had when it was last closed in this run (per dialog class and name). Message boxes
 // are centred but keep the size of their text.
+// Popups (drop-down lists, popup menus, completions) open where their window really stands: on an
+// X display the place Qt keeps of a window can lag behind the one the window manager gave it (a
+// login box centred on the screen taken for one at its corner), and a list placed by it would
+// open detached from its box.
 
 #include <QHash>
 #include <QObject>
+#include <QPoint>
 #include <QSize>
 
 class QWidget;
@@ -23,6 +28,11 @@ public:
 
     // Centres `dialogo` over `base` (the screen's available area when null), kept on that screen.
     static void centraliza(QWidget* dialogo, const QWidget* base);
+
+    // Moves `popup`, placed from the place Qt keeps of the window `dono`, by as much as `dono`
+    // really stands elsewhere (`dentroReal`: the top-left of its inside on the screen), kept on
+    // the screen.
+    static void acompanhaJanela(QWidget* popup, const QWidget* dono, const QPoint& dentroReal);
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -6,10 +6,13 @@
 #include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -90,6 +93,8 @@ private slots:
     void arquivoDoLayout();
     void gridNaoSuportado();
     void dialogoDeColunas();
+    void menuPeloTeclado_data();
+    void menuPeloTeclado();
 
 private:
     QTemporaryDir* pasta_ = nullptr;
@@ -582,6 +587,69 @@ void TstGradeDados::dialogoDeColunas() {
     d2.lista->item(2)->setCheckState(Qt::Checked);
     d2.aplica();
     QCOMPARE(outra.columnWidth(outra.colunaDoCampo("B")), 120);
+}
+
+void TstGradeDados::menuPeloTeclado_data() {
+    // The key, or 0: the request an X display makes of the control with the keyboard for the Menu
+    // key (at the middle of the grid).
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    QTest::newRow("pedido do X") << 0 << int(Qt::NoModifier);
+}
+
+void TstGradeDados::menuPeloTeclado() {
+    // The popup opens from the keyboard where a right click on the current row would open it: a
+    // screen's handler that picks the menu by the cell asked for sees the current row, scrolled
+    // into view first.
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    const auto pede = [&] {
+        QWidget* w = QApplication::focusWidget();
+        if (tecla) {
+            QTest::keyClick(w, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+            return;
+        }
+        const QPoint meio = w->rect().center();
+        QContextMenuEvent e(QContextMenuEvent::Keyboard, meio, w->mapToGlobal(meio));
+        QApplication::sendEvent(w, &e);
+    };
+    MemDataSet ds;
+    ds.adicionaCampo({"A", {}, TipoCampo::Inteiro});
+    ds.inicioCarga();
+    for (int i = 0; i < 60; ++i)
+        ds.defineCelula(ds.acrescenta(), 0, qint64(i));
+    ds.fimCarga();
+    TGradeDados g;
+    g.defineDados(&ds, {{"A", "Código", 80}});
+    g.resize(300, 200);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QMenu menu;
+    menu.addAction("Configurar Colunas");
+    QList<int> linhasPedidas;
+    g.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&g, &QWidget::customContextMenuRequested, &menu, [&](const QPoint& p) {
+        linhasPedidas << g.indexAt(p).row();
+        menu.popup(g.viewport()->mapToGlobal(p));
+    });
+    g.setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(g.linhaAtual(), 2);
+    pede();
+    QCOMPARE(linhasPedidas, QList<int>{2});
+    QTRY_COMPARE(QApplication::activePopupWidget(), &menu);
+    menu.close();
+
+    // A current row below the visible ones.
+    g.setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    g.verticalScrollBar()->setValue(0);
+    pede();
+    QCOMPARE(linhasPedidas, (QList<int>{2, 59}));
+    menu.close();
 }
 
 QTEST_MAIN(TstGradeDados)

@@ -1,14 +1,17 @@
 // Dialogs open centred on their window every time (no drift when one is shown again), a dialog
 // without a parent opens over the window the user works in, a message box opens over the window
-// that asked, and a dialog keeps the size it was closed with for the rest of the run.
+// that asked, a dialog keeps the size it was closed with for the rest of the run, and a drop-down
+// list opens under its box.
 
 #include "core/ui/mensagensqt.h"
 #include "core/ui/posicaodialogos.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,6 +50,7 @@ private slots:
     void semPaiSobreAJanelaAtiva();
     void caixaDeMensagemSobreQuemPerguntou();
     void guardaOTamanho();
+    void listaSobASuaCaixa();
 
 private:
     std::unique_ptr<PosicaoDialogos> posicao_;
@@ -136,6 +140,42 @@ void TstPosicaoDialogos::guardaOTamanho() {
     QMessageBox outra(QMessageBox::Information, "Atenção", "Curto", QMessageBox::Ok, janela_.get());
     outra.show();
     QCOMPARE(outra.size(), natural);
+}
+
+void TstPosicaoDialogos::listaSobASuaCaixa() {
+    // A borderless box centred on the screen, as the login: Alt+Down opens the user list under its
+    // box.
+    QDialog d;
+    d.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    auto* v = new QVBoxLayout(&d);
+    v->setContentsMargins(120, 40, 20, 60);
+    auto* combo = new QComboBox(&d);
+    combo->setEditable(true);
+    combo->addItems({"ADMIN", "MARIA"});
+    v->addWidget(combo);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    combo->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+    QWidget* lista = QApplication::activePopupWidget();
+    QVERIFY(lista);
+    const QRect caixa(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+    QCOMPARE(lista->geometry().left(), caixa.left());
+    QVERIFY2(std::abs(lista->geometry().top() - caixa.bottom()) <= 2,
+             qPrintable(QString("lista em %1, caixa embaixo em %2").arg(lista->geometry().top()).arg(caixa.bottom())));
+    QVERIFY(d.geometry().contains(lista->geometry().topLeft()));
+
+    // Where the window manager put the box somewhere else than Qt knows (an X display catches Qt
+    // behind), the list follows the box, on the screen.
+    const QPoint antes = lista->pos();
+    PosicaoDialogos::acompanhaJanela(lista, &d, d.geometry().topLeft() + QPoint(40, -30));
+    QCOMPARE(lista->pos(), antes + QPoint(40, -30));
+    PosicaoDialogos::acompanhaJanela(lista, &d, d.geometry().topLeft());
+    QCOMPARE(lista->pos(), antes + QPoint(40, -30));
+    const QRect tela = d.screen()->availableGeometry();
+    PosicaoDialogos::acompanhaJanela(lista, &d, tela.bottomRight());
+    QVERIFY(tela.contains(lista->geometry()));
+    lista->close();
 }
 
 QTEST_MAIN(TstPosicaoDialogos)
