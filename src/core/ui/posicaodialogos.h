@@ -2,14 +2,21 @@
 // Where the program's dialogs open, decided once for all of them: installed on the application,
 // it centres every dialog over the window it belongs to (its parent's window; without one, the
 // window the user works in; without that, the screen) each time it is shown, and gives a dialog
-// the size it had when it was last closed in this run (per dialog class and name). Message boxes
-// are centred but keep the size of their text.
+// the size it had when it was last closed in this run (per dialog class and name). Only a dialog
+// that was on the screen with its content (drawn at least once) leaves its size: one refused while
+// it was being shown (a check before its first drawing) leaves none. Message boxes are centred
+// with the size of their text, after they sized themselves to it.
 
 #include <QHash>
 #include <QObject>
 #include <QSize>
 
 class QWidget;
+
+// The window manager draws a window's caption beside its icon and its buttons and cuts it
+// ("Extrado... cliente") when the window is narrow: this keeps `janela` (a dialog with a box or
+// grid layout) at least as wide as its whole caption in a bold title font.
+void ReservaLarguraTitulo(QWidget* janela);
 
 class PosicaoDialogos : public QObject {
     Q_OBJECT
@@ -29,5 +36,7 @@ protected:
 
 private:
     static QString chave(const QWidget* dialogo);
+    // The window a dialog is centred over: its parent's window when shown, else janelaAtual.
+    static const QWidget* base(const QWidget* dialogo);
     QHash<QString, QSize> tamanhos_;
 };
