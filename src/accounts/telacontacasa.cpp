@@ -63,6 +63,7 @@ void TelaContaCasa::montaTela() {
         Protegido([&] { ordena(campo, direcao); });
     });
 
+    kit.amostrasRealFino(AmostraTotalReais, AmostraTotalFino);
     const KitPagina::TotaisRealFino totais = kit.totaisRealFino(TitulosSaldo(), NomesSaldo());
     totais.atribui({&eSaldoAnteriorR, &eDebitosR, &eCreditosR, &eSaldoR},
                    {&eSaldoAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF});

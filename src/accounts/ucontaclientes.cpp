@@ -85,6 +85,7 @@ TFcontaclientes::TFcontaclientes(QWidget* parent) : PaginaAbrivel(parent) {
     DBGrid1->defineDados(&sqlconta, ColunasLancamento({"CODPESSOA", "NOME", "SALDOREAL", "SALDOFINO"}, {},
                                                       {{"NOME", "Nome", 320}}));
 
+    kit.amostrasRealFino(AmostraTotal, AmostraTotal);
     const KitPagina::TotaisRealFino totais = kit.totaisRealFino(
         {QStringLiteral("Debitos:"), QStringLiteral("Creditos:"), QStringLiteral("Saldo:"),
          QStringLiteral("Cliente Crédito"), QStringLiteral("Cliente Débito")},

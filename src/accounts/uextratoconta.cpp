@@ -7,6 +7,7 @@
 #include "core/report/reportmemdataset.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/posicaodialogos.h"
 #include "core/ui/urelatorio.h"
 
 #include <QCheckBox>
@@ -230,6 +231,7 @@ void CriaBotoesExtrato(QDialog* pai, QBoxLayout* l, QPushButton*& imprimir, QPus
     botoes->addWidget(sair);
     QObject::connect(imprimir, &QPushButton::clicked, pai, &QDialog::accept);
     QObject::connect(sair, &QPushButton::clicked, pai, &QDialog::reject);
+    ReservaLarguraTitulo(pai);
 }
 
 TFExtratoConta::TFExtratoConta(QWidget* parent) : QDialog(parent) {

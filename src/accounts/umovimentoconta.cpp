@@ -141,7 +141,8 @@ void TFMovimentoConta::montaTela() {
     if (sessao().LibVisualizaCotacaoVenda)
         campos.insert(campos.indexOf(u"CODORIGEMCONTA"), QStringLiteral("PRECOFECHAMENTO"));
     const QList<ColunaGrade> colunas = ColunasLancamento(
-        campos, {},
+        campos, {{QStringLiteral("TIPO1"), QStringLiteral("?")}, {QStringLiteral("TRANSFERENCIA"), QStringLiteral("?")},
+                 {QStringLiteral("TIPO2"), QStringLiteral("?")}},
         {ColunaTeorMilesimos(), caixa, operacao, {"CODORIGEMCONTA", "Id.C.Partida", 80},
          {"NOMEORIGEMCONTA", "Nome C. Partida", 160}, {"PRECOFECHAMENTO", "Pr.Fech", 80, "#,##0.00"}});
     DBGrid1->defineDados(&sqlconta, colunas);
@@ -196,6 +197,7 @@ void TFMovimentoConta::montaTela() {
     layout->setVisible(s.NomeUsuario == u"ADMIN");
     item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"), [this] { ConfigurarColunas(); });
 
+    kit.amostrasRealFino(AmostraTotal, AmostraTotal);
     const KitPagina::TotaisRealFino totais = kit.totaisRealFino(
         {QStringLiteral("Saldo anterior:"), QStringLiteral("Debitos:"), QStringLiteral("Creditos:"),
          QStringLiteral("Saldo:"), QStringLiteral("Saldo Período:")},
@@ -205,7 +207,7 @@ void TFMovimentoConta::montaTela() {
     totais.atribui({&eAnteriorR, &eDebitosR, &eCreditosR, &eSaldoR, &ePeriodoR},
                    {&eAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF, &ePeriodoF});
     rodape->addWidget(new QLabel(QStringLiteral("M. Fino:"), this), 0, 6);
-    eMFino = kit.total(QStringLiteral("eMFino"));
+    eMFino = kit.total(QStringLiteral("eMFino"), QStringLiteral("-% 999,99")); // the average purity
     rodape->addWidget(eMFino, 1, 6);
     lblRegistros = new QLabel(QStringLiteral("Regs: 0.00"), this);
     lblRegistros->setObjectName(QStringLiteral("lblRegistros"));

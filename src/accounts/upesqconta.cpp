@@ -122,6 +122,7 @@ void TFpesqConta::montaTela() {
     });
     Grid->installEventFilter(this);
 
+    kit.amostrasRealFino(AmostraTotalReais, AmostraTotalFino);
     const KitPagina::TotaisRealFino totais = kit.totaisRealFino(TitulosSaldo(), NomesSaldo());
     QGridLayout* rodape = totais.layout;
     totais.atribui({&eSaldoAnteriorR, &eDebitosR, &eCreditosR, &eSaldoR},

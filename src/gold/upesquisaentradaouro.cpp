@@ -251,10 +251,15 @@ void TFpesquisaentradaouro::montaTela() {
     // Tab leaves the grid for the buttons; the arrows walk the rows.
     DBGrid1->setTabKeyNavigation(false);
 
+    // The file's totals, and below them the linked account's panel: side by side, boxes wide
+    // enough for the widest amounts would not fit a 1366-pixel screen.
     auto* rodape = new QHBoxLayout;
     kit.raiz()->addLayout(rodape);
     auto* paineis = new QGridLayout;
     rodape->addLayout(paineis);
+    rodape->addStretch(1);
+    auto* rodapeVinculada = new QHBoxLayout;
+    kit.raiz()->addLayout(rodapeVinculada);
     const auto painel = [&](const QString& nome, const QString& titulo, int linha, int coluna, QWidget* pai,
                             QGridLayout* g) { return TotalComTitulo(g, linha, coluna, nome, titulo, pai); };
     edsaldoanteriormil = painel(QStringLiteral("edsaldoanteriormil"), QStringLiteral("S. anterior Fino"), 0, 0, this, paineis);
@@ -271,7 +276,7 @@ void TFpesquisaentradaouro::montaTela() {
     pnSaldoEntregue = new QWidget(this);
     pnSaldoEntregue->setObjectName(QStringLiteral("pnSaldoEntregue"));
     auto* trava = new QGridLayout(pnSaldoEntregue);
-    trava->setContentsMargins(12, 0, 0, 0);
+    trava->setContentsMargins(0, 0, 0, 0);
     trava->addWidget(new QLabel(QStringLiteral("T R A V A M E N T O"), pnSaldoEntregue), 0, 0, 1, 3, Qt::AlignCenter);
     edvalorfechado = painel(QStringLiteral("edvalorfechado"), QStringLiteral("Fechado"), 1, 0, pnSaldoEntregue, trava);
     edvalorentregue = painel(QStringLiteral("edvalorentregue"), QStringLiteral("Entregue"), 1, 1, pnSaldoEntregue, trava);
@@ -282,8 +287,8 @@ void TFpesquisaentradaouro::montaTela() {
     edsaldofichaperiodo = painel(QStringLiteral("edsaldofichaperiodo"), QStringLiteral("Período:"), 1, 4, pnSaldoEntregue, trava);
     edsaldofichageral = painel(QStringLiteral("edsaldofichageral"), QStringLiteral("Geral :"), 1, 5, pnSaldoEntregue, trava);
     eresumoreal = painel(QStringLiteral("eresumoreal"), QStringLiteral("Resumo Ficha:"), 1, 6, pnSaldoEntregue, trava);
-    rodape->addWidget(pnSaldoEntregue);
-    rodape->addStretch(1);
+    rodapeVinculada->addWidget(pnSaldoEntregue);
+    rodapeVinculada->addStretch(1);
     pnSaldoEntregue->setVisible(false);
 
     PopupMenu1 = MenuDaGrade(DBGrid1, this);

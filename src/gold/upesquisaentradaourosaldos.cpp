@@ -82,16 +82,24 @@ TFpesquisaentradaourosaldos::TFpesquisaentradaourosaldos(QWidget* parent) : Pagi
                                                 {"VALORGASTO", "Gasto R$", 110, "#,##0.00"},
                                                 {"VALOR", "Saldo R$", 110, "#,##0.00"}}));
 
-    const auto painel = [&](const QString& nome, const QString& titulo) { return kit.totalRodape(nome, titulo); };
-    edpercentuallucro = painel(QStringLiteral("edpercentuallucro"), QStringLiteral("P. Lucro:"));
-    edteormedio = painel(QStringLiteral("edteormedio"), QStringLiteral("Teor Médio:"));
+    // Two rows: the percentages and the fine gold, then the money; boxes wide enough for the
+    // widest amounts do not fit one row of a 1366-pixel screen.
+    const QString percentual = QStringLiteral("-% 99.999,99");
+    const auto painel = [&](const QString& nome, const QString& titulo, const QString& amostra = AmostraTotal) {
+        return kit.totalRodape(nome, titulo, amostra);
+    };
+    edpercentuallucro = painel(QStringLiteral("edpercentuallucro"), QStringLiteral("P. Lucro:"), percentual);
+    edteormedio = painel(QStringLiteral("edteormedio"), QStringLiteral("Teor Médio:"), percentual);
     edbruto = painel(QStringLiteral("edbruto"), QStringLiteral("Saldo Bruto:"));
     edcreditomil = painel(QStringLiteral("edcreditomil"), QStringLiteral("Crédito Fino:"));
     eddebitomil = painel(QStringLiteral("eddebitomil"), QStringLiteral("Debito Fino:"));
     edsaldoperiodo = painel(QStringLiteral("edsaldoperiodo"), QStringLiteral("Saldo Fino:"));
-    edvalorgasto = painel(QStringLiteral("edvalorgasto"), QStringLiteral("Valor Gasto R$:"));
-    edvalorfechado = painel(QStringLiteral("edvalorfechado"), QStringLiteral("Valor Fechado R$:"));
-    edvalorsaldo = painel(QStringLiteral("edvalorsaldo"), QStringLiteral("Valor Saldo R$:"));
+    const auto painelDinheiro = [&](const QString& nome, const QString& titulo, int coluna) {
+        return TotalComTitulo(kit.rodape(), 2, coluna, nome, titulo, this);
+    };
+    edvalorgasto = painelDinheiro(QStringLiteral("edvalorgasto"), QStringLiteral("Valor Gasto R$:"), 3);
+    edvalorfechado = painelDinheiro(QStringLiteral("edvalorfechado"), QStringLiteral("Valor Fechado R$:"), 4);
+    edvalorsaldo = painelDinheiro(QStringLiteral("edvalorsaldo"), QStringLiteral("Valor Saldo R$:"), 5);
     kit.fechaRodape();
 
     connect(bpesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(); }));

@@ -181,7 +181,7 @@ void TFrmPesqOP::montaTela() {
         {"EMISSAO", "Emissão", 150},
         {"CALCTIPOPAGAMENTO", "Tipo Pag.", 70},
         ColunaLancamento("VALOR"),
-        {"TAXA", "Taxa", 70, "#,##0.00"},
+        ColunaLancamento("TAXA"),
         {"FAVORECIDO", "Favorecido", 180},
         {"REMETENTE", "Remetente", 150},
         {"CALCDOCPAGAMENTO", "Conta / Pix  / Documento", 150},
@@ -198,7 +198,7 @@ void TFrmPesqOP::montaTela() {
         {"COMPRAOURO", "Fechamento", 120},
         {"OBSER1", "Observação", 150},
         {"PIXCHAVE", "Pix Chave", 120},
-        {"FINO", "Fino", 70, "#,##0.00"},
+        ColunaLancamento("FINO"),
         ColunaLancamento("MIL"),
         {"DEBITO_DESCRICAO", "Conta Debito", 150},
     };

@@ -4,6 +4,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/paginakit.h"
 #include "payorders/pesqop.h"
 #include "payorders/pesqopfavorecidos.h"
 #include "shell/upesqcli.h"
@@ -100,6 +101,9 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
     campo(editvalor, "editvalor", "Valor", 4, 0);
     editTaxa = new EditValor(TipoValor::Dinheiro, this);
     campo(editTaxa, "editTaxa", "Taxa", 4, 1);
+    // The order's amounts are shown whole up to the column's widest value.
+    for (EditValor* e : {editvalor, editTaxa})
+        e->setMinimumWidth(LarguraParaTexto(e, AmostraTotal));
     EditFino = new EditValor(TipoValor::Fino, this);
     ouro_ << EditFino << campo(EditFino, "EditFino", "Fino", 4, 2);
     EditMil = new EditValor(TipoValor::Preco, this);

@@ -3,6 +3,7 @@
 #include "core/formato.h"
 #include "core/udm.h"
 #include "core/ui/campos.h"
+#include "core/ui/paginakit.h"
 #include "shell/trataexcecao.h"
 
 #include <QAbstractItemView>
@@ -48,6 +49,7 @@ TFrmPesqOPLiquidacao::TFrmPesqOPLiquidacao(ServicosOP& servicos, LiquidacaoOP li
     edTotal->setEnabled(false);
     edTotal->setReadOnly(true);
     edTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edTotal->setMinimumWidth(LarguraParaTexto(edTotal, AmostraTotal));
     auto* botoes = new QHBoxLayout;
     raiz->addLayout(botoes);
     botoes->addStretch(1);

@@ -157,6 +157,14 @@ void RibbonGrupo::reorganiza() {
         grade->addWidget(visiveis[i], linha, coluna,
                          duasLinhas ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
     }
+    const bool mostra = visivelProprio_ && !visiveis.isEmpty();
+    if (mostra == isHidden())
+        setVisible(mostra);
+}
+
+void RibbonGrupo::defineVisivel(bool visivel) {
+    visivelProprio_ = visivel;
+    reorganiza();
 }
 
 void RibbonGrupo::defineVisivelProprio(QToolButton* botao, bool visivel) {

@@ -39,8 +39,12 @@ public:
     static constexpr int MaximoBotoesGrandes = 3;
     static constexpr int AlturaBotaoGrande = 56;
     static constexpr int AlturaBotaoPequeno = 26;
-    // Lays the shown buttons out again (after one was shown or hidden).
+    // Lays the shown buttons out again (after one was shown or hidden); a group left without a
+    // shown button is hidden with them (its pages all open), and comes back with the first one.
     void reorganiza();
+    // The group's own visibility (set by the rights); shown only while it also has a shown button.
+    void defineVisivel(bool visivel);
+    bool visivelProprio() const { return visivelProprio_; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -50,6 +54,7 @@ private:
 
     QString titulo_;
     int tag_;
+    bool visivelProprio_ = true;
     QWidget* area_;
     QList<QToolButton*> botoes_;
 };

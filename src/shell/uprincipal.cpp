@@ -504,7 +504,7 @@ void TFprincipal::aplicaDireitos(const direitos::Direitos& d) {
             const QList<QToolButton*> botoes = grupos[g]->botoes();
             for (int b = 0; b < botoes.size(); ++b)
                 RibbonGrupo::defineVisivelProprio(botoes[b], v.botoes[i][g][b]);
-            grupos[g]->setVisible(v.grupos[i][g]);
+            grupos[g]->defineVisivel(v.grupos[i][g]);
         }
         RibbonMenu->defineAbaVisivel(i, v.abas[i]);
     }

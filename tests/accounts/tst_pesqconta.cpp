@@ -485,6 +485,10 @@ void TstPesqConta::localizar() {
     QTest::keyClick(t->elocTexto, Qt::Key_Backspace);
     QCOMPARE(t->sqlconta.count(), 3);
     QVERIFY(t->lblFiltro->text().isEmpty());
+    // The label reads what the box shows, its last letter typed included.
+    QTest::keyClicks(t->elocTexto, "c 9a");
+    QCOMPARE(t->elocTexto->text(), QString("C 9A"));
+    QCOMPARE(t->lblFiltro->text(), QString("LOOKHISTORICO = '*C 9A*'"));
 }
 
 namespace {

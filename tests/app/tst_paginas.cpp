@@ -59,6 +59,7 @@ private slots:
     void atalhosDoRibbon();
     void insertAoAbrirAsOrdens();
     void fechaComPaginasAbertas();
+    void grupoSemBotaoSaiDoRibbon();
 
 private:
     std::unique_ptr<TestDatabase> base_;
@@ -285,6 +286,28 @@ void TstPaginas::fechaComPaginasAbertas() {
     p.reset();
     for (const QPointer<QWidget>& w : paginas)
         QVERIFY(w.isNull());
+}
+
+void TstPaginas::grupoSemBotaoSaiDoRibbon() {
+    // "Geral" holds the buttons of two pages: with both open it leaves the ribbon, and comes back
+    // with the first page closed.
+    TFprincipal& p = *principal_;
+    RibbonGrupo* geral = nullptr;
+    for (RibbonGrupo* g : p.RibbonMenu->grupos(0))
+        if (g->titulo() == u"Geral")
+            geral = g;
+    QVERIFY(geral);
+    p.RibbonMenu->abreAba(0);
+    QVERIFY(geral->isVisible());
+    p.executa("actC006");
+    QVERIFY(geral->isVisible());
+    p.executa("actC002");
+    QVERIFY(!geral->isVisible());
+    p.pagina("actC002")->close();
+    QTRY_VERIFY(!p.pagina("actC002"));
+    QVERIFY(geral->isVisible());
+    p.pagina("actC006")->close();
+    QTRY_VERIFY(!p.pagina("actC006"));
 }
 
 QTEST_MAIN(TstPaginas)

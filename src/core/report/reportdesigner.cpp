@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,12 +20,23 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+namespace {
+
+// What a window manager's frame adds around a window: its borders, and its title bar above.
+constexpr int MargemMoldura = 8;
+constexpr int AlturaMoldura = 40;
+
+} // namespace
+
 ReportDesigner::ReportDesigner(Report& report, const QString& path, QWidget* parent)
     : QDialog(parent), report_(report), path_(path) {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("Editor de layout - ") + QFileInfo(path).fileName());
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(1200, 800);
+    // Within the screen's free area, its frame and title bar included.
+    const QScreen* tela = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize livre = tela ? tela->availableGeometry().size() - QSize(MargemMoldura, AlturaMoldura) : QSize(1200, 800);
+    resize(QSize(1200, 800).boundedTo(livre));
 
     editor_ = new QPlainTextEdit(this);
     editor_->setObjectName(QStringLiteral("edLayout"));

@@ -32,6 +32,17 @@ EditMaiusculo::EditMaiusculo(QWidget* parent) : QLineEdit(parent) {
     });
 }
 
+void EditMaiusculo::keyPressEvent(QKeyEvent* e) {
+    const QString maiusculo = e->text().toUpper();
+    if (maiusculo == e->text()) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    QKeyEvent capital(e->type(), e->key(), e->modifiers(), maiusculo, e->isAutoRepeat(), ushort(e->count()));
+    QLineEdit::keyPressEvent(&capital);
+    e->setAccepted(capital.isAccepted());
+}
+
 namespace {
 
 // Focus gained other than by a click, or by a popup (a context menu, a list) closing over the

@@ -41,6 +41,10 @@ class EditMaiusculo : public QLineEdit {
     Q_OBJECT
 public:
     explicit EditMaiusculo(QWidget* parent = nullptr);
+
+protected:
+    // A letter typed goes in as a capital, so textEdited already carries what the box shows.
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // A date typed as dd/mm/yyyy. Entered from the keyboard (Tab, Enter, a shortcut, or moved to

@@ -1,5 +1,6 @@
 #include "core/ui/gradedados.h"
 
+#include "core/formato.h"
 #include "core/inifile.h"
 #include "core/ufuncoes.h"
 
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <algorithm>
 #include <stdexcept>
 
@@ -181,6 +183,21 @@ TGradeDados::TGradeDados(QWidget* parent) : QTableView(parent) {
 
 TGradeDados::~TGradeDados() = default;
 
+int TGradeDados::larguraValor(const ColunaGrade& c) const {
+    if (c.digitosInteiros <= 0)
+        return 0;
+    // The widest value: every integer digit a nine, negative, with the column's decimals.
+    const QString mascara = c.mascara.isEmpty() ? QStringLiteral("#,##0.00") : c.mascara;
+    const QString secao = mascara.section(u';', 0, 0);
+    const qsizetype ponto = secao.indexOf(u'.');
+    const int casas = ponto < 0 ? 0 : int(secao.mid(ponto + 1).count(u'0') + secao.mid(ponto + 1).count(u'#'));
+    const QString noves = QString(c.digitosInteiros + casas, u'9');
+    const QString amostra = ptbr::formataMascara(-Decimal::fromScaled(noves.toLongLong(), casas), mascara);
+    // What the cell keeps around its text: the style's margin each side, and the grid line.
+    const int margem = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(amostra) + 2 * margem + 2;
+}
+
 void TGradeDados::defineDados(MemDataSet* dados, const QList<ColunaGrade>& colunas) {
     dados_ = dados;
     auto* antigo = modelo_;
@@ -193,7 +210,8 @@ void TGradeDados::defineDados(MemDataSet* dados, const QList<ColunaGrade>& colun
     // here, once per binding; a width from the user's saved layout is applied later and wins.
     auto* cabecalho = static_cast<CabecalhoGrade*>(horizontalHeader());
     for (qsizetype i = 0; i < colunas.size(); ++i) {
-        setColumnWidth(int(i), std::max(colunas[i].largura, cabecalho->larguraTitulo(int(i))));
+        setColumnWidth(int(i), std::max({colunas[i].largura, cabecalho->larguraTitulo(int(i)),
+                                         larguraValor(colunas[i])}));
         setColumnHidden(int(i), !colunas[i].visivel);
     }
     // A search or a refresh leaves the grid on its first row: the keys and the actions on the

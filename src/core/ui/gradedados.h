@@ -98,6 +98,8 @@ private:
     // Shift+F10).
     void abreMenuNaLinha();
     void aplicaOrdemEmMemoria();
+    // The width a money or weight column needs for its widest value (0 for other columns).
+    int larguraValor(const ColunaGrade& c) const;
     void atualizaRodape();
 
     MemDataSet* dados_ = nullptr;

@@ -4,29 +4,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QFontMetrics>
-#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSpacerItem>
-
-namespace {
-
-// The window manager draws the caption beside its icon and its three buttons and cuts it
-// ("At... ão") when a short text makes the box narrow: the box is kept wide enough for the whole
-// caption in a bold title font.
-void larguraDoTitulo(QMessageBox& box) {
-    QFont f = box.font();
-    f.setBold(true);
-    const int largura = QFontMetrics(f).horizontalAdvance(box.windowTitle()) + 140;
-    if (auto* g = qobject_cast<QGridLayout*>(box.layout()))
-        g->addItem(new QSpacerItem(largura, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), g->rowCount(), 0, 1,
-                   g->columnCount());
-}
-
-} // namespace
 
 QWidget* MensagensQt::janela() {
     // The window that asked: the active one, or, while the window manager has not made it active
@@ -53,7 +34,7 @@ void MensagensQt::mostra(Icone icone, const QString& texto, const QString& titul
         break;
     }
     QMessageBox box(i, titulo, texto, QMessageBox::Ok, janela());
-    larguraDoTitulo(box);
+    ReservaLarguraTitulo(&box);
     box.exec();
 }
 
@@ -63,7 +44,7 @@ bool MensagensQt::pergunta(const QString& texto, const QString& titulo) {
     QPushButton* nao = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
     box.setDefaultButton(sim);
     box.setEscapeButton(nao);
-    larguraDoTitulo(box);
+    ReservaLarguraTitulo(&box);
     box.exec();
     return box.clickedButton() == sim;
 }

@@ -39,6 +39,9 @@ struct ColunaGrade {
     // The text colour of a cell (and of the column's footer value) from its raw value; an invalid
     // colour, or no function, keeps the grid's own. Evaluated when the cell is drawn.
     std::function<QColor(const db::Value&)> corTexto{};
+    // A money or weight column: at least as wide as a value of this many integer digits with its
+    // separators, sign and decimals through the column's mask (0: the width as given).
+    int digitosInteiros = 0;
 
     static ColunaGrade icone(QString campo_, QHash<QString, QString> icones_, QString titulo_ = {},
                              int largura_ = 22) {

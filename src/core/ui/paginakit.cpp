@@ -254,6 +254,8 @@ KitPagina::Conta KitPagina::conta(const QString& rotulo, const QString& nomeCodi
     c.nome->setReadOnly(true);
     c.nome->setFocusPolicy(Qt::NoFocus);
     c.nome->setMinimumWidth(150); // grows with the room left; the bar must fit 1366 px
+    // A name longer than the box shows its start, as it is read.
+    QObject::connect(c.nome, &QLineEdit::textChanged, c.nome, [n = c.nome] { n->setCursorPosition(0); });
     item(c.nome);
     return c;
 }
@@ -315,12 +317,17 @@ KitPagina::TotaisRealFino KitPagina::totaisRealFino(const QStringList& titulos, 
     t.layout->addWidget(new QLabel(QStringLiteral("Fino:"), pagina_), 2, 0);
     for (int i = 0; i < titulos.size(); ++i) {
         t.layout->addWidget(new QLabel(titulos[i], pagina_), 0, i + 1);
-        t.reais << total(nomesReais.value(i));
-        t.finos << total(nomesFinos.value(i));
+        t.reais << total(nomesReais.value(i), amostraReal_);
+        t.finos << total(nomesFinos.value(i), amostraFino_);
         t.layout->addWidget(t.reais.last(), 1, i + 1);
         t.layout->addWidget(t.finos.last(), 2, i + 1);
     }
     return t;
+}
+
+void KitPagina::amostrasRealFino(const QString& real, const QString& fino) {
+    amostraReal_ = real;
+    amostraFino_ = fino;
 }
 
 void KitPagina::TotaisRealFino::atribui(std::initializer_list<QLineEdit**> r,
@@ -385,6 +392,14 @@ namespace {
 const QString Dinheiro = QStringLiteral("#,##0.00");
 const QString ValorAnalise = QStringLiteral(",#0.00");
 
+// Money and weight columns hold up to 9 integer digits by default.
+constexpr int DigitosColunaValor = 9;
+
+ColunaGrade valor(ColunaGrade c) {
+    c.digitosInteiros = DigitosColunaValor;
+    return c;
+}
+
 QHash<QString, ColunaGrade> catalogoColunas() {
     using namespace ImagensGrade;
     QHash<QString, ColunaGrade> c;
@@ -416,26 +431,28 @@ QHash<QString, ColunaGrade> catalogoColunas() {
     for (const auto& [campo, titulo] : {std::pair{"CREDITO", "Crédito"}, {"CREDITOR", "Crédito"}, {"CREDITOS", "Crédito"},
                                         {"DEBITO", "Débito"}, {"DEBITOR", "Débito"}, {"DEBITOS", "Débito"},
                                         {"VALOR", "Valor"}})
-        poe({QString::fromLatin1(campo), QString::fromUtf8(titulo), 90, Dinheiro});
-    poe({QStringLiteral("SALDOREAL"), QStringLiteral("Saldo Real"), 120, Dinheiro});
-    poe({QStringLiteral("SALDOFINO"), QStringLiteral("Saldo Ouro"), 120, Dinheiro});
+        poe(valor({QString::fromLatin1(campo), QString::fromUtf8(titulo), 90, Dinheiro}));
+    poe(valor({QStringLiteral("TAXA"), QStringLiteral("Taxa"), 70, Dinheiro}));
+    poe(valor({QStringLiteral("TOTAL"), QStringLiteral("Total"), 100, Dinheiro}));
+    poe(valor({QStringLiteral("SALDOREAL"), QStringLiteral("Saldo Real"), 120, Dinheiro}));
+    poe(valor({QStringLiteral("SALDOFINO"), QStringLiteral("Saldo Ouro"), 120, Dinheiro}));
     // Gold: weights, purity, price per thousandth, running subtotals.
-    poe({QStringLiteral("FINO"), QStringLiteral("Fino"), 80, Dinheiro});
-    poe({QStringLiteral("BRUTO"), QStringLiteral("Bruto"), 80, Dinheiro});
+    poe(valor({QStringLiteral("FINO"), QStringLiteral("Fino"), 80, Dinheiro}));
+    poe(valor({QStringLiteral("BRUTO"), QStringLiteral("Bruto"), 80, Dinheiro}));
     poe({QStringLiteral("MIL"), QStringLiteral("Mil"), 70, Dinheiro});
     poe({QStringLiteral("TEOR"), QStringLiteral("Teor"), 60, Dinheiro});
     for (const char* campo : {"SUBTOTALR", "SUBTOTAL", "SUBTOTALGERALR"})
-        poe({QString::fromLatin1(campo), QStringLiteral("Sub-Total Real"), 100, Dinheiro});
+        poe(valor({QString::fromLatin1(campo), QStringLiteral("Sub-Total Real"), 100, Dinheiro}));
     for (const char* campo : {"SUBTOTALO", "SUBTOTALF", "SUBTOTALGERALF"})
-        poe({QString::fromLatin1(campo), QStringLiteral("Sub-Total Fino"), 100, Dinheiro});
+        poe(valor({QString::fromLatin1(campo), QStringLiteral("Sub-Total Fino"), 100, Dinheiro}));
     // The assays.
-    poe({QStringLiteral("PESOREAL"), QStringLiteral("P. Real"), 70, Dinheiro});
-    poe({QStringLiteral("PESOFINO"), QStringLiteral("Peso Fino"), 80});
+    poe(valor({QStringLiteral("PESOREAL"), QStringLiteral("P. Real"), 70, Dinheiro}));
+    poe(valor({QStringLiteral("PESOFINO"), QStringLiteral("Peso Fino"), 80}));
     poe({QStringLiteral("PRECOMIL"), QStringLiteral("Preço Mil"), 80, ValorAnalise});
     poe({QStringLiteral("PRECOGRAMA"), QStringLiteral("Preço Grama"), 80, ValorAnalise});
     poe({QStringLiteral("PRECOFINO"), QStringLiteral("Preço Fino"), 80, ValorAnalise});
-    poe({QStringLiteral("TOTALPAGO"), QStringLiteral("Total Pago"), 90, ValorAnalise});
-    poe({QStringLiteral("TOTALINFORMADO"), QStringLiteral("Informado"), 90, ValorAnalise});
+    poe(valor({QStringLiteral("TOTALPAGO"), QStringLiteral("Total Pago"), 90, ValorAnalise}));
+    poe(valor({QStringLiteral("TOTALINFORMADO"), QStringLiteral("Informado"), 90, ValorAnalise}));
     return c;
 }
 
@@ -475,8 +492,12 @@ QList<ColunaGrade> ColunasLancamento(const QStringList& campos, const QHash<QStr
     for (const QString& campo : campos) {
         ColunaGrade c = ColunaLancamento(campo);
         for (const ColunaGrade& p : proprias)
-            if (p.campo == campo)
+            if (p.campo == campo) {
+                // A page's own entry keeps the catalogue's room for the widest value.
+                const int digitos = c.digitosInteiros;
                 c = p;
+                c.digitosInteiros = std::max(c.digitosInteiros, digitos);
+            }
         if (const auto t = titulos.constFind(campo); t != titulos.cend())
             c.titulo = *t;
         r << c;

@@ -54,10 +54,11 @@ class QVBoxLayout;
 class QWidget;
 class TGradeDados;
 
-// The widest amount a footer total shows (13 integer digits of NUMERIC(15,2), sign, separators).
-inline const QString AmostraTotal = QStringLiteral("-9.999.999.999.999,99");
-// A money total of the pages' footers ("R$ 9.999.999.999,99" and less).
-inline const QString AmostraTotalPadrao = QStringLiteral("-999.999.999,99");
+// The widest amount a footer total shows (13 integer digits of NUMERIC(15,2), sign, separators):
+// every total box is sized for it, in the mask the page shows it through.
+inline const QString AmostraTotal = QStringLiteral(" -9.999.999.999.999,99"); // MascaraTotalReal: " -2,00"
+inline const QString AmostraTotalReais = QStringLiteral("-R$ 9.999.999.999.999,99");
+inline const QString AmostraTotalFino = QStringLiteral("-KG 9.999.999.999.999,99");
 
 // The footers' masks: money without the currency sign, fine gold and weights in kilos.
 inline const QString MascaraTotalReal = QStringLiteral(" ,0.00");
@@ -71,11 +72,11 @@ void MostraValores(std::initializer_list<QLineEdit*> caixas, std::initializer_li
 int LarguraParaTexto(const QLineEdit* campo, const QString& amostra);
 
 // A footer total (CampoTotal) wide enough for `amostra`.
-QLineEdit* TotalPagina(const QString& nome, QWidget* pai, const QString& amostra = AmostraTotalPadrao);
+QLineEdit* TotalPagina(const QString& nome, QWidget* pai, const QString& amostra = AmostraTotal);
 
 // A total under its title in `g`: the title at (linha, coluna), the box below it.
 QLineEdit* TotalComTitulo(QGridLayout* g, int linha, int coluna, const QString& nome, const QString& titulo,
-                          QWidget* pai, const QString& amostra = AmostraTotalPadrao);
+                          QWidget* pai, const QString& amostra = AmostraTotal);
 
 // A date box of a filter bar, wide enough for "00/00/0000".
 EditData* DataPagina(const QString& nome, QWidget* pai);
@@ -212,10 +213,10 @@ public:
     TGradeDados* grade(const QString& nome);
 
     // ---- A footer total (see TotalPagina).
-    QLineEdit* total(const QString& nome, const QString& amostra = AmostraTotalPadrao);
+    QLineEdit* total(const QString& nome, const QString& amostra = AmostraTotal);
     // A footer row of totals, each under its title (the row is added below the grid on first use);
     // `fechaRodape` leaves the room at its right.
-    QLineEdit* totalRodape(const QString& nome, const QString& titulo, const QString& amostra = AmostraTotalPadrao);
+    QLineEdit* totalRodape(const QString& nome, const QString& titulo, const QString& amostra = AmostraTotal);
     QGridLayout* rodape();
     void fechaRodape();
     // The footer of the account pages: a row of titles over two rows of totals, "Real:" and
@@ -229,6 +230,9 @@ public:
         void atribui(std::initializer_list<QLineEdit**> r, std::initializer_list<QLineEdit**> f) const;
     };
     TotaisRealFino totaisRealFino(const QStringList& titulos, const QStringList& nomes);
+    // The widest texts the two rows' boxes are sized for (by default AmostraTotal for the first
+    // row, AmostraTotalFino for "Fino:"); set before totaisRealFino when the page's masks differ.
+    void amostrasRealFino(const QString& real, const QString& fino);
     // The same with each box's whole name.
     TotaisRealFino totaisRealFino(const QStringList& titulos, const QStringList& nomesReais,
                                   const QStringList& nomesFinos, const QString& rotuloPrimeira = QStringLiteral("Real:"));
@@ -247,6 +251,8 @@ private:
     int coluna_ = 0;
     QGridLayout* rodape_ = nullptr;
     int colunaRodape_ = 0;
+    QString amostraReal_ = AmostraTotal;
+    QString amostraFino_ = AmostraTotalFino;
 };
 
 // The balance footer of the account pages: "Saldo anterior:", "Debitos:", "Creditos:", "Saldo:",

@@ -1,6 +1,10 @@
 #include "core/ui/posicaodialogos.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QGuiApplication>
 #include <QDialog>
 #include <QEvent>
@@ -17,6 +21,9 @@
 #include <optional>
 
 namespace {
+
+// Set on a dialog once it was drawn while shown; cleared when it hides.
+constexpr char PropDesenhado[] = "posicaoDialogosDesenhado";
 
 bool ehDialogo(const QObject* o) {
     const auto* w = qobject_cast<const QWidget*>(o);
@@ -68,6 +75,19 @@ QRect lugarNaTela(const QWidget* w) {
 }
 
 } // namespace
+
+void ReservaLarguraTitulo(QWidget* janela) {
+    QFont f = janela->font();
+    f.setBold(true);
+    const int largura = QFontMetrics(f).horizontalAdvance(janela->windowTitle()) + 140;
+    auto* espaco = new QSpacerItem(largura, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    if (auto* g = qobject_cast<QGridLayout*>(janela->layout()))
+        g->addItem(espaco, g->rowCount(), 0, 1, g->columnCount());
+    else if (auto* b = qobject_cast<QBoxLayout*>(janela->layout()))
+        b->addSpacerItem(espaco);
+    else
+        delete espaco;
+}
 
 PosicaoDialogos::PosicaoDialogos(QObject* parent) : QObject(parent) {
     qApp->installEventFilter(this);
@@ -129,6 +149,11 @@ void PosicaoDialogos::acompanhaJanela(QWidget* popup, const QWidget* dono, const
     popup->move(r.topLeft());
 }
 
+const QWidget* PosicaoDialogos::base(const QWidget* dialogo) {
+    const QWidget* pai = dialogo->parentWidget() ? dialogo->parentWidget()->window() : nullptr;
+    return pai && pai->isVisible() ? pai : janelaAtual(dialogo);
+}
+
 bool PosicaoDialogos::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::Show && !e->spontaneous() && ehPopup(o)) {
         // Placed by now (a combo box's list under its box, a menu at the point asked for), not yet
@@ -140,11 +165,30 @@ bool PosicaoDialogos::eventFilter(QObject* o, QEvent* e) {
                 acompanhaJanela(popup, dono, *real);
         return false;
     }
-    if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && !e->spontaneous() && ehDialogo(o)) {
-        auto* d = static_cast<QWidget*>(o);
-        if (e->type() == QEvent::Hide) {
-            if (!tamanhoProprio(d))
+    const QEvent::Type tipo = e->type();
+    if (tipo != QEvent::Show && tipo != QEvent::Hide && tipo != QEvent::Paint && tipo != QEvent::Resize)
+        return false;
+    if (!ehDialogo(o))
+        return false;
+    auto* d = static_cast<QWidget*>(o);
+    if (tipo == QEvent::Paint) {
+        // On the screen with its content: its size may be kept when it closes.
+        if (d->isVisible() && !d->property(PropDesenhado).toBool())
+            d->setProperty(PropDesenhado, true);
+        return false;
+    }
+    if (tipo == QEvent::Resize) {
+        // A message box sizes itself to its text while it is being shown (a long text is wrapped
+        // narrower than the box was first made): centred again at its final size.
+        if (!e->spontaneous() && d->isVisible() && tamanhoProprio(d))
+            centraliza(d, base(d));
+        return false;
+    }
+    if (!e->spontaneous()) {
+        if (tipo == QEvent::Hide) {
+            if (!tamanhoProprio(d) && d->property(PropDesenhado).toBool())
                 tamanhos_.insert(chave(d), d->size());
+            d->setProperty(PropDesenhado, false);
             return false;
         }
         if (!tamanhoProprio(d) && d->minimumSize() != d->maximumSize())
@@ -154,8 +198,7 @@ bool PosicaoDialogos::eventFilter(QObject* o, QEvent* e) {
                     s = s.boundedTo(tela->availableGeometry().size());
                 d->resize(s);
             }
-        const QWidget* pai = d->parentWidget() ? d->parentWidget()->window() : nullptr;
-        centraliza(d, pai && pai->isVisible() ? pai : janelaAtual(d));
+        centraliza(d, base(d));
     }
     return false;
 }

@@ -264,11 +264,11 @@ void TstPaginaKit::larguras() {
         const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &op, e);
         return e->fontMetrics().horizontalAdvance(texto) <= r.width() - 4;
     };
-    QVERIFY(cabe(p.total, QStringLiteral("-999.999.999,99")));
+    QVERIFY(cabe(p.total, QStringLiteral("-9.999.999.999.999,99")));
     QVERIFY(cabe(p.total, QStringLiteral("5.171.799,84")));
     QVERIFY(cabe(p.inicio, QStringLiteral("05/12/2026")));
-    QLineEdit* largo = TotalPagina(QStringLiteral("eLargo"), &p, AmostraTotal);
-    QVERIFY(cabe(largo, AmostraTotal));
+    QLineEdit* largo = TotalPagina(QStringLiteral("eLargo"), &p, AmostraTotalFino);
+    QVERIFY(cabe(largo, QStringLiteral("-KG 9.999.999.999.999,99")));
     QVERIFY(largo->minimumWidth() > p.total->minimumWidth());
 }
 

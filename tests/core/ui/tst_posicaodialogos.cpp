@@ -1,7 +1,8 @@
 // Dialogs open centred on their window every time (no drift when one is shown again), a dialog
 // without a parent opens over the window the user works in, a message box opens over the window
-// that asked, a dialog keeps the size it was closed with for the rest of the run, and a drop-down
-// list opens under its box.
+// that asked, centred at its final size however long its text, a dialog keeps the size it was
+// closed with for the rest of the run, unless it was refused before it was ever drawn, and a
+// drop-down list opens under its box.
 
 #include "core/ui/mensagensqt.h"
 #include "core/ui/posicaodialogos.h"
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
@@ -38,6 +41,36 @@ bool centrado(const QWidget* w, const QWidget* base) {
     return std::abs(d.x()) <= 12 && std::abs(d.y()) <= 12;
 }
 
+// A dialog that fills its content as it opens (an account's name) and may refuse to open: the
+// check runs while it is being shown and closes it before it was ever drawn. Refused, it is left
+// at whatever size it had on the way (on X the window manager had made it 147 pixels wide).
+class DialogoRecusavel : public QDialog {
+public:
+    explicit DialogoRecusavel(bool recusa, QWidget* parent = nullptr) : QDialog(parent), recusa_(recusa) {
+        setObjectName("DialogoRecusavel");
+        auto* v = new QVBoxLayout(this);
+        nome_ = new QLineEdit(this);
+        nome_->setReadOnly(true);
+        v->addWidget(nome_);
+        v->addWidget(new QLineEdit(this));
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QDialog::showEvent(e);
+        if (recusa_) {
+            resize(minimumSizeHint());
+            QTimer::singleShot(0, this, &QDialog::reject);
+            return;
+        }
+        nome_->setText("00337 - GILBERTO ABRAÃO DA SILVA COMÉRCIO DE METAIS");
+    }
+
+private:
+    bool recusa_;
+    QLineEdit* nome_;
+};
+
 } // namespace
 
 class TstPosicaoDialogos : public QObject {
@@ -51,6 +84,8 @@ private slots:
     void caixaDeMensagemSobreQuemPerguntou();
     void guardaOTamanho();
     void listaSobASuaCaixa();
+    void mensagemLongaCentrada();
+    void recusadoAntesDeMostrarNaoGuardaTamanho();
 
 private:
     std::unique_ptr<PosicaoDialogos> posicao_;
@@ -122,8 +157,10 @@ void TstPosicaoDialogos::guardaOTamanho() {
     {
         DialogoTeste d(janela_.get());
         d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
         primeiro = d.size();
         d.resize(primeiro + QSize(120, 80));
+        QTest::qWait(20);
         d.hide();
     }
     DialogoTeste d(janela_.get());
@@ -178,5 +215,73 @@ void TstPosicaoDialogos::listaSobASuaCaixa() {
     lista->close();
 }
 
-QTEST_MAIN(TstPosicaoDialogos)
+void TstPosicaoDialogos::mensagemLongaCentrada() {
+    // A long text makes the box wrap it narrower than it was first made: it stands centred over a
+    // maximised window all the same.
+    janela_->setGeometry(0, 0, 1366, 768);
+    QTest::qWait(20);
+    MensagensQt m;
+    QString texto;
+    while (texto.size() < 200)
+        texto += "Falha ao gravar o back-up na pasta escolhida; ";
+    texto.truncate(200);
+    QPoint desvioFinal(9999, 9999);
+    int largura = 0;
+    auto* t = new QTimer(this);
+    t->setInterval(10);
+    connect(t, &QTimer::timeout, this, [&, t] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            t->stop();
+            desvioFinal = desvio(box, janela_.get());
+            largura = box->width();
+            box->accept();
+        }
+    });
+    t->start();
+    m.mostra(Mensagens::Icone::Erro, texto, "Back-Up");
+    delete t;
+    QVERIFY2(largura < 1366, qPrintable(QString::number(largura)));
+    QVERIFY2(std::abs(desvioFinal.x()) <= 12 && std::abs(desvioFinal.y()) <= 12,
+             qPrintable(QString("%1,%2").arg(desvioFinal.x()).arg(desvioFinal.y())));
+}
+
+void TstPosicaoDialogos::recusadoAntesDeMostrarNaoGuardaTamanho() {
+    // The size a dialog opens with when nothing is remembered.
+    QSize cheio;
+    {
+        DialogoRecusavel d(false, janela_.get());
+        d.setObjectName("DialogoRecusavelReferencia");
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::qWait(20);
+        cheio = d.size();
+    }
+    {
+        DialogoRecusavel d(true, janela_.get());
+        QCOMPARE(d.exec(), int(QDialog::Rejected));
+    }
+    DialogoRecusavel d(false, janela_.get());
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTest::qWait(20);
+    QCOMPARE(d.size(), cheio);
+}
+
+// On the reference screen, 1366x768: the offscreen platform's own screen is 800x600, narrower
+// than the window a message box is centred over.
+int main(int argc, char** argv) {
+    QTemporaryDir pasta;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        QFile f(pasta.filePath("tela.json"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(R"({"screens": [{"name": "Tela", "x": 0, "y": 0, "width": 1366, "height": 768,
+                       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        f.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + f.fileName().toUtf8());
+    }
+    QApplication app(argc, argv);
+    TstPosicaoDialogos t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_posicaodialogos.moc"
