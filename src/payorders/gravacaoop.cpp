@@ -116,7 +116,8 @@ QString GravacaoOP::insere(const DadosOP& d) {
 
 QStringList GravacaoOP::ColunasFormulario() {
     QStringList l;
-    for (const CampoRegistro& c : registro(DadosOP{}).campos())
+    const Registro vazio = registro(DadosOP{});
+    for (const CampoRegistro& c : vazio.campos())
         l << c.nome;
     return l;
 }
