@@ -579,6 +579,8 @@ void TstOpsDados::alteraEApagaCodigo() {
     QCOMPARE(conta("select count(*) from auditoria where operacao = 'ALTERACAO' and codops = '9'"
                    " and conteudo containing 'OUTRA ESTACAO'"),
              1);
+    d.favorecido = "ALTERADO"; // as the tests after this one expect it
+    g.altera("9", d, lido());
 }
 
 void TstOpsDados::alteracaoRecusadaDepoisDeFechada() {
