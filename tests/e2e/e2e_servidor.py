@@ -4,6 +4,7 @@ saves are stored, and the account's balance row equals a recomputation over its 
 open "Editar" on one posting from the money cash book and save different values: the first save is
 stored, the second is refused with a message and stores nothing."""
 
+import re
 import threading
 from decimal import Decimal
 
@@ -41,7 +42,9 @@ def abre_edicao(p):
 
 
 def altera_valor(p, valor):
-    """In the edit dialog: the value retyped, then Enter to the history and the save question."""
+    """In the edit dialog (it opens on "Destino", read-only in an edit): Enter to the value, the
+    value retyped, then Enter to the history and the save question."""
+    p.tecla("Return", "Return")        # -> Data -> Valor
     p.tecla("ctrl+a")
     p.digita(valor)
     p.tecla("Return", vezes=3)         # -> Ouro Mil -> Fino -> Histórico
@@ -107,7 +110,10 @@ def corpo(tela, pasta, bin_dir):
         b.espera_janela("^Atenção$")
         b.tecla("Return")
         b.espera_janela(EDICAO)            # still open, now showing the stored value
-        b.tecla("Escape", "Escape", "Escape")
+        for _ in range(8):                 # Esc goes back field by field and closes on the first
+            if re.search(r"^Tarvo PDV", b.titulo_ativo()):
+                break
+            b.tecla("Escape")
         b.espera_janela(r"^Tarvo PDV")
         for p in (a, b):
             sai_pelo_menu(p)
