@@ -508,9 +508,11 @@ void TFrmPesqOP::executaEstado(const QString& nome) {
                 if (l >= 0)
                     f.Grid->defineLinhaAtual(l);
             } catch (const std::exception& e) {
+                // A destructor raises nothing: a lost connection goes to the handler from here.
                 if (ConexaoPerdida(e))
-                    throw; // for the reconnection: what was typed stays
-                MsgErro(QString::fromUtf8(e.what()));
+                    TrataExcecaoCorrente();
+                else
+                    MsgErro(QString::fromUtf8(e.what()));
             }
         }
     } restaura{*this, atual};
