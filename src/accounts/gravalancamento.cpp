@@ -38,7 +38,26 @@ Registro leConta(db::Transaction& t, const QString& empresa, const QString& id) 
     return r;
 }
 
+// The value of parameter `nome` of `p` (NULL when absent).
+db::Value parametro(const ParametrosSQL& p, const QString& nome) {
+    for (const auto& [n, v] : p)
+        if (n.compare(nome, Qt::CaseInsensitive) == 0)
+            return v;
+    return {};
+}
+
 } // namespace
+
+bool GravadorContas::jaGravada(db::Transaction& t, const ParametrosSQL& p) const {
+    // The row holds what this save writes, and its reversal flag is still the one read.
+    ParametrosSQL valores;
+    for (const auto& par : p)
+        if (!par.first.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive))
+            valores.append(par);
+    valores.append({QStringLiteral("ESTORNADO"), parametro(p, QStringLiteral("OLD_ESTORNADO"))});
+    return ContaConfere(t, db::textoDe(parametro(p, QStringLiteral("CODEMPRESA"))),
+                        db::textoDe(parametro(p, QStringLiteral("IDCONTA"))), valores);
+}
 
 Decimal SaldoContaLancamento(db::Transaction& t, const QString& codEmpresa, const QString& codigo, bool fino) {
     if (!t.isActive())
@@ -66,16 +85,26 @@ bool GravadorContas::grava(const Linhas& linhas, const Depois& depois) {
     ServicosConta srv(dm_, msg_, s_);
     if (limiteEsperaMs > 0)
         srv.limiteEspera = std::chrono::milliseconds(limiteEsperaMs);
+    alteradoEmOutraEstacao = false;
     db::Transaction& t = dm_.trans();
     QString recusa;
     try {
         recusa = srv.ExecutaUnidade([&](UnidadeLancamentos& u) -> QString {
+            linhasJaGravadas.clear();
             const QList<LinhaConta> rows = linhas(u);
             for (int i = 0; i < rows.size(); ++i) {
                 const LinhaConta& r = rows.at(i);
                 db::Query q(u.trans(), r.sql);
                 ligaParametros(q, r.parametros);
                 q.execute();
+                if (r.conferida && q.rowsAffected() != 1) {
+                    if (!jaGravada(u.trans(), r.parametros)) {
+                        alteradoEmOutraEstacao = true;
+                        return TextoLancamentoAlterado;
+                    }
+                    linhasJaGravadas.append(i);
+                    continue;
+                }
                 if (!r.auditoria.isEmpty())
                     u.audita(DescreveParametros(r.parametros), Tabela, r.auditoria);
                 if (aposLinha)
@@ -89,9 +118,15 @@ bool GravadorContas::grava(const Linhas& linhas, const Depois& depois) {
         try {
             if (t.isActive())
                 t.rollback();
-        } catch (...) {
+        } catch (const std::exception& f) {
+            qWarning("Rollback da gravação falhou: %s", f.what());
         }
         erro = prefixoErro + textoErro(e);
+        if (ConexaoBancoPerdida(e)) {
+            // Not a failure of the save: the reconnection takes it, and what was typed stays.
+            qWarning("Conexão perdida ao gravar: %s", e.what());
+            throw;
+        }
         msg_.mostra(Mensagens::Icone::Erro, erro, tituloErro);
         return false;
     }
@@ -164,30 +199,53 @@ ParametrosSQL GravadorLancamento::parametros(const LancamentoConta& l, bool segu
 bool GravadorLancamento::grava(LancamentoConta& l) {
     const bool transferencia = !l.codCredito.trimmed().isEmpty();
     LancamentoConta trabalho = l;
+    // Keys of a new posting whose save was cut by a lost connection: used again, never twice.
+    const QString reservaDebito = l.edicao ? QString() : l.idDebito;
+    const QString reservaCredito = l.edicao || !transferencia ? QString() : l.idCredito;
     if (!trabalho.edicao) {
         trabalho.usuario = s_.CodUsuario;
         trabalho.dataDigitacao = s_.DataDigitacao;
         trabalho.horario = relogio().time();
+        trabalho.idDebito = reservaDebito;
+        trabalho.idCredito = reservaCredito;
+        if (!reservaDebito.isEmpty() && jaGravado(reservaDebito)) {
+            msg_.mostra(Mensagens::Icone::Atencao,
+                        TextoComUsuario(s_, QStringLiteral("Este lançamento já estava gravado: a gravação "
+                                                           "interrompida pela queda da conexão chegou ao "
+                                                           "servidor. Ele não foi gravado de novo.")),
+                        Atencao);
+            // What the interrupted save stored stands; the keys name it.
+            return concluido(l, trabalho);
+        }
     }
     const auto linhas = [&](UnidadeLancamentos& u) {
         if (!trabalho.edicao) {
             // The same keys on every run of the unit: the credit leg's first.
             if (transferencia)
-                trabalho.idCredito = u.proximoCodigo(Tabela);
-            trabalho.idDebito = u.proximoCodigo(Tabela);
+                trabalho.idCredito = reservaCredito.isEmpty() ? u.proximoCodigo(Tabela) : reservaCredito;
+            trabalho.idDebito = reservaDebito.isEmpty() ? u.proximoCodigo(Tabela) : reservaDebito;
         }
-        const QString sql = trabalho.edicao ? SqlUpdateConta() : SqlInsertConta();
-        const QString auditoria = trabalho.edicao ? QString() : QStringLiteral("INCLUSAO");
-        QList<LinhaConta> r{{sql, parametros(trabalho, false), auditoria}};
+        const auto linha = [&](bool segunda) {
+            if (!trabalho.edicao)
+                return LinhaConta{SqlInsertConta(), parametros(trabalho, segunda), QStringLiteral("INCLUSAO")};
+            // Changed only while it is what the dialog read.
+            ParametrosSQL p = parametros(trabalho, segunda);
+            p += ParametrosConferencia(segunda ? trabalho.anteriorCredito : trabalho.anteriorDebito);
+            return LinhaConta{SqlUpdateContaConferida(), p, QString(), true};
+        };
+        QList<LinhaConta> r{linha(false)};
         if (transferencia)
-            r.append({sql, parametros(trabalho, true), auditoria});
+            r.append(linha(true));
         return r;
     };
     const auto depois = [&](UnidadeLancamentos& u) -> QString {
         if (trabalho.edicao) {
-            const Registro novoD = leConta(u.trans(), s_.CodEmpresa, trabalho.idDebito);
-            u.audita(ComparaCampos(novoD, trabalho.anteriorDebito), Tabela, QStringLiteral("ALTERACAO"));
-            if (!trabalho.anteriorCredito.isEmpty() && !trabalho.idCredito.isEmpty()) {
+            // The old values are the stored ones: the update changed the rows only as read.
+            if (!linhasJaGravadas.contains(0)) {
+                const Registro novoD = leConta(u.trans(), s_.CodEmpresa, trabalho.idDebito);
+                u.audita(ComparaCampos(novoD, trabalho.anteriorDebito), Tabela, QStringLiteral("ALTERACAO"));
+            }
+            if (!trabalho.anteriorCredito.isEmpty() && !trabalho.idCredito.isEmpty() && !linhasJaGravadas.contains(1)) {
                 const Registro novoC = leConta(u.trans(), s_.CodEmpresa, trabalho.idCredito);
                 u.audita(ComparaCampos(novoC, trabalho.anteriorCredito), Tabela, QStringLiteral("ALTERACAO"));
             }
@@ -201,9 +259,30 @@ bool GravadorLancamento::grava(LancamentoConta& l) {
         }
         return {};
     };
-    if (!GravadorContas::grava(linhas, depois))
+    bool gravou = false;
+    try {
+        gravou = GravadorContas::grava(linhas, depois);
+    } catch (...) {
+        // A lost connection: the keys drawn go back with the posting, for the save given again.
+        if (!trabalho.edicao) {
+            l.idDebito = trabalho.idDebito;
+            l.idCredito = trabalho.idCredito;
+        }
+        throw;
+    }
+    if (!gravou)
         return false;
+    return concluido(l, trabalho);
+}
 
+bool GravadorLancamento::jaGravado(const QString& id) {
+    db::Transaction& t = dm_.trans();
+    if (!t.isActive())
+        t.start();
+    return !leConta(t, s_.CodEmpresa, id).isEmpty();
+}
+
+bool GravadorLancamento::concluido(LancamentoConta& l, const LancamentoConta& trabalho) {
     // Stored: what follows never undoes or repeats the save.
     l.idDebito = trabalho.idDebito;
     l.idCredito = trabalho.idCredito;

@@ -75,10 +75,15 @@ Decimal SaldoContaLancamento(db::Transaction& t, const QString& codEmpresa, cons
 // One row a save writes: its statement (SqlInsertConta or SqlUpdateConta), the parameters by
 // column name and the operation of its audit row ("INCLUSAO": DescreveParametros of the row;
 // empty: the row gets no audit row of its own).
+// An edit of a stored row (`conferida`) uses SqlUpdateContaConferida with the :OLD_ parameters
+// (ParametrosConferencia) among its parameters: when it changes no row, a row that already holds
+// what the save writes (an earlier save that reached the server before the connection was lost)
+// counts as written, and any other refuses the save with TextoLancamentoAlterado.
 struct LinhaConta {
     QString sql;
     ParametrosSQL parametros;
     QString auditoria;
+    bool conferida = false;
 };
 
 // The writer every posting dialog saves through (this dialog, remittance, employee, expense,
@@ -107,8 +112,16 @@ public:
     using Depois = std::function<QString(UnidadeLancamentos& u)>;
 
     // Writes the rows in order, then `depois`, then commits. An error is rolled back and shown as
-    // prefixoErro + its message (caption tituloErro). Returns true when committed.
+    // prefixoErro + its message (caption tituloErro); a lost connection is not shown but raised
+    // again, for the reconnection (the caller keeps what was typed). Returns true when committed.
     bool grava(const Linhas& linhas, const Depois& depois = {});
+
+    // After a refused save: an edited row was no longer what the screen read (changed, reversed or
+    // deleted at another workstation); the screen reloads it.
+    bool alteradoEmOutraEstacao = false;
+    // During the unit: the rows (indexes) of a conferred edit found already stored by an earlier
+    // save; their audit rows were written with it.
+    QList<int> linhasJaGravadas;
 
     // The receipt of posting `id` when the company prints posting receipts (IMPTICKETCONTA "S"),
     // through `recibo`. Run it after the commit: a failure is shown and never undoes the save.
@@ -127,6 +140,9 @@ public:
     int limiteEsperaMs = 0;
 
 protected:
+    // A conferred row that changed nothing already holds the values of `p` (an earlier save).
+    bool jaGravada(db::Transaction& t, const ParametrosSQL& p) const;
+
     TDM& dm_;
     Mensagens& msg_;
     Sessao& s_;
@@ -144,8 +160,14 @@ public:
 
     // Writes and commits. On success sets l.idDebito / l.idCredito, ultimoIdConta and, for a new
     // posting, l.usuario, l.dataDigitacao, l.horario, then runs the closing-price question and the
-    // receipt. A refusal found while writing (the limit) is shown with caption "Atenção"; an error
-    // is rolled back and shown as "Erro:" and its message. Returns true when stored.
+    // receipt. A refusal found while writing (the limit, an edited row no longer as it was read) is
+    // shown with caption "Atenção"; an error is rolled back and shown as "Erro:" and its message.
+    // Returns true when stored.
+    //
+    // An edit changes each row only while it still holds what was read (l.anteriorDebito,
+    // l.anteriorCredito). A lost connection is raised again with the keys of a new posting left in
+    // l.idDebito / l.idCredito: the save given them again first looks for them, and a posting whose
+    // earlier save reached the server is not stored twice.
     bool grava(LancamentoConta& l);
 
     // The steps after the commit, on their own (grava calls them).
@@ -158,6 +180,13 @@ public:
 
     QString ultimoIdConta;
 
+private:
+    // Posting `id` of the session's company is stored.
+    bool jaGravado(const QString& id);
+    // The steps after a stored save (the keys and ultimoIdConta, the price question, the receipt).
+    bool concluido(LancamentoConta& l, const LancamentoConta& trabalho);
+
+public:
     // The workstation's clock (HORARIO of new rows); tests replace it.
     std::function<QDateTime()> relogio = [] { return QDateTime::currentDateTime(); };
 };

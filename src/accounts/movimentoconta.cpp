@@ -408,7 +408,8 @@ int LimpaFicha(ServicosConta& srv, db::Transaction& t, const QString& codEmpresa
         }
         if (!existe)
             continue; // deleted with its transfer leg
-        if (!srv.ApagaConta(id))
+        // The whole file goes: reversing rows with the postings they reverse.
+        if (!srv.ApagaConta(id, true))
             return apagados;
         ++apagados;
     }

@@ -6,6 +6,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/uthread.h"
+#include "shell/trataexcecao.h"
 #include "shell/upesqcli.h"
 
 #include <QApplication>
@@ -38,6 +39,31 @@ QLabel* rotulo(const QString& nome, const QString& texto, QWidget* pai) {
 
 void cor(QLabel* l, bool verde) {
     l->setStyleSheet(verde ? QStringLiteral("color: green;") : QStringLiteral("color: red;"));
+}
+
+// An error of the dialog's own steps (a lookup, a field left, a key): a lost connection goes to
+// the reconnection (the dialog stays with what was typed), anything else is shown. Call it inside
+// the catch block.
+void mostraErro(const std::exception& e) {
+    if (ConexaoBancoPerdida(e))
+        TrataExcecaoCorrente();
+    else
+        MsgErro(QString::fromUtf8(e.what()));
+}
+
+// Posting `id` of the session's company as stored now (empty when gone).
+Registro leLancamento(const QString& id) {
+    db::Transaction& t = DM().trans();
+    if (!t.isActive())
+        t.start();
+    db::Query q(t, QStringLiteral("select * from conta where idconta = :idconta and codempresa = :codempresa"));
+    q.bind(QStringLiteral("idconta"), id).bind(QStringLiteral("codempresa"), sessao().CodEmpresa);
+    q.execute();
+    Registro r;
+    if (q.next())
+        r = Registro::daConsulta(q);
+    q.close();
+    return r;
 }
 
 } // namespace
@@ -536,7 +562,7 @@ void TFlancClientes::focoMudou(QWidget* antes, QWidget* agora) {
         else if (agora == ehistorico)
             ehistoricoEnter();
     } catch (const std::exception& e) {
-        MsgErro(QString::fromUtf8(e.what()));
+        mostraErro(e);
     }
 }
 
@@ -630,7 +656,7 @@ bool TFlancClientes::eventFilter(QObject* o, QEvent* e) {
         try {
             teclaEnter(w);
         } catch (const std::exception& ex) {
-            MsgErro(QString::fromUtf8(ex.what()));
+            mostraErro(ex);
         }
         return true;
     }
@@ -656,7 +682,7 @@ void TFlancClientes::showEvent(QShowEvent* e) {
     try {
         ConfiguraModo();
     } catch (const std::exception& ex) {
-        MsgErro(QString::fromUtf8(ex.what()));
+        mostraErro(ex);
     }
 }
 
@@ -748,23 +774,16 @@ void TFlancClientes::ConfiguraModo() {
 void TFlancClientes::CarregaLancamento(const QString& idConta) {
     Tag = 1;
     EmEdicao = true;
-    auto le = [](const QString& id) {
-        db::Transaction& t = DM().trans();
-        if (!t.isActive())
-            t.start();
-        db::Query q(t, QStringLiteral("select * from conta where idconta = :idconta and codempresa = :codempresa"));
-        q.bind(QStringLiteral("idconta"), id).bind(QStringLiteral("codempresa"), sessao().CodEmpresa);
-        q.execute();
-        Registro r;
-        if (q.next())
-            r = Registro::daConsulta(q);
-        q.close();
-        return r;
-    };
+    const auto le = [](const QString& id) { return leLancamento(id); };
     qrContaD = le(idConta);
     qrContaC = Registro();
-    if (qrContaD.isEmpty())
+    if (qrContaD.isEmpty()) {
+        // Deleted between the opening and the loading: never an empty dialog in place of it.
+        mensagens().mostra(Mensagens::Icone::Atencao, TextoComUsuario(sessao(), TextoLancamentoNaoLocalizado),
+                           QStringLiteral("Impossível continuar."));
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;
+    }
     const QString id = qrContaD.texto(QStringLiteral("IDCONTA"));
     const QString ligado = OutraPernaConta(id, qrContaD.texto(QStringLiteral("CREDITO_IDCONTA")),
                                            qrContaD.texto(QStringLiteral("DEBITO_IDCONTA")));
@@ -829,6 +848,39 @@ void TFlancClientes::CarregaLancamento(const QString& idConta) {
     UsuarioLanc = qrContaD.texto(QStringLiteral("CODUSUARIO"));
     DataDigitacaoLanc = qrContaD.data(QStringLiteral("DATADIGITACAO"));
     HorarioLanc = qrContaD.hora(QStringLiteral("HORARIO"));
+}
+
+int TFlancClientes::exec() {
+    if (!IdContaEdicao.isEmpty()) {
+        // The opener's list may be older than the posting: deleted or reversed at another
+        // workstation, it is not opened.
+        const Registro r = leLancamento(IdContaEdicao.trimmed());
+        QString recusa;
+        if (r.isEmpty())
+            recusa = TextoLancamentoNaoLocalizado;
+        else if (r.texto(QStringLiteral("ESTORNADO")) != QLatin1String("N"))
+            recusa = QStringLiteral("Lançamento já estornado");
+        if (!recusa.isEmpty()) {
+            mensagens().mostra(Mensagens::Icone::Atencao, TextoComUsuario(sessao(), recusa),
+                               QStringLiteral("Impossível continuar."));
+            if (OnAtualiza)
+                OnAtualiza();
+            return QDialog::Rejected;
+        }
+    }
+    return QDialog::exec();
+}
+
+void TFlancClientes::RecarregaEdicao() {
+    // The opener shows the posting as it is now; so does the dialog, while it can still be edited.
+    if (OnAtualiza)
+        OnAtualiza();
+    const Registro r = leLancamento(IdContaEdicao);
+    if (r.isEmpty() || r.texto(QStringLiteral("ESTORNADO")) != QLatin1String("N")) {
+        reject();
+        return;
+    }
+    CarregaLancamento(IdContaEdicao);
 }
 
 void TFlancClientes::DefineStatus(const QString& status) {
@@ -927,9 +979,29 @@ void TFlancClientes::Gravar() {
         l.anteriorDebito = carregadoCredito ? qrContaC : qrContaD;
         l.anteriorCredito = carregadoCredito ? qrContaD : qrContaC;
     }
+    if (!EmEdicao) {
+        // Keys of a save cut by a lost connection: looked for first, never stored twice.
+        l.idDebito = PendenteDebito;
+        l.idCredito = PendenteCredito;
+    }
     GravadorLancamento g(DM(), mensagens(), s);
-    if (!g.grava(l))
+    bool gravou = false;
+    try {
+        gravou = g.grava(l);
+    } catch (...) {
+        if (!EmEdicao) {
+            PendenteDebito = l.idDebito;
+            PendenteCredito = l.idCredito;
+        }
+        throw; // the reconnection's; the typed values stay
+    }
+    if (!gravou) {
+        if (g.alteradoEmOutraEstacao)
+            RecarregaEdicao();
         return; // typed values kept
+    }
+    PendenteDebito.clear();
+    PendenteCredito.clear();
     PrecoFechamentoLanc = s.PrecoFechamento;
     IdLancDebito = l.idDebito;
     IdLancCredito = l.idCredito;

@@ -109,6 +109,9 @@ public:
     QString StatusTarefa;
     Registro qrContaD;
     Registro qrContaC;
+    // The keys of a new posting whose save was cut by a lost connection.
+    QString PendenteDebito;
+    QString PendenteCredito;
 
     // ---- Routines
     void Incluir();
@@ -124,6 +127,13 @@ public:
     void ConfiguraModo();
     void CarregaLancamento(const QString& idConta);
     void DefineStatus(const QString& status);
+    // After an edit refused because another workstation changed the posting: the opener refreshes,
+    // and the dialog shows the posting as it is now, or closes when it was deleted or reversed.
+    void RecarregaEdicao();
+
+    // A posting to edit that is gone or reversed (at another workstation) is not opened: the
+    // message and Rejected.
+    int exec() override;
 
     void cbtipoChange();
     void cbtipoEnter();

@@ -86,6 +86,8 @@ void TFListaFechVenda::BitBtn1Click() {
         FechamentosVenda::Consulta(DM().trans(), qryFechamentos, edtDataIni->data(), edtDataFin->data());
         DM().trans().commitRetaining();
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgErro(QStringLiteral("Erro: ") + TextoExcecao(e), QStringLiteral("Erro"));
     }
 }

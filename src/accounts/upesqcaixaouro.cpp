@@ -1,6 +1,7 @@
 #include "accounts/upesqcaixaouro.h"
 
 #include "accounts/acoeslancamento.h"
+#include "accounts/paginasconta.h"
 #include "core/abretela.h"
 #include "core/formato.h"
 #include "core/mensagens.h"
@@ -181,11 +182,21 @@ void TFpesqcaixaouro::mostraTotais() {
 }
 
 void TFpesqcaixaouro::Deletaconta() {
-    const LinhaLancamento l = LinhaLancamento::de(sqlconta, DBGrid1->linhaAtual());
+    const int linha = DBGrid1->linhaAtual();
+    if (linha < 0)
+        return; // no row is current: nothing to act on
+    const LinhaLancamento l = LinhaLancamento::de(sqlconta, linha);
+    const QString vizinho = LinhaLancamento::idSeguinte(sqlconta, linha);
     ServicosConta servicos(DM(), mensagens());
-    // This screen deletes reversed postings too.
-    if (AcoesLancamento(mensagens(), sessao()).apaga(servicos, l, false))
+    // This screen deletes reversed postings too (their reversing rows never: the service refuses).
+    if (AcoesLancamento(mensagens(), sessao()).apaga(servicos, l, false)) {
         BuscaConta();
+        // The cursor stands where the deleted posting was: on its neighbour, else the first row.
+        if (!sqlconta.vazio()) {
+            const int r = LinhaDoIdConta(sqlconta, vizinho);
+            DBGrid1->defineLinhaAtual(r >= 0 ? r : 0);
+        }
+    }
     if (!sqlconta.vazio())
         DBGrid1->setFocus();
 }

@@ -238,6 +238,8 @@ void TFpesqConta::AtualizaPesquisa() {
         else
             Grid->defineLinhaAtual(sqlconta.count() - 1);
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
     }
 }

@@ -128,6 +128,13 @@ QString TextoFalhaConexao(const std::exception& e, const db::ConnectionParams& p
                                       "porta está correta.")
                            .arg(p.host)
                            .arg(p.port);
+    constexpr long rejeitada = 335544421; // isc_connect_reject: also a server that accepts and never answers
+    if (!local && erro->hasCode(rejeitada))
+        return QStringLiteral("O servidor de banco de dados %1 (porta %2) não respondeu a tempo%3 ou recusou a "
+                              "conexão.\nVerifique se o serviço de banco de dados está funcionando no servidor.")
+            .arg(p.host)
+            .arg(p.port)
+            .arg(p.connectTimeout > 0 ? QStringLiteral(" (limite de %1 s)").arg(p.connectTimeout) : QString());
     if (erro->hasCode(login))
         return QStringLiteral("O servidor de banco de dados recusou o usuário ou a senha configurados.");
     if (erro->hasCode(emUso))

@@ -21,8 +21,7 @@ constexpr int TamanhoHistorico = 100; // CONTA.HISTORICO VARCHAR(100)
 const QString TituloImpossivel = QStringLiteral("Impossível continuar.");
 const QString TituloErro = QStringLiteral("Erro salvando dados");
 const QString TextoJaEstornado = QStringLiteral("Lançamento já estornado");
-const QString TextoNaoLocalizado =
-    QStringLiteral("Lançamento não localizado. Ele pode ter sido excluído em outra estação.");
+const QString& TextoNaoLocalizado = TextoLancamentoNaoLocalizado;
 const QString TextoTransferencia = QStringLiteral("Lançamento é uma transferência");
 
 // The columns of CONTA that a copy (reversing row, transferred row) carries. The computed
@@ -128,6 +127,57 @@ QString SqlUpdateConta() {
                           "CREDITO_IDCONTA = :CREDITO_IDCONTA, CODOPS = :CODOPS, "
                           "IDCONTA_ESTORNO = :IDCONTA_ESTORNO, OPERACAO = :OPERACAO "
                           "WHERE CODEMPRESA = :CODEMPRESA AND IDCONTA = :IDCONTA");
+}
+
+const QString TextoLancamentoNaoLocalizado =
+    QStringLiteral("Lançamento não localizado. Ele pode ter sido excluído em outra estação.");
+const QString TextoLancamentoAlterado =
+    QStringLiteral("Este lançamento foi alterado, estornado ou excluído em outra estação depois de aberto "
+                   "aqui. Nada foi gravado: o lançamento será mostrado como está agora.");
+
+bool ConexaoBancoPerdida(const std::exception& e) {
+    const auto* erro = dynamic_cast<const db::Error*>(&e);
+    return erro && erro->isConnectionLost();
+}
+
+const QStringList& ColunasConferidasConta() {
+    static const QStringList c = {"DATA",   "CODIGO",          "TIPO1",           "TIPO2",     "TIPO3",
+                                  "TIPO4",  "VALOR",           "MIL",             "BRUTO",     "FINO",
+                                  "TEOR",   "HISTORICO",       "DEBITO_IDCONTA",  "CREDITO_IDCONTA",
+                                  "CODOPS", "IDCONTA_ESTORNO", "PRECOFECHAMENTO", "OPERACAO",  "ESTORNADO"};
+    return c;
+}
+
+QString SqlUpdateContaConferida() {
+    QString sql = SqlUpdateConta();
+    for (const QString& c : ColunasConferidasConta())
+        sql += QStringLiteral(" AND %1 IS NOT DISTINCT FROM :OLD_%1").arg(c);
+    return sql;
+}
+
+ParametrosSQL ParametrosConferencia(const Registro& lido) {
+    ParametrosSQL p;
+    for (const QString& c : ColunasConferidasConta())
+        p.append({QStringLiteral("OLD_") + c, lido.valor(c)});
+    return p;
+}
+
+bool ContaConfere(db::Transaction& t, const QString& codEmpresa, const QString& idConta,
+                  const ParametrosSQL& valores) {
+    QString sql = QStringLiteral("select count(*) as n from conta where codempresa = :CODEMPRESA_ and "
+                                 "idconta = :IDCONTA_");
+    ParametrosSQL p{{QStringLiteral("CODEMPRESA_"), codEmpresa}, {QStringLiteral("IDCONTA_"), idConta}};
+    for (const auto& [nome, valor] : valores)
+        if (ColunasConferidasConta().contains(nome, Qt::CaseInsensitive)) {
+            sql += QStringLiteral(" and %1 is not distinct from :%1").arg(nome.toUpper());
+            p.append({nome.toUpper(), valor});
+        }
+    db::Query q(t, sql);
+    ligaParametros(q, p);
+    q.execute();
+    const bool confere = q.next() && q.asInt(QStringLiteral("N")) == 1;
+    q.close();
+    return confere;
 }
 
 QString OutraPernaConta(const QString& idConta, const QString& creditoIdConta, const QString& debitoIdConta) {
@@ -434,6 +484,8 @@ bool ServicosConta::GravaLancamentos(const Unidade& unidade) {
     try {
         motivo = ExecutaUnidade(unidade);
     } catch (const std::exception& e) {
+        if (ConexaoBancoPerdida(e))
+            throw; // for the reconnection, not a failure to show
         falha(textoErro(e));
         return false;
     }
@@ -448,6 +500,8 @@ bool ServicosConta::GravaLancamentos(const Unidade& unidade) {
     } catch (const std::exception& e) {
         // Nothing of the transaction can be stored any more.
         desfaz(t);
+        if (ConexaoBancoPerdida(e))
+            throw;
         falha(textoErro(e));
         return false;
     }
@@ -571,9 +625,12 @@ bool ServicosConta::TransfereConta(const QString& idTexto, const QString& contaD
         });
 }
 
-bool ServicosConta::ApagaConta(const QString& idTexto) {
+bool ServicosConta::ApagaConta(const QString& idTexto, bool comEstornos) {
     return operaConta(idTexto, QStringLiteral("Exclusão de registro de conta"), QStringLiteral("EXCLUSAO"),
-                      [this](UnidadeLancamentos& u, const QString& id, const Registro& linha) -> QString {
+                      [this, comEstornos](UnidadeLancamentos& u, const QString& id, const Registro& linha) -> QString {
+                          // A reversal is undone only with its reversed posting, never half.
+                          if (!comEstornos && linha.texto("ESTORNADO") == QStringLiteral("E"))
+                              return TextoJaEstornado;
                           return apagaCarregada(u.trans(), id, linha) ? QString() : TextoNaoLocalizado;
                       });
 }

@@ -16,6 +16,7 @@
 // Amounts are Decimal. Values stored in NUMERIC(15,2) columns are rounded first by RoundABNT to
 // two places (money, fine gold, prices); nothing else rounds.
 
+#include "core/auditoria.h"
 #include "core/db/database.h"
 #include "core/decimal.h"
 
@@ -23,6 +24,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 
@@ -39,6 +41,28 @@ struct Sessao;
 QString SqlInsertConta();
 // The parameterised update of a posting by CODEMPRESA and IDCONTA (21 columns, never ESTORNADO).
 QString SqlUpdateConta();
+// The columns of a posting that an edit must find as it read them (its values, accounts, links,
+// operation and ESTORNADO; not who typed it or when).
+const QStringList& ColunasConferidasConta();
+// SqlUpdateConta that changes the row only while each of ColunasConferidasConta still holds what
+// the screen read: parameter :OLD_<column> (NULL matches NULL). No row affected: the posting was
+// changed, reversed or deleted meanwhile.
+QString SqlUpdateContaConferida();
+// The :OLD_<column> parameters of SqlUpdateContaConferida from the row as it was read.
+ParametrosSQL ParametrosConferencia(const Registro& lido);
+// True when posting `idConta` of company `codEmpresa` holds, in every column of
+// ColunasConferidasConta that `valores` names, the value given there (an edit already stored).
+bool ContaConfere(db::Transaction& t, const QString& codEmpresa, const QString& idConta,
+                  const ParametrosSQL& valores);
+
+// The error is a lost connection to the database (db::Error::isConnectionLost): not a failure to
+// show but one for the reconnection of the program's error handler.
+bool ConexaoBancoPerdida(const std::exception& e);
+
+// "Lançamento não localizado. Ele pode ter sido excluído em outra estação."
+extern const QString TextoLancamentoNaoLocalizado;
+// The refusal of an edit whose posting is no longer what the screen read.
+extern const QString TextoLancamentoAlterado;
 
 // The other leg of a transfer: CREDITO_IDCONTA when not blank, else DEBITO_IDCONTA when not blank,
 // else none (empty). A link naming the row itself is no leg and is passed over. The one rule used
@@ -160,7 +184,9 @@ public:
 
     // ExecutaUnidade, then the commit of trans (left to the outer unit when nested). A refusal is
     // shown (caption "Impossível continuar."), a failure too (caption "Erro salvando dados"; a
-    // conflict that outlasted the retries as TextoConflitoLancamentos). True when stored.
+    // conflict that outlasted the retries as TextoConflitoLancamentos). A lost connection is not
+    // shown but raised again, for the reconnection of the program's error handler. True when
+    // stored.
     bool GravaLancamentos(const Unidade& unidade);
 
     // How long the retry routine keeps trying a unit that meets conflicts.
@@ -191,9 +217,11 @@ public:
 
     // Archives posting `idConta` and its transfer leg in CONTA_APAGADOS and deletes them. A leg
     // that no longer exists is skipped; a posting that no longer exists is refused. A reversing
-    // row (ESTORNADO "E") has no leg of its own (it carries a copy of the reversed row's links):
-    // it is archived and deleted alone. True when done.
-    bool ApagaConta(const QString& idConta);
+    // row (ESTORNADO "E") is refused ("Lançamento já estornado"): without it the reversed posting
+    // would stay "S" with its amount still counted, and no screen could mend it. With
+    // `comEstornos` (an account's whole file cleared) it is archived and deleted alone: it has no
+    // leg of its own (it carries a copy of the reversed row's links). True when done.
+    bool ApagaConta(const QString& idConta, bool comEstornos = false);
 
     // The deletion step of ApagaConta inside the caller's transaction `t` (a deletion of many
     // postings in one unit, such as an account holder's): archives posting `idConta` of the

@@ -185,6 +185,8 @@ bool TFanaliselacavulco::BGRAVARClick() {
         GravadorAvulso g(DM(), sessao());
         UltimaAnalise = g.grava(v);
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgAtencao(textoErro(e), u"Erro salvando dados"_s);
         return false;
     }

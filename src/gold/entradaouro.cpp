@@ -4,6 +4,7 @@
 #include "core/mensagens.h"
 #include "core/ufuncoes.h"
 #include "shell/trataexcecao.h"
+#include "core/servicosconta.h"
 
 #include <QDir>
 #include <QFile>
@@ -328,6 +329,8 @@ bool Reprecifica(ServicosConta& servicos, db::Transaction& t, Mensagens& msg, co
     } catch (const std::exception& e) {
         if (t.isActive())
             t.rollbackRetaining();
+        if (ConexaoBancoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         msg.mostra(Mensagens::Icone::Atencao, TextoComUsuario(TextoExcecao(e)), QStringLiteral("Erro salvando dados"));
         return false;
     }

@@ -85,6 +85,8 @@ bool GravadorTicket::grava(const Ticket& t) {
         if (idCredito.isEmpty())
             idCredito = dm_.ProximoCodigo(Tabela);
     } catch (const std::exception& e) {
+        if (ConexaoBancoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         const auto* d = dynamic_cast<const db::Error*>(&e);
         msg_.mostra(Mensagens::Icone::Atencao,
                     TextoComUsuario(s_, d ? d->message() : QString::fromUtf8(e.what())),

@@ -7,6 +7,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/teclasformulario.h"
+#include "shell/trataexcecao.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -105,6 +106,8 @@ TFCotacao::TFCotacao(QWidget* parent) : QDialog(parent) {
         DM().AbreParametros(sessao().CodEmpresa);
         linha_ = DM().qrParametros;
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgErro(textoErro(e), QStringLiteral("Erro"));
     }
     Inserindo = linha_.isEmpty();
@@ -117,6 +120,8 @@ void TFCotacao::BGRAVARClick() {
     try {
         GravaCotacao(DM(), sessao(), linha_, preco_fechamento->valor());
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgAtencao(textoErro(e), QStringLiteral("Erro salvando dados"));
         return;
     }

@@ -6,6 +6,7 @@
 #include "core/ui/campos.h"
 #include "core/ui/teclasformulario.h"
 #include "shell/upesqcli.h"
+#include "shell/trataexcecao.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -184,6 +185,8 @@ bool TFlanctickets::busca(QLineEdit* codigo, QLineEdit* nome, const QString& fil
         BuscaPessoa(DM(), codigo->text().trimmed(), filtro, ret);
     } catch (const std::exception& e) {
         ret = TRetPessoa{};
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgErro(textoErro(e), QStringLiteral("Erro"));
     }
     if (ret.CodPessoa.isEmpty()) {

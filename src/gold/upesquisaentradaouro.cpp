@@ -416,6 +416,8 @@ void TFpesquisaentradaouro::BuscaConta() {
         paineis_ = PaineisEntradaOuro{};
         pesquisado_ = false;
         mostraPaineis();
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgErro(QStringLiteral("Erro na pesquisa: ") + TextoExcecao(e), QStringLiteral("Erro"));
         return;
     }

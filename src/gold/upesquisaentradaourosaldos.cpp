@@ -128,6 +128,8 @@ void TFpesquisaentradaourosaldos::BuscaConta() {
             t.rollbackRetaining();
         totais_ = TotaisSaldosFornecedores{};
         mostraTotais();
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgErro(QStringLiteral("Erro na pesquisa: ") + TextoExcecao(e), QStringLiteral("Erro"));
         return;
     }

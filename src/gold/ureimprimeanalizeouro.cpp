@@ -169,6 +169,8 @@ bool TFdeletaticket::ApagaTicket() {
         if (!apagou)
             MsgAtencao(textosanalise::JaApagada, u"Atenção"_s);
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgAtencao(textoErro(e), textosanalise::ErroExcluindo);
     }
     // The list as it now stands (also when another workstation deleted it first).

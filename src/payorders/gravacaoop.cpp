@@ -56,7 +56,7 @@ Decimal CalculaFinoOP(const Decimal& valor, const Decimal& mil) {
 GravacaoOP::GravacaoOP(db::Transaction& t, QString codEmpresa, QString codUsuario, QDate dataDigitacao)
     : t_(t), codEmpresa_(std::move(codEmpresa)), codUsuario_(std::move(codUsuario)), dataDigitacao_(dataDigitacao) {}
 
-Registro GravacaoOP::registro(const DadosOP& d) const {
+Registro GravacaoOP::registro(const DadosOP& d) {
     Registro r;
     r.define("TIPOPAGAMENTO", qint64(d.tipoPagamento));
     r.define("FAVORECIDO", textoOuNulo(d.favorecido));
@@ -114,7 +114,15 @@ QString GravacaoOP::insere(const DadosOP& d) {
     return codOps;
 }
 
-void GravacaoOP::altera(const QString& codOps, const DadosOP& d) {
+QStringList GravacaoOP::ColunasFormulario() {
+    QStringList l;
+    const Registro vazio = registro(DadosOP{});
+    for (const CampoRegistro& c : vazio.campos())
+        l << c.nome;
+    return l;
+}
+
+void GravacaoOP::altera(const QString& codOps, const DadosOP& d, const Registro& lido) {
     inicia(t_);
     try {
         Registro antes;
@@ -130,14 +138,27 @@ void GravacaoOP::altera(const QString& codOps, const DadosOP& d) {
         QStringList sets;
         for (const CampoRegistro& c : depois.campos())
             sets << c.nome + " = :" + c.nome;
-        db::Query q(t_, "update OPS set " + sets.join(", ") +
-                            " where CODEMPRESA = :E_ and CODOPS = :C_ and coalesce(SITUACAO, 0) in (0, 1)");
+        // Only while the row is what the form read (the column names come from registro()).
+        QString confere;
         for (const CampoRegistro& c : depois.campos())
+            if (lido.contem(c.nome))
+                confere += " and " + c.nome + " is not distinct from :OLD_" + c.nome;
+        db::Query q(t_, "update OPS set " + sets.join(", ") +
+                            " where CODEMPRESA = :E_ and CODOPS = :C_ and coalesce(SITUACAO, 0) in (0, 1)" +
+                            confere);
+        for (const CampoRegistro& c : depois.campos()) {
             q.bind(c.nome, c.valor);
+            if (lido.contem(c.nome))
+                q.bind("OLD_" + c.nome, lido.valor(c.nome));
+        }
         q.bind(QStringLiteral("E_"), codEmpresa_).bind(QStringLiteral("C_"), codOps);
         q.execute();
-        if (q.rowsAffected() != 1)
+        if (q.rowsAffected() != 1) {
+            const qint64 situacao = antes.inteiro("SITUACAO");
+            if (!confere.isEmpty() && (situacao == 0 || situacao == 1))
+                throw OPAlteradaEmOutraEstacao();
             throw OPNaoEditavel();
+        }
         acrescentaListas(d);
         Registro comAnteriores = antes;
         for (const CampoRegistro& c : depois.campos())

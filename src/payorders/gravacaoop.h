@@ -51,6 +51,15 @@ public:
     OPNaoEditavel() : std::runtime_error("OP não pode ser editada") {}
 };
 
+// Raised when an order being edited was changed at another workstation after the form read it.
+class OPAlteradaEmOutraEstacao : public OPNaoEditavel {
+public:
+    const char* what() const noexcept override {
+        return "Esta OP foi alterada em outra estação depois de aberta aqui. Nada foi gravado: a lista "
+               "será atualizada para mostrá-la como está agora.";
+    }
+};
+
 class GravacaoOP {
 public:
     // `t`: the main transaction (the data module's trans).
@@ -60,8 +69,12 @@ public:
     // Returns the key.
     QString insere(const DadosOP& d);
     // Updates order `codOps` when it is open or confirmed, audit "ALTERACAO", commits. Raises
-    // OPNaoEditavel when the order is closed, cancelled or gone. Any error rolls back.
-    void altera(const QString& codOps, const DadosOP& d);
+    // OPNaoEditavel when the order is closed, cancelled or gone. With `lido` (the order's columns as
+    // the form read them) the update takes the row only while each column the form saves still holds
+    // what was read: OPAlteradaEmOutraEstacao otherwise. Any error rolls back, nothing is written.
+    void altera(const QString& codOps, const DadosOP& d, const Registro& lido = {});
+    // The columns the form saves (those of an update).
+    static QStringList ColunasFormulario();
 
     // The latest order (any company) whose account holds `texto`, or nullopt.
     std::optional<Registro> UltimaOPDaConta(const QString& texto);
@@ -69,7 +82,7 @@ public:
     QString NomeConta(const QString& codigo);
 
 private:
-    Registro registro(const DadosOP& d) const;
+    static Registro registro(const DadosOP& d);
     void acrescentaListas(const DadosOP& d);
     db::Transaction& t_;
     QString codEmpresa_, codUsuario_;

@@ -21,6 +21,7 @@
 #include "payorders/uFrelOps.h"
 #include "payorders/servicosop.h"
 #include "shell/upesqcli.h"
+#include "shell/trataexcecao.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -507,7 +508,11 @@ void TFrmPesqOP::executaEstado(const QString& nome) {
                 if (l >= 0)
                     f.Grid->defineLinhaAtual(l);
             } catch (const std::exception& e) {
-                MsgErro(QString::fromUtf8(e.what()));
+                // A destructor raises nothing: a lost connection goes to the handler from here.
+                if (ConexaoPerdida(e))
+                    TrataExcecaoCorrente();
+                else
+                    MsgErro(QString::fromUtf8(e.what()));
             }
         }
     } restaura{*this, atual};
@@ -576,6 +581,15 @@ void TFrmPesqOP::abreFicha(int modo) {
     ficha.Edicao = modo == 1;
     ficha.Tag = modo == 2 ? 2 : 1;
     ficha.exec();
+    if (ficha.AlteradaEmOutraEstacao) {
+        // Shown as it is now, the cursor on it.
+        const QString cod = codOpsAtual();
+        BFILTRARClick();
+        const int l = TbOp_temp.localiza(TbOp_temp.campoObrigatorio(QStringLiteral("CODOPS")), cod);
+        if (l >= 0)
+            Grid->defineLinhaAtual(l);
+        return;
+    }
     if (ficha.Tag != 1)
         return;
     AdicionaItemCombo(editBanco, ficha.EditBanco->currentText());
@@ -634,6 +648,8 @@ void TFrmPesqOP::GravaComprovante() {
     try {
         ComprovantesOP(DM().trans(), sessao().CodEmpresa).grava(cod, escolhido);
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Erro salvando dados"));
     }
     AbreDataSet();
@@ -646,6 +662,8 @@ void TFrmPesqOP::ApagaComprovante() {
     try {
         ComprovantesOP(DM().trans(), sessao().CodEmpresa).apaga(cod);
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Erro Excluindo"));
     }
     AbreDataSet();
@@ -658,6 +676,8 @@ void TFrmPesqOP::AbreComprovante() {
     try {
         ComprovantesOP(DM().trans(), sessao().CodEmpresa).abre(cod, sessao().PastaSistema);
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Atenção"));
     }
 }

@@ -8,6 +8,7 @@
 #include "payorders/pesqop.h"
 #include "payorders/pesqopfavorecidos.h"
 #include "shell/upesqcli.h"
+#include "shell/trataexcecao.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -270,6 +271,11 @@ void TFrmPesqOPFicha::CarregaOP() {
     editobservacao->setText(v("OBSER1"));
     cbTipoChave->setCurrentIndex(qBound(0, v("PIXTIPO").toInt(), 3));
     EditChavePix->setText(v("PIXCHAVE"));
+    // What an edit must still find stored when it saves (the list's row, as read from OPS).
+    lidoOP_ = Registro();
+    if (Edicao)
+        for (const QString& c : GravacaoOP::ColunasFormulario())
+            lidoOP_.define(c, lista_.Grid->valorAtual(c));
 }
 
 DadosOP TFrmPesqOPFicha::dados() const {
@@ -317,15 +323,23 @@ void TFrmPesqOPFicha::bGravarClick() {
     try {
         GravacaoOP g(DM().trans(), sessao().CodEmpresa, sessao().CodUsuario, sessao().DataDigitacao);
         if (Edicao)
-            g.altera(lista_.codOpsAtual(), d);
+            g.altera(lista_.codOpsAtual(), d, lidoOP_);
         else
             sessao().NovoCodigo = g.insere(d);
+    } catch (const OPAlteradaEmOutraEstacao& e) {
+        // Nothing written: the list is searched again and shows the order as it is now.
+        MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Atenção"));
+        AlteradaEmOutraEstacao = true;
+        reject();
+        return;
     } catch (const OPNaoEditavel& e) {
         bGravar->setEnabled(true);
         MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Atenção"));
         return;
     } catch (const std::exception& e) {
         bGravar->setEnabled(true);
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Erro salvando dados"));
         return;
     }

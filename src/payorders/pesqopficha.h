@@ -24,6 +24,8 @@ public:
 
     int Tag = 2;         // 2 new order, 1 from the current order; after closing: 1 saved, 0 not
     bool Edicao = false; // saving updates the list's current order
+    // The edited order was changed at another workstation: nothing was saved, the list re-searches.
+    bool AlteradaEmOutraEstacao = false;
 
     QComboBox* cbtipoPagamento = nullptr;
     QLineEdit* EditFavorecido = nullptr;
@@ -75,4 +77,5 @@ private:
     bool mostrado_ = false;
     TFrmPesqOP& lista_;
     QList<QWidget*> deposito_, boleto_, pix_, ouro_;
+    Registro lidoOP_; // the edited order's saved columns as read
 };

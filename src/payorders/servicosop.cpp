@@ -454,6 +454,8 @@ bool ServicosOP::Apagar(const QString& codOps) {
         } catch (const std::exception& e) {
             if (t.isActive())
                 t.rollback();
+            if (ConexaoBancoPerdida(e))
+                throw; // for the reconnection: what was typed stays
             const auto* d = dynamic_cast<const db::Error*>(&e);
             msg_.mostra(Mensagens::Icone::Erro, d ? d->message() : QString::fromUtf8(e.what()),
                         QStringLiteral("Erro salvando dados"));
@@ -507,6 +509,8 @@ bool ServicosOP::unidade(const std::function<QString(UnidadeLancamentos&)>& unid
     } catch (const std::exception& e) {
         if (t.isActive())
             t.rollback();
+        if (ConexaoBancoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         const auto* d = dynamic_cast<const db::Error*>(&e);
         msg_.mostra(Mensagens::Icone::Erro, d ? d->message() : QString::fromUtf8(e.what()),
                     QStringLiteral("Erro salvando dados"));

@@ -184,17 +184,25 @@ QString ServicoCadastro::grava(const Registro& r, const Registro& anterior) {
             q.execute();
         } else {
             QStringList sets;
-            for (const QString& c : colunas)
+            QString confere; // the row only while it is what the screen read
+            for (const QString& c : colunas) {
                 sets << c + QStringLiteral(" = :") + c;
+                if (anterior.contem(c))
+                    confere += QStringLiteral(" AND %1 IS NOT DISTINCT FROM :OLD_%1").arg(c);
+            }
             db::Query q(t, QStringLiteral("UPDATE PESSOAS SET ") + sets.join(QStringLiteral(", ")) +
-                               QStringLiteral(" WHERE CODEMPRESA = :K_CODEMPRESA AND CODPESSOA = :K_CODPESSOA"));
-            for (const QString& c : colunas)
+                               QStringLiteral(" WHERE CODEMPRESA = :K_CODEMPRESA AND CODPESSOA = :K_CODPESSOA") +
+                               confere);
+            for (const QString& c : colunas) {
                 q.bind(c, gravado.valor(c));
+                if (anterior.contem(c))
+                    q.bind(QStringLiteral("OLD_") + c, anterior.valor(c));
+            }
             q.bind("K_CODEMPRESA", anterior.texto(QStringLiteral("CODEMPRESA")));
             q.bind("K_CODPESSOA", codigo);
             q.execute();
             if (q.rowsAffected() != 1)
-                throw db::Error(QStringLiteral("O registro %1 não existe mais; foi excluído em outra estação.").arg(codigo));
+                throw RegistroAlteradoEmOutraEstacao(codigo);
         }
         const QString operacao = inclusao ? QStringLiteral("INCLUSAO") : QStringLiteral("ALTERACAO");
         Registro descrito = inclusao ? gravado : Registro::alteracao(anterior, gravado);

@@ -50,6 +50,15 @@ struct DefCadastro {
     QString campoPesquisa = {};
 };
 
+// An edit refused because the row was changed or deleted at another workstation after it was read.
+class RegistroAlteradoEmOutraEstacao : public db::Error {
+public:
+    explicit RegistroAlteradoEmOutraEstacao(const QString& codigo)
+        : db::Error(QStringLiteral("O registro %1 foi alterado ou excluído em outra estação depois de aberto "
+                                   "aqui. Nada foi gravado: ele será mostrado como está agora.")
+                        .arg(codigo)) {}
+};
+
 class ServicoCadastro {
 public:
     ServicoCadastro(TDM& dm, const Sessao& s, DefCadastro def);

@@ -8,6 +8,7 @@
 #include "core/ufuncoes.h"
 
 #include "core/formato.h"
+#include "shell/trataexcecao.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -72,6 +73,8 @@ bool ManutencaoContas::executa(const std::function<void(UnidadeLancamentos&)>& c
         // The retry routine already undid the unit; a failed commit leaves nothing to keep.
         if (gravando)
             desfaz(dm_.trans());
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         falha(e, u"Erro: "_s);
         return false;
     }

@@ -419,6 +419,8 @@ void TFparametros::btnGravarClick() {
     try {
         parametros::Grava(DM(), antes_, depois);
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgAtencao(TextoExcecao(e), u"Erro salvando dados"_s);
         return;
     }

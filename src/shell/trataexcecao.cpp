@@ -6,6 +6,15 @@
 #include <QDebug>
 #include <stdexcept>
 
+namespace {
+
+// What the user reads of a lost connection that no reconnection follows (the client's text is logged).
+const QString TextoConexaoPerdida =
+    QStringLiteral("A conexão com o servidor de banco de dados foi perdida e não pode ser refeita agora. "
+                   "O que não foi gravado precisa ser feito de novo quando a conexão voltar.");
+
+} // namespace
+
 bool ConexaoPerdida(const std::exception& e) {
     if (const auto* erro = dynamic_cast<const db::Error*>(&e); erro && !erro->gdsCodes().empty())
         return erro->isConnectionLost();
@@ -43,9 +52,10 @@ void TrataExcecao::trata(const std::exception& e) {
             reconecta();
             return;
         }
-        // The start-up never had all its connections: there is nothing to wait for, so say what failed.
+        // The start-up never had all its connections: there is nothing to wait for, so say what failed
+        // (the client's own text goes to the log).
         qWarning().noquote() << "Conexão perdida sem conexão ativa:" << TextoExcecao(e);
-        MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
+        MsgErro(TextoConexaoPerdida, QStringLiteral("Erro"));
         return;
     }
     qWarning().noquote() << "Erro não tratado:" << TextoExcecao(e);

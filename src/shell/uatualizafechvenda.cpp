@@ -8,6 +8,7 @@
 #include "core/ui/teclasformulario.h"
 #include "shell/manutencao.h"
 #include "shell/upesqcli.h"
+#include "shell/trataexcecao.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -155,6 +156,8 @@ void TFAtualizaFechVenda::btnAddContaClick() {
     try {
         vinculada = ManutencaoContas(DM(), mensagens(), sessao()).BuscaContaVinculada(codigo);
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgErro(QString::fromUtf8(e.what()), u"Erro"_s);
         return;
     }

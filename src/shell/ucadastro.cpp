@@ -430,7 +430,18 @@ void TFCadastro::BGravarClick() {
     QString codigo;
     try {
         codigo = servico_->grava(r, estado_ == Estado::Incluindo ? Registro() : registro_);
+    } catch (const RegistroAlteradoEmOutraEstacao& e) {
+        // Nothing written: shown as it is now (or gone from the list).
+        MsgAtencao(e.message(), u"Atenção"_s);
+        const QString lido = registro_.texto(servico_->def().campoCodigo).trimmed();
+        terminaEdicao();
+        consulta(lido);
+        registro_ = servico_->carrega(lido);
+        mostraRegistro(registro_);
+        return;
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e))
+            throw; // the reconnection's; the fields stay as typed
         falha(e);
         return; // the fields stay as typed
     }

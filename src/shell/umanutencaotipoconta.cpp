@@ -7,6 +7,7 @@
 #include "shell/manutencao.h"
 #include "shell/upesqcli.h"
 #include "core/ui/campos.h"
+#include "shell/trataexcecao.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -122,6 +123,8 @@ void TFManutencaoTipoConta::LocalizaConta() {
                 escolhe = true;
             }
         } catch (const std::exception& e) {
+            if (ConexaoPerdida(e))
+                throw; // for the reconnection: what was typed stays
             MsgErro(QString::fromUtf8(e.what()), u"Erro"_s);
         }
     }

@@ -205,6 +205,8 @@ void TFOperador::exclui() {
     try {
         usuarios().apaga(registro());
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         QString texto = QString::fromUtf8(e.what());
         if (const auto* d = dynamic_cast<const db::Error*>(&e))
             texto = d->message();

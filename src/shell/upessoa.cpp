@@ -350,6 +350,8 @@ void TFPessoa::exclui() {
             return;
         resultado = servico().apaga(registro(), n > 0, &apagados);
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         falha(e);
         return;
     }

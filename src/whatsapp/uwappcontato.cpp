@@ -7,6 +7,7 @@
 #include "whatsapp/contatoswhatsapp.h"
 #include "whatsapp/uwappcontatoincluir.h"
 #include "core/ui/campos.h"
+#include "core/servicosconta.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -194,6 +195,8 @@ bool TFwappcontato::pesquisa(const QString& texto) {
         Bfd->fimCarga();
     } catch (const std::exception& e) {
         carregando_ = false;
+        if (ConexaoBancoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         const auto* erroDb = dynamic_cast<const db::Error*>(&e);
         MsgErro(QStringLiteral("Erro ao pesquisar os contatos.\r\n") +
                     (erroDb ? erroDb->message() : QString::fromUtf8(e.what())),
@@ -300,6 +303,8 @@ bool TFwappcontato::editaContato(int tag, int id, const QString& nome, const QSt
         gravado = ContatosWhatsApp(con_).GravaContato(d.IdContato, d.edtNome->text(), d.edtNomeAgenda->text(),
                                                       d.edtTelefone->text());
     } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw; // for the reconnection: what was typed stays
         MsgErro(QStringLiteral("Não foi possível gravar o contato.\r\n") + e.message(),
                 QStringLiteral("Erro"));
         return false;
@@ -335,6 +340,8 @@ void TFwappcontato::Excluir() {
     try {
         ContatosWhatsApp(con_).ExcluiContato(id.toInt());
     } catch (const db::Error& e) {
+        if (e.isConnectionLost())
+            throw; // for the reconnection: what was typed stays
         MsgErro(QStringLiteral("Não foi possível excluir o contato.\r\n") + e.message(),
                 QStringLiteral("Erro"));
         return;

@@ -3,6 +3,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/teclasformulario.h"
 #include "whatsapp/contatoswhatsapp.h"
+#include "core/servicosconta.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -67,6 +68,8 @@ void TFwappcontatoIncluir::BitBtn1Click() {
     try {
         existente = ContatosWhatsApp(con_).ContatoDoTelefone(DigitosTelefone(edtTelefone->text()));
     } catch (const db::Error& e) {
+        if (ConexaoBancoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         MsgErro(QStringLiteral("Não foi possível consultar os contatos.\r\n") + e.message(),
                 QStringLiteral("Erro"));
         return;

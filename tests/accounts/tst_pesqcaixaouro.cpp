@@ -56,6 +56,7 @@ private slots:
     void selecao();
     void pesquisaPorTeclasEMarcas();
     void apagar();
+    void apagarFicaNoVizinho();
     void conferenciaAnalise();
     void extrato_data();
     void extrato();
@@ -260,6 +261,41 @@ void TstPesqCaixaOuro::apagar() {
     QCOMPARE(conta("select count(*) as n from conta where idconta = '10'"), 0);
     QCOMPARE(t->sqlconta.count(), 2);
     QCOMPARE(t->eSaldoF->text(), QString("KG 171,00"));
+}
+
+void TstPesqCaixaOuro::apagarFicaNoVizinho() {
+    lanca("12", "2024-03-11", "30", "C", "C", "3.00", "2.50", "E"); // the reversing row of 10
+    sessao().LibDelecaoLancConta = true;
+    auto t = abre();
+    t->BuscaConta();
+    QCOMPARE(t->sqlconta.count(), 4); // 4, 5, 10, 12
+    const auto apaga = [&] { t->PopupMenu1->findChild<QAction*>("Apagar")->trigger(); };
+
+    // A reversing row is never deleted alone: its reversed posting would stay "S", still counted.
+    t->DBGrid1->defineLinhaAtual(3);
+    msg_->limpa();
+    apaga();
+    QCOMPARE(msg_->registros.size(), 1);
+    QCOMPARE(msg_->ultimo().texto, "MARIA, \r\nLançamento já estornado");
+    QCOMPARE(conta("select count(*) as n from conta where idconta = '12'"), 1);
+    QCOMPARE(t->sqlconta.count(), 4);
+
+    // After a deletion the cursor stands on the deleted posting's neighbour.
+    t->DBGrid1->defineLinhaAtual(1);
+    msg_->limpa();
+    apaga();
+    QCOMPARE(conta("select count(*) as n from conta where idconta = '5'"), 0);
+    QCOMPARE(t->sqlconta.count(), 3);
+    QCOMPARE(t->DBGrid1->linhaAtual(), 1);
+    QCOMPARE(t->sqlconta.texto(t->DBGrid1->linhaAtual(), "IDCONTA"), QString("10"));
+
+    // With no current row the action does nothing (never the first row).
+    t->DBGrid1->defineLinhaAtual(-1);
+    msg_->limpa();
+    apaga();
+    QCOMPARE(msg_->registros.size(), 0);
+    QCOMPARE(t->sqlconta.count(), 3);
+    QCOMPARE(conta("select count(*) as n from conta where idconta = '4'"), 1);
 }
 
 void TstPesqCaixaOuro::conferenciaAnalise() {

@@ -131,6 +131,25 @@ private slots:
                  qPrintable(texto));
         QVERIFY(!texto.contains("Unable", Qt::CaseInsensitive));
 
+        // A port that accepts the connection and never answers: said in words, within the time limit.
+        QTcpServer mudo; // the system completes the connection; nobody reads or answers
+        QVERIFY(mudo.listen(QHostAddress::LocalHost, 0));
+        db::ConnectionParams calado = servidor;
+        calado.port = mudo.serverPort();
+        calado.connectTimeout = 1;
+        try {
+            db::Connection c;
+            c.open(calado);
+            QFAIL("opened a database on a port that never answers");
+        } catch (const std::exception& e) {
+            texto = TextoFalhaConexao(e, calado);
+        }
+        QVERIFY2(texto.startsWith(QString("O servidor de banco de dados 127.0.0.1 (porta %1) não respondeu a tempo "
+                                          "(limite de 1 s)")
+                                      .arg(calado.port)),
+                 qPrintable(texto));
+        QVERIFY(!texto.contains("código do erro"));
+
         // A local file that does not exist.
         QTemporaryDir pasta;
         db::ConnectionParams local;

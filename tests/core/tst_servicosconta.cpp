@@ -1032,9 +1032,17 @@ void TstServicosConta::apagaEstornoDeTransferencia() {
     const Decimal saldo30 = ler_->saldoReal("30");
     const int contas = ler_->contaLinhas();
 
-    // Deleting the reversing row on account 20 removes it alone: the other leg, its reversal and
-    // account 30 stay as they were; account 20 loses the reversing row's amount only.
-    QVERIFY(srv_->ApagaConta(estornoOrigem.texto("IDCONTA")));
+    // A reversing row is not deleted on its own from a screen: the reversal would be half undone.
+    QVERIFY(!srv_->ApagaConta(estornoOrigem.texto("IDCONTA")));
+    QCOMPARE(msg_->ultimo().texto, QString("Lançamento já estornado"));
+    QCOMPARE(msg_->ultimo().titulo, QString("Impossível continuar."));
+    QCOMPARE(ler_->contaLinhas(), contas);
+    QCOMPARE(ler_->numero("select count(*) as n from conta_apagados"), 0);
+    msg_->limpa();
+
+    // Clearing the account's file removes it alone: the other leg, its reversal and account 30
+    // stay as they were; account 20 loses the reversing row's amount only.
+    QVERIFY(srv_->ApagaConta(estornoOrigem.texto("IDCONTA"), true));
     QCOMPARE(msg_->registros.size(), 0);
     QCOMPARE(ler_->contaLinhas(), contas - 1);
     QVERIFY(ler_->conta(estornoOrigem.texto("IDCONTA")).isEmpty());

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Two workstations on one Firebird server post to the same account at the same moment: both
-saves are stored, and the account's balance row equals a recomputation over its postings."""
+saves are stored, and the account's balance row equals a recomputation over its postings. Then both
+open "Editar" on one posting from the money cash book and save different values: the first save is
+stored, the second is refused with a message and stores nothing."""
 
+import re
 import threading
 from decimal import Decimal
 
@@ -22,6 +25,30 @@ def ate_a_pergunta(p, valor, historico):
     p.digita(historico)
     p.tecla("Return")
     p.espera_janela("^Atenção$")
+
+
+EDICAO = "^Lancamento Clientes$"
+
+
+def abre_edicao(p):
+    """The money cash book, its first posting (the row after the opening balance), "Editar"."""
+    menu(p, "Pesquisas", "Caixa Dinheiro")
+    p.tecla("Tab", vezes=7)            # from the start date to the grid
+    p.tecla("ctrl+Home", "Down")       # the first posting
+    p.tecla("Menu")
+    p.tecla("Down", vezes=4)           # past the three receipt items to "Editar"
+    p.tecla("Return")
+    p.espera_janela(EDICAO)
+
+
+def altera_valor(p, valor):
+    """In the edit dialog (it opens on "Destino", read-only in an edit): Enter to the value, the
+    value retyped, then Enter to the history and the save question."""
+    p.tecla("Return", "Return")        # -> Data -> Valor
+    p.tecla("ctrl+a")
+    p.digita(valor)
+    p.tecla("Return", vezes=3)         # -> Ouro Mil -> Fino -> Histórico
+    p.tecla("Return")
 
 
 def corpo(tela, pasta, bin_dir):
@@ -61,7 +88,6 @@ def corpo(tela, pasta, bin_dir):
         for p in (a, b):
             p.tecla("Escape", "Escape")
             p.espera_janela(r"^Tarvo PDV")
-            sai_pelo_menu(p)
 
         remoto = servidor.caminho(banco)
         linhas = isql(remoto, "select valor, historico from conta where codempresa = '1' and codigo = '1' "
@@ -70,12 +96,49 @@ def corpo(tela, pasta, bin_dir):
         if [(dec(l["VALOR"]), l["HISTORICO"]) for l in linhas] != \
                 [(Decimal(100), "CAIXA 1"), (Decimal(250), "CAIXA 2")]:
             raise Falha(f"esperava os dois lançamentos das duas estações: {linhas}")
-        saldo = um(remoto, "select saldoreal, debitoreal from conta_saldo where codempresa = '1' "
-                           "and codpessoa = '1'", senha=servidor.senha)
-        soma = um(remoto, "select coalesce(sum(case tipo1 when 'C' then valor else -valor end), 0) as r "
-                          "from conta where codempresa = '1' and codigo = '1'", senha=servidor.senha)
-        if dec(saldo["SALDOREAL"]) != dec(soma["R"]) or dec(soma["R"]) != Decimal(-350):
-            raise Falha(f"saldo {saldo} difere da soma dos lançamentos {soma} (esperado -350,00)")
+        confere_saldo(servidor, remoto, Decimal(-350))
+
+        # The edit race: both open the same posting (the cash book's first) for an edit.
+        for p in (a, b):
+            abre_edicao(p)
+        altera_valor(a, "110")
+        confirma(a)                        # "Deseja salvar o registro ?" - Sim
+        a.espera_janela(r"^Tarvo PDV")     # an edit closes its dialog after the save
+        altera_valor(b, "120")
+        confirma(b)                        # "Deseja salvar o registro ?" - Sim
+        # Refused: the posting changed at the other workstation after this dialog read it.
+        b.espera_janela("^Atenção$")
+        b.tecla("Return")
+        b.espera_janela(EDICAO)            # still open, now showing the stored value
+        for _ in range(8):                 # Esc goes back field by field and closes on the first
+            if re.search(r"^Tarvo PDV", b.titulo_ativo()):
+                break
+            b.tecla("Escape")
+        b.espera_janela(r"^Tarvo PDV")
+        for p in (a, b):
+            sai_pelo_menu(p)
+
+        linhas = isql(remoto, "select valor, historico from conta where codempresa = '1' and codigo = '1' "
+                              "order by historico", senha=servidor.senha)
+        log("lançamentos depois das edições:", linhas)
+        valores = sorted(dec(l["VALOR"]) for l in linhas)
+        if valores not in ([Decimal(110), Decimal(250)], [Decimal(100), Decimal(110)]):
+            raise Falha(f"esperava um lançamento editado para 110,00 e o outro intacto: {linhas}")
+        alteracoes = isql(remoto, "select conteudo from auditoria where operacao = 'ALTERACAO'",
+                          senha=servidor.senha)
+        if len(alteracoes) != 1:
+            raise Falha(f"esperava uma alteração auditada: {alteracoes}")
+        confere_saldo(servidor, remoto, -(valores[0] + valores[1]))
+
+
+def confere_saldo(servidor, remoto, esperado):
+    """The account's balance row equals a recount of its postings, and the expected sum."""
+    saldo = um(remoto, "select saldoreal, debitoreal from conta_saldo where codempresa = '1' "
+                       "and codpessoa = '1'", senha=servidor.senha)
+    soma = um(remoto, "select coalesce(sum(case tipo1 when 'C' then valor else -valor end), 0) as r "
+                      "from conta where codempresa = '1' and codigo = '1'", senha=servidor.senha)
+    if dec(saldo["SALDOREAL"]) != dec(soma["R"]) or dec(soma["R"]) != esperado:
+        raise Falha(f"saldo {saldo} difere da soma dos lançamentos {soma} (esperado {esperado})")
 
 
 if __name__ == "__main__":

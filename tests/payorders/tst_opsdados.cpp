@@ -558,6 +558,29 @@ void TstOpsDados::alteraEApagaCodigo() {
     QCOMPARE(conta("select count(*) from auditoria where tabela = 'OPS' and operacao = 'ALTERACAO'"
                    " and codops = '9'"),
              1);
+
+    // The form read the order, then another workstation changed it: refused, nothing written.
+    const auto lido = [&] {
+        const Registro linha = base_->linhas("select * from ops where codempresa = '1' and codops = '9'").first();
+        Registro r;
+        for (const QString& c : GravacaoOP::ColunasFormulario())
+            r.define(c, linha.valor(c));
+        return r;
+    };
+    const Registro antes = lido();
+    base_->executa("update ops set favorecido = 'OUTRA ESTACAO' where codempresa = '1' and codops = '9'");
+    d.favorecido = "ESTA ESTACAO";
+    QVERIFY_THROWS_EXCEPTION(OPAlteradaEmOutraEstacao, g.altera("9", d, antes));
+    QCOMPARE(conta("select count(*) from ops where codops = '9' and favorecido = 'OUTRA ESTACAO'"), 1);
+    QCOMPARE(conta("select count(*) from auditoria where operacao = 'ALTERACAO' and codops = '9'"), 1);
+    // Read again, it saves; the audit row names the value it replaced.
+    g.altera("9", d, lido());
+    QCOMPARE(conta("select count(*) from ops where codops = '9' and favorecido = 'ESTA ESTACAO'"), 1);
+    QCOMPARE(conta("select count(*) from auditoria where operacao = 'ALTERACAO' and codops = '9'"
+                   " and conteudo containing 'OUTRA ESTACAO'"),
+             1);
+    d.favorecido = "ALTERADO"; // as the tests after this one expect it
+    g.altera("9", d, lido());
 }
 
 void TstOpsDados::alteracaoRecusadaDepoisDeFechada() {

@@ -222,10 +222,26 @@ void TstCadastro::alteracaoDeRegistroApagadoFalha() {
     base_->executa("delete from pessoas where codpessoa = '5'");
     Registro r = lido;
     r.define("NOME", QString("MUDOU"));
-    QVERIFY_THROWS_EXCEPTION(db::Error, s.grava(r, lido));
+    QVERIFY_THROWS_EXCEPTION(RegistroAlteradoEmOutraEstacao, s.grava(r, lido));
     QCOMPARE(umValor("select count(*) from auditoria"), QString("0"));
     QCOMPARE(s.apaga(lido, false), ServicoCadastro::Exclusao::NaoEncontrado);
     QCOMPARE(umValor("select count(*) from auditoria"), QString("0"));
+
+    // Changed at another workstation after this one read it: refused, the other change stands.
+    pessoa("6", "C", "LIDO");
+    const Registro lido6 = s.carrega("6");
+    base_->executa("update pessoas set nome = 'OUTRA ESTACAO' where codpessoa = '6'");
+    Registro r6 = lido6;
+    r6.define("NOME", QString("ESTA ESTACAO"));
+    QVERIFY_THROWS_EXCEPTION(RegistroAlteradoEmOutraEstacao, s.grava(r6, lido6));
+    QCOMPARE(coluna("select nome from pessoas where codpessoa = '6'"), QStringList{"OUTRA ESTACAO"});
+    QCOMPARE(umValor("select count(*) from auditoria"), QString("0"));
+    // Read again, it saves, and the audit names the value it replaced.
+    const Registro relido = s.carrega("6");
+    r6 = relido;
+    r6.define("NOME", QString("ESTA ESTACAO"));
+    s.grava(r6, relido);
+    QCOMPARE(umValor("select conteudo from auditoria"), QString("NOME = ESTA ESTACAO , OUTRA ESTACAO"));
 }
 
 void TstCadastro::exclusaoRecusadaComLancamentos_data() {

@@ -308,6 +308,9 @@ void TstReconectar::semConexaoAtiva() {
     QCOMPARE(f.esperas, 0);
     QCOMPARE(msg_.registros.size(), 1);
     QCOMPARE(msg_.ultimo().titulo, QString("Erro"));
+    // Said in Portuguese; the client's English text only in the log.
+    QVERIFY2(msg_.ultimo().texto.startsWith("A conexão com o servidor de banco de dados foi perdida"),
+             qPrintable(msg_.ultimo().texto));
 }
 
 void TstReconectar::outroErroDesfazEMostra() {

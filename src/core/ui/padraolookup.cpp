@@ -3,6 +3,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/campos.h"
+#include "core/servicosconta.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -143,6 +144,8 @@ void Tfrmpadraolookup::pesquisaTeclado(const QString& texto) {
     try {
         Pesquisa(texto);
     } catch (const std::exception& e) {
+        if (ConexaoBancoPerdida(e))
+            throw; // for the reconnection: what was typed stays
         const auto* erroDb = dynamic_cast<const db::Error*>(&e);
         MsgAtencao(QStringLiteral("Erro pesquisando\r\n") +
                        (erroDb ? erroDb->message() : QString::fromUtf8(e.what())),
