@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -622,12 +623,25 @@ void TstULancClientes::tamanhoEstavel() {
 void TstULancClientes::pontoEAltAoDigitar() {
     auto d = abre();
     ateOValor(false);
+    // The message box takes the activation while it is up, as on a desktop: the dialog gets the
+    // focus back only when it is active again.
+    QDialog caixa;
+    msg_->aoMostrar = [&](const ScriptedMensagens::Registro&) {
+        caixa.show();
+        QApplication::setActiveWindow(&caixa);
+        caixa.hide();
+    };
     digita("9.2");
     QCOMPARE(d->evalor->text(), QString("9.2"));
     enter();
-    QTRY_COMPARE(msg_->textosMostrados(),
-                 QStringList{TextoComUsuario("Valor: valor inválido, use a vírgula para os decimais")});
+    QTRY_COMPARE(msg_->registros.size(), 1);
+    d->activateWindow();
+    QApplication::setActiveWindow(d.get());
     QTRY_COMPARE(foco(), QString("evalor"));
+    QTest::qWait(20);
+    msg_->aoMostrar = nullptr;
+    QCOMPARE(msg_->textosMostrados(),
+             QStringList{TextoComUsuario("Valor: valor inválido, use a vírgula para os decimais")});
     QCOMPARE(d->evalor->selectedText(), QString("9.2"));
     digita("1.234,56");
     enter();

@@ -432,6 +432,12 @@ void EditValor::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     if (selecionaAoEntrar(e->reason()))
         selectAll();
+    // Back after a refusal: once the screen has seen the focus arrive, reading is refused again.
+    if (aRecusar_)
+        QTimer::singleShot(0, this, [ptr = QPointer<EditValor>(this)] {
+            if (ptr)
+                ptr->aRecusar_ = false;
+        });
 }
 
 std::optional<Decimal> EditValor::valorOpcional() const {
@@ -479,12 +485,17 @@ bool EditValor::confere() {
     if (!ilegivel())
         return true;
     conferindo_ = true;
+    // What the screen reckons as the focus leaves for the message and comes back sees no value.
+    aRecusar_ = true;
     MsgAtencao(mensagemIlegivel(), QStringLiteral("Atenção"));
     conferindo_ = false;
     mostraAbaDe(this);
-    // As for a date: the focus comes back when the window is active again.
+    // As for a date: the focus comes back when the window is active again (focusInEvent then
+    // ends the refusal).
     setFocus(Qt::OtherFocusReason);
     selectAll();
+    if (hasFocus())
+        aRecusar_ = false;
     return false;
 }
 

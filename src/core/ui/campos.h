@@ -208,7 +208,7 @@ private:
     bool definindo_ = false;  // the program sets the text: the typing filter stands aside
     bool digitando_ = false;  // a key is being typed (refused when wrong, never filtered)
     bool conferindo_ = false; // the unreadable-text message is up
-    bool aRecusar_ = false;   // left with an unreadable text, about to be refused
+    bool aRecusar_ = false;   // left with an unreadable text, being refused until the focus is back
 };
 
 // The number of characters column `coluna` of `tabela` holds (VARCHAR(n), CHAR(n)), read once
