@@ -1,13 +1,15 @@
 #pragma once
 // TCaixaLocaliza: the "Localizar:" box of the search screens, three boxes in one place of which
 // one shows at a time, chosen by the sort column: `elocTexto` (upper-case text), `elocData` (a date
-// of the kit, refused when impossible or partial) and `eLocLista` (a drop-down list of the column's known values). The screen
-// decides which box fits its sort column and hands the list its values; the box reports Enter
-// (search), Esc in the text or date box (cleared) and Down in them (go to the grid).
+// of the kit: Enter with an impossible or partial date says "Data inválida" and searches nothing)
+// and `eLocLista` (a drop-down list of the column's known values). The screen decides which box
+// fits its sort column and hands the list its values; the box reports Enter (search), Esc in the
+// text or date box (cleared) and Down in them (go to the grid).
+#include "core/ui/campos.h"
+
 #include <QStackedWidget>
 #include <QStringList>
 
-class EditData;
 class QComboBox;
 class QLineEdit;
 
