@@ -12,6 +12,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/focusmanager.h"
+#include "core/ui/regrasentrada.h"
 #include "core/ui/gerarplanilha.h"
 #include "core/ui/mensagensqt.h"
 #include "core/ui/posicaodialogos.h"
@@ -119,6 +120,8 @@ int main(int argc, char** argv)
     TFprincipal* const principal = janela.get();
     // The control holding the keyboard focus is painted light yellow, program-wide, from the login on.
     new TFocusManager(principal, QColor(0xFF, 0xFF, 0xA8));
+    // Alt+key types nothing into a box, and a box the focus lands on selects its text.
+    InstalaRegrasEntrada();
     DefinePermissaoContatosWhatsApp(
         [principal] { return principal->direitosAplicados().habilita(QStringLiteral("actK012")); });
 

@@ -5,6 +5,7 @@
 #include "accounts/ulancclientes.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
+#include "core/ui/regrasentrada.h"
 #include "core/ufuncoes.h"
 #include "shell/upesqcli.h"
 #include "support/scriptedmensagens.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +51,7 @@ private slots:
     void escNoPrimeiroCampoAberto_data();
     void escNoPrimeiroCampoAberto();
     void tamanhoEstavel();
+    void pontoEAltAoDigitar();
 
 private:
     void enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
@@ -120,6 +123,7 @@ void TstULancClientes::init() {
     inst_ = std::make_unique<MensagensInstaladas>(*msg_);
     picker_ = std::make_unique<PesquisaPessoasRoteirizada>();
     pickerInst_ = std::make_unique<PesquisaPessoasInstalada>(*picker_);
+    InstalaRegrasEntrada();
 }
 
 void TstULancClientes::cleanup() {
@@ -170,6 +174,10 @@ void TstULancClientes::tecladoGravaEFicaAberto() {
     QCOMPARE(d->ecodCliente->text(), QString("20"));
     QCOMPARE(foco(), QString("ecodCliente"));
     QCOMPARE(d->evalor->text(), QString("0,00"));
+    // The account kept is selected: the next code typed replaces it ("20" + "30" is no "2030").
+    QCOMPARE(d->ecodCliente->selectedText(), QString("20"));
+    digita("30");
+    QCOMPARE(d->ecodCliente->text(), QString("30"));
 }
 
 void TstULancClientes::tagUmFecha() {
@@ -608,6 +616,48 @@ void TstULancClientes::tamanhoEstavel() {
     QTRY_VERIFY(e->height() > inicial.height());
     e->cbtipo->setCurrentIndex(0);
     QTRY_COMPARE(e->size(), inicial);
+}
+
+// "9.2" in the value is refused when left, named by its label, and stores nothing; "1.234,56" is
+// read with its thousands point. Alt+S in the history types no "S".
+void TstULancClientes::pontoEAltAoDigitar() {
+    auto d = abre();
+    ateOValor(false);
+    // The message box takes the activation while it is up, as on a desktop: the dialog gets the
+    // focus back only when it is active again.
+    QDialog caixa;
+    msg_->aoMostrar = [&](const ScriptedMensagens::Registro&) {
+        caixa.show();
+        QApplication::setActiveWindow(&caixa);
+        caixa.hide();
+    };
+    digita("9.2");
+    QCOMPARE(d->evalor->text(), QString("9.2"));
+    enter();
+    QTRY_COMPARE(msg_->registros.size(), 1);
+    d->activateWindow();
+    QApplication::setActiveWindow(d.get());
+    QTRY_COMPARE(foco(), QString("evalor"));
+    QTest::qWait(20);
+    msg_->aoMostrar = nullptr;
+    QCOMPARE(msg_->textosMostrados(),
+             QStringList{TextoComUsuario("Valor: valor inválido, use a vírgula para os decimais")});
+    QCOMPARE(d->evalor->selectedText(), QString("9.2"));
+    digita("1.234,56");
+    enter();
+    enter();
+    enter();
+    QCOMPARE(foco(), QString("ehistorico"));
+    digita("ABC");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(d->ehistorico->currentText(), QString("ABC"));
+    msg_->respostas << true;
+    enter();
+    QVERIFY2(d->Gravado, qPrintable(msg_->textosMostrados().join(" | ")));
+    QCOMPARE(msg_->registros.size(), 2);
+    QCOMPARE(contas("where codigo = '20' and valor = 1234.56 and historico = 'ABC'"), 1);
+    QCOMPARE(contas(), 1);
 }
 
 QTEST_MAIN(TstULancClientes)

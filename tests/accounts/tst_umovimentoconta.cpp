@@ -36,6 +36,8 @@ private slots:
     void localizarComDataNaColunaData();
     void localizarNaAbertura_data();
     void localizarNaAbertura();
+    void localizarDataRecusada_data();
+    void localizarDataRecusada();
     void teclasDosBotoes();
     void colunasCaixaEOperacao();
     void dataImpossivelNaoPesquisa();
@@ -370,6 +372,49 @@ void TstUMovimentoConta::cabeNaTela() {
     QVERIFY(conteudo);
     QVERIFY2(conteudo->minimumSizeHint().width() <= 1366 - 20,
              qPrintable(QString::number(conteudo->minimumSizeHint().width())));
+}
+
+// Sorted by "Data", a date under "Localizar:" that is impossible or partial is refused with
+// "Data inválida" as Enter leaves it, and filters nothing; a whole date filters the rows.
+void TstUMovimentoConta::localizarDataRecusada_data() {
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<int>("linhas"); // -1: refused
+    QTest::newRow("impossivel") << "31022026" << -1;
+    QTest::newRow("parcial") << "1203" << -1;
+    QTest::newRow("valida") << "01022024" << 1;
+}
+
+void TstUMovimentoConta::localizarDataRecusada() {
+    QFETCH(QString, digitado);
+    QFETCH(int, linhas);
+    TFMovimentoConta t;
+    t.show();
+    t.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t));
+    QTest::keyClicks(QApplication::focusWidget(), "10");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const int todas = t.sqlconta.count();
+    QVERIFY(todas >= 2);
+    if (t.DBGrid1->campoIndex() != u"DATA")
+        t.DBGrid1->clicaTitulo(t.DBGrid1->colunaDoCampo("DATA"));
+    QCOMPARE(t.caixaLocaliza->currentWidget(), static_cast<QWidget*>(t.elocData));
+    t.ckEstornos->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.elocData));
+    QTest::keyClicks(QApplication::focusWidget(), digitado);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(20);
+    if (linhas < 0) {
+        QCOMPARE(msg_->registros.size(), 1);
+        QVERIFY(msg_->ultimo().texto.endsWith(QStringLiteral("Data inválida")));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.elocData));
+        QCOMPARE(t.elocData->selectedText(), t.elocData->displayText());
+        QCOMPARE(t.sqlconta.count(), todas);
+    } else {
+        QVERIFY(msg_->registros.isEmpty());
+        QCOMPARE(t.sqlconta.count(), linhas);
+    }
 }
 
 QTEST_MAIN(TstUMovimentoConta)

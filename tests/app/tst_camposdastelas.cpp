@@ -1,13 +1,16 @@
 // Every screen the program can open, opened offscreen on a fresh database: each editable line edit
 // is a field of the kit (numbers EditValor, dates EditData) or a text box limited to its column's
 // size (or marked as saved into no column). A screen built with a plain box for a number, a date
-// or an unlimited text fails here, named by screen and object name.
+// or an unlimited text fails here, named by screen and object name. Each editable box is also
+// typed into: Alt+S types no "S" into it, and a number field keeps the point typed on the main
+// keyboard ("9.2" is never shown or read as 92).
 
 #include "app/registrotelas.h"
 #include "core/abretela.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
+#include "core/ui/regrasentrada.h"
 #include "accounts/ulancclientes.h"
 #include "accounts/ulanczerarconta.h"
 #include "accounts/ulistafechvenda.h"
@@ -41,7 +44,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -93,6 +98,7 @@ private slots:
 
 private:
     void examina(QWidget* tela, const QString& nome);
+    void digitaNasCaixas(QWidget* tela, const QString& qual);
     void examinaJanelasNovas(const QString& nome);
 
     QTemporaryDir pasta_;
@@ -110,6 +116,7 @@ void TstCamposDasTelas::initTestCase() {
     dm_ = std::make_unique<TDM>();
     dm_->AbreConexoes(base_->params());
     instaladas_ = std::make_unique<MensagensInstaladas>(msg_);
+    InstalaRegrasEntrada();
     base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, fisjur) values "
                    "('1', '30', 'C', 'CLIENTE 30', '2', '2')");
     sessao().limpa();
@@ -144,6 +151,87 @@ void TstCamposDasTelas::examina(QWidget* tela, const QString& nome) {
     for (QLineEdit* e : tela->findChildren<QLineEdit*>())
         if (const QString f = falhaDoCampo(e); !f.isEmpty())
             falhas_ << QStringLiteral("%1: %2: %3").arg(qual, caminho(e, tela), f);
+    digitaNasCaixas(tela, qual);
+}
+
+namespace {
+
+// The text a box shows, whatever its kind.
+QString textoDaCaixa(const QWidget* w) {
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->displayText();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    if (auto* p = qobject_cast<const QPlainTextEdit*>(w))
+        return p->toPlainText();
+    if (auto* t = qobject_cast<const QTextEdit*>(w))
+        return t->toPlainText();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w))
+        return s->text();
+    return {};
+}
+
+bool caixaEditavel(const QWidget* w) {
+    if (!w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+        return false;
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return !e->isReadOnly() && !qobject_cast<const QComboBox*>(e->parentWidget()) &&
+               !qobject_cast<const QAbstractSpinBox*>(e->parentWidget());
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->isEditable();
+    if (auto* p = qobject_cast<const QPlainTextEdit*>(w))
+        return !p->isReadOnly();
+    if (auto* t = qobject_cast<const QTextEdit*>(w))
+        return !t->isReadOnly();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w))
+        return !s->isReadOnly();
+    return false;
+}
+
+} // namespace
+
+// Each editable box of `tela` in turn, as the cashier reaches it: Alt+S (the registers' "Sair",
+// no shortcut on most screens) types no "S"; a number field typed "9.2" shows the point. A box
+// the screen moves away from as it is entered, and a screen that Alt+S closes, are left.
+void TstCamposDasTelas::digitaNasCaixas(QWidget* tela, const QString& qual) {
+    QPointer<QWidget> janela(tela);
+    QList<QPointer<QWidget>> caixas;
+    for (QWidget* w : tela->findChildren<QWidget*>())
+        if (caixaEditavel(w))
+            caixas << w;
+    if (caixas.isEmpty())
+        return;
+    tela->activateWindow();
+    QApplication::setActiveWindow(tela);
+    for (const QPointer<QWidget>& w : std::as_const(caixas)) {
+        if (!janela || !janela->isVisible() || !w || !caixaEditavel(w))
+            continue;
+        if (QApplication::activeWindow() != tela->window())
+            QApplication::setActiveWindow(tela->window());
+        w->setFocus(Qt::OtherFocusReason);
+        QWidget* foco = QApplication::focusWidget();
+        if (!foco || (foco != w && foco->parentWidget() != w))
+            continue;
+        const QString antes = textoDaCaixa(w);
+        QTest::keyClick(foco, Qt::Key_S, Qt::AltModifier);
+        if (!w)
+            continue;
+        const QString depois = textoDaCaixa(w);
+        if (depois.count(u's', Qt::CaseInsensitive) > antes.count(u's', Qt::CaseInsensitive))
+            falhas_ << QStringLiteral("%1: %2: Alt+S digitou \"%3\" (era \"%4\")").arg(qual, caminho(w, tela), depois, antes);
+        auto* valor = qobject_cast<EditValor*>(w.data());
+        if (!valor || QApplication::focusWidget() != valor)
+            continue;
+        QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(valor, "9.2");
+        if (valor && valor->text() != u"9.2")
+            falhas_ << QStringLiteral("%1: %2: \"9.2\" digitado mostra \"%3\"").arg(qual, caminho(valor, tela), valor->text());
+        // Emptied again, so leaving it refuses nothing.
+        if (valor && valor->hasFocus()) {
+            QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(valor, Qt::Key_Backspace);
+        }
+    }
 }
 
 // Windows a screen opened by itself (a search window, a modal dialog): examined and closed.

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """A client, a money posting and a gold posting typed in the posting dialog (each value typed after
-Enter walked to its field); the stored rows, the account's balance row and the figures typed agree.
+Enter walked to its field, the money value with the main keyboard's thousands point, its history
+with a stray Alt+letter); the stored rows, the account's balance row and the figures typed agree.
 Then the money cash book's statement of the day and the client's statement, both written to PDF by
 keyboard: their balances, totals and rows equal sums over the stored postings."""
 
@@ -201,12 +202,14 @@ def corpo(tela, pasta, bin_dir):
     p.tecla("Return")                  # -> Lancamento "Dinheiro"
     p.tecla("Return")                  # -> Data
     p.tecla("Return")                  # -> Valor
-    p.digita("1500")
+    p.digita("1.500,00")               # the point of the main keyboard: a thousands mark
     p.tecla("Return")                  # -> Ouro Mil (gross weight is off for money)
     p.digita("300")
     p.tecla("Return")                  # -> Fino
     p.tecla("Return")                  # -> Histórico
-    grava_historico(p, "DEPOSITO E2E")
+    p.digita("DEPOSITO")
+    p.tecla("alt+x")                   # no shortcut of the dialog: types nothing
+    grava_historico(p, " E2E")
 
     # Gold: Credito, account 1, Ouro; gross 10,00 at purity 75,5 and 250,00 a gram.
     p.tecla("Escape")                  # back to Tipo
@@ -266,15 +269,17 @@ def corpo(tela, pasta, bin_dir):
                          "where codempresa = '1' and codigo = '1' order by cast(idconta as integer)")
     log("lançamentos:", linhas)
     esperado = [
-        {"TIPO1": "D", "TIPO2": "R", "VALOR": "1500.00", "MIL": "300.00", "FINO": "5.00"},
+        {"TIPO1": "D", "TIPO2": "R", "VALOR": "1500.00", "MIL": "300.00", "FINO": "5.00",
+         "HISTORICO": "DEPOSITO E2E"},
         {"TIPO1": "C", "TIPO2": "O", "VALOR": "1887.50", "MIL": "250.00", "BRUTO": "10.00",
          "TEOR": "75.5000", "FINO": "7.55"},
     ]
     if len(linhas) != len(esperado):
         raise Falha(f"esperava {len(esperado)} lançamentos na conta 1, há {len(linhas)}: {linhas}")
     for n, (l, e) in enumerate(zip(linhas, esperado), 1):
-        errado = {k: (l.get(k), v) for k, v in e.items() if k in ("TIPO1", "TIPO2") and l.get(k) != v
-                  or k not in ("TIPO1", "TIPO2") and dec(l.get(k)) != Decimal(v)}
+        texto = ("TIPO1", "TIPO2", "HISTORICO")
+        errado = {k: (l.get(k), v) for k, v in e.items() if k in texto and (l.get(k) or "").strip() != v
+                  or k not in texto and dec(l.get(k)) != Decimal(v)}
         if errado:
             raise Falha(f"lançamento {n} gravado diferente do digitado (gravado, esperado): {errado}")
 

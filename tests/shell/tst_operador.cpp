@@ -7,6 +7,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/regrasentrada.h"
 #include "shell/acoes.h"
 #include "shell/operadores.h"
 #include "shell/uoperador.h"
@@ -77,6 +78,7 @@ private slots:
     void pesquisaEscapaCuringas();
     void trocaSenha_data();
     void trocaSenha();
+    void trocaSenhaRedigitada();
 
 private:
     std::unique_ptr<TFOperador> abre();
@@ -100,6 +102,7 @@ void TstOperador::initTestCase() {
                    " values ('1', '1', 'ADMIN', '', 'S', 'S')");
     instalaMensagens(&msg_);
     instalaPesquisaOperadores(&picker_);
+    InstalaRegrasEntrada();
 }
 
 void TstOperador::cleanupTestCase() {
@@ -243,6 +246,8 @@ void TstOperador::edicaoSemSenhaMantemOHash() {
     const QString hash = umValor("select senha from usuario where codusuario = :c", {{"c", codigo}});
     abreLinha(*f, codigo);
     QCOMPARE(f->esenha->text(), QString()); // never shows the stored value
+    // The name comes up selected: End first, to add to it.
+    QTest::keyClick(f->eusuario, Qt::Key_End);
     QTest::keyClicks(f->eusuario, "X");
     QCOMPARE(f->estado(), TFCadastro::Estado::Editando);
     QTest::keyClick(f->eusuario, Qt::Key_F4);
@@ -365,6 +370,7 @@ void TstOperador::auditoriaListaDireitosAlterados() {
     // "Bloquear tudo" lists exactly the two rights it took away, with the name change beside them.
     abreLinha(*f, c);
     f->MenuItem2Click();
+    QTest::keyClick(f->eusuario, Qt::Key_End);
     QTest::keyClicks(f->eusuario, "X");
     QTest::keyClick(f->eusuario, Qt::Key_F4);
     QCOMPARE(umValor(ultima, {{"o", "ALTERACAO"}}),
@@ -718,6 +724,35 @@ void TstOperador::trocaSenha() {
     } else {
         QCOMPARE(depois, armazenada);
     }
+}
+
+// "Senhas não conferem !": the new password's box comes back with its text selected, and so does
+// the confirmation when Enter reaches it: the two passwords typed again replace the old ones.
+void TstOperador::trocaSenhaRedigitada() {
+    base_->executa("delete from usuario where codusuario = '78'");
+    base_->executa(QString("insert into usuario (codempresa, codusuario, usuario, senha, ativo) "
+                           "values ('1', '78', 'REDIGITA', '%1', 'S')").arg(HashSenha("velha", 1000)));
+    sessao().CodUsuario = "78";
+    sessao().NomeUsuario = "REDIGITA";
+    msg_.limpa();
+    Tftrocasenha f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(QApplication::focusWidget(), f.esenhaatual);
+    for (const char* t : {"velha", "nova2", "nova1"}) {
+        QTest::keyClicks(QApplication::focusWidget(), t);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(msg_.textosMostrados(), QStringList{TextoComUsuario("Senhas não conferem !")});
+    QCOMPARE(QApplication::focusWidget(), f.enovasenha1);
+    QCOMPARE(f.enovasenha1->selectedText(), QString("nova2"));
+    msg_.respostas.enqueue(true);
+    for (const char* t : {"nova1", "nova1"}) {
+        QTest::keyClicks(QApplication::focusWidget(), t);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QVERIFY(!f.isVisible());
+    QVERIFY(VerificaHashSenha("nova1", umValor("select senha from usuario where codusuario = '78'")));
 }
 
 QTEST_MAIN(TstOperador)

@@ -6,6 +6,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/mensagensqt.h"
+#include "core/ui/regrasentrada.h"
 #include "shell/usenha.h"
 #include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
@@ -55,6 +56,7 @@ class TstUsenha : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { InstalaRegrasEntrada(); }
     void init() { sessao().limpa(); }
     void cleanup() { sessao().limpa(); }
     void janelaNova();
@@ -64,6 +66,7 @@ private slots:
     void duasErradasEACerta();
     void nomeDesconhecidoNaoEncerra();
     void novaAtivacaoReiniciaContagem();
+    void senhaRedigitadaSubstitui();
 
 private:
     struct Login {
@@ -273,6 +276,33 @@ void TstUsenha::novaAtivacaoReiniciaContagem() {
     QCOMPARE(caixas.textos, QStringList({"Senha Inválida", "Senha Inválida", "Senha Inválida"}));
     QVERIFY(f.isVisible());
     QCOMPARE(l.encerrou, 0);
+}
+
+// After "Senha Inválida" the password box comes back with the wrong password selected: the right
+// one typed again replaces it (appended, it would be refused too, and count towards the lockout).
+void TstUsenha::senhaRedigitadaSubstitui() {
+    Login l;
+    abreLogin(l);
+    FechaCaixas caixas;
+    TFsenha& f = *l.janela;
+    QTest::keyClicks(QApplication::focusWidget(), "CAIXA1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.esenha));
+    QTest::keyClicks(QApplication::focusWidget(), "cerat");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // "Acessar": refused, the box closed by Enter
+    QCOMPARE(caixas.textos, QStringList{"Senha Inválida"});
+    f.activateWindow();
+    QTRY_VERIFY(f.isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.esenha));
+    QCOMPARE(f.esenha->selectedText(), QString("cerat"));
+    QTest::keyClicks(QApplication::focusWidget(), "certa");
+    QCOMPARE(f.esenha->text(), QString("certa"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!f.isVisible());
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+    QCOMPARE(caixas.textos.size(), 1);
 }
 
 QTEST_MAIN(TstUsenha)

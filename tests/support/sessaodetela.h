@@ -1,11 +1,12 @@
 #pragma once
 // The workstation of a screen test: a fresh system folder, the test database open in a data
 // module, a user ("MARIA" of company 1) whose settings file lives under the folder's Temp/, and
-// every message box answered by a script. The session is cleared again when the test ends, also
-// when it stops early.
+// every message box answered by a script; the program's rules of typing (RegrasEntrada) hold. The
+// session is cleared again when the test ends, also when it stops early.
 
 #include "core/mensagens.h"
 #include "core/udm.h"
+#include "core/ui/regrasentrada.h"
 #include "core/ufuncoes.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
@@ -28,6 +29,8 @@ struct SessaoDeTela {
         s.PastaSistema = pasta.path() + u'/';
         s.ArquivoIniUsuario = QStringLiteral("Temp/MARIA.ini");
         QDir(pasta.path()).mkpath(QStringLiteral("Temp"));
+        // The keys and the focus behave as in the program.
+        InstalaRegrasEntrada();
     }
     ~SessaoDeTela() { sessao().limpa(); }
     SessaoDeTela(const SessaoDeTela&) = delete;

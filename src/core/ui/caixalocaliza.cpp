@@ -15,10 +15,10 @@ TCaixaLocaliza::TCaixaLocaliza(QWidget* parent) : QStackedWidget(parent) {
         elocTexto->setText(t.toUpper());
         elocTexto->setCursorPosition(p);
     });
-    elocData = new QLineEdit(this);
+    // A date of the kit: Enter with an impossible or partial date says "Data inválida" and
+    // searches nothing; nothing is stored.
+    elocData = new EditData(this);
     elocData->setObjectName(QStringLiteral("elocData"));
-    elocData->setInputMask(QStringLiteral("99/99/9999"));
-    // A locate box: a partial date typed finds the first row it begins; nothing is stored.
     MarcaSemColuna(elocData);
     eLocLista = new QComboBox(this);
     eLocLista->setObjectName(QStringLiteral("eLocLista"));
@@ -110,7 +110,11 @@ bool TCaixaLocaliza::eventFilter(QObject* o, QEvent* e) {
     const bool linha = o == elocTexto || o == elocData;
     switch (k->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: emit localizar(); return true;
+    case Qt::Key_Enter:
+        if (o == elocData && !elocData->confere())
+            return true;
+        emit localizar();
+        return true;
     case Qt::Key_Escape:
         if (!linha)
             break;

@@ -1,9 +1,12 @@
 #pragma once
 // TCaixaLocaliza: the "Localizar:" box of the search screens, three boxes in one place of which
-// one shows at a time, chosen by the sort column: `elocTexto` (upper-case text), `elocData` (date
-// mask "99/99/9999") and `eLocLista` (a drop-down list of the column's known values). The screen
-// decides which box fits its sort column and hands the list its values; the box reports Enter
-// (search), Esc in the text or date box (cleared) and Down in them (go to the grid).
+// one shows at a time, chosen by the sort column: `elocTexto` (upper-case text), `elocData` (a date
+// of the kit: Enter with an impossible or partial date says "Data inválida" and searches nothing)
+// and `eLocLista` (a drop-down list of the column's known values). The screen decides which box
+// fits its sort column and hands the list its values; the box reports Enter (search), Esc in the
+// text or date box (cleared) and Down in them (go to the grid).
+#include "core/ui/campos.h"
+
 #include <QStackedWidget>
 #include <QStringList>
 
@@ -18,7 +21,7 @@ public:
     explicit TCaixaLocaliza(QWidget* parent = nullptr);
 
     QLineEdit* elocTexto = nullptr;
-    QLineEdit* elocData = nullptr;
+    EditData* elocData = nullptr;
     QComboBox* eLocLista = nullptr;
 
     void mostraTexto();

@@ -5,6 +5,8 @@
 #include "core/ufuncoes.h"
 
 #include <QBoxLayout>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -51,6 +53,15 @@ bool selecionaAoEntrar(Qt::FocusReason r) {
     return r != Qt::MouseFocusReason && r != Qt::PopupFocusReason;
 }
 
+// A box on a page of a tab widget not shown: that page comes up.
+void mostraAbaDe(QWidget* campo) {
+    for (QWidget* w = campo; w && w->parentWidget(); w = w->parentWidget())
+        if (auto* abas = w->parentWidget()->parentWidget() ? qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget())
+                                                           : nullptr;
+            abas && abas->indexOf(w) >= 0)
+            abas->setCurrentWidget(w);
+}
+
 } // namespace
 
 // ---- EditData
@@ -84,18 +95,19 @@ void EditData::focusInEvent(QFocusEvent* e) {
         selectAll();
 }
 
+void EditData::mousePressEvent(QMouseEvent* e) {
+    QLineEdit::mousePressEvent(e);
+    if (vazio())
+        setCursorPosition(0);
+}
+
 bool EditData::confere() {
     if (!invalida())
         return true;
     conferindo_ = true;
     MsgAtencao(QStringLiteral("Data inválida"), QStringLiteral("Atenção"));
     conferindo_ = false;
-    // A box on a page of a tab widget not shown: that page comes up first.
-    for (QWidget* w = this; w && w->parentWidget(); w = w->parentWidget())
-        if (auto* abas = w->parentWidget()->parentWidget() ? qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget())
-                                                           : nullptr;
-            abas && abas->indexOf(w) >= 0)
-            abas->setCurrentWidget(w);
+    mostraAbaDe(this);
     // The box may be in a window that is no longer the active one (the message box was):
     // the focus comes back to it when that window is active again.
     setFocus(Qt::OtherFocusReason);
@@ -201,11 +213,102 @@ RegraValor regraValor(TipoValor tipo) {
     return {2, 2, false, 13};
 }
 
+namespace {
+
+// What a number field's text says, read as pt-BR reads it (ptbr::parseDecimal): a point is a
+// thousands mark only before a group of three digits; a text whose points are anything else
+// ("9.2", "1.23", "12.3456", "1,5.3") is unreadable, never read with its digits joined. A comma
+// typed last or first stands for its zeros ("12," is 12, ",5" is 0,5).
+struct LeituraValor {
+    std::optional<Decimal> valor;
+    bool vazio = false;
+    bool ilegivel = false;
+};
+
+LeituraValor leTexto(const QString& texto) {
+    QString t = texto.trimmed();
+    if (t.endsWith(u','))
+        t.chop(1);
+    if (t.startsWith(u"-,"))
+        t.insert(1, u'0');
+    else if (t.startsWith(u','))
+        t.prepend(u'0');
+    if (t.isEmpty() || t == u"-")
+        return {std::nullopt, true, false};
+    if (const auto v = ptbr::parseDecimal(t))
+        return {v, false, false};
+    return {std::nullopt, false, t.contains(u'.')};
+}
+
+// Input events the number fields are handling now: what a screen reads from them meanwhile (a
+// total reckoned as a digit is typed) is the text as it is being typed, not yet refused.
+int entradasEmCurso = 0;
+
+QString limpaRotulo(QString t) {
+    t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    t.remove(u'&');
+    t.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    t = t.trimmed();
+    while (t.endsWith(u':')) {
+        t.chop(1);
+        t = t.trimmed();
+    }
+    return t;
+}
+
+QLayout* layoutCom(QLayout* l, const QWidget* w) {
+    if (!l)
+        return nullptr;
+    if (l->indexOf(w) >= 0)
+        return l;
+    for (int i = 0; i < l->count(); ++i)
+        if (QLayout* r = layoutCom(l->itemAt(i)->layout(), w))
+            return r;
+    return nullptr;
+}
+
+QString rotuloDoItem(QLayoutItem* item) {
+    if (auto* l = item ? qobject_cast<QLabel*>(item->widget()) : nullptr)
+        return limpaRotulo(l->text());
+    return {};
+}
+
+} // namespace
+
+QString NomeDoCampo(const QWidget* campo) {
+    if (!campo)
+        return {};
+    if (const QString dado = campo->property("nomeCampo").toString(); !dado.isEmpty())
+        return dado;
+    if (const QWidget* janela = campo->window())
+        for (const QLabel* l : janela->findChildren<QLabel*>())
+            if (l->buddy() == campo)
+                return limpaRotulo(l->text());
+    QLayout* l = campo->parentWidget() ? layoutCom(campo->parentWidget()->layout(), campo) : nullptr;
+    if (auto* f = qobject_cast<QFormLayout*>(l)) {
+        if (auto* r = qobject_cast<QLabel*>(f->labelForField(const_cast<QWidget*>(campo))))
+            return limpaRotulo(r->text());
+    } else if (auto* g = qobject_cast<QGridLayout*>(l)) {
+        int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+        g->getItemPosition(g->indexOf(campo), &linha, &coluna, &linhas, &colunas);
+        if (const QString t = coluna > 0 ? rotuloDoItem(g->itemAtPosition(linha, coluna - 1)) : QString(); !t.isEmpty())
+            return t;
+        if (const QString t = linha > 0 ? rotuloDoItem(g->itemAtPosition(linha - 1, coluna)) : QString(); !t.isEmpty())
+            return t;
+    } else if (auto* b = qobject_cast<QBoxLayout*>(l)) {
+        if (const int i = b->indexOf(campo); i > 0)
+            return rotuloDoItem(b->itemAt(i - 1));
+    }
+    return {};
+}
+
 // What may stand in a number field while it is typed: an optional minus sign (signed fields),
-// digits with the thousands points of the shown amount, one comma, at most the working scale of
-// decimals, and no more integer digits than the column holds. A keystroke that breaks this is
-// refused; pasted text first loses what cannot be typed (letters, blanks, "R$", a minus sign
-// in an unsigned field) and is refused when what is left still breaks it.
+// digits, points, one comma, at most the working scale of decimals, and no more integer digits
+// than the column holds. A keystroke that breaks this is refused; pasted text first loses what
+// cannot be typed (letters, blanks, "R$", a minus sign in an unsigned field) and is refused when
+// what is left still breaks it. A point is never dropped: a text whose points are no thousands
+// marks stands (intermediate: Enter and the end of editing are not reported with it) and is
+// refused when the field is left.
 class ValidaValor : public QValidator {
 public:
     explicit ValidaValor(EditValor* e) : QValidator(e), edit_(e) {}
@@ -214,10 +317,6 @@ public:
         if (edit_->definindo_)
             return Acceptable;
         const RegraValor& r = edit_->regra_;
-        const QString& antes = edit_->anterior_;
-        // A thousands point is only shown, never typed: "9.2" would read 92.
-        if (edit_->digitando_ && texto.count(u'.') > antes.count(u'.'))
-            return Invalid;
         // Pasted, dropped or set text (anything but a key typed) is filtered first.
         if (!edit_->digitando_) {
             QString limpo;
@@ -234,14 +333,8 @@ public:
             pos = novoPos;
         }
         const State s = confere(texto, r);
-        // Text that brings points (pasted, dropped, set) must group its thousands as pt-BR does
-        // ("1.234,5"), or it is no amount of ours ("9.2", "1.23"); a deletion may leave the shown
-        // points anywhere.
-        if (s == Acceptable && !edit_->digitando_ && texto.count(u'.') > antes.count(u'.')) {
-            static const QRegularExpression grupos(QStringLiteral(R"(^-?\d{1,3}(\.\d{3})*(,\d*)?$)"));
-            if (!grupos.match(texto).hasMatch())
-                return Invalid;
-        }
+        if (s == Acceptable && leTexto(texto).ilegivel)
+            return Intermediate;
         return s;
     }
 
@@ -259,8 +352,7 @@ public:
                     return Invalid;
                 virgula = true;
             } else if (c == u'.') {
-                if (virgula)
-                    return Invalid;
+                // Read (or refused as unreadable) with the whole text, never dropped.
             } else if (c.isDigit() && c.unicode() < 128) {
                 if (virgula)
                     ++decimais;
@@ -296,7 +388,6 @@ EditValor::EditValor(int casas, int casasGuardadas, QWidget* parent)
 void EditValor::prepara() {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new ValidaValor(this));
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { anterior_ = t; });
 }
 
 void EditValor::defineCasas(int casas, int casasGuardadas) {
@@ -342,7 +433,8 @@ void EditValor::defineMascara(const QString& mascara) {
 }
 
 void EditValor::focusInEvent(QFocusEvent* e) {
-    if (!mascara_.isEmpty() && valor_) {
+    // The masked text gives way to the plain amount (an unreadable text left in the field stays).
+    if (!mascara_.isEmpty() && valor_ && text() == mostrado_) {
         definindo_ = true;
         setText(textoSimples());
         definindo_ = false;
@@ -351,9 +443,20 @@ void EditValor::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     if (selecionaAoEntrar(e->reason()))
         selectAll();
+    // Back after a refusal: once the screen has seen the focus arrive, reading is refused again.
+    if (aRecusar_)
+        QTimer::singleShot(0, this, [ptr = QPointer<EditValor>(this)] {
+            if (ptr)
+                ptr->aRecusar_ = false;
+        });
 }
 
 std::optional<Decimal> EditValor::valorOpcional() const {
+    if (ilegivel()) {
+        if (entradasEmCurso > 0 || aRecusar_)
+            return std::nullopt;
+        throw ValorIlegivel(mensagemIlegivel().toStdString());
+    }
     // The masked text is only shown, never read back.
     if (!mascara_.isEmpty() && !hasFocus() && valor_)
         return valor_;
@@ -364,20 +467,55 @@ std::optional<Decimal> EditValor::valorDoTexto() const {
     // The text as it was shown stands for the value with its kept places.
     if (valor_ && text() == mostrado_)
         return valor_;
-    // The thousands points only group the digits shown: the digits say the amount, wherever
-    // editing left the points.
-    QString t = text().trimmed().remove(u'.');
-    if (t.endsWith(u','))
-        t.chop(1);
-    if (t.startsWith(u"-,"))
-        t.insert(1, u'0');
-    else if (t.startsWith(u','))
-        t.prepend(u'0');
-    if (t.isEmpty() || t == u"-")
+    const LeituraValor l = leTexto(text());
+    if (l.vazio)
         return std::nullopt;
-    if (const auto v = ptbr::parseDecimal(t))
-        return RoundABNT(*v, regra_.casasGuardadas);
+    if (l.valor)
+        return RoundABNT(*l.valor, regra_.casasGuardadas);
     return valor_;
+}
+
+bool EditValor::ilegivel() const {
+    if (valor_ && text() == mostrado_)
+        return false;
+    return leTexto(text()).ilegivel;
+}
+
+void EditValor::defineNome(const QString& nome) {
+    setProperty("nomeCampo", nome);
+}
+
+QString EditValor::mensagemIlegivel() const {
+    QString nome = NomeDoCampo(this);
+    if (nome.isEmpty())
+        nome = !accessibleName().isEmpty() ? accessibleName() : QStringLiteral("Valor");
+    return nome + QStringLiteral(": valor inválido, use a vírgula para os decimais");
+}
+
+bool EditValor::confere() {
+    if (!ilegivel())
+        return true;
+    conferindo_ = true;
+    // What the screen reckons as the focus leaves for the message and comes back sees no value.
+    aRecusar_ = true;
+    MsgAtencao(mensagemIlegivel(), QStringLiteral("Atenção"));
+    conferindo_ = false;
+    mostraAbaDe(this);
+    // As for a date: the focus comes back when the window is active again (focusInEvent then
+    // ends the refusal).
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    if (hasFocus())
+        aRecusar_ = false;
+    return false;
+}
+
+bool EditValor::event(QEvent* e) {
+    struct Entrada {
+        Entrada() { ++entradasEmCurso; }
+        ~Entrada() { --entradasEmCurso; }
+    } entrada;
+    return QLineEdit::event(e);
 }
 
 void EditValor::keyPressEvent(QKeyEvent* e) {
@@ -395,8 +533,31 @@ void EditValor::keyPressEvent(QKeyEvent* e) {
 }
 
 void EditValor::focusOutEvent(QFocusEvent* e) {
-    defineValor(valorDoTexto());
+    // An unreadable text stays as typed, to be seen and typed over.
+    const bool legivel = !ilegivel();
+    if (legivel)
+        defineValor(valorDoTexto());
     QLineEdit::focusOutEvent(e);
+    if (legivel || conferindo_)
+        return;
+    // Until the refusal below, what the screen reckons as the focus moves on sees no value.
+    // As for a date: only a move inside the window is checked, once the focus has settled.
+    switch (e->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason: break;
+    default: return;
+    }
+    aRecusar_ = true;
+    QTimer::singleShot(0, this, [ptr = QPointer<EditValor>(this)] {
+        if (!ptr)
+            return;
+        ptr->aRecusar_ = false;
+        if (ptr->isVisible() && !ptr->hasFocus() && ptr->ilegivel())
+            ptr->confere();
+    });
 }
 
 // ---- Column sizes
@@ -540,9 +701,13 @@ void VinculoCampos::descarrega(Registro& r) const {
 }
 
 bool VinculoCampos::confereDatas() {
-    for (const QString& campo : std::as_const(ordem_))
-        if (auto* d = qobject_cast<EditData*>(widgets_.value(campo)); d && !d->confere())
+    for (const QString& campo : std::as_const(ordem_)) {
+        QWidget* w = widgets_.value(campo);
+        if (auto* d = qobject_cast<EditData*>(w); d && !d->confere())
             return false;
+        if (auto* v = qobject_cast<EditValor*>(w); v && !v->confere())
+            return false;
+    }
     return true;
 }
 

@@ -11,7 +11,10 @@
 //   EditValor       Decimal amount in pt-BR ("1.234,56") of a declared kind (TipoValor) that fixes
 //                   its decimals shown and kept, its sign rule and its largest integer part; more
 //                   places may be kept than shown (a value set with 4 places shows 2 and reads
-//                   back with its 4 until the user types over it); never a double
+//                   back with its 4 until the user types over it); never a double. A point is
+//                   read as pt-BR reads it: a thousands mark before a group of three digits
+//                   ("1.234,56"); any other point ("9.2") leaves the text unreadable, which the
+//                   field refuses when left and its value accessors refuse to read
 //
 // Every entry field of the kit selects its whole text when it gains the focus other than by a
 // click (Tab, Shift+Tab, Enter walking the form, the program's setFocus, a window opening on
@@ -34,6 +37,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <stdexcept>
 
 class QButtonGroup;
 
@@ -51,7 +55,8 @@ protected:
 // by the program) it selects its whole date, so the next date typed replaces it; a click places
 // the cursor where it falls. Left (Tab, Shift+Tab, Enter, a click elsewhere) with a text that is
 // no date (partial, or impossible as 31/02/2026) it says "Data inválida", takes the focus back
-// and selects the text; an empty box is allowed and stands for no date.
+// and selects the text; an empty box is allowed and stands for no date. A click in an empty box
+// puts the cursor at its start.
 class EditData : public QLineEdit {
     Q_OBJECT
 public:
@@ -70,6 +75,8 @@ public:
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    // A click in an empty box puts the cursor at its start, wherever it falls.
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     bool conferindo_ = false;
@@ -132,6 +139,19 @@ struct RegraValor {
 };
 RegraValor regraValor(TipoValor tipo);
 
+// A number field's text that stands for no amount ("9.2": a point that is no thousands mark),
+// raised by the field's value accessors, so no save can store what the cashier did not mean.
+// what() is the field's message ("Valor: valor inválido, use a vírgula para os decimais").
+class ValorIlegivel : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The name a message gives a field: the one the screen gave (property "nomeCampo"), else the
+// caption of its label (its buddy, the label beside it in a form, grid or row, or the one above
+// it in a grid) without the ampersand and the colon; empty when none is found.
+QString NomeDoCampo(const QWidget* campo);
+
 class EditValor : public QLineEdit {
     Q_OBJECT
 public:
@@ -147,7 +167,11 @@ public:
     TipoValor tipo() const { return tipo_; }
     const RegraValor& regra() const { return regra_; }
 
-    // The value of the text as it stands; nullopt when empty.
+    // The value of the text as it stands; nullopt when empty. Throws ValorIlegivel when the text
+    // stands for no amount (a point that is no thousands mark: "9.2", "1.23"), except while the
+    // field itself handles a key or another input event (what a screen reckons as the text is
+    // typed then sees no value, as does what it reckons as the focus leaves the field, until the
+    // field refuses the text).
     std::optional<Decimal> valorOpcional() const;
     bool vazio() const { return !valorOpcional().has_value(); }
     Decimal valor() const { return valorOpcional().value_or(Decimal(0)); }
@@ -158,7 +182,18 @@ public:
     // field has no focus; typing always starts from the plain amount. Empty: the plain amount.
     void defineMascara(const QString& mascara);
 
+    // The text stands for no amount: a point that is no thousands mark ("9.2", "1.23", "12.3456").
+    bool ilegivel() const;
+    // For a screen about to compute or save: true when the text is empty or an amount; otherwise
+    // says "<name>: valor inválido, use a vírgula para os decimais", puts the focus back in the
+    // field with its text selected and answers false. Also done when the field is left.
+    bool confere();
+    // The name the field's messages give it, when its label's caption is not the one.
+    void defineNome(const QString& nome);
+    QString mensagemIlegivel() const;
+
 protected:
+    bool event(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -176,7 +211,8 @@ private:
     QString mostrado_;        // the text that shows valor_
     bool definindo_ = false;  // the program sets the text: the typing filter stands aside
     bool digitando_ = false;  // a key is being typed (refused when wrong, never filtered)
-    QString anterior_;        // the text before the change being checked
+    bool conferindo_ = false; // the unreadable-text message is up
+    bool aRecusar_ = false;   // left with an unreadable text, being refused until the focus is back
 };
 
 // The number of characters column `coluna` of `tabela` holds (VARCHAR(n), CHAR(n)), read once
@@ -209,8 +245,9 @@ public:
     void carrega(const Registro& r);
     // Writes every bound widget's value into `r` (labels are only shown, never read back).
     void descarrega(Registro& r) const;
-    // Before a save: every bound date box empty or holding a date (EditData::confere on the
-    // first that is not, which says "Data inválida" and focuses it; false then).
+    // Before a save: every bound date box empty or holding a date, and every bound number field
+    // empty or holding an amount (EditData::confere, EditValor::confere on the first that is
+    // not, which says why and focuses it; false then).
     bool confereDatas();
     // Enables or disables typing in every bound widget (labels stay as they are).
     void defineEditavel(bool sim);

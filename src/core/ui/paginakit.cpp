@@ -227,9 +227,10 @@ KitPagina::Localiza KitPagina::localiza(const QString& rotulo) {
     l.caixa = new QStackedWidget(pagina_);
     l.texto = new EditMaiusculo(pagina_);
     l.texto->setObjectName(QStringLiteral("elocTexto"));
-    l.data = new QLineEdit(pagina_);
+    // A date of the kit: an impossible or partial date is refused ("Data inválida"), never
+    // taken for no filter.
+    l.data = new EditData(pagina_);
     l.data->setObjectName(QStringLiteral("elocData"));
-    l.data->setInputMask(QStringLiteral("99/99/9999"));
     // What is typed here finds rows; it is saved nowhere.
     MarcaSemColuna(l.texto);
     MarcaSemColuna(l.data);

@@ -195,7 +195,7 @@ public:
     struct Localiza {
         QStackedWidget* caixa = nullptr;
         EditMaiusculo* texto = nullptr;
-        QLineEdit* data = nullptr;
+        EditData* data = nullptr;
     };
     Localiza localiza(const QString& rotulo = QStringLiteral("Localizar:"));
     // An account: its code box under `rotulo` and the read-only name box beside it.

@@ -1,6 +1,8 @@
 // The "Localizar:" box of the search screens: which box shows, what it reports, and the keys.
 
 #include "core/ui/caixalocaliza.h"
+#include "core/ufuncoes.h"
+#include "support/scriptedmensagens.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +15,8 @@ class TstCaixaLocaliza : public QObject {
 private slots:
     void caixasETextos();
     void teclas();
+    void dataRecusadaNaoBusca_data();
+    void dataRecusadaNaoBusca();
 };
 
 void TstCaixaLocaliza::caixasETextos() {
@@ -82,6 +86,37 @@ void TstCaixaLocaliza::teclas() {
     QTest::keyClick(c.eLocLista, Qt::Key_Down);
     QCOMPARE(desce.count(), 1);
     QCOMPARE(limpou.count(), 2);
+}
+
+// Enter in the date box with an impossible or partial date says "Data inválida" and searches
+// nothing; the box keeps the focus with the date selected.
+void TstCaixaLocaliza::dataRecusadaNaoBusca_data() {
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<bool>("busca");
+    QTest::newRow("impossivel") << "31022026" << false;
+    QTest::newRow("parcial") << "1203" << false;
+    QTest::newRow("valida") << "28022026" << true;
+}
+
+void TstCaixaLocaliza::dataRecusadaNaoBusca() {
+    QFETCH(QString, digitado);
+    QFETCH(bool, busca);
+    ScriptedMensagens msg;
+    MensagensInstaladas instaladas(msg);
+    TCaixaLocaliza c;
+    c.mostraData();
+    c.show();
+    QApplication::setActiveWindow(&c);
+    QVERIFY(QTest::qWaitForWindowActive(&c));
+    QSignalSpy buscas(&c, &TCaixaLocaliza::localizar);
+    c.focaCaixa();
+    QTest::keyClicks(QApplication::focusWidget(), digitado);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(buscas.count(), busca ? 1 : 0);
+    QCOMPARE(msg.textosMostrados(), busca ? QStringList() : QStringList{TextoComUsuario("Data inválida")});
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.elocData));
+    if (!busca)
+        QCOMPARE(c.elocData->selectedText(), c.elocData->displayText());
 }
 
 QTEST_MAIN(TstCaixaLocaliza)

@@ -4,17 +4,24 @@
 
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
+#include "core/ui/regrasentrada.h"
 #include "core/ui/teclasformulario.h"
 #include "support/scriptedmensagens.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
 
 Q_DECLARE_METATYPE(TipoValor)
 
@@ -41,6 +48,7 @@ struct Formulario {
         valor = new EditValor(tipo, &janela);
         depois = new QLineEdit(&janela);
         l->addWidget(antes);
+        l->addWidget(new QLabel("&Valor:", &janela));
         l->addWidget(valor);
         l->addWidget(depois);
         valor->setObjectName("valor");
@@ -58,6 +66,7 @@ class TstCampos : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { InstalaRegrasEntrada(); }
     void dataEntradaPeloTecladoSubstitui_data();
     void dataEntradaPeloTecladoSubstitui();
     void valorEntradaSubstitui_data();
@@ -68,6 +77,13 @@ private slots:
     void valorColadoFiltrado_data();
     void valorColadoFiltrado();
     void valorDefinidoComFocoSelecionado();
+    void valorPontoDoTeclado_data();
+    void valorPontoDoTeclado();
+    void altNaoDigita_data();
+    void altNaoDigita();
+    void focoSelecionaTexto_data();
+    void focoSelecionaTexto();
+    void dataCliqueNoInicio();
     void dataInvalidaAoSair_data();
     void dataInvalidaAoSair();
     void dataConfere();
@@ -123,8 +139,6 @@ void TstCampos::valorRecusaAoDigitar_data() {
     }
     QTest::newRow("com sinal: menos no inicio") << TipoValor::Dinheiro << true << "-50" << "-50" << "-50";
     QTest::newRow("com sinal: menos no meio") << TipoValor::Dinheiro << true << "5-0" << "50" << "50";
-    // Thousands points are shown, never typed: "9.2" is seen as 92 while typing, never read so in silence.
-    QTest::newRow("ponto digitado") << TipoValor::Fino << false << "9.2" << "92" << "92";
 }
 
 // The keypad's decimal key types the decimal comma.
@@ -165,7 +179,6 @@ void TstCampos::valorColadoFiltrado_data() {
         QTest::newRow(n + " duas virgulas") << tipo << "1,2,3" << "";
         QTest::newRow(n + " longo demais") << tipo << QString(regraValor(tipo).digitosInteiros + 1, u'7') << "";
         QTest::newRow(n + " so letras") << tipo << "abc" << "";
-        QTest::newRow(n + " ponto como decimal") << tipo << "9.2" << "";
         QTest::newRow(n + " milhares") << tipo << "12.345" << "12345";
     }
 }
@@ -320,6 +333,229 @@ void TstCampos::dataEntradaPeloTecladoSubstitui() {
     QTRY_VERIFY(data->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), digitado);
     QCOMPARE(data->data(), esperada);
+}
+
+// A point typed on the main keyboard or pasted is read as pt-BR reads it: a thousands mark before
+// a group of three digits; any other point leaves the text unreadable, refused when the field is
+// left (named by its label), never read with its digits joined.
+void TstCampos::valorPontoDoTeclado_data() {
+    QTest::addColumn<TipoValor>("tipo");
+    QTest::addColumn<bool>("colado");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("valor"); // empty: unreadable
+    for (const bool colado : {false, true}) {
+        const QByteArray c = colado ? "colado " : "digitado ";
+        QTest::newRow(c + "9.2") << TipoValor::Dinheiro << colado << "9.2" << "";
+        QTest::newRow(c + "1.234,56") << TipoValor::Dinheiro << colado << "1.234,56" << "1234.56";
+        QTest::newRow(c + "1.234") << TipoValor::Fino << colado << "1.234" << "1234";
+        QTest::newRow(c + "1.23") << TipoValor::Fino << colado << "1.23" << "";
+    }
+    QTest::newRow("digitado 12.3456 pureza") << TipoValor::Pureza << false << "12.3456" << "";
+    QTest::newRow("digitado 1.234.567,8") << TipoValor::Dinheiro << false << "1.234.567,8" << "1234567.8";
+    QTest::newRow("digitado ponto depois da virgula") << TipoValor::Dinheiro << false << "1,5.3" << "";
+}
+
+void TstCampos::valorPontoDoTeclado() {
+    QFETCH(TipoValor, tipo);
+    QFETCH(bool, colado);
+    QFETCH(QString, texto);
+    QFETCH(QString, valor);
+    ScriptedMensagens msg;
+    MensagensInstaladas instaladas(msg);
+    Formulario f(tipo);
+    QVERIFY(QTest::qWaitForWindowActive(&f.janela));
+    QTest::keyClick(f.antes, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.valor);
+    if (colado) {
+        QApplication::clipboard()->setText(texto);
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
+    } else {
+        QTest::keyClicks(QApplication::focusWidget(), texto);
+    }
+    QCOMPARE(f.valor->text(), texto);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(20);
+    if (!valor.isEmpty()) {
+        QVERIFY(msg.registros.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), f.depois);
+        QCOMPARE(f.valor->valor(), Decimal::fromString(valor));
+        return;
+    }
+    QCOMPARE(msg.textosMostrados(),
+             QStringList{TextoComUsuario("Valor: valor inválido, use a vírgula para os decimais")});
+    QTRY_COMPARE(QApplication::focusWidget(), f.valor);
+    QCOMPARE(f.valor->text(), texto);
+    QCOMPARE(f.valor->selectedText(), texto);
+    // No screen reads a value out of it: a save is refused with the same words.
+    QVERIFY(f.valor->ilegivel());
+    try {
+        (void)f.valor->valor();
+        QFAIL("um texto ilegível foi lido como valor");
+    } catch (const ValorIlegivel& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QString("Valor: valor inválido, use a vírgula para os decimais"));
+    }
+    // The comma typed over it is read, and the field is left without a word.
+    QTest::keyClicks(QApplication::focusWidget(), QString(texto).replace(u'.', u','));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(20);
+    QCOMPARE(QApplication::focusWidget(), f.depois);
+    QCOMPARE(msg.registros.size(), 1);
+    QVERIFY(!f.valor->ilegivel());
+}
+
+// A key pressed with Alt inserts nothing into any box; a mnemonic of the window still works.
+void TstCampos::altNaoDigita_data() {
+    QTest::addColumn<QString>("caixa");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("texto") << "texto" << "ABC" << "ABC";
+    QTest::newRow("maiusculas") << "maiusculo" << "JOSE" << "JOSE";
+    QTest::newRow("valor") << "valor" << "12" << "12";
+    QTest::newRow("data") << "data" << "1203" << "12/03/____";
+    QTest::newRow("varias linhas") << "linhas" << "ABC" << "ABC";
+    QTest::newRow("lista editavel") << "combo" << "SILVA" << "SILVA";
+    QTest::newRow("numero") << "spin" << "12" << "12";
+}
+
+void TstCampos::altNaoDigita() {
+    QFETCH(QString, caixa);
+    QFETCH(QString, digitado);
+    QFETCH(QString, esperado);
+    QDialog janela;
+    auto* l = new QVBoxLayout(&janela);
+    QWidget* w = nullptr;
+    std::function<QString()> texto;
+    if (caixa == u"texto" || caixa == u"maiusculo") {
+        auto* e = caixa == u"texto" ? new QLineEdit(&janela) : new EditMaiusculo(&janela);
+        w = e;
+        texto = [e] { return e->text(); };
+    } else if (caixa == u"valor") {
+        auto* e = new EditValor(TipoValor::Dinheiro, &janela);
+        w = e;
+        texto = [e] { return e->text(); };
+    } else if (caixa == u"data") {
+        auto* e = new EditData(&janela);
+        w = e;
+        texto = [e] { return e->displayText(); };
+    } else if (caixa == u"linhas") {
+        auto* e = new QPlainTextEdit(&janela);
+        w = e;
+        texto = [e] { return e->toPlainText(); };
+    } else if (caixa == u"combo") {
+        auto* c = new QComboBox(&janela);
+        c->setEditable(true);
+        w = c;
+        texto = [c] { return c->currentText(); };
+    } else {
+        auto* sp = new QSpinBox(&janela);
+        sp->setRange(0, 99999);
+        sp->clear();
+        w = sp;
+        texto = [sp] { return sp->text(); };
+    }
+    l->addWidget(w);
+    auto* sair = new QPushButton("&Sair", &janela);
+    sair->setAutoDefault(false);
+    l->addWidget(sair);
+    int saidas = 0;
+    connect(sair, &QPushButton::clicked, &janela, [&saidas] { ++saidas; });
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    w->setFocus();
+    QTRY_VERIFY(w->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), digitado);
+    QCOMPARE(texto(), esperado);
+    // Alt+X and Alt+5 are no shortcut here: typed nothing.
+    QTest::keyClick(QApplication::focusWidget(), 'x', Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), '5', Qt::AltModifier);
+    QCOMPARE(texto(), esperado);
+    // Alt+S is the button's mnemonic: pressed (the button's click animates first), nothing typed.
+    QTest::keyClick(QApplication::focusWidget(), 's', Qt::AltModifier);
+    QTRY_COMPARE(saidas, 1);
+    QCOMPARE(texto(), esperado);
+}
+
+// A line box the focus lands on by the program or by its window coming back (a message box
+// closed) selects its whole text: the code typed next replaces the old one. A click does not.
+void TstCampos::focoSelecionaTexto_data() {
+    QTest::addColumn<bool>("combo");
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<QString>("esperado");
+    for (const bool combo : {false, true}) {
+        const QByteArray n = combo ? "lista editavel " : "texto ";
+        QTest::newRow(n + "pelo programa") << combo << "programa" << "1002";
+        QTest::newRow(n + "janela de volta") << combo << "janela" << "1002";
+        QTest::newRow(n + "clique") << combo << "clique" << "10031002";
+    }
+}
+
+void TstCampos::focoSelecionaTexto() {
+    QFETCH(bool, combo);
+    QFETCH(QString, como);
+    QFETCH(QString, esperado);
+    QDialog janela;
+    auto* l = new QVBoxLayout(&janela);
+    auto* outro = new QLineEdit(&janela);
+    QWidget* codigo = nullptr;
+    QLineEdit* linha = nullptr;
+    if (combo) {
+        auto* c = new QComboBox(&janela);
+        c->setEditable(true);
+        codigo = c;
+        linha = c->lineEdit();
+    } else {
+        codigo = linha = new QLineEdit(&janela);
+    }
+    l->addWidget(outro);
+    l->addWidget(codigo);
+    linha->setText("1003");
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    if (como == u"programa") {
+        outro->setFocus();
+        codigo->setFocus();
+    } else if (como == u"janela") {
+        // The box held the focus, the cursor after its text, when a message box came up.
+        codigo->setFocus();
+        linha->deselect();
+        linha->end(false);
+        QDialog caixa;
+        caixa.show();
+        QApplication::setActiveWindow(&caixa);
+        QVERIFY(QTest::qWaitForWindowActive(&caixa));
+        caixa.close();
+        QApplication::setActiveWindow(&janela);
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+    } else {
+        outro->setFocus();
+        QTest::mouseClick(linha, Qt::LeftButton, {}, QPoint(linha->width() - 3, linha->height() / 2));
+    }
+    QTRY_VERIFY(codigo->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "1002");
+    QCOMPARE(linha->text(), esperado);
+}
+
+// A click anywhere in an empty date box puts the cursor at its start: the date typed is whole.
+void TstCampos::dataCliqueNoInicio() {
+    QWidget janela;
+    auto* l = new QVBoxLayout(&janela);
+    auto* antes = new QLineEdit(&janela);
+    auto* data = new EditData(&janela);
+    l->addWidget(antes);
+    l->addWidget(data);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    for (const int x : {data->width() - 3, 12}) {
+        data->clear();
+        antes->setFocus();
+        QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(x, data->height() / 2));
+        QTRY_VERIFY(data->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "03102025");
+        QCOMPARE(data->data(), QDate(2025, 10, 3));
+    }
 }
 
 QTEST_MAIN(TstCampos)
