@@ -1,7 +1,9 @@
 #include "accounts/gravalancamento.h"
 
+#include "core/buscapessoa.h"
 #include "core/db/database.h"
 #include "core/mensagens.h"
+#include "core/precisaocolunas.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -27,6 +29,13 @@ QString textoErro(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+QString textoParametro(const ParametrosSQL& p, const QString& nome) {
+    for (const auto& [n, v] : p)
+        if (n.compare(nome, Qt::CaseInsensitive) == 0)
+            return db::textoDe(v).trimmed();
+    return {};
+}
+
 Registro leConta(db::Transaction& t, const QString& empresa, const QString& id) {
     db::Query q(t, QStringLiteral("select * from conta where idconta = :idconta and codempresa = :codempresa"));
     q.bind(QStringLiteral("idconta"), id).bind(QStringLiteral("codempresa"), empresa);
@@ -39,6 +48,10 @@ Registro leConta(db::Transaction& t, const QString& empresa, const QString& id) 
 }
 
 } // namespace
+
+QString TextoContaNaoLocalizada(const QString& codigo) {
+    return QStringLiteral("Conta %1 não localizada ! Nada foi gravado.").arg(codigo);
+}
 
 Decimal SaldoContaLancamento(db::Transaction& t, const QString& codEmpresa, const QString& codigo, bool fino) {
     if (!t.isActive())
@@ -71,6 +84,21 @@ bool GravadorContas::grava(const Linhas& linhas, const Depois& depois) {
     try {
         recusa = srv.ExecutaUnidade([&](UnidadeLancamentos& u) -> QString {
             const QList<LinhaConta> rows = linhas(u);
+            // Before any row is written: each account as it is now (another workstation may have
+            // deactivated it since the screen looked it up), and each computed amount against its
+            // column's declared size.
+            for (const LinhaConta& r : rows) {
+                if (!r.filtroConta.isEmpty()) {
+                    const QString codigo = textoParametro(r.parametros, QStringLiteral("CODIGO"));
+                    TRetPessoa p;
+                    BuscaPessoa(u.trans(), s_.CodEmpresa, CodigosContaLista(s_.ContaRemessaOuro), codigo,
+                                r.filtroConta, p);
+                    if (p.CodPessoa.isEmpty())
+                        return TextoContaNaoLocalizada(codigo);
+                }
+                if (QString fora = ValorForaDaColuna(u.trans(), Tabela, r.parametros); !fora.isEmpty())
+                    return fora;
+            }
             for (int i = 0; i < rows.size(); ++i) {
                 const LinhaConta& r = rows.at(i);
                 db::Query q(u.trans(), r.sql);
@@ -178,9 +206,9 @@ bool GravadorLancamento::grava(LancamentoConta& l) {
         }
         const QString sql = trabalho.edicao ? SqlUpdateConta() : SqlInsertConta();
         const QString auditoria = trabalho.edicao ? QString() : QStringLiteral("INCLUSAO");
-        QList<LinhaConta> r{{sql, parametros(trabalho, false), auditoria}};
+        QList<LinhaConta> r{{sql, parametros(trabalho, false), auditoria, trabalho.filtroCliente}};
         if (transferencia)
-            r.append({sql, parametros(trabalho, true), auditoria});
+            r.append({sql, parametros(trabalho, true), auditoria, trabalho.filtroCredito});
         return r;
     };
     const auto depois = [&](UnidadeLancamentos& u) -> QString {

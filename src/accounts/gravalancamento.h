@@ -43,6 +43,8 @@ struct LancamentoConta {
     QString codCredito;      // credit account of a transfer; a second row exists when not blank
     QString tipoDebito;      // kind D of the destination
     QString tipoCredito;     // kind K of the credit account
+    QString filtroCliente;   // kinds (BuscaPessoa filter) the save reads the destination again under
+    QString filtroCredito;   // the same for the credit account (empty: not read again)
     Decimal precoFechamento; // PRECOFECHAMENTO of the rows
 
     // Group of the opener and its account (UltimoIdConta).
@@ -74,12 +76,18 @@ Decimal SaldoContaLancamento(db::Transaction& t, const QString& codEmpresa, cons
 
 // One row a save writes: its statement (SqlInsertConta or SqlUpdateConta), the parameters by
 // column name and the operation of its audit row ("INCLUSAO": DescreveParametros of the row;
-// empty: the row gets no audit row of its own).
+// empty: the row gets no audit row of its own). `filtroConta`: the kind filter (BuscaPessoa)
+// that the account of the row's CODIGO must pass when the save reads it again; empty: the
+// account is not read again (a fixed account of the company's parameters).
 struct LinhaConta {
     QString sql;
     ParametrosSQL parametros;
     QString auditoria;
+    QString filtroConta = {};
 };
+
+// The refusal of a save whose account `codigo` is no active account of the kinds it may be.
+QString TextoContaNaoLocalizada(const QString& codigo);
 
 // The writer every posting dialog saves through (this dialog, remittance, employee, expense,
 // ticket): the rows and their audit rows as one unit of the posting services' retry routine on
@@ -106,7 +114,10 @@ public:
     // shown (caption "Atenção").
     using Depois = std::function<QString(UnidadeLancamentos& u)>;
 
-    // Writes the rows in order, then `depois`, then commits. An error is rolled back and shown as
+    // Reads again the account of every row that names a filtroConta (refused, nothing written,
+    // when one is gone, inactive or of another kind) and checks every amount against its
+    // column's declared size (ValorForaDaColuna: refused the same way); then writes the rows in
+    // order, then `depois`, then commits. An error is rolled back and shown as
     // prefixoErro + its message (caption tituloErro). Returns true when committed.
     bool grava(const Linhas& linhas, const Depois& depois = {});
 

@@ -6,6 +6,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/uthread.h"
+#include "core/ui/codigocomnome.h"
 #include "shell/upesqcli.h"
 
 #include <QApplication>
@@ -72,6 +73,10 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     enomeCredito->setObjectName(QStringLiteral("enomeCredito"));
     enomeCredito->setReadOnly(true);
     enomeCredito->setFocusPolicy(Qt::NoFocus);
+    vigiaCliente_ = new CodigoComNome(ecodCliente, eNomeCliente,
+                                      [this] { return localizaNome(ecodCliente, eNomeCliente, false); });
+    vigiaCredito_ = new CodigoComNome(ecodCredito, enomeCredito,
+                                      [this] { return localizaNome(ecodCredito, enomeCredito, true); });
     cbtipolanc = new QComboBox(this);
     cbtipolanc->setObjectName(QStringLiteral("cbtipolanc"));
     cbtipolanc->addItems({QStringLiteral("Dinheiro"), QStringLiteral("Ouro")});
@@ -388,6 +393,7 @@ void TFlancClientes::ChecaCliente() {
         return;
     }
     eNomeCliente->setText(ContaDebito.Nome);
+    vigiaCliente_->marcaLocalizado();
     VerificaLimite(ContaDebito.CodPessoa);
     if (operacao() == OperacaoLanc::Caixa)
         pnlTampaSaldo->setVisible(PessoaBloqueadaUsuario(DM(), ContaDebito.CodPessoa));
@@ -412,6 +418,22 @@ void TFlancClientes::ChecaCredito() {
         return;
     }
     enomeCredito->setText(ContaCredito.Nome);
+    vigiaCredito_->marcaLocalizado();
+}
+
+bool TFlancClientes::localizaNome(QLineEdit* codigo, QLineEdit* nome, bool credito) {
+    TRetPessoa p;
+    BuscaPessoa(DM(), codigo->text().trimmed(), filtro(credito, false), p);
+    if (p.CodPessoa.isEmpty()) {
+        nome->clear();
+        if (credito)
+            codigo->clear();
+        MsgAtencao(QStringLiteral("Conta não localizada !"), Atencao);
+        codigo->setFocus();
+        return false;
+    }
+    nome->setText(p.Nome);
+    return true;
 }
 
 void TFlancClientes::VerificaLimite(const QString& codigo) {
@@ -458,6 +480,7 @@ void TFlancClientes::pesquisa(QLineEdit* codigo, QLineEdit* nome, bool credito) 
         return;
     codigo->setText(sessao().PesqCodPessoa);
     nome->setText(sessao().PesqNome);
+    (credito ? vigiaCredito_ : vigiaCliente_)->marcaLocalizado();
     if (credito)
         ChecaCredito();
     else
@@ -910,6 +933,8 @@ void TFlancClientes::Gravar() {
     l.codCredito = d.codCredito.trimmed();
     l.tipoDebito = d.tipoDebito;
     l.tipoCredito = d.tipoCredito;
+    l.filtroCliente = filtro(false, false);
+    l.filtroCredito = filtro(true, false);
     l.precoFechamento = PrecoFechamentoLanc;
     l.tipoConta = TipoConta;
     l.codigoConta = CodigoConta;

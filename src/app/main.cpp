@@ -13,6 +13,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/focusmanager.h"
 #include "core/ui/gerarplanilha.h"
+#include "core/ui/gruposexclusivos.h"
 #include "core/ui/mensagensqt.h"
 #include "core/ui/posicaodialogos.h"
 #include "core/ui/traducaoqt.h"
@@ -119,6 +120,8 @@ int main(int argc, char** argv)
     TFprincipal* const principal = janela.get();
     // The control holding the keyboard focus is painted light yellow, program-wide, from the login on.
     new TFocusManager(principal, QColor(0xFF, 0xFF, 0xA8));
+    // Radio groups are entered on their checked option and the arrows check the option reached.
+    InstalaGruposExclusivos();
     DefinePermissaoContatosWhatsApp(
         [principal] { return principal->direitosAplicados().habilita(QStringLiteral("actK012")); });
 

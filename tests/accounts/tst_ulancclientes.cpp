@@ -49,6 +49,7 @@ private slots:
     void escNoPrimeiroCampoAberto_data();
     void escNoPrimeiroCampoAberto();
     void tamanhoEstavel();
+    void codigoAlteradoRelido();
 
 private:
     void enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
@@ -608,6 +609,34 @@ void TstULancClientes::tamanhoEstavel() {
     QTRY_VERIFY(e->height() > inicial.height());
     e->cbtipo->setCurrentIndex(0);
     QTRY_COMPARE(e->size(), inicial);
+}
+
+// The destination typed over and left backwards (to the type, where the entry's own lookup stands
+// aside) is looked up again: the new name, or the refusal of a code of no account.
+void TstULancClientes::codigoAlteradoRelido() {
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2, bloqueialimite, limite)"
+                   " values ('1', '21', 'C', 'MARIA', '2', '2', '1', 0)");
+    auto d = abre();
+    enter();
+    QCOMPARE(foco(), QString("ecodCliente"));
+    digita("20");
+    enter();
+    QCOMPARE(d->eNomeCliente->text(), QString("JOAO"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(foco(), QString("ecodCliente"));
+    digita("21");
+    QVERIFY(d->eNomeCliente->text().isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(foco(), QString("cbtipo"));
+    QTRY_COMPARE(d->eNomeCliente->text(), QString("MARIA"));
+    enter();
+    QCOMPARE(foco(), QString("ecodCliente"));
+    digita("999");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(msg_->textosMostrados(), QStringList{"Conta não localizada !"});
+    QTRY_COMPARE(foco(), QString("ecodCliente"));
+    QVERIFY(d->eNomeCliente->text().isEmpty());
+    QCOMPARE(contas(), 0);
 }
 
 QTEST_MAIN(TstULancClientes)
