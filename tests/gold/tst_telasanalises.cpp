@@ -559,7 +559,7 @@ void TstTelasAnalises::conferenciaPeloTeclado() {
     QCOMPARE(t.rresultado->valor(), D(u"9.2345"_s));
     QCOMPARE(t.rdiferencafino->valor(), D(u"0.7655"_s));
     tecla(Qt::Key_Return);
-    QCOMPARE(t.rdiferencafino->text(), u" 0,7655"_s);
+    QCOMPARE(t.rdiferencafino->text(), u"0,7655"_s);
     tecla(Qt::Key_Return);
     tecla(Qt::Key_Return);
     QVERIFY(!t.isVisible());
