@@ -104,7 +104,7 @@ public:
 
     // Looks up the code of box `cod` (ecod, or the expense pair's debit box) now: true when it
     // names an active account of kind TipoConta (its name shown); otherwise the warning of the
-    // box, the box emptied and focused, false. A blank code is false without a warning.
+    // box, the box emptied and focused, false. A blank code only empties the name (true).
     bool localiza(QLineEdit* cod);
     bool ecodExit() { return ecod->text().trimmed().isEmpty() || localiza(ecod); }
     // A new entry: fields cleared and unlocked, the posting date, the first type, the code focused.

@@ -1,6 +1,4 @@
 #include "payorders/pesqopficha.h"
-
-#include "core/ui/codigocomnome.h"
 #include "core/formato.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
