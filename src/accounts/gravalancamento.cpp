@@ -1,7 +1,9 @@
 #include "accounts/gravalancamento.h"
 
+#include "core/buscapessoa.h"
 #include "core/db/database.h"
 #include "core/mensagens.h"
+#include "core/precisaocolunas.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -25,6 +27,13 @@ QString textoErro(const std::exception& e) {
     if (const auto* d = dynamic_cast<const db::Error*>(&e))
         return d->message();
     return QString::fromUtf8(e.what());
+}
+
+QString textoParametro(const ParametrosSQL& p, const QString& nome) {
+    for (const auto& [n, v] : p)
+        if (n.compare(nome, Qt::CaseInsensitive) == 0)
+            return db::textoDe(v).trimmed();
+    return {};
 }
 
 Registro leConta(db::Transaction& t, const QString& empresa, const QString& id) {
@@ -57,6 +66,10 @@ bool GravadorContas::jaGravada(db::Transaction& t, const ParametrosSQL& p) const
     valores.append({QStringLiteral("ESTORNADO"), parametro(p, QStringLiteral("OLD_ESTORNADO"))});
     return ContaConfere(t, db::textoDe(parametro(p, QStringLiteral("CODEMPRESA"))),
                         db::textoDe(parametro(p, QStringLiteral("IDCONTA"))), valores);
+}
+
+QString TextoContaNaoLocalizada(const QString& codigo) {
+    return QStringLiteral("Conta %1 não localizada ! Nada foi gravado.").arg(codigo);
 }
 
 Decimal SaldoContaLancamento(db::Transaction& t, const QString& codEmpresa, const QString& codigo, bool fino) {
@@ -92,6 +105,21 @@ bool GravadorContas::grava(const Linhas& linhas, const Depois& depois) {
         recusa = srv.ExecutaUnidade([&](UnidadeLancamentos& u) -> QString {
             linhasJaGravadas.clear();
             const QList<LinhaConta> rows = linhas(u);
+            // Before any row is written: each account as it is now (another workstation may have
+            // deactivated it since the screen looked it up), and each computed amount against its
+            // column's declared size.
+            for (const LinhaConta& r : rows) {
+                if (!r.filtroConta.isEmpty()) {
+                    const QString codigo = textoParametro(r.parametros, QStringLiteral("CODIGO"));
+                    TRetPessoa p;
+                    BuscaPessoa(u.trans(), s_.CodEmpresa, CodigosContaLista(s_.ContaRemessaOuro), codigo,
+                                r.filtroConta, p);
+                    if (p.CodPessoa.isEmpty())
+                        return TextoContaNaoLocalizada(codigo);
+                }
+                if (QString fora = ValorForaDaColuna(u.trans(), Tabela, r.parametros); !fora.isEmpty())
+                    return fora;
+            }
             for (int i = 0; i < rows.size(); ++i) {
                 const LinhaConta& r = rows.at(i);
                 db::Query q(u.trans(), r.sql);
@@ -226,12 +254,20 @@ bool GravadorLancamento::grava(LancamentoConta& l) {
             trabalho.idDebito = reservaDebito.isEmpty() ? u.proximoCodigo(Tabela) : reservaDebito;
         }
         const auto linha = [&](bool segunda) {
+            const QString filtro = segunda ? trabalho.filtroCredito : trabalho.filtroCliente;
             if (!trabalho.edicao)
-                return LinhaConta{SqlInsertConta(), parametros(trabalho, segunda), QStringLiteral("INCLUSAO")};
+                return LinhaConta{.sql = SqlInsertConta(),
+                                  .parametros = parametros(trabalho, segunda),
+                                  .auditoria = QStringLiteral("INCLUSAO"),
+                                  .filtroConta = filtro};
             // Changed only while it is what the dialog read.
             ParametrosSQL p = parametros(trabalho, segunda);
             p += ParametrosConferencia(segunda ? trabalho.anteriorCredito : trabalho.anteriorDebito);
-            return LinhaConta{SqlUpdateContaConferida(), p, QString(), true};
+            return LinhaConta{.sql = SqlUpdateContaConferida(),
+                              .parametros = p,
+                              .auditoria = QString(),
+                              .filtroConta = filtro,
+                              .conferida = true};
         };
         QList<LinhaConta> r{linha(false)};
         if (transferencia)

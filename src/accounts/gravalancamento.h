@@ -43,6 +43,8 @@ struct LancamentoConta {
     QString codCredito;      // credit account of a transfer; a second row exists when not blank
     QString tipoDebito;      // kind D of the destination
     QString tipoCredito;     // kind K of the credit account
+    QString filtroCliente;   // kinds (BuscaPessoa filter) the save reads the destination again under
+    QString filtroCredito;   // the same for the credit account (empty: not read again)
     Decimal precoFechamento; // PRECOFECHAMENTO of the rows
 
     // Group of the opener and its account (UltimoIdConta).
@@ -74,7 +76,9 @@ Decimal SaldoContaLancamento(db::Transaction& t, const QString& codEmpresa, cons
 
 // One row a save writes: its statement (SqlInsertConta or SqlUpdateConta), the parameters by
 // column name and the operation of its audit row ("INCLUSAO": DescreveParametros of the row;
-// empty: the row gets no audit row of its own).
+// empty: the row gets no audit row of its own). `filtroConta`: the kind filter (BuscaPessoa)
+// that the account of the row's CODIGO must pass when the save reads it again; empty: the
+// account is not read again (a fixed account of the company's parameters).
 // An edit of a stored row (`conferida`) uses SqlUpdateContaConferida with the :OLD_ parameters
 // (ParametrosConferencia) among its parameters: when it changes no row, a row that already holds
 // what the save writes (an earlier save that reached the server before the connection was lost)
@@ -83,8 +87,12 @@ struct LinhaConta {
     QString sql;
     ParametrosSQL parametros;
     QString auditoria;
+    QString filtroConta = {};
     bool conferida = false;
 };
+
+// The refusal of a save whose account `codigo` is no active account of the kinds it may be.
+QString TextoContaNaoLocalizada(const QString& codigo);
 
 // The writer every posting dialog saves through (this dialog, remittance, employee, expense,
 // ticket): the rows and their audit rows as one unit of the posting services' retry routine on
@@ -111,7 +119,10 @@ public:
     // shown (caption "Atenção").
     using Depois = std::function<QString(UnidadeLancamentos& u)>;
 
-    // Writes the rows in order, then `depois`, then commits. An error is rolled back and shown as
+    // Reads again the account of every row that names a filtroConta (refused, nothing written,
+    // when one is gone, inactive or of another kind) and checks every amount against its
+    // column's declared size (ValorForaDaColuna: refused the same way); then writes the rows in
+    // order, then `depois`, then commits. An error is rolled back and shown as
     // prefixoErro + its message (caption tituloErro); a lost connection is not shown but raised
     // again, for the reconnection (the caller keeps what was typed). Returns true when committed.
     bool grava(const Linhas& linhas, const Depois& depois = {});

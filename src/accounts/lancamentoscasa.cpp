@@ -212,7 +212,7 @@ bool GravaLancamentosCasa(GravadorContas& g, const QList<LancamentoCasa>& linhas
             r.append({SqlInsertConta(),
                       ParametrosLancamentoCasa(linhas.at(i), chaves.at(i), s.CodUsuario, s.CodEmpresa, s.DataDigitacao,
                                                horario, debito, credito),
-                      QString()});
+                      QString(), linhas.at(i).filtroConta});
         }
         return r;
     };

@@ -35,6 +35,7 @@ struct LancamentoCasa {
     QString codigo;     // the account
     QString nome;       // the account's name (audit text)
     bool brutoNulo = false; // BRUTO given only when not 0 (remittance, expenses); else 0 is stored
+    QString filtroConta;    // the kinds the account may be when the save reads it again (empty: not read)
 };
 
 // A number as the audit texts write it: shortest general form with a decimal comma ("7,5", "2250").

@@ -7,6 +7,7 @@
 #include "core/mensagens.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/codigocomnome.h"
 #include "core/ui/teclasformulario.h"
 #include "shell/uprincipal.h"
 #include "shell/upesqcli.h"
@@ -293,15 +294,143 @@ void TFlancremessaouro::BGRAVAR() {
     LEITURACAMPOS(false);
 }
 
-// ---------------------------------------------------------------- employees
+// ---------------------------------------------------------------- employee and expense accounts
 
-TFlancfuncionarios::TFlancfuncionarios(QWidget* parent) : DialogoLancCasa(parent) {
-    setObjectName(QStringLiteral("Flancfuncionarios"));
-    setWindowTitle(QStringLiteral("Lancamento de Funcionários"));
-    cbtipo = combo(this, QStringLiteral("cbtipo"), {QStringLiteral("Credito"), QStringLiteral("Debito")});
+DialogoContaCasa::DialogoContaCasa(const QStringList& tipos, QWidget* parent) : DialogoLancCasa(parent) {
+    cbtipo = combo(this, QStringLiteral("cbtipo"), tipos);
     ecod = linha(this, QStringLiteral("ecod"));
     ecod->setMaxLength(12);
     Edit1 = linha(this, QStringLiteral("Edit1"), true);
+}
+
+void DialogoContaCasa::ligaConta(QLineEdit* cod, QLineEdit* nome, const QString& aviso) {
+    auto* vigia = new CodigoComNome(cod, nome, [this, cod, nome, aviso] {
+        return LocalizaContaCasa(cod, nome, TipoConta, aviso);
+    });
+    contas_.append({cod, nome, aviso, vigia});
+}
+
+bool DialogoContaCasa::localiza(QLineEdit* cod) {
+    for (const Conta& c : std::as_const(contas_))
+        if (c.cod == cod)
+            return c.vigia->confere(true);
+    return false;
+}
+
+void DialogoContaCasa::showEvent(QShowEvent* e) {
+    DialogoLancCasa::showEvent(e);
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    // An account preset by the opener is kept.
+    const QString cod = ecod->text(), nome = Edit1->text();
+    BINCLUIR();
+    ecod->setText(cod);
+    Edit1->setText(nome);
+    aberto();
+}
+
+bool DialogoContaCasa::enterConta(QWidget* w, QWidget* seguinte) {
+    for (const Conta& c : std::as_const(contas_)) {
+        if (c.cod != w)
+            continue;
+        if (c.cod->text().trimmed().isEmpty()) {
+            if (!PesquisaPessoa(TipoConta))
+                return true;
+            c.cod->setText(sessao().PesqCodPessoa);
+            c.nome->setText(sessao().PesqNome);
+            c.vigia->marcaLocalizado();
+        } else if (!c.vigia->confere(c.nome->text().isEmpty())) {
+            return true;
+        }
+        foca(seguinte);
+        return true;
+    }
+    return false;
+}
+
+void DialogoContaCasa::LIMPACAMPOS() {
+    for (const Conta& c : std::as_const(contas_)) {
+        c.cod->clear();
+        c.nome->clear();
+        c.vigia->marcaLocalizado();
+    }
+    ehistorico->clear();
+    edata->clear();
+    cbtipo->setCurrentIndex(-1);
+    eouromil->defineValor(eouromil->valor());
+}
+
+void DialogoContaCasa::LEITURACAMPOS(bool ativo) {
+    for (const Conta& c : std::as_const(contas_))
+        c.cod->setEnabled(ativo);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbtipo, edata, eouromil, efino, ehistorico})
+        w->setEnabled(ativo);
+    edata->setReadOnly(!sessao().LibAlteraDataLancConta);
+}
+
+void DialogoContaCasa::BINCLUIR() {
+    LIMPACAMPOS();
+    LEITURACAMPOS(true);
+    edata->defineData(sessao().DataLancamento);
+    cbtipo->setCurrentIndex(0);
+    ecod->setFocus();
+}
+
+LancamentoCasa DialogoContaCasa::linhaCasa(const DadosCasa& d) const {
+    LancamentoCasa l;
+    l.tipo3 = TipoConta;
+    l.v = d.v;
+    l.data = edata->data();
+    l.historico = ehistorico->text();
+    l.codigo = ecod->text();
+    l.nome = Edit1->text();
+    return l;
+}
+
+DadosCasa DialogoContaCasa::dadosComuns() const {
+    DadosCasa d;
+    d.dataVazia = !edata->data().isValid();
+    d.historico = ehistorico->text();
+    d.codigo = ecod->text();
+    d.tipo = cbtipo->currentIndex();
+    d.tipo3 = TipoConta;
+    return d;
+}
+
+void DialogoContaCasa::gravaLinhas(const QList<VerificacaoLanc>& verificacoes,
+                                   const std::function<QList<LancamentoCasa>()>& linhas) {
+    if (const auto f = Verifica(verificacoes)) {
+        MostraFalhaVerificacao(this, *f);
+        return;
+    }
+    for (const Conta& c : std::as_const(contas_))
+        if (!c.cod->isHidden() && !c.cod->text().trimmed().isEmpty() &&
+            !c.vigia->confere(c.nome->text().isEmpty()))
+            return;
+    QList<LancamentoCasa> l = linhas();
+    for (LancamentoCasa& x : l)
+        x.filtroConta = TipoConta;
+    const Sessao& s = sessao();
+    if (!grava(l, [&](const QStringList& ids) {
+            QString t;
+            for (int i = 0; i < l.size(); ++i)
+                t += AuditoriaLancamentoCasa(l.at(i), ids.at(i), s.CodUsuario, s.CodEmpresa);
+            return t;
+        }))
+        return;
+    LIMPACAMPOS();
+    LEITURACAMPOS(false);
+}
+
+// ---------------------------------------------------------------- employees
+
+TFlancfuncionarios::TFlancfuncionarios(QWidget* parent)
+    : DialogoContaCasa({QStringLiteral("Credito"), QStringLiteral("Debito")}, parent) {
+    setObjectName(QStringLiteral("Flancfuncionarios"));
+    setWindowTitle(QStringLiteral("Lancamento de Funcionários"));
+    TipoConta = QStringLiteral("F");
+    ligaConta(ecod, Edit1, QStringLiteral("Cliente não localizado !"));
     auto* g = new QGridLayout(this);
     int r = 0;
     linhaGrade(g, r, rotulo(this, QStringLiteral("Tipo:")), cbtipo);
@@ -315,60 +444,19 @@ TFlancfuncionarios::TFlancfuncionarios(QWidget* parent) : DialogoLancCasa(parent
     primeiro_ = ecod;
 }
 
-void TFlancfuncionarios::showEvent(QShowEvent* e) {
-    DialogoLancCasa::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
-    // An account preset by the opener is kept.
-    const QString cod = ecod->text(), nome = Edit1->text();
-    BINCLUIR();
-    ecod->setText(cod);
-    Edit1->setText(nome);
-}
-
 void TFlancfuncionarios::LIMPACAMPOS() {
-    ecod->clear();
-    Edit1->clear();
-    ehistorico->clear();
-    edata->clear();
-    cbtipo->setCurrentIndex(-1);
+    DialogoContaCasa::LIMPACAMPOS();
     evalor->defineValor(evalor->valor());
-    eouromil->defineValor(eouromil->valor());
 }
 
 void TFlancfuncionarios::LEITURACAMPOS(bool ativo) {
-    for (QWidget* w : std::initializer_list<QWidget*>{ecod, cbtipo, edata, evalor, eouromil, efino, ehistorico})
-        w->setEnabled(ativo);
-    edata->setReadOnly(!sessao().LibAlteraDataLancConta);
-}
-
-void TFlancfuncionarios::BINCLUIR() {
-    LIMPACAMPOS();
-    LEITURACAMPOS(true);
-    edata->defineData(sessao().DataLancamento);
-    cbtipo->setCurrentIndex(0);
-    ecod->setFocus();
-}
-
-bool TFlancfuncionarios::ecodExit() {
-    return ecod->text().trimmed().isEmpty() ||
-           LocalizaContaCasa(ecod, Edit1, TipoConta, QStringLiteral("Cliente não localizado !"));
+    DialogoContaCasa::LEITURACAMPOS(ativo);
+    evalor->setEnabled(ativo);
 }
 
 bool TFlancfuncionarios::enter(QWidget* w) {
-    if (w == ecod) {
-        if (ecod->text().trimmed().isEmpty()) {
-            if (!PesquisaPessoa(TipoConta))
-                return true;
-            ecod->setText(sessao().PesqCodPessoa);
-            Edit1->setText(sessao().PesqNome);
-        } else if (!ecodExit()) {
-            return true;
-        }
-        proximo(w, true);
-        return true;
-    }
+    if (w == ecod)
+        return enterConta(ecod, cbtipo);
     if (w == edata) {
         evalor->setFocus();
         return true;
@@ -385,11 +473,6 @@ bool TFlancfuncionarios::esc(QWidget* w) {
 }
 
 void TFlancfuncionarios::saiu(QWidget* w) {
-    if (w == ecod && Edit1->text().isEmpty() && !ecod->text().trimmed().isEmpty())
-        QTimer::singleShot(0, this, [this] {
-            if (Edit1->text().isEmpty())
-                ecodExit();
-        });
     if (w == eouromil)
         calculalancamento();
 }
@@ -401,55 +484,34 @@ void TFlancfuncionarios::calculalancamento() {
 
 void TFlancfuncionarios::BGRAVAR() {
     calculalancamento();
-    DadosCasa d;
+    DadosCasa d = dadosComuns();
     d.v = {evalor->valor(), {}, eouromil->valor(), {}, efino->valor()};
-    d.dataVazia = !edata->data().isValid();
-    d.historico = ehistorico->text();
-    d.codigo = ecod->text();
-    d.tipo = cbtipo->currentIndex();
-    if (const auto f = Verifica(VerificacoesFuncionario(d))) {
-        MostraFalhaVerificacao(this, *f);
-        return;
-    }
-    if (Edit1->text().isEmpty() && !ecodExit())
-        return;
-    const bool credito = d.tipo == 0;
-    LancamentoCasa l;
-    l.tipo1 = credito ? QStringLiteral("C") : QStringLiteral("D");
-    l.tipo2 = QStringLiteral("R");
-    l.tipo3 = TipoConta;
-    l.tipo4 = credito ? QStringLiteral("N") : QStringLiteral("C");
-    l.v = d.v;
-    l.v.bruto = Decimal(0);
-    l.v.teor = Decimal(0);
-    l.data = edata->data();
-    l.historico = ehistorico->text();
-    l.codigo = ecod->text();
-    l.nome = Edit1->text();
-    const Sessao& s = sessao();
-    if (!grava({l}, [&](const QStringList& ids) {
-            return AuditoriaLancamentoCasa(l, ids.first(), s.CodUsuario, s.CodEmpresa);
-        }))
-        return;
-    LIMPACAMPOS();
-    LEITURACAMPOS(false);
+    gravaLinhas(VerificacoesFuncionario(d), [&] {
+        const bool credito = d.tipo == 0;
+        LancamentoCasa l = linhaCasa(d);
+        l.tipo1 = credito ? QStringLiteral("C") : QStringLiteral("D");
+        l.tipo2 = QStringLiteral("R");
+        l.tipo4 = credito ? QStringLiteral("N") : QStringLiteral("C");
+        l.v.bruto = Decimal(0);
+        l.v.teor = Decimal(0);
+        return QList<LancamentoCasa>{l};
+    });
 }
 
 // ---------------------------------------------------------------- expenses
 
-TFlancDespesas::TFlancDespesas(QWidget* parent) : DialogoLancCasa(parent) {
+TFlancDespesas::TFlancDespesas(QWidget* parent)
+    : DialogoContaCasa({QStringLiteral("Debito"), QStringLiteral("Credito"), QStringLiteral("Crédito/Débito")}, parent) {
     setObjectName(QStringLiteral("FlancDespesas"));
     setWindowTitle(QStringLiteral("Lancamento Despesas"));
-    cbtipo = combo(this, QStringLiteral("cbtipo"),
-                   {QStringLiteral("Debito"), QStringLiteral("Credito"), QStringLiteral("Crédito/Débito")});
+    TipoConta = QStringLiteral("D");
     Label1 = rotulo(this, QStringLiteral("Destino:"), QStringLiteral("Label1"));
-    ecod = linha(this, QStringLiteral("ecod"));
-    ecod->setMaxLength(12);
-    Edit1 = linha(this, QStringLiteral("Edit1"), true);
     Label14 = rotulo(this, QStringLiteral("Débito:"), QStringLiteral("Label14"));
     ecodDebito = linha(this, QStringLiteral("ecodDebito"));
     ecodDebito->setMaxLength(12);
     enomeDebito = linha(this, QStringLiteral("enomeDebito"), true);
+    ligaConta(ecod, Edit1, QStringLiteral("Conta não localizada !"));
+    ligaConta(ecodDebito, enomeDebito, QStringLiteral("Cliente não localizado !"));
     ebruto = numero(QStringLiteral("ebruto"), TipoValor::Peso, QStringLiteral("KG "));
     eteor = numero(QStringLiteral("eteor"), TipoValor::Pureza, QStringLiteral("% "));
     eteor->defineCasas(2, 2);
@@ -475,15 +537,7 @@ TFlancDespesas::TFlancDespesas(QWidget* parent) : DialogoLancCasa(parent) {
     tipolanca();
 }
 
-void TFlancDespesas::showEvent(QShowEvent* e) {
-    DialogoLancCasa::showEvent(e);
-    if (mostrado_)
-        return;
-    mostrado_ = true;
-    const QString cod = ecod->text(), nome = Edit1->text();
-    BINCLUIR();
-    ecod->setText(cod);
-    Edit1->setText(nome);
+void TFlancDespesas::aberto() {
     cbtipoChange();
     cbtipo->setFocus();
 }
@@ -510,64 +564,27 @@ void TFlancDespesas::tipolanca() {
 }
 
 void TFlancDespesas::LIMPACAMPOS() {
-    ecod->clear();
-    Edit1->clear();
-    ecodDebito->clear();
-    enomeDebito->clear();
-    ehistorico->clear();
-    edata->clear();
-    cbtipo->setCurrentIndex(-1);
-    eouromil->defineValor(eouromil->valor());
+    DialogoContaCasa::LIMPACAMPOS();
     for (EditValor* e : {evalor, ebruto, eteor, efino})
         e->defineValor(Decimal(0));
+    LancDinheiro = 1;
 }
 
 void TFlancDespesas::LEITURACAMPOS(bool ativo) {
-    for (QWidget* w : std::initializer_list<QWidget*>{ecod, ecodDebito, cbtipo, cbtipolanc, edata, eouromil, efino,
-                                                      ehistorico})
-        w->setEnabled(ativo);
+    DialogoContaCasa::LEITURACAMPOS(ativo);
+    cbtipolanc->setEnabled(ativo);
     if (ativo)
         tipolanca();
     else
         for (QWidget* w : std::initializer_list<QWidget*>{evalor, ebruto, eteor})
             w->setEnabled(false);
-    edata->setReadOnly(!sessao().LibAlteraDataLancConta);
-}
-
-void TFlancDespesas::BINCLUIR() {
-    LIMPACAMPOS();
-    LEITURACAMPOS(true);
-    edata->defineData(sessao().DataLancamento);
-    cbtipo->setCurrentIndex(0);
-    LancDinheiro = 1;
-    ecod->setFocus();
-}
-
-bool TFlancDespesas::ecodExit() {
-    return ecod->text().trimmed().isEmpty() ||
-           LocalizaContaCasa(ecod, Edit1, TipoConta, QStringLiteral("Conta não localizada !"));
-}
-
-bool TFlancDespesas::ecodDebitoExit() {
-    return ecodDebito->text().trimmed().isEmpty() ||
-           LocalizaContaCasa(ecodDebito, enomeDebito, TipoConta, QStringLiteral("Cliente não localizado !"));
 }
 
 bool TFlancDespesas::enter(QWidget* w) {
-    if (w == ecod || w == ecodDebito) {
-        QLineEdit* cod = qobject_cast<QLineEdit*>(w);
-        QLineEdit* nome = w == ecod ? Edit1 : enomeDebito;
-        if (cod->text().trimmed().isEmpty()) {
-            if (!PesquisaPessoa(TipoConta))
-                return true;
-            cod->setText(sessao().PesqCodPessoa);
-            nome->setText(sessao().PesqNome);
-        } else if (!(w == ecod ? ecodExit() : ecodDebitoExit())) {
-            return true;
-        }
-        foca(w == ecod && ecodDebito->isVisible() ? static_cast<QWidget*>(ecodDebito) : edata);
-        return true;
-    }
+    if (w == ecod)
+        return enterConta(ecod, ecodDebito->isVisible() ? static_cast<QWidget*>(ecodDebito) : edata);
+    if (w == ecodDebito)
+        return enterConta(ecodDebito, edata);
     if (w == edata) {
         foca(evalor->isEnabled() ? static_cast<QWidget*>(evalor) : eouromil);
         return true;
@@ -588,16 +605,6 @@ bool TFlancDespesas::esc(QWidget* w) {
 }
 
 void TFlancDespesas::saiu(QWidget* w) {
-    if (w == ecod && Edit1->text().isEmpty() && !ecod->text().trimmed().isEmpty())
-        QTimer::singleShot(0, this, [this] {
-            if (Edit1->text().isEmpty())
-                ecodExit();
-        });
-    if (w == ecodDebito && enomeDebito->text().isEmpty() && !ecodDebito->text().trimmed().isEmpty())
-        QTimer::singleShot(0, this, [this] {
-            if (enomeDebito->text().isEmpty())
-                ecodDebitoExit();
-        });
     if (w == ebruto || w == eouromil || w == eteor)
         calculalancamento();
 }
@@ -611,52 +618,28 @@ void TFlancDespesas::calculalancamento() {
 
 void TFlancDespesas::BGRAVAR() {
     calculalancamento();
-    DadosCasa d;
+    DadosCasa d = dadosComuns();
     d.v = {evalor->valor(), ebruto->valor(), eouromil->valor(), eteor->valor(), efino->valor()};
-    d.dataVazia = !edata->data().isValid();
-    d.historico = ehistorico->text();
-    d.codigo = ecod->text();
     d.codigoDebito = ecodDebito->text();
-    d.tipo = cbtipo->currentIndex();
     d.par = d.tipo == 2;
-    d.tipo3 = TipoConta;
     d.moeda = LancDinheiro;
     d.contaLancOuroSemTeor = DM().qrParametros.texto(QStringLiteral("CONTALANCOUROSEMTEOR")).trimmed() == QLatin1String("S");
-    if (const auto f = Verifica(VerificacoesDespesa(d))) {
-        MostraFalhaVerificacao(this, *f);
-        return;
-    }
-    if ((Edit1->text().isEmpty() && !ecodExit()) || (d.par && enomeDebito->text().isEmpty() && !ecodDebitoExit()))
-        return;
-    LancamentoCasa l;
-    l.tipo1 = d.tipo == 1 || d.par ? QStringLiteral("C") : QStringLiteral("D");
-    l.tipo2 = LancDinheiro == 1 ? QStringLiteral("R") : QStringLiteral("O");
-    l.tipo3 = TipoConta;
-    l.tipo4 = Tipo4;
-    l.v = d.v;
-    l.data = edata->data();
-    l.historico = ehistorico->text();
-    l.codigo = ecod->text();
-    l.nome = Edit1->text();
-    l.brutoNulo = true;
-    QList<LancamentoCasa> linhas{l};
-    if (d.par) {
-        LancamentoCasa deb = l;
-        deb.tipo1 = QStringLiteral("D");
-        deb.codigo = ecodDebito->text();
-        deb.nome = enomeDebito->text();
-        linhas << deb;
-    }
-    const Sessao& s = sessao();
-    if (!grava(linhas, [&](const QStringList& ids) {
-            QString t;
-            for (int i = 0; i < linhas.size(); ++i)
-                t += AuditoriaLancamentoCasa(linhas.at(i), ids.at(i), s.CodUsuario, s.CodEmpresa);
-            return t;
-        }))
-        return;
-    LIMPACAMPOS();
-    LEITURACAMPOS(false);
+    gravaLinhas(VerificacoesDespesa(d), [&] {
+        LancamentoCasa l = linhaCasa(d);
+        l.tipo1 = d.tipo == 1 || d.par ? QStringLiteral("C") : QStringLiteral("D");
+        l.tipo2 = LancDinheiro == 1 ? QStringLiteral("R") : QStringLiteral("O");
+        l.tipo4 = Tipo4;
+        l.brutoNulo = true;
+        QList<LancamentoCasa> linhas{l};
+        if (d.par) {
+            LancamentoCasa deb = l;
+            deb.tipo1 = QStringLiteral("D");
+            deb.codigo = ecodDebito->text();
+            deb.nome = enomeDebito->text();
+            linhas << deb;
+        }
+        return linhas;
+    });
 }
 
 // ---------------------------------------------------------------- openers

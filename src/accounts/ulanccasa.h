@@ -15,6 +15,7 @@
 // field that can take the focus, closes the dialog (the remittance's account is fixed and
 // disabled, so there it is the date).
 
+#include "accounts/lancamentoscasa.h"
 #include "core/ui/campos.h"
 
 #include <QDialog>
@@ -23,8 +24,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class GravadorContas;
-struct LancamentoCasa;
+class CodigoComNome;
 
 // What the three dialogs share: the fields, the Enter/Esc walk, the save question, the writer.
 class DialogoLancCasa : public QDialog {
@@ -90,43 +90,83 @@ protected:
     void LEITURACAMPOS(bool ativo) override;
 };
 
-class TFlancfuncionarios : public DialogoLancCasa {
+// What the employee and expense dialogs share: the type list, the account code boxes with the
+// name beside each (one lookup: the active account of the dialog's kind, looked up again whenever
+// a box is left typed over, see CodigoComNome), Enter on a code box (the account picker on a
+// blank one), the preset account kept when the dialog opens, and the one save path.
+class DialogoContaCasa : public DialogoLancCasa {
     Q_OBJECT
 public:
-    explicit TFlancfuncionarios(QWidget* parent = nullptr);
-    QString TipoConta = QStringLiteral("F");
+    QString TipoConta;
     QComboBox* cbtipo;
     QLineEdit* ecod;
     QLineEdit* Edit1;
 
+    // Looks up the code of box `cod` (ecod, or the expense pair's debit box) now: true when it
+    // names an active account of kind TipoConta (its name shown); otherwise the warning of the
+    // box, the box emptied and focused, false. A blank code only empties the name (true).
+    bool localiza(QLineEdit* cod);
+    bool ecodExit() { return ecod->text().trimmed().isEmpty() || localiza(ecod); }
+    // A new entry: fields cleared and unlocked, the posting date, the first type, the code focused.
     void BINCLUIR() override;
-    void BGRAVAR() override;
-    void calculalancamento();
-    bool ecodExit();
 
 protected:
+    DialogoContaCasa(const QStringList& tipos, QWidget* parent);
+    // A code box, its name box and the warning of a code not found.
+    void ligaConta(QLineEdit* cod, QLineEdit* nome, const QString& aviso);
     void showEvent(QShowEvent* e) override;
+    // After the first show has re-armed the dialog with the opener's account.
+    virtual void aberto() {}
+    // Enter on a code box: a blank one opens the picker, another is looked up; then `seguinte`
+    // takes the focus. False when `w` is no code box.
+    bool enterConta(QWidget* w, QWidget* seguinte);
+    // The account boxes and the shared fields cleared (the price shown again) / unlocked or locked.
+    void LIMPACAMPOS() override;
+    void LEITURACAMPOS(bool ativo) override;
+    // The fields every check list reads.
+    DadosCasa dadosComuns() const;
+    // A row of the shared fields: kind TipoConta, amounts of `d`, date, history, code and name.
+    LancamentoCasa linhaCasa(const DadosCasa& d) const;
+    // The save: the checks, then every shown code box looked up again when typed over or shown
+    // without a name, then the rows `linhas()` builds (names as now shown), written with the
+    // audit rows of each row, read again by the writer (kind TipoConta); the fields are then
+    // cleared and locked.
+    void gravaLinhas(const QList<VerificacaoLanc>& verificacoes, const std::function<QList<LancamentoCasa>()>& linhas);
+
+private:
+    struct Conta {
+        QLineEdit* cod;
+        QLineEdit* nome;
+        QString aviso;
+        CodigoComNome* vigia;
+    };
+    QList<Conta> contas_;
+    bool mostrado_ = false;
+};
+
+class TFlancfuncionarios : public DialogoContaCasa {
+    Q_OBJECT
+public:
+    explicit TFlancfuncionarios(QWidget* parent = nullptr);
+
+    void BGRAVAR() override;
+    void calculalancamento();
+
+protected:
     bool enter(QWidget* w) override;
     bool esc(QWidget* w) override;
     void saiu(QWidget* w) override;
     void LIMPACAMPOS() override;
     void LEITURACAMPOS(bool ativo) override;
-
-private:
-    bool mostrado_ = false;
 };
 
-class TFlancDespesas : public DialogoLancCasa {
+class TFlancDespesas : public DialogoContaCasa {
     Q_OBJECT
 public:
     explicit TFlancDespesas(QWidget* parent = nullptr);
-    QString TipoConta = QStringLiteral("D");
     QString Tipo4 = QStringLiteral("C");
     int LancDinheiro = 0; // the module's currency flag: 1 money, 0 gold (money after every reset)
-    QComboBox* cbtipo;
     QLabel* Label1;
-    QLineEdit* ecod;
-    QLineEdit* Edit1;
     QLabel* Label14;
     QLineEdit* ecodDebito;
     QLineEdit* enomeDebito;
@@ -134,24 +174,19 @@ public:
     EditValor* eteor;
     QComboBox* cbtipolanc;
 
-    void BINCLUIR() override;
     void BGRAVAR() override;
     void cbtipoChange();
     void tipolanca();
     void calculalancamento();
-    bool ecodExit();
-    bool ecodDebitoExit();
+    bool ecodDebitoExit() { return ecodDebito->text().trimmed().isEmpty() || localiza(ecodDebito); }
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void aberto() override;
     bool enter(QWidget* w) override;
     bool esc(QWidget* w) override;
     void saiu(QWidget* w) override;
     void LIMPACAMPOS() override;
     void LEITURACAMPOS(bool ativo) override;
-
-private:
-    bool mostrado_ = false;
 };
 
 // The main window's actions: "Remessa de Ouro", "Lancamento de Funcionarios" (kind "F") and

@@ -7,6 +7,7 @@
 #include "core/ufuncoes.h"
 #include "core/uthread.h"
 #include "shell/trataexcecao.h"
+#include "core/ui/codigocomnome.h"
 #include "shell/upesqcli.h"
 
 #include <QApplication>
@@ -98,6 +99,10 @@ TFlancClientes::TFlancClientes(QWidget* parent) : QDialog(parent) {
     enomeCredito->setObjectName(QStringLiteral("enomeCredito"));
     enomeCredito->setReadOnly(true);
     enomeCredito->setFocusPolicy(Qt::NoFocus);
+    vigiaCliente_ = new CodigoComNome(ecodCliente, eNomeCliente,
+                                      [this] { return localizaNome(ecodCliente, eNomeCliente, false); });
+    vigiaCredito_ = new CodigoComNome(ecodCredito, enomeCredito,
+                                      [this] { return localizaNome(ecodCredito, enomeCredito, true); });
     cbtipolanc = new QComboBox(this);
     cbtipolanc->setObjectName(QStringLiteral("cbtipolanc"));
     cbtipolanc->addItems({QStringLiteral("Dinheiro"), QStringLiteral("Ouro")});
@@ -414,6 +419,7 @@ void TFlancClientes::ChecaCliente() {
         return;
     }
     eNomeCliente->setText(ContaDebito.Nome);
+    vigiaCliente_->marcaLocalizado();
     VerificaLimite(ContaDebito.CodPessoa);
     if (operacao() == OperacaoLanc::Caixa)
         pnlTampaSaldo->setVisible(PessoaBloqueadaUsuario(DM(), ContaDebito.CodPessoa));
@@ -438,6 +444,22 @@ void TFlancClientes::ChecaCredito() {
         return;
     }
     enomeCredito->setText(ContaCredito.Nome);
+    vigiaCredito_->marcaLocalizado();
+}
+
+bool TFlancClientes::localizaNome(QLineEdit* codigo, QLineEdit* nome, bool credito) {
+    TRetPessoa p;
+    BuscaPessoa(DM(), codigo->text().trimmed(), filtro(credito, false), p);
+    if (p.CodPessoa.isEmpty()) {
+        nome->clear();
+        if (credito)
+            codigo->clear();
+        MsgAtencao(QStringLiteral("Conta não localizada !"), Atencao);
+        codigo->setFocus();
+        return false;
+    }
+    nome->setText(p.Nome);
+    return true;
 }
 
 void TFlancClientes::VerificaLimite(const QString& codigo) {
@@ -484,6 +506,7 @@ void TFlancClientes::pesquisa(QLineEdit* codigo, QLineEdit* nome, bool credito) 
         return;
     codigo->setText(sessao().PesqCodPessoa);
     nome->setText(sessao().PesqNome);
+    (credito ? vigiaCredito_ : vigiaCliente_)->marcaLocalizado();
     if (credito)
         ChecaCredito();
     else
@@ -962,6 +985,8 @@ void TFlancClientes::Gravar() {
     l.codCredito = d.codCredito.trimmed();
     l.tipoDebito = d.tipoDebito;
     l.tipoCredito = d.tipoCredito;
+    l.filtroCliente = filtro(false, false);
+    l.filtroCredito = filtro(true, false);
     l.precoFechamento = PrecoFechamentoLanc;
     l.tipoConta = TipoConta;
     l.codigoConta = CodigoConta;

@@ -41,6 +41,8 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 
+class CodigoComNome;
+
 class TFlancClientes : public QDialog {
     Q_OBJECT
 
@@ -173,9 +175,15 @@ private:
     TipoLanc tipo() const;
     bool ehOuro() const { return LancDinheiro == 0; }
 
+    // A code typed over and left where the entry's own lookups stand aside (an edit, a move back
+    // to the type or operation): its account and name only.
+    bool localizaNome(QLineEdit* codigo, QLineEdit* nome, bool credito);
+
     bool mostrado_ = false;
     bool semReinicio_ = false; // focus moved by the dialog itself: no reset of the entry
     QList<QWidget*> ordem_;
+    CodigoComNome* vigiaCliente_ = nullptr;
+    CodigoComNome* vigiaCredito_ = nullptr;
 };
 
 // A failed check of a save (Verifica) shown on `tela`: its message in a warning box (caption

@@ -14,6 +14,7 @@
 #include "core/ui/focusmanager.h"
 #include "core/ui/regrasentrada.h"
 #include "core/ui/gerarplanilha.h"
+#include "core/ui/gruposexclusivos.h"
 #include "core/ui/mensagensqt.h"
 #include "core/ui/posicaodialogos.h"
 #include "core/ui/traducaoqt.h"
@@ -122,6 +123,8 @@ int main(int argc, char** argv)
     new TFocusManager(principal, QColor(0xFF, 0xFF, 0xA8));
     // Alt+key types nothing into a box, and a box the focus lands on selects its text.
     InstalaRegrasEntrada();
+    // Radio groups are entered on their checked option and the arrows check the option reached.
+    InstalaGruposExclusivos();
     DefinePermissaoContatosWhatsApp(
         [principal] { return principal->direitosAplicados().habilita(QStringLiteral("actK012")); });
 

@@ -171,6 +171,10 @@ ConfiguracaoInstalacao LeConfiguracaoInstalacao(const Configuracao& c) {
     v.TemSenha = !b.params.password.isEmpty();
     v.Atualiza = valorLogico(c, Banco, u"ATUALIZA"_s, false);
     v.Ftp = LeConfiguracaoFtp(c);
+    // The dialog shows a switch missing from the file unticked (the start-up takes it as on), so
+    // a save writes it on only when the user ticks it.
+    v.Ftp.EnviaFTP = valorLogico(c, Ftp, u"ENVIAFTP"_s, false);
+    v.Ftp.EnviaFTPMondrel = valorLogico(c, Ftp, u"ENVIAFTPMONDREL"_s, false);
     v.TemSenhaFtp = !v.Ftp.Senha.isEmpty();
     v.Ftp.Senha.clear();
     return v;

@@ -84,7 +84,8 @@ struct ConfiguracaoInstalacao {
     bool TemSenhaFtp = false;
 };
 
-// The values the start-up uses (LeConfiguracaoBanco), passwords left out.
+// The values the start-up uses (LeConfiguracaoBanco), passwords left out; the FTP switches
+// ENVIAFTP and ENVIAFTPMONDREL read false when missing (the start-up's default is true).
 ConfiguracaoInstalacao LeConfiguracaoInstalacao(const Configuracao& c);
 
 // Removes one leading and one trailing "/" ("/a/" -> "a", "//a//" -> "/a/", "/" -> "").

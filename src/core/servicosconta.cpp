@@ -4,6 +4,7 @@
 #include "core/formato.h"
 #include "core/memdataset.h"
 #include "core/mensagens.h"
+#include "core/precisaocolunas.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 
@@ -677,6 +678,12 @@ int ServicosConta::AtualizaValoresConta(const QString& idConta, const QString& h
                                         const Decimal& valor, const Decimal& fino, const Decimal& mil,
                                         const Decimal& precoFechamento) {
     db::Transaction& t = iniciaTrans();
+    // A recalculated amount beyond the column's declared size is refused, nothing written.
+    ConfereValoresColunas(t, QStringLiteral("CONTA"),
+                          {{QStringLiteral("VALOR"), valor},
+                           {QStringLiteral("FINO"), fino},
+                           {QStringLiteral("MIL"), mil},
+                           {QStringLiteral("PRECOFECHAMENTO"), precoFechamento}});
     db::Query q(t, QStringLiteral("update conta set valor = :valor, fino = :fino, mil = :mil, "
                                   "historico = :historico, precofechamento = :precofechamento "
                                   "where idconta = :idconta and codempresa = :codempresa"));

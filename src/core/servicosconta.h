@@ -231,7 +231,8 @@ public:
 
     // Sets VALOR, FINO, MIL, HISTORICO and PRECOFECHAMENTO of posting `idConta` of the session's
     // company on trans (started when inactive, never committed here). The numbers must fit 2
-    // places (db::Error otherwise). Errors reach the caller. Returns the rows changed.
+    // places (db::Error otherwise) and their columns' declared size (ErroValorForaDaColuna, naming
+    // the column, before anything is written). Errors reach the caller. Returns the rows changed.
     int AtualizaValoresConta(const QString& idConta, const QString& historico, const Decimal& valor,
                              const Decimal& fino, const Decimal& mil, const Decimal& precoFechamento);
 

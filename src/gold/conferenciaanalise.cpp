@@ -1,6 +1,7 @@
 #include "gold/conferenciaanalise.h"
 
 #include "accounts/gravalancamento.h"
+#include "core/formato.h"
 #include "core/mensagens.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
@@ -13,13 +14,12 @@ Decimal ResultadoConferencia(const Decimal& r) {
 }
 
 Decimal DiferencaConferencia(const Decimal& r, const Decimal& f) {
-    const Decimal rr = ResultadoConferencia(r);
-    if (rr.sign() <= 0)
+    if (r.sign() <= 0)
         return Decimal(0);
-    if (rr < f)
-        return f - rr;
-    if (rr > f)
-        return rr - f;
+    if (r < f)
+        return f - r;
+    if (r > f)
+        return r - f;
     return Decimal(0);
 }
 
@@ -108,17 +108,18 @@ ConferenciaAnalise::Resultado ConferenciaAnalise::grava(const LancamentoConferid
                     QStringLiteral("Atenção"));
         return Resultado::Recusado;
     }
+    const auto recusa = [this](const QString& texto) {
+        msg_.mostra(Mensagens::Icone::Atencao, TextoComUsuario(s_, texto), QStringLiteral("Atenção"));
+        return Resultado::Recusado;
+    };
     const Decimal rr = ResultadoConferencia(r);
-    if (rr.sign() <= 0) {
-        msg_.mostra(Mensagens::Icone::Atencao, TextoComUsuario(s_, textosanalise::ResultadoZero),
-                    QStringLiteral("Atenção"));
-        return Resultado::Recusado;
-    }
-    if (d.isNegative()) {
-        msg_.mostra(Mensagens::Icone::Atencao, TextoComUsuario(s_, textosanalise::ResultadoNegativo),
-                    QStringLiteral("Atenção"));
-        return Resultado::Recusado;
-    }
+    if (r.isNegative())
+        return recusa(textosanalise::ResultadoNegativo);
+    if (d.isNegative())
+        return recusa(textosanalise::DiferencaNegativa);
+    // Some gold typed that the stored two places would turn into none.
+    if (r.sign() > 0 && rr.sign() == 0)
+        return recusa(textosanalise::ResultadoArredondaZero.arg(ptbr::formata(r, 4)));
     if (rr == l.fino)
         return Resultado::NadaAGravar;
     if (resultadosLancados(l) > 0 &&

@@ -5,8 +5,9 @@
 // written through the posting writer (no audit rows, as the check never wrote any). The posting
 // under check is not changed.
 //
-// R is taken at FINO's two places (RoundABNT) before it is compared with the posting's FINO (F)
-// and before D is worked out, so the stored result and difference agree.
+// R and D are worked with as typed and shown (4 places; D = F - R exactly); only what is stored
+// is rounded to FINO's two places (RoundABNT). The halves of F - R round apart, so the stored
+// result and difference still add up to F.
 
 #include "core/auditoria.h"
 #include "core/decimal.h"
@@ -38,18 +39,20 @@ struct LancamentoConferido {
 namespace textosanalise {
 inline const QString ContaAnalizeFalta = QStringLiteral("Conta para diferença de analize não configurada");
 inline const QString ResultadoNegativo = QStringLiteral("Resultado fino não pode ser negativo !");
-inline const QString ResultadoZero = QStringLiteral("Resultado fino não pode ser igual a 0 ou negativo !");
+inline const QString DiferencaNegativa = QStringLiteral("Diferença fino não pode ser negativa !");
+// %1: the result as typed.
+inline const QString ResultadoArredondaZero =
+    QStringLiteral("Resultado fino %1 é gravado com 2 casas e fica 0,00. Para um resultado sem ouro, digite 0.");
 inline const QString JaConferido =
     QStringLiteral("Este lançamento já tem resultado de analize lançado. Lançar o resultado novamente?");
 inline const QString HistoricoResultado = QStringLiteral("Resultado de analize N:");
 inline const QString HistoricoDiferenca = QStringLiteral("Diferença de analize N:");
 } // namespace textosanalise
 
-// R at FINO's places.
+// R as stored: at FINO's places.
 Decimal ResultadoConferencia(const Decimal& r);
-// The difference field after R changed (`atual` its value before): R at or below 0 gives 0;
-// R below F gives F - R; R above F gives R - F; R equal to F gives 0. The operator may still type
-// over it.
+// The difference field after R changed, exact: R at or below 0 gives 0; R below F gives F - R;
+// R above F gives R - F; R equal to F gives 0. The operator may still type over it.
 Decimal DiferencaConferencia(const Decimal& r, const Decimal& f);
 
 class ConferenciaAnalise {
@@ -70,9 +73,10 @@ public:
         Desistiu,    // the operator declined booking the posting again (nothing written)
         Falhou,      // the writer showed the error and rolled back (nothing written)
     };
-    // The save: CONTA_ANALIZE `contaAnalize` empty, R not above 0 at FINO's places (an assay gives
-    // some gold: a result of 0 is one not typed) or D negative refuses; R equal to F writes
-    // nothing; otherwise, after the question when results were already booked, the two rows.
+    // The save: CONTA_ANALIZE `contaAnalize` empty, R or D negative, or R above 0 that is stored
+    // as 0,00 (said so: a result of no gold is typed 0) refuses; R equal to F at FINO's places
+    // writes nothing; otherwise, after the question when results were already booked, the two
+    // rows. A result of exactly 0 (material with no gold) is booked like any other.
     Resultado grava(const LancamentoConferido& l, const Decimal& r, const Decimal& d,
                     const QString& contaAnalize);
 

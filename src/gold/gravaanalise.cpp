@@ -1,5 +1,6 @@
 #include "gold/gravaanalise.h"
 
+#include "core/precisaocolunas.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 
@@ -103,6 +104,18 @@ QString GravadorAnalise::grava(const ValoresAnalise& v, const QString& cliente, 
     try {
         if (!t.isActive())
             t.start();
+        // What the weights and prices give must fit the columns, or nothing is written.
+        ConfereValoresColunas(t, u"ANALIZEOURO"_s,
+                              {{u"PESOREAL"_s, l.PESOREAL},
+                               {u"PESOSECO"_s, l.PESOSECO},
+                               {u"PESOMOLHADO"_s, l.PESOMOLHADO},
+                               {u"PRECOGRAMA"_s, l.PRECOGRAMA},
+                               {u"TOTALPAGO"_s, l.TOTALPAGO},
+                               {u"PRECOMIL"_s, l.PRECOMIL},
+                               {u"TEOR"_s, l.TEOR},
+                               {u"PESOFINO"_s, l.PESOFINO},
+                               {u"PRECOFINO"_s, l.PRECOFINO},
+                               {u"TOTALINFORMADO"_s, l.TOTALINFORMADO}});
         if (primeiraDoDia) {
             // Only while the stored date is another one: of two counters starting the day, one
             // writes the price. A counter that finds the row held by the other leaves it to it.

@@ -1,5 +1,6 @@
 #include "gold/lancfechamento.h"
 
+#include "core/buscapessoa.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -83,7 +84,7 @@ bool GravadorFechamento::grava(const LancamentoFechamento& l) {
         id = u.proximoCodigo(QStringLiteral("CONTA"));
         return QList<LinhaConta>{{SqlInsertConta(),
                                   ParametrosFechamento(l, id, s_.CodUsuario, s_.CodEmpresa, s_.DataDigitacao, horario),
-                                  QStringLiteral("INCLUSAO")}};
+                                  QStringLiteral("INCLUSAO"), FiltroPessoa::Fornecedor}};
     });
     if (!ok)
         return false;

@@ -1,5 +1,6 @@
 #include "payorders/gravacaoop.h"
 #include "core/buscapessoa.h"
+#include "core/precisaocolunas.h"
 #include "core/udm.h"
 
 namespace {
@@ -83,7 +84,25 @@ Registro GravacaoOP::registro(const DadosOP& d) {
     return r;
 }
 
+void GravacaoOP::confere(const Registro& r, const DadosOP& d) {
+    inicia(t_);
+    const std::pair<QString, const char*> contas[] = {{d.codDebito, "ecodDebito"}, {d.codCredito, "ecodCredito"}};
+    for (const auto& [codigo, campo] : contas)
+        if (!codigo.trimmed().isEmpty() && NomeConta(codigo).isEmpty())
+            throw RecusaOP(QStringLiteral("Conta %1 não localizada ! Nada foi gravado.").arg(codigo.trimmed()),
+                           QString::fromLatin1(campo));
+    const std::pair<const char*, const char*> valores[] = {
+        {"VALOR", "editvalor"}, {"TAXA", "editTaxa"}, {"FINO", "EditFino"}, {"MIL", "EditMil"}};
+    for (const auto& [coluna, campo] : valores) {
+        const QString nome = QString::fromLatin1(coluna);
+        if (const QString fora = ValorForaDaColuna(t_, QStringLiteral("OPS"), {{nome, r.valor(nome)}});
+            !fora.isEmpty())
+            throw RecusaOP(fora, QString::fromLatin1(campo));
+    }
+}
+
 QString GravacaoOP::insere(const DadosOP& d) {
+    confere(registro(d), d);
     const QString codOps = DM().ProximoCodigo(QStringLiteral("OPS"));
     Registro r;
     r.define("CODEMPRESA", codEmpresa_);
@@ -123,7 +142,7 @@ QStringList GravacaoOP::ColunasFormulario() {
 }
 
 void GravacaoOP::altera(const QString& codOps, const DadosOP& d, const Registro& lido) {
-    inicia(t_);
+    confere(registro(d), d);
     try {
         Registro antes;
         {

@@ -60,11 +60,22 @@ public:
     }
 };
 
+// Raised when a save is refused before anything is written: an account code that names no
+// account, or a computed amount beyond its column's declared size. `campo`: the control to focus.
+class RecusaOP : public std::runtime_error {
+public:
+    RecusaOP(const QString& texto, QString campo)
+        : std::runtime_error(texto.toStdString()), campo(std::move(campo)) {}
+    QString campo;
+};
+
 class GravacaoOP {
 public:
     // `t`: the main transaction (the data module's trans).
     GravacaoOP(db::Transaction& t, QString codEmpresa, QString codUsuario, QDate dataDigitacao);
 
+    // Both save first read again the accounts of the codes they store (NomeConta) and check the
+    // amounts against their columns' declared size: RecusaOP, nothing written, when one fails.
     // Inserts a new order under a new key (ProximoCodigo "OPS"), audit "INCLUSAO", commits.
     // Returns the key.
     QString insere(const DadosOP& d);
@@ -83,6 +94,8 @@ public:
 
 private:
     static Registro registro(const DadosOP& d);
+    // The refusals of the save (RecusaOP), on t_ before anything is written.
+    void confere(const Registro& r, const DadosOP& d);
     void acrescentaListas(const DadosOP& d);
     db::Transaction& t_;
     QString codEmpresa_, codUsuario_;

@@ -3,6 +3,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
+#include "core/ui/codigocomnome.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/paginakit.h"
 #include "payorders/pesqop.h"
@@ -128,10 +129,12 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
         g->addWidget(w, 11, coluna, 1, 2);
         ouro_ << w << l;
         cod->installEventFilter(this);
-        connect(cod, &QLineEdit::editingFinished, this, [cod, nome] { SaiContaOP(cod, nome); });
     };
     conta(ecodDebito, enomeDebito, "ecodDebito", "enomeDebito", QStringLiteral("Conta Débito:"), 0);
     conta(ecodCredito, enomeCredito, "ecodCredito", "enomeCredito", QStringLiteral("Conta Crédito:"), 2);
+    vigiaDebito_ = new CodigoComNome(ecodDebito, enomeDebito, [this] { return SaiContaOP(ecodDebito, enomeDebito); });
+    vigiaCredito_ =
+        new CodigoComNome(ecodCredito, enomeCredito, [this] { return SaiContaOP(ecodCredito, enomeCredito); });
     editcidade = combo(true);
     campo(editcidade, "editcidade", "Cidade", 6, 0);
     editEndereco = new EditMaiusculo(this);
@@ -311,6 +314,10 @@ void TFrmPesqOPFicha::bGravarClick() {
     // An issue date box showing no date is never saved as a missing date.
     if (!editemissao->confere())
         return;
+    // A code typed over and not looked up yet (the mouse went straight to "Gravar").
+    for (CodigoComNome* v : {vigiaDebito_, vigiaCredito_})
+        if (v->codigo()->isVisibleTo(this) && !v->confere(v->nome()->text().isEmpty()))
+            return;
     const DadosOP d = dados();
     const auto falha = VerificaOP(d, {parametro("OPS_USACONTADEBITO"), parametro("OPS_USACONTAFECHAMENTO")});
     if (falha) {
@@ -335,6 +342,12 @@ void TFrmPesqOPFicha::bGravarClick() {
     } catch (const OPNaoEditavel& e) {
         bGravar->setEnabled(true);
         MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Atenção"));
+        return;
+    } catch (const RecusaOP& e) {
+        bGravar->setEnabled(true);
+        MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Atenção"));
+        if (auto* w = findChild<QWidget*>(e.campo))
+            w->setFocus();
         return;
     } catch (const std::exception& e) {
         bGravar->setEnabled(true);
@@ -417,11 +430,11 @@ void TFrmPesqOPFicha::bLocGeralClick() {
     blocFavorecidoClick(true);
 }
 
-void SaiContaOP(QLineEdit* cod, QLineEdit* nome) {
+bool SaiContaOP(QLineEdit* cod, QLineEdit* nome) {
     const QString c = cod->text().trimmed();
     if (c.isEmpty()) {
         nome->clear();
-        return;
+        return true;
     }
     const QString n = GravacaoOP(DM().trans(), sessao().CodEmpresa, sessao().CodUsuario, sessao().DataDigitacao)
                           .NomeConta(c);
@@ -430,9 +443,10 @@ void SaiContaOP(QLineEdit* cod, QLineEdit* nome) {
         cod->clear();
         nome->clear();
         cod->setFocus();
-        return;
+        return false;
     }
     nome->setText(n);
+    return true;
 }
 
 bool TFrmPesqOPFicha::eventFilter(QObject* o, QEvent* e) {
@@ -452,13 +466,16 @@ bool TFrmPesqOPFicha::eventFilter(QObject* o, QEvent* e) {
         if (o == ecodDebito || o == ecodCredito) {
             auto* cod = static_cast<QLineEdit*>(o);
             QLineEdit* nome = o == ecodDebito ? enomeDebito : enomeCredito;
+            CodigoComNome* vigia = o == ecodDebito ? vigiaDebito_ : vigiaCredito_;
             if (cod->text().trimmed().isEmpty()) {
                 if (PesquisaPessoa(QStringLiteral("C"))) {
                     cod->setText(sessao().PesqCodPessoa);
                     nome->setText(sessao().PesqNome);
+                    vigia->marcaLocalizado();
                 }
+            } else if (!vigia->confere(nome->text().isEmpty())) {
+                return true;
             } else if (o == ecodDebito && EditMil->isVisible()) {
-                SaiContaOP(cod, nome);
                 EditMil->setFocus();
                 return true;
             }

@@ -12,10 +12,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TFrmPesqOP;
+class CodigoComNome;
 
-// Leaving an account-code box of a payment order: fills the name box from the account, or warns
-// "Cliente não localizado !" and clears both (an empty code clears the name).
-void SaiContaOP(QLineEdit* cod, QLineEdit* nome);
+// The lookup of an account-code box of a payment order (run when the box is left typed over, see
+// CodigoComNome): fills the name box from the account, or warns "Cliente não localizado !",
+// clears both and focuses the code; false then. An empty code clears the name (true).
+bool SaiContaOP(QLineEdit* cod, QLineEdit* nome);
 
 class TFrmPesqOPFicha : public QDialog {
     Q_OBJECT
@@ -78,4 +80,6 @@ private:
     TFrmPesqOP& lista_;
     QList<QWidget*> deposito_, boleto_, pix_, ouro_;
     Registro lidoOP_; // the edited order's saved columns as read
+    CodigoComNome* vigiaDebito_ = nullptr;
+    CodigoComNome* vigiaCredito_ = nullptr;
 };

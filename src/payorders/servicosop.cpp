@@ -3,6 +3,7 @@
 #include "core/auditoria.h"
 #include "core/db/database.h"
 #include "core/mensagens.h"
+#include "core/precisaocolunas.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -82,16 +83,19 @@ namespace {
 // Writes one posting row of order `o` through the statement `ins` (reused for every row).
 void posta(UnidadeLancamentos& u, db::Query& ins, const Sessao& s, const QDateTime& agora,
            const OrdemGravada& o, const LinhaOP& l) {
+    const Decimal valor = RoundABNT(l.valor, 2), mil = RoundABNT(l.mil, 2), fino = RoundABNT(l.fino, 2);
+    ConfereValoresColunas(u.trans(), QStringLiteral("CONTA"),
+                          {{QStringLiteral("VALOR"), valor}, {QStringLiteral("MIL"), mil}, {QStringLiteral("FINO"), fino}});
     ins.bind("TIPO1", l.tipo1)
         .bind("DATA", l.data)
         .bind("TIPO2", QStringLiteral("R"))
         .bind("TIPO3", l.tipo3)
         .bind("TIPO4", QStringLiteral("C"))
-        .bind("VALOR", RoundABNT(l.valor, 2))
+        .bind("VALOR", valor)
         .bind("BRUTO", Decimal())
-        .bind("MIL", RoundABNT(l.mil, 2))
+        .bind("MIL", mil)
         .bind("TEOR", Decimal())
-        .bind("FINO", RoundABNT(l.fino, 2))
+        .bind("FINO", fino)
         .bind("HISTORICO", l.historico)
         .bind("CODIGO", l.codigo)
         .bind("CODUSUARIO", s.CodUsuario)

@@ -89,6 +89,10 @@ private slots:
     void tecladoFuncionario();
     void contaNaoLocalizadaUmaVez_data();
     void contaNaoLocalizadaUmaVez();
+    void codigoAlteradoRelido_data();
+    void codigoAlteradoRelido();
+    void contaInativadaAntesDeGravar_data();
+    void contaInativadaAntesDeGravar();
     void remessaEscFecha();
     void despesaOuroPeloTeclado();
 
@@ -663,6 +667,118 @@ void TstLancamentosCasa::contaNaoLocalizadaUmaVez() {
     QCOMPARE(nomeCampo->text(), nome);
     QTest::qWait(50);
     QCOMPARE(msg_->registros.size(), 1);
+}
+
+// Each code box: a code typed over is looked up again when the box is left by Tab or Shift+Tab
+// (the name of the old code goes at the first key), and a code not found is refused there.
+void TstLancamentosCasa::codigoAlteradoRelido_data() {
+    QTest::addColumn<int>("caixa"); // 0 employee, 1 expense, 2 expense pair's debit
+    QTest::addColumn<QString>("primeiro");
+    QTest::addColumn<QString>("nomePrimeiro");
+    QTest::addColumn<QString>("segundo");
+    QTest::addColumn<QString>("nomeSegundo");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("funcionario") << 0 << "50" << "JOAO" << "51" << "MARIA" << "Cliente não localizado !";
+    QTest::newRow("despesa") << 1 << "60" << "ALUGUEL" << "61" << "LUZ" << "Conta não localizada !";
+    QTest::newRow("debito do par") << 2 << "61" << "LUZ" << "60" << "ALUGUEL" << "Cliente não localizado !";
+}
+
+void TstLancamentosCasa::codigoAlteradoRelido() {
+    QFETCH(int, caixa);
+    QFETCH(QString, primeiro);
+    QFETCH(QString, nomePrimeiro);
+    QFETCH(QString, segundo);
+    QFETCH(QString, nomeSegundo);
+    QFETCH(QString, aviso);
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2) "
+                   "values ('1', '51', 'F', 'MARIA', '2', '2')");
+    MensagensNaTela naTela(*msg_);
+    MensagensInstaladas inst(naTela);
+    std::unique_ptr<DialogoContaCasa> d;
+    if (caixa == 0)
+        d.reset(CriaLancamentoFuncionarios(nullptr));
+    else
+        d.reset(CriaLancamentoDespesas(nullptr));
+    d = mostra(std::move(d));
+    QLineEdit* cod = d->ecod;
+    QLineEdit* nome = d->Edit1;
+    if (caixa > 0) {
+        auto* x = static_cast<TFlancDespesas*>(d.get());
+        if (caixa == 2) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End); // "Crédito/Débito"
+            cod = x->ecodDebito;
+            nome = x->enomeDebito;
+        }
+        enter();
+        enter();
+        if (caixa == 2) {
+            QTest::keyClicks(QApplication::focusWidget(), "60");
+            enter();
+        }
+    }
+    QCOMPARE(QApplication::focusWidget(), cod);
+    QTest::keyClicks(QApplication::focusWidget(), primeiro);
+    enter();
+    QCOMPARE(nome->text(), nomePrimeiro);
+    // Back to the box: what is typed replaces the code, and the old name goes at once.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), cod);
+    QTest::keyClicks(QApplication::focusWidget(), segundo);
+    QCOMPARE(cod->text(), segundo);
+    QVERIFY(nome->text().isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_COMPARE(nome->text(), nomeSegundo);
+    // A code of no account of the kind: refused on leaving, the box emptied and focused again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "999");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_COMPARE(msg_->textosMostrados(), QStringList{aviso});
+    QTRY_COMPARE(QApplication::focusWidget(), cod);
+    QVERIFY(cod->text().isEmpty());
+    QVERIFY(nome->text().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(msg_->registros.size(), 1);
+    QCOMPARE(contas().size(), 0);
+}
+
+// The save reads every account again: one deactivated by another workstation after the dialog
+// showed its name is refused, naming the code, and nothing is written.
+void TstLancamentosCasa::contaInativadaAntesDeGravar_data() {
+    QTest::addColumn<bool>("despesa");
+    QTest::addColumn<QString>("inativada");
+    QTest::newRow("funcionario") << false << "50";
+    QTest::newRow("credito do par") << true << "60";
+    QTest::newRow("debito do par") << true << "61";
+}
+
+void TstLancamentosCasa::contaInativadaAntesDeGravar() {
+    QFETCH(bool, despesa);
+    QFETCH(QString, inativada);
+    std::unique_ptr<DialogoContaCasa> d;
+    if (despesa) {
+        auto* x = CriaLancamentoDespesas(nullptr);
+        d.reset(x);
+        x->BINCLUIR();
+        x->cbtipo->setCurrentIndex(2);
+        x->ecod->setText("60");
+        QVERIFY(x->ecodExit());
+        x->ecodDebito->setText("61");
+        QVERIFY(x->ecodDebitoExit());
+    } else {
+        d.reset(CriaLancamentoFuncionarios(nullptr));
+        d->BINCLUIR();
+        d->ecod->setText("50");
+        QVERIFY(d->ecodExit());
+    }
+    d->evalor->defineValor(D("120"));
+    d->eouromil->defineValor(D("300"));
+    d->ehistorico->setText("X");
+    base_->executa(QString("update pessoas set status = '1' where codpessoa = '%1'").arg(inativada));
+    d->BGRAVAR();
+    QCOMPARE(msg_->textosMostrados(), QStringList{"Conta " + inativada + " não localizada ! Nada foi gravado."});
+    QCOMPARE(contas().size(), 0);
+    QCOMPARE(auditorias().size(), 0);
+    QVERIFY(d->IdsGravados.isEmpty());
 }
 
 void TstLancamentosCasa::remessaEscFecha() {

@@ -52,6 +52,7 @@ private slots:
     void escNoPrimeiroCampoAberto();
     void tamanhoEstavel();
     void pontoEAltAoDigitar();
+    void codigoAlteradoRelido();
 
 private:
     void enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
@@ -658,6 +659,32 @@ void TstULancClientes::pontoEAltAoDigitar() {
     QCOMPARE(msg_->registros.size(), 2);
     QCOMPARE(contas("where codigo = '20' and valor = 1234.56 and historico = 'ABC'"), 1);
     QCOMPARE(contas(), 1);
+// The destination typed over and left backwards (to the type, where the entry's own lookup stands
+// aside) is looked up again: the new name, or the refusal of a code of no account.
+void TstULancClientes::codigoAlteradoRelido() {
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2, bloqueialimite, limite)"
+                   " values ('1', '21', 'C', 'MARIA', '2', '2', '1', 0)");
+    auto d = abre();
+    enter();
+    QCOMPARE(foco(), QString("ecodCliente"));
+    digita("20");
+    enter();
+    QCOMPARE(d->eNomeCliente->text(), QString("JOAO"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(foco(), QString("ecodCliente"));
+    digita("21");
+    QVERIFY(d->eNomeCliente->text().isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(foco(), QString("cbtipo"));
+    QTRY_COMPARE(d->eNomeCliente->text(), QString("MARIA"));
+    enter();
+    QCOMPARE(foco(), QString("ecodCliente"));
+    digita("999");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(msg_->textosMostrados(), QStringList{"Conta não localizada !"});
+    QTRY_COMPARE(foco(), QString("ecodCliente"));
+    QVERIFY(d->eNomeCliente->text().isEmpty());
+    QCOMPARE(contas(), 0);
 }
 
 QTEST_MAIN(TstULancClientes)

@@ -1,7 +1,7 @@
 // The assay result check against a real database: the difference rule, the two postings of a
 // result below, above and equal to the posting's fine gold (signs, accounts, keys, texts), the
-// missing assay-difference account, a negative result, a failure on the second row leaving
-// neither, and the question before booking a posting's result again.
+// missing assay-difference account, a negative result or one stored as 0,00, a failure on the
+// second row leaving neither, and the question before booking a posting's result again.
 
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -109,12 +109,15 @@ void TstConferenciaAnalise::diferenca_data() {
                            << "2";
     QTest::newRow("igual") << "10"
                            << "0";
-    QTest::newRow("arredonda para igual") << "9.996"
-                                          << "0";
-    QTest::newRow("meio para o par, igual") << "9.995"
-                                            << "0";
-    QTest::newRow("arredonda abaixo") << "9.994"
-                                      << "0.01";
+    // Worked with the four places typed, never with the stored two.
+    QTest::newRow("quatro casas") << "9.2345"
+                                  << "0.7655";
+    QTest::newRow("quase igual") << "9.996"
+                                 << "0.004";
+    QTest::newRow("quase nada") << "0.004"
+                                << "9.996";
+    QTest::newRow("pouco acima") << "10.0001"
+                                 << "0.0001";
 }
 
 void TstConferenciaAnalise::diferenca() {
@@ -162,6 +165,24 @@ void TstConferenciaAnalise::grava_data() {
                                   << "D"
                                   << "9.25"
                                   << "0.75";
+    // The halves of F - R round apart: the stored rows still add up to F.
+    QTest::newRow("meios") << "9.225"
+                           << "0.775"
+                           << "D"
+                           << "9.22"
+                           << "0.78";
+    // Material with no gold: a real outcome, booked with the difference typed (or the 0 the
+    // field is set to).
+    QTest::newRow("sem ouro") << "0"
+                              << "10"
+                              << "D"
+                              << "0"
+                              << "10";
+    QTest::newRow("sem ouro, diferença 0") << "0"
+                                           << "0"
+                                           << "D"
+                                           << "0"
+                                           << "0";
     QTest::newRow("igual") << "10"
                            << "0"
                            << ""
@@ -241,15 +262,25 @@ void TstConferenciaAnalise::semContaAnalize() {
 void TstConferenciaAnalise::resultadoNegativo() {
     auto c = conferencia();
     const auto l = c->carrega(u"1"_s, u"100"_s);
-    // A result of 0 (also one that rounds to 0 at FINO's places) would book a debit of nothing.
-    for (const char* r : {"-1", "0", "0.004"}) {
+    // A negative result or difference is impossible; some gold typed that would be stored as
+    // 0,00 is said to be so (a result of no gold is typed 0).
+    const struct {
+        const char* r;
+        const char* d;
+        QString texto;
+    } casos[] = {
+        {"-1", "0", u"Resultado fino não pode ser negativo !"_s},
+        {"12", "-2", u"Diferença fino não pode ser negativa !"_s},
+        {"0.004", "9.996", u"Resultado fino 0,0040 é gravado com 2 casas e fica 0,00."_s},
+        {"0.005", "9.995", u"Resultado fino 0,0050 é gravado com 2 casas e fica 0,00."_s},
+    };
+    for (const auto& caso : casos) {
         msg_.limpa();
-        QCOMPARE(int(c->grava(*l, D(QString::fromLatin1(r)), Decimal(0), u"900"_s)),
+        QCOMPARE(int(c->grava(*l, D(QString::fromLatin1(caso.r)), D(QString::fromLatin1(caso.d)), u"900"_s)),
                  int(ConferenciaAnalise::Resultado::Recusado));
-        QVERIFY(msg_.ultimo().texto.endsWith(u"Resultado fino não pode ser igual a 0 ou negativo !"_s));
+        QCOMPARE(msg_.registros.size(), 1);
+        QVERIFY2(msg_.ultimo().texto.contains(caso.texto), qPrintable(msg_.ultimo().texto));
     }
-    QCOMPARE(int(c->grava(*l, Decimal(12), Decimal(-2), u"900"_s)),
-             int(ConferenciaAnalise::Resultado::Recusado));
     QVERIFY(novas().isEmpty());
 }
 

@@ -537,32 +537,37 @@ void TstTelasAnalises::conferenciaPeloTeclado() {
     QCOMPARE(t.rdiferencafino->valor(), Decimal(9));
     QTest::keyClicks(QApplication::focusWidget(), u"2"_s);
     QCOMPARE(t.rdiferencafino->valor(), Decimal(2));
-    // A result of 0 is refused at "Gravar" and books nothing; the focus goes back to the result.
+    // Some gold that would be stored as 0,00: the difference is worked from what is shown, and
+    // "Gravar" says the result would be 0,00, books nothing and goes back to the result.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(QApplication::focusWidget(), u"0"_s);
-    QCOMPARE(t.rdiferencafino->valor(), Decimal(0));
+    QTest::keyClicks(QApplication::focusWidget(), u"0,004"_s);
+    QCOMPARE(t.rdiferencafino->valor(), D(u"9.996"_s));
     tecla(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.rdiferencafino));
+    QCOMPARE(t.rresultado->text(), u" 0,0040"_s);
     tecla(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.BGRAVAR));
     QVERIFY(t.testAttribute(Qt::WA_KeyboardFocusChange)); // the button shows its focus
+    QCOMPARE(t.rdiferencafino->text(), u" 9,9960"_s);
     tecla(Qt::Key_Return);
     QVERIFY(t.isVisible());
-    QVERIFY(msg_.ultimo().texto.endsWith(u"Resultado fino não pode ser igual a 0 ou negativo !"_s));
+    QVERIFY(msg_.ultimo().texto.contains(u"Resultado fino 0,0040 é gravado com 2 casas e fica 0,00."_s));
     QCOMPARE(conta(u"select count(*) as n from conta"_s), 1);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.rresultado));
-    QTest::keyClicks(QApplication::focusWidget(), u"9,2"_s);
-    QCOMPARE(t.rresultado->valor(), D(u"9.2"_s));
-    QCOMPARE(t.rdiferencafino->valor(), D(u"0.8"_s));
+    // Four places: D = F - R exactly; only the stored rows are rounded.
+    QTest::keyClicks(QApplication::focusWidget(), u"9,2345"_s);
+    QCOMPARE(t.rresultado->valor(), D(u"9.2345"_s));
+    QCOMPARE(t.rdiferencafino->valor(), D(u"0.7655"_s));
     tecla(Qt::Key_Return);
+    QCOMPARE(t.rdiferencafino->text(), u"0,7655"_s);
     tecla(Qt::Key_Return);
     tecla(Qt::Key_Return);
     QVERIFY(!t.isVisible());
     const QList<Registro> n = base_->linhas(u"select * from conta where idconta <> '100' order by idconta"_s);
     QCOMPARE(n.size(), 2);
-    QCOMPARE(n.at(0).decimal(u"FINO"_s), D(u"9.2"_s));
+    QCOMPARE(n.at(0).decimal(u"FINO"_s), D(u"9.23"_s));
     QCOMPARE(n.at(0).texto(u"TIPO1"_s), u"D"_s);
-    QCOMPARE(n.at(1).decimal(u"FINO"_s), D(u"0.8"_s));
+    QCOMPARE(n.at(1).decimal(u"FINO"_s), D(u"0.77"_s));
     QCOMPARE(n.at(1).texto(u"CODIGO"_s), u"900"_s);
     QVERIFY(!t.abre(u"1"_s, u"555"_s));
 }

@@ -71,6 +71,7 @@ private slots:
     void precoPadrao();
     void aritmeticaDigitada();
     void ordemDasVerificacoes();
+    void contaAlteradaRelida();
     void editarRecusado();
     void edicaoFechadaEmOutraConexao();
     void pesquisaFavorecidos();
@@ -216,6 +217,43 @@ void TstPesqOP::ordemDasVerificacoes() {
                    " and debito_codigo = '10' and credito_codigo = '20' and situacao is null"),
              1);
     QCOMPARE(conta("select count(*) from auditoria where tabela = 'OPS' and operacao = 'INCLUSAO'"), 1);
+}
+
+// A code typed over in an account box is looked up again when the box is left by Tab, and before
+// a save when the mouse went straight to "Gravar": the name never belongs to another code.
+void TstPesqOP::contaAlteradaRelida() {
+    TFrmPesqOP lista;
+    TFrmPesqOPFicha f(lista);
+    f.show();
+    msgs_.limpa();
+    digita(f.ecodDebito, "10");
+    QTest::keyClick(f.ecodDebito, Qt::Key_Return);
+    QCOMPARE(f.enomeDebito->text(), QString("DEB UM"));
+    digita(f.ecodDebito, "20");
+    QVERIFY(f.enomeDebito->text().isEmpty()); // no longer the name of what the box holds
+    QTest::keyClick(f.ecodDebito, Qt::Key_Tab);
+    QTRY_COMPARE(f.enomeDebito->text(), QString("CRED VINTE"));
+    digita(f.ecodDebito, "99");
+    QTest::keyClick(f.ecodDebito, Qt::Key_Tab);
+    QTRY_COMPARE(msgs_.textosMostrados(), QStringList{"Cliente não localizado !"});
+    QVERIFY(f.ecodDebito->text().isEmpty());
+    QVERIFY(f.enomeDebito->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.ecodDebito));
+
+    // Typed over and saved at once: refused before anything is written.
+    digita(f.editvalor, "1000");
+    digita(f.ecodDebito, "10");
+    QTest::keyClick(f.ecodDebito, Qt::Key_Return);
+    digita(f.ecodCredito, "20");
+    QTest::keyClick(f.ecodCredito, Qt::Key_Return);
+    QCOMPARE(f.enomeCredito->text(), QString("CRED VINTE"));
+    digita(f.EditMil, "300");
+    digita(f.ecodCredito, "98");
+    msgs_.limpa();
+    f.bGravar->click();
+    QCOMPARE(msgs_.textosMostrados(), QStringList{"Cliente não localizado !"});
+    QVERIFY(f.isVisible());
+    QCOMPARE(conta("select count(*) from ops where valor = 1000 and credito_codigo = '98'"), 0);
 }
 
 void TstPesqOP::editarRecusado() {

@@ -32,6 +32,7 @@ private slots:
 
     void regrasDasCaixas();
     void escolheBancoEGrava();
+    void ftpAusenteDesmarcado();
     void recusaPorta();
     void ribbonParaClassico();
     void codigoRecuperacao();
@@ -120,6 +121,26 @@ void TstConfigurar::escolheBancoEGrava() {
     QCOMPARE(sessao().IniciaBotWhatsApp, QString("S"));
     QCOMPARE(IniFile(ArquivoConfiguracaoUsuario(pasta_->path(), "caixa")).leTexto(u"GERAL", u"INICIABOTWHATSAPP"),
              QString("S"));
+}
+
+void TstConfigurar::ftpAusenteDesmarcado() {
+    // A file without the FTP switches: the dialog shows them unticked and a save keeps them off.
+    QFile f(pasta_->filePath("ConfLocais.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[BASEDADOS]\nIP=10.0.0.5\n[FTP]\nSERVIDOR=ftp.loja\n");
+    f.close();
+    TFconfigurar d;
+    d.show();
+    QVERIFY(!d.chEnviaFtp->isChecked());
+    QVERIFY(!d.chftpmondrel->isChecked());
+    d.bGravar->click();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    const Configuracao c(pasta_->path());
+    QVERIFY(!LeConfiguracaoFtp(c).EnviaFTP);
+    QVERIFY(!LeConfiguracaoFtp(c).EnviaFTPMondrel);
+    QVERIFY(!sessao().EnviaFTP);
+    QVERIFY(!sessao().EnviaFTPMondrel);
+    QCOMPARE(sessao().FTPServidor, QString("ftp.loja"));
 }
 
 void TstConfigurar::recusaPorta() {

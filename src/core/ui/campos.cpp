@@ -3,6 +3,7 @@
 #include "core/formato.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/gruposexclusivos.h"
 
 #include <QBoxLayout>
 #include <QFormLayout>
@@ -142,6 +143,7 @@ void EditData::focusOutEvent(QFocusEvent* e) {
 GrupoOpcoes::GrupoOpcoes(const QString& titulo, const OpcoesCodigo& opcoes, QWidget* parent,
                          Qt::Orientation orientacao)
     : QGroupBox(titulo, parent), opcoes_(opcoes), grupo_(new QButtonGroup(this)) {
+    InstalaGruposExclusivos();
     auto* l = new QBoxLayout(orientacao == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom,
                              this);
     for (int i = 0; i < opcoes.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "core/ui/teclasformulario.h"
 
+#include "core/ui/gruposexclusivos.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -49,6 +51,7 @@ QWidget* PrimeiroCampoAtivo(QWidget* primeiro) {
 
 TeclasFormulario::TeclasFormulario(QDialog* janela, QWidget* primeiro)
     : QObject(janela), janela_(janela), primeiro_(primeiro) {
+    InstalaGruposExclusivos();
     for (QWidget* w : janela->findChildren<QWidget*>())
         w->installEventFilter(this);
 }
