@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <QTime>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 
 // ---------------------------------------------------------------------------------------------
@@ -84,10 +85,27 @@ QFont qtFont(const ReportFont& f, double unitsPerMm, double deviceDpi) {
     return q;
 }
 
+namespace {
+// Metrics of the fonts measured so far: every text of every row is measured at least once.
+const QFontMetricsF& metricsOf(const ReportFont& f) {
+    static thread_local QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
+    const QString key = QStringLiteral("%1|%2|%3%4%5")
+                            .arg(f.family)
+                            .arg(f.size)
+                            .arg(int(f.bold))
+                            .arg(int(f.italic))
+                            .arg(int(f.underline));
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        const QImage& dev = measureDevice();
+        it = cache.insert(key, std::make_shared<QFontMetricsF>(qtFont(f, MeasureUnitsPerMm, dev.logicalDpiY()), &dev));
+    }
+    return **it;
+}
+} // namespace
+
 bool textFits(const ReportFont& f, const QString& text, const QSizeF& boxMm, Qt::Alignment align, bool wrap) {
-    const QImage& dev = measureDevice();
-    const QFont font = qtFont(f, MeasureUnitsPerMm, dev.logicalDpiY());
-    const QFontMetricsF fm(font, &dev);
+    const QFontMetricsF& fm = metricsOf(f);
     const double w = std::max(1.0, (boxMm.width() - 2 * TextPadX) * MeasureUnitsPerMm);
     const int flags = int(align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0);
     const QRectF r =
@@ -103,9 +121,7 @@ ReportFont shrunkFont(ReportFont f, const QString& text, const QSizeF& boxMm, Qt
 }
 
 double textHeight(const ReportFont& f, const QString& text, double widthMm, Qt::Alignment align, bool wrap) {
-    const QImage& dev = measureDevice();
-    const QFont font = qtFont(f, MeasureUnitsPerMm, dev.logicalDpiY());
-    const QFontMetricsF fm(font, &dev);
+    const QFontMetricsF& fm = metricsOf(f);
     const double w = std::max(1.0, (widthMm - 2 * TextPadX) * MeasureUnitsPerMm);
     const int flags = int(align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0);
     const QRectF r =
@@ -1031,11 +1047,13 @@ private:
         if (it.text.isEmpty())
             return;
         numeric = numeric || looksNumeric(it.text);
-        if (o.shrink || numeric) {
+        bool fits = textFits(it.font, it.text, it.rect.size(), it.align, it.wrap);
+        if (!fits && (o.shrink || numeric)) {
             const ReportFont small = shrunkFont(it.font, it.text, it.rect.size(), it.align, it.wrap);
+            fits = textFits(small, it.text, it.rect.size(), it.align, it.wrap);
             // A wrapping text that does not fit even at the smallest font grows instead, on more
             // lines, in its font ...
-            if (!it.wrap || textFits(small, it.text, it.rect.size(), it.align, it.wrap)) {
+            if (!it.wrap || fits) {
                 it.font = small;
             } else {
                 // ... a little smaller (7 pt becomes about 5), and as small as lets its longest word
@@ -1050,8 +1068,9 @@ private:
             const double h = textHeight(it.font, it.text, it.rect.width(), it.align, it.wrap);
             if (h > it.rect.height())
                 it.rect.setHeight(h);
+            fits = textFits(it.font, it.text, it.rect.size(), it.align, it.wrap);
         }
-        if (textFits(it.font, it.text, it.rect.size(), it.align, it.wrap))
+        if (fits)
             return;
         const double h = textHeight(it.font, it.text, it.rect.width(), it.align, it.wrap);
         if (textFits(it.font, it.text, QSizeF(it.rect.width(), std::max(h, it.rect.height())), it.align,
