@@ -659,6 +659,8 @@ void TstULancClientes::pontoEAltAoDigitar() {
     QCOMPARE(msg_->registros.size(), 2);
     QCOMPARE(contas("where codigo = '20' and valor = 1234.56 and historico = 'ABC'"), 1);
     QCOMPARE(contas(), 1);
+}
+
 // The destination typed over and left backwards (to the type, where the entry's own lookup stands
 // aside) is looked up again: the new name, or the refusal of a code of no account.
 void TstULancClientes::codigoAlteradoRelido() {

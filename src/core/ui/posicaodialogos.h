@@ -36,16 +36,16 @@ public:
     // Centres `dialogo` over `base` (the screen's available area when null), kept on that screen.
     static void centraliza(QWidget* dialogo, const QWidget* base);
 
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-
-private:
-    static QString chave(const QWidget* dialogo);
     // Moves `popup`, placed from the place Qt keeps of the window `dono`, by as much as `dono`
     // really stands elsewhere (`dentroReal`: the top-left of its inside on the screen), kept on
     // the screen.
     static void acompanhaJanela(QWidget* popup, const QWidget* dono, const QPoint& dentroReal);
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    static QString chave(const QWidget* dialogo);
     // The window a dialog is centred over: its parent's window when shown, else janelaAtual.
     static const QWidget* base(const QWidget* dialogo);
     QHash<QString, QSize> tamanhos_;
