@@ -1,5 +1,7 @@
 #include "shell/uprincipal.h"
 
+#include "core/ui/codigocomnome.h"
+
 #include "core/mensagens.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -281,6 +283,13 @@ TFprincipal::TFprincipal(QWidget* parent) : QMainWindow(parent) {
     op.desfazTransacao = [this] { desfazTransacao(); };
     tratador_ = std::make_unique<::TrataExcecao>(std::move(op));
     tratadorAnterior_ = DefineTratadorExcecao([this](const std::exception& e) { TrataExcecao(e); });
+    // A code box's lookup on leaving it: a lost connection goes to the reconnection as well.
+    tratadorCodigoAnterior_ = CodigoComNome::defineTratadorErro([](const std::exception& e) {
+        if (ConexaoPerdida(e))
+            TrataExcecaoCorrente();
+        else
+            MsgErro(TextoExcecao(e));
+    });
 
     // Until the user's rights are applied only the class-99 actions run.
     aplicaDireitos(direitos::CalculaDireitos(false, {}));
@@ -295,6 +304,7 @@ TFprincipal::~TFprincipal() {
     qApp->removeEventFilter(this);
     Timer2->stop();
     DefineTratadorExcecao(std::move(tratadorAnterior_));
+    CodigoComNome::defineTratadorErro(std::move(tratadorCodigoAnterior_));
     // Pages go first, while the window's own state still exists.
     while (TDINoteBook1->count() > 1) {
         QWidget* area = TDINoteBook1->widget(1);

@@ -55,9 +55,9 @@ def corpo(tela, pasta, bin_dir):
     nova_ordem(p, "FAVORECIDO A", "REMETENTE A", "111-A", "1000", "1", "2", mil="250")
     nova_ordem(p, "FAVORECIDO B", "REMETENTE B", "222-B", "250", "", "2")
 
-    # To the grid: through the two date boxes (three parts each) and the filters to "Localizar",
+    # To the grid: through the two date boxes (three parts each), the filters and "Localizar",
     # then Down, which lands on the order last saved. Both orders are marked with Space and closed.
-    p.tecla("Tab", vezes=11)
+    p.tecla("Tab", vezes=9)
     p.tecla("Down")
     p.tecla("space", "Up", "space")
     # Shift+Tab leaves the grid for the button beside it.

@@ -6,6 +6,19 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <utility>
+
+namespace {
+CodigoComNome::TratadorErro& tratadorErro() {
+    static CodigoComNome::TratadorErro t;
+    return t;
+}
+} // namespace
+
+CodigoComNome::TratadorErro CodigoComNome::defineTratadorErro(TratadorErro tratador) {
+    return std::exchange(tratadorErro(), std::move(tratador));
+}
+
 CodigoComNome::CodigoComNome(QLineEdit* codigo, QLineEdit* nome, std::function<bool()> localiza)
     : QObject(codigo), codigo_(codigo), nome_(nome), localiza_(std::move(localiza)) {
     codigo->installEventFilter(this);
@@ -57,7 +70,10 @@ bool CodigoComNome::eventFilter(QObject* o, QEvent* e) {
                 try {
                     confere();
                 } catch (const std::exception& erro) {
-                    MsgErro(QString::fromUtf8(erro.what()));
+                    if (const TratadorErro& t = tratadorErro())
+                        t(erro);
+                    else
+                        MsgErro(QString::fromUtf8(erro.what()));
                 }
             });
             break;

@@ -15,9 +15,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <exception>
 #include <functional>
 
-class QLineEdit;
+#include <QLineEdit>
 
 class CodigoComNome : public QObject {
     Q_OBJECT
@@ -34,6 +35,12 @@ public:
     bool confere(bool sempre = false);
     // The program showed a code with its name (a picker, a preset account): nothing to look up.
     void marcaLocalizado() { alterado_ = false; }
+
+    // Where an error of a lookup made on leaving the box goes, called inside the catch block (the
+    // main window sends a lost connection to its reconnection); without one it is shown as an
+    // error. Returns the previous one.
+    using TratadorErro = std::function<void(const std::exception&)>;
+    static TratadorErro defineTratadorErro(TratadorErro tratador);
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
