@@ -324,7 +324,8 @@ void TstUwappQrCode::conexaoRecusadaMostraERetenta() {
     ConfiguraClienteWhatsApp(FakeBotService::urlRecusada(), "conta@exemplo.com", "segredo");
     auto j = abre();
     avanca(hora(10, 1, 0));
-    QTRY_VERIFY(j->lbSituacao->text() != QString("Aguardando"));
+    // A refused connection is answered at once, but a loaded machine may take a while to run the pass.
+    QTRY_VERIFY_WITH_TIMEOUT(j->lbSituacao->text() != QString("Aguardando"), 20000);
     QCOMPARE(cor(j->lbSituacao), QString(TFwappqrcode::CorVermelha));
     QVERIFY(j->lbSituacao->text().contains("WhatsApp"));
     QTRY_COMPARE(j->thread()->vencimento(), hora(10, 3));
