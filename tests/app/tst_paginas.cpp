@@ -3,15 +3,9 @@
 // control of it answers to a key that opens a ribbon tab. The ribbon itself fits the screen: every
 // group whole, without scrolling, and Alt + a tab's mnemonic opens the tab with the keyboard on it.
 
-#include "app/registrotelas.h"
-#include "core/parametrosempresa.h"
-#include "core/udm.h"
-#include "core/ufuncoes.h"
 #include "shell/acoes.h"
 #include "shell/ribbon.h"
-#include "shell/uprincipal.h"
-#include "support/scriptedmensagens.h"
-#include "support/testdatabase.h"
+#include "support/principaldeteste.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,16 +16,14 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 namespace {
 
-const QSize Tela(1366, 768);
-// A window manager's title bar takes this much of the screen's height from a maximised window.
-constexpr int BarraTitulo = 28;
+const QSize Tela = PrincipalDeTeste::Tela;
+constexpr int BarraTitulo = PrincipalDeTeste::BarraTitulo;
 
 // The mnemonic keys of the shown buttons and labelled fields of `w`.
 QList<QKeySequence> mnemonicos(QWidget* w) {
@@ -62,53 +54,15 @@ private slots:
     void grupoSemBotaoSaiDoRibbon();
 
 private:
-    std::unique_ptr<TestDatabase> base_;
-    std::unique_ptr<TDM> dm_;
-    QTemporaryDir pasta_;
-    ScriptedMensagens msg_;
-    std::unique_ptr<MensagensInstaladas> instaladas_;
-    std::unique_ptr<TFprincipal> principal_;
+    PrincipalDeTeste j_;
 };
 
 void TstPaginas::initTestCase() {
-    base_ = std::make_unique<TestDatabase>();
-    dm_ = std::make_unique<TDM>();
-    dm_->AbreConexoes(base_->params());
-    instaladas_ = std::make_unique<MensagensInstaladas>(msg_);
-    Sessao& s = sessao();
-    s.limpa();
-    s.CodEmpresa = "1";
-    s.CodUsuario = "1";
-    s.NomeUsuario = "ADMIN";
-    s.UsuarioAuditoria = "S";
-    s.Terminal = "TESTE";
-    s.PastaSistema = pasta_.path() + "/";
-    s.PastaPDF = pasta_.filePath("PDF") + "/";
-    s.PastaLayouts = pasta_.filePath("LayOuts") + "/";
-    s.ArquivoIniUsuario = "Temp/teste.ini";
-    s.DataLancamento = QDate::currentDate();
-    s.DataDigitacao = QDate::currentDate();
-    s.UtilizaMenuRibbon = "S";
-    s.EmpFantasia = "OURO FINO COMERCIO DE METAIS";
-    parametros::CarregaParametros(DM(), s);
-    RegistraTelas();
-
-    principal_ = std::make_unique<TFprincipal>();
-    principal_->IniciaPrincipal();
-    principal_->Timer2->stop();
-    principal_->setGeometry(QRect(QPoint(0, 0), Tela));
-    principal_->show();
-    principal_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(principal_.get()));
-    QCOMPARE(principal_->size(), Tela);
+    j_.abre();
 }
 
 void TstPaginas::cleanupTestCase() {
-    principal_.reset();
-    TFprincipal::limpaRegistros();
-    instaladas_.reset();
-    dm_.reset();
-    base_.reset();
+    j_.fecha();
 }
 
 void TstPaginas::pagina_data() {
@@ -120,11 +74,11 @@ void TstPaginas::pagina_data() {
 
 void TstPaginas::pagina() {
     QFETCH(QString, acao);
-    TFprincipal& p = *principal_;
-    msg_.limpa();
+    TFprincipal& p = *j_.principal;
+    j_.msg.limpa();
     p.executa(acao);
     QWidget* pagina = p.pagina(acao);
-    QVERIFY2(pagina, qPrintable(msg_.textosMostrados().join(" | ")));
+    QVERIFY2(pagina, qPrintable(j_.msg.textosMostrados().join(" | ")));
     QTest::qWait(20);
 
     QCOMPARE(p.size(), Tela);
@@ -161,7 +115,7 @@ void TstPaginas::pagina() {
 }
 
 void TstPaginas::ribbonCabe() {
-    TFprincipal& p = *principal_;
+    TFprincipal& p = *j_.principal;
     Ribbon* r = p.RibbonMenu;
     QVERIFY(r->isVisible());
     for (int i = 0; i < r->quantidadeAbas(); ++i) {
@@ -198,7 +152,7 @@ void TstPaginas::ribbonCabe() {
 }
 
 void TstPaginas::atalhosDoRibbon() {
-    TFprincipal& p = *principal_;
+    TFprincipal& p = *j_.principal;
     Ribbon* r = p.RibbonMenu;
     QSet<QKeySequence> vistos;
     for (int i = 0; i < r->quantidadeAbas(); ++i) {
@@ -241,7 +195,7 @@ void TstPaginas::atalhosDoRibbon() {
 void TstPaginas::insertAoAbrirAsOrdens() {
     // Opened from the ribbon by the keyboard, the order list takes the keyboard at once: Insert
     // enters a new order.
-    TFprincipal& p = *principal_;
+    TFprincipal& p = *j_.principal;
     Ribbon* r = p.RibbonMenu;
     const QKeySequence k = r->atalhoAba(1);
     QTest::keyClick(QApplication::focusWidget(), k[0].key(), k[0].keyboardModifiers());
@@ -291,7 +245,7 @@ void TstPaginas::fechaComPaginasAbertas() {
 void TstPaginas::grupoSemBotaoSaiDoRibbon() {
     // "Geral" holds the buttons of two pages: with both open it leaves the ribbon, and comes back
     // with the first page closed.
-    TFprincipal& p = *principal_;
+    TFprincipal& p = *j_.principal;
     RibbonGrupo* geral = nullptr;
     for (RibbonGrupo* g : p.RibbonMenu->grupos(0))
         if (g->titulo() == u"Geral")

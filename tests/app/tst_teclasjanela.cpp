@@ -4,15 +4,9 @@
 // Alt + the menu's letter open the menu bar in ribbon mode (a page's own control on that key wins);
 // the ribbon's arrow keys follow the buttons as they stand on the screen.
 
-#include "app/registrotelas.h"
-#include "core/parametrosempresa.h"
-#include "core/udm.h"
-#include "core/ufuncoes.h"
 #include "shell/ribbon.h"
-#include "shell/uprincipal.h"
 #include "support/digitacao.h"
-#include "support/scriptedmensagens.h"
-#include "support/testdatabase.h"
+#include "support/principaldeteste.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +18,6 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -75,54 +68,18 @@ private slots:
     void setasDoRibbon();
 
 private:
-    TFprincipal& p() { return *principal_; }
+    TFprincipal& p() { return *j_.principal; }
     QWidget* abre(const char* acao);
 
-    std::unique_ptr<TestDatabase> base_;
-    std::unique_ptr<TDM> dm_;
-    QTemporaryDir pasta_;
-    ScriptedMensagens msg_;
-    std::unique_ptr<MensagensInstaladas> instaladas_;
-    std::unique_ptr<TFprincipal> principal_;
+    PrincipalDeTeste j_;
 };
 
 void TstTeclasJanela::initTestCase() {
-    base_ = std::make_unique<TestDatabase>();
-    dm_ = std::make_unique<TDM>();
-    dm_->AbreConexoes(base_->params());
-    instaladas_ = std::make_unique<MensagensInstaladas>(msg_);
-    Sessao& s = sessao();
-    s.limpa();
-    s.CodEmpresa = "1";
-    s.CodUsuario = "1";
-    s.NomeUsuario = "ADMIN";
-    s.UsuarioAuditoria = "S";
-    s.Terminal = "TESTE";
-    s.PastaSistema = pasta_.path() + "/";
-    s.PastaPDF = pasta_.filePath("PDF") + "/";
-    s.PastaLayouts = pasta_.filePath("LayOuts") + "/";
-    s.ArquivoIniUsuario = "Temp/teste.ini";
-    s.DataLancamento = QDate::currentDate();
-    s.DataDigitacao = QDate::currentDate();
-    s.UtilizaMenuRibbon = "S";
-    parametros::CarregaParametros(DM(), s);
-    RegistraTelas();
-
-    principal_ = std::make_unique<TFprincipal>();
-    principal_->IniciaPrincipal();
-    principal_->Timer2->stop();
-    principal_->setGeometry(QRect(0, 0, 1366, 768));
-    principal_->show();
-    principal_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(principal_.get()));
+    j_.abre();
 }
 
 void TstTeclasJanela::cleanupTestCase() {
-    principal_.reset();
-    TFprincipal::limpaRegistros();
-    instaladas_.reset();
-    dm_.reset();
-    base_.reset();
+    j_.fecha();
 }
 
 void TstTeclasJanela::init() {
@@ -138,7 +95,7 @@ void TstTeclasJanela::cleanup() {
     for (int i = p().TDINoteBook1->count() - 1; i > 0; --i)
         p().paginaNaAba(i)->close();
     QTRY_COMPARE(p().TDINoteBook1->count(), 1);
-    msg_.limpa();
+    j_.msg.limpa();
 }
 
 QWidget* TstTeclasJanela::abre(const char* acao) {
