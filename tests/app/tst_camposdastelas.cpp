@@ -101,44 +101,20 @@ private:
     void digitaNasCaixas(QWidget* tela, const QString& qual);
     void examinaJanelasNovas(const QString& nome);
 
-    QTemporaryDir pasta_;
-    std::unique_ptr<TestDatabase> base_;
-    std::unique_ptr<TDM> dm_;
     ScriptedMensagens msg_;
-    std::unique_ptr<MensagensInstaladas> instaladas_;
+    AmbienteDasTelas ambiente_; // after msg_: its message boxes are msg_'s
     QStringList falhas_;
     QStringList naoAbertas_;
     QSet<QWidget*> vistas_;
 };
 
 void TstCamposDasTelas::initTestCase() {
-    base_ = std::make_unique<TestDatabase>();
-    dm_ = std::make_unique<TDM>();
-    dm_->AbreConexoes(base_->params());
-    instaladas_ = std::make_unique<MensagensInstaladas>(msg_);
     InstalaRegrasEntrada();
-    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, fisjur) values "
-                   "('1', '30', 'C', 'CLIENTE 30', '2', '2')");
-    sessao().limpa();
-    sessao().CodEmpresa = "1";
-    sessao().Terminal = "TESTE";
-    sessao().PastaSistema = pasta_.path() + '/';
-    sessao().NomeUsuario = "ADMIN";
-    sessao().CodUsuario = "1";
-    sessao().DataLancamento = QDate::currentDate();
-    sessao().DataDigitacao = QDate::currentDate();
-    dm_->AbreEmpresa("1");
-    dm_->AbreParametros("1");
-    TFprincipal::limpaRegistros();
-    RegistraTelas();
+    ambiente_.abre(msg_);
 }
 
 void TstCamposDasTelas::cleanupTestCase() {
-    TFprincipal::limpaRegistros();
-    instaladas_.reset();
-    dm_.reset();
-    base_.reset();
-    sessao().limpa();
+    ambiente_.fecha();
 }
 
 void TstCamposDasTelas::examina(QWidget* tela, const QString& nome) {

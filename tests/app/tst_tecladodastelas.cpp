@@ -161,11 +161,8 @@ private:
     void enterNosBotoes(const QString& nome, const Fabrica& cria, const QStringList& botoes);
     void escFecha(const QString& nome, const Fabrica& cria);
 
-    QTemporaryDir pasta_;
-    std::unique_ptr<TestDatabase> base_;
-    std::unique_ptr<TDM> dm_;
     ScriptedMensagens msg_;
-    std::unique_ptr<MensagensInstaladas> instaladas_;
+    AmbienteDasTelas ambiente_; // after msg_: its message boxes are msg_'s
     std::unique_ptr<TFprincipal> principal_;
     QPointer<QWidget> emTeste_;
     QStringList falhas_;
@@ -173,33 +170,12 @@ private:
 };
 
 void TstTecladoDasTelas::initTestCase() {
-    base_ = std::make_unique<TestDatabase>();
-    dm_ = std::make_unique<TDM>();
-    dm_->AbreConexoes(base_->params());
-    instaladas_ = std::make_unique<MensagensInstaladas>(msg_);
-    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, fisjur) values "
-                   "('1', '30', 'C', 'CLIENTE 30', '2', '2')");
-    sessao().limpa();
-    sessao().CodEmpresa = "1";
-    sessao().Terminal = "TESTE";
-    sessao().PastaSistema = pasta_.path() + '/';
-    sessao().NomeUsuario = "ADMIN";
-    sessao().CodUsuario = "1";
-    sessao().DataLancamento = QDate::currentDate();
-    sessao().DataDigitacao = QDate::currentDate();
-    dm_->AbreEmpresa("1");
-    dm_->AbreParametros("1");
-    TFprincipal::limpaRegistros();
-    RegistraTelas();
+    ambiente_.abre(msg_);
 }
 
 void TstTecladoDasTelas::cleanupTestCase() {
     principal_.reset();
-    TFprincipal::limpaRegistros();
-    instaladas_.reset();
-    dm_.reset();
-    base_.reset();
-    sessao().limpa();
+    ambiente_.fecha();
 }
 
 // Makes the screen and puts it before the user: a dialog in its own window, a page in a tab of

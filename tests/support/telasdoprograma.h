@@ -29,10 +29,54 @@
 #include "whatsapp/uwappcontatoincluir.h"
 #include "whatsapp/uwappmensagem.h"
 
+#include "app/registrotelas.h"
+#include "support/scriptedmensagens.h"
+#include "support/testdatabase.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
+
+// What the sweeps open every screen on: a fresh database with one client (code 30), ADMIN of
+// company 1, every screen registered, message boxes answered by `msg`.
+struct AmbienteDasTelas {
+    QTemporaryDir pasta;
+    std::unique_ptr<TestDatabase> base;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<MensagensInstaladas> instaladas;
+
+    void abre(ScriptedMensagens& msg) {
+        base = std::make_unique<TestDatabase>();
+        dm = std::make_unique<TDM>();
+        dm->AbreConexoes(base->params());
+        instaladas = std::make_unique<MensagensInstaladas>(msg);
+        base->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, fisjur) values "
+                      "('1', '30', 'C', 'CLIENTE 30', '2', '2')");
+        sessao().limpa();
+        sessao().CodEmpresa = "1";
+        sessao().Terminal = "TESTE";
+        sessao().PastaSistema = pasta.path() + '/';
+        sessao().NomeUsuario = "ADMIN";
+        sessao().CodUsuario = "1";
+        sessao().DataLancamento = QDate::currentDate();
+        sessao().DataDigitacao = QDate::currentDate();
+        dm->AbreEmpresa("1");
+        dm->AbreParametros("1");
+        TFprincipal::limpaRegistros();
+        RegistraTelas();
+    }
+
+    void fecha() {
+        TFprincipal::limpaRegistros();
+        instaladas.reset();
+        dm.reset();
+        base.reset();
+        sessao().limpa();
+    }
+};
 
 using FabricaDialogo = std::function<QWidget*()>;
 
