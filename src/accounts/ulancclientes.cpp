@@ -317,6 +317,9 @@ void TFlancClientes::Incluir() {
     LeituraCampos(true);
     edata->defineData(sessao().DataLancamento);
     LancDinheiro = cbtipolanc->currentIndex() == 0 ? 1 : 0;
+    // The fields opened above follow the currency shown: a money posting never takes a gross
+    // weight or a purity, whichever way its fields are reached after a reset.
+    tipolanca(LancDinheiro);
     try {
         if (DM().Conectado()) {
             db::Transaction& t = DM().trans();
@@ -790,8 +793,18 @@ void TFlancClientes::ConfiguraModo() {
     else
         evalor->setFocus();
 
-    if (!IdContaEdicao.isEmpty())
+    if (!IdContaEdicao.isEmpty()) {
         CarregaLancamento(IdContaEdicao);
+        // Type, currency and accounts of a stored posting are fixed: the keyboard starts on the
+        // first field open to typing, not on a read-only account code.
+        for (QWidget* w : ordem_) {
+            auto* e = qobject_cast<QLineEdit*>(w);
+            if (w->isVisibleTo(this) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && !(e && e->isReadOnly())) {
+                w->setFocus();
+                break;
+            }
+        }
+    }
 }
 
 void TFlancClientes::CarregaLancamento(const QString& idConta) {

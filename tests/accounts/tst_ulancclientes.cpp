@@ -53,6 +53,8 @@ private slots:
     void tamanhoEstavel();
     void pontoEAltAoDigitar();
     void codigoAlteradoRelido();
+    void tabSegueAMoeda_data();
+    void tabSegueAMoeda();
 
 private:
     void enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
@@ -337,10 +339,10 @@ void TstULancClientes::edicaoDeLancamentoGravado() {
     QCOMPARE(d->evalor->text(), QString("120,50"));
     QCOMPARE(d->ehistorico->currentText(), QString("ORIGINAL"));
 
-    // The value changed by the keyboard, then saved from the history.
-    d->evalor->setFocus();
-    d->evalor->selectAll();
-    QTest::keyClicks(d->evalor, "130");
+    // The keyboard starts on the value (the date is closed to this user), which takes the new
+    // amount over the old one; then saved from the history.
+    QCOMPARE(foco(), QString("evalor"));
+    digita("130");
     d->ehistorico->setFocus();
     d->ehistorico->lineEdit()->selectAll();
     QTest::keyClicks(d->ehistorico->lineEdit(), "corrigido");
@@ -687,6 +689,58 @@ void TstULancClientes::codigoAlteradoRelido() {
     QTRY_COMPARE(foco(), QString("ecodCliente"));
     QVERIFY(d->eNomeCliente->text().isEmpty());
     QCOMPARE(contas(), 0);
+}
+
+
+// Tab walks the fields the currency opens: gross weight and purity for gold only, also when the
+// dialog was reset for the next posting after a save.
+void TstULancClientes::tabSegueAMoeda_data() {
+    QTest::addColumn<bool>("ouro");
+    QTest::addColumn<bool>("aposGravar");
+    QTest::addColumn<QStringList>("caminho");
+    const QStringList dinheiro{"cbtipolanc", "edata", "evalor", "eouromil", "efino", "ehistorico"};
+    const QStringList ouro{"cbtipolanc", "edata", "evalor", "ebruto", "eouromil", "eteor", "efino", "ehistorico"};
+    QTest::newRow("dinheiro") << false << false << dinheiro;
+    QTest::newRow("ouro") << true << false << ouro;
+    QTest::newRow("dinheiro depois de gravar") << false << true << dinheiro;
+    QTest::newRow("ouro depois de gravar") << true << true << ouro;
+}
+
+void TstULancClientes::tabSegueAMoeda() {
+    QFETCH(bool, ouro);
+    QFETCH(bool, aposGravar);
+    QFETCH(QStringList, caminho);
+    auto d = abre();
+    if (aposGravar) {
+        ateOValor(false);
+        digita("10");
+        enter();
+        enter();
+        enter();
+        digita("x");
+        msg_->respostas << true;
+        enter();
+        QVERIFY(d->Gravado);
+    } else {
+        QCOMPARE(foco(), QString("cbtipo"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        digita("20");
+    }
+    QCOMPARE(foco(), QString("ecodCliente"));
+    // The currency shows "Dinheiro": nothing of gold is open, not even to a click.
+    QCOMPARE(d->cbtipolanc->currentText(), QString("Dinheiro"));
+    QVERIFY(!d->ebruto->isEnabled());
+    QVERIFY(!d->eteor->isEnabled());
+    QStringList andou;
+    for (int i = 0; i < 12 && foco() != "ehistorico"; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        andou << foco();
+        if (ouro && foco() == "cbtipolanc")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    }
+    QCOMPARE(andou, caminho);
+    QCOMPARE(d->ebruto->isEnabled(), ouro);
+    QCOMPARE(d->eteor->isEnabled(), ouro);
 }
 
 QTEST_MAIN(TstULancClientes)

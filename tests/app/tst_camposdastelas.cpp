@@ -221,6 +221,8 @@ void TstCamposDasTelas::examinaJanelasNovas(const QString& nome) {
 
 void TstCamposDasTelas::camposDoKit() {
     TFprincipal principal;
+    // The rights of ADMIN, as after the login: every screen shows all it can.
+    principal.Menus_usuario();
     principal.resize(1366, 768);
     vistas_.insert(&principal);
 

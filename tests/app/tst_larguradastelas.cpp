@@ -134,6 +134,9 @@ void TstLargurasDasTelas::initTestCase() {
               "values ('1', '301', 'O', '" + NomeLongo + "', '2', '2', '302')");
     b.executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, fisjur) values "
               "('1', '302', 'A', '" + NomeLongo + "', '2', '2')");
+    // The optional controls shown: the day's quotation and the retention of the assays.
+    b.executa("update or insert into parametros (codempresa, utilizacotacaoanalize, mostraretencaoanalise) "
+              "values ('1', 'S', 'S') matching (codempresa)");
     p_.abre();
     // A picker or question a page opens on the way is closed, so the sweep goes on.
     vigia_.setInterval(50);

@@ -52,21 +52,13 @@ const QSet<QString> EnterComOutroSentido{
 
 // Controls Tab passes by on purpose, each with its own key ("screen:control", or "*:control" on
 // every screen): the lookup buttons beside a code box (Enter in the empty box opens the picker, in
-// the box with a text it searches) and the assay screen's big buttons (F3 to F6).
+// the box with a text it searches) and the assay counter, which swallows Tab and is walked by Enter
+// and Esc alone (its big buttons answer F3 to F6).
 const QSet<QString> ForaDoTab{
     u"*:btnLocContraPartida"_s,  u"*:btnLocContraPartida1"_s, u"*:btnLocContraPartida2"_s,
     u"*:Image2"_s,               u"actR003:bCancelar"_s,      u"actR003:bReimprimir"_s,
-    u"actR003:bImprimir"_s,      u"actR003:bSair"_s,
-    // The assay's purity is opened for typing by the screen's own walk only.
+    u"actR003:bImprimir"_s,      u"actR003:bSair"_s,          u"actR003:cbnome"_s,
     u"actR003:eteor"_s,
-};
-
-// Controls the walk does not reach yet, where the screen leads the focus by rules of its own (the
-// posting dialogs after the value, the assay screen's walk): listed by the sweep, not failed.
-const QSet<QString> AlcanceEmAberto{
-    u"actL002:ebruto"_s,         u"actL002:eteor"_s,          u"TFlancClientes:ebruto"_s,
-    u"TFlancClientes:eteor"_s,   u"TFlancFechamento:ebruto"_s, u"TFlancFechamento:eteor"_s,
-    u"actR003:cbnome"_s,
 };
 
 // Captions of the buttons that end a dialog without its work.
@@ -362,10 +354,6 @@ void TstTecladoDasTelas::examina(const QString& nome, const Fabrica& cria) {
         if (alcancado(w, focados) || ForaDoTab.contains(u"*:"_s + w->objectName()) ||
             ForaDoTab.contains(nome + u':' + w->objectName()))
             continue;
-        if (AlcanceEmAberto.contains(nome + u':' + w->objectName())) {
-            qWarning("%s: Tab ainda não alcança %s", qPrintable(qual), qPrintable(caminho(w, tela)));
-            continue;
-        }
         falhas_ << u"%1: Tab não alcança %2 (%3, foco %4)"_s.arg(qual, caminho(w, tela),
                                                               QString::fromLatin1(w->metaObject()->className()))
                        .arg(int(w->focusPolicy()));
@@ -381,6 +369,8 @@ void TstTecladoDasTelas::examina(const QString& nome, const Fabrica& cria) {
 
 void TstTecladoDasTelas::tecladoDasTelas() {
     principal_ = std::make_unique<TFprincipal>();
+    // The rights of ADMIN, as after the login: every screen shows all it can.
+    principal_->Menus_usuario();
     principal_->resize(1366, 768);
 
     // A modal window a button opened (a search, a question) is closed, so the key returns.

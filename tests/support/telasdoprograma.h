@@ -33,6 +33,7 @@
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
+#include <QDir>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -55,12 +56,19 @@ struct AmbienteDasTelas {
         instaladas = std::make_unique<MensagensInstaladas>(msg);
         base->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, fisjur) values "
                       "('1', '30', 'C', 'CLIENTE 30', '2', '2')");
+        // The optional controls shown: the day's quotation and the retention of the assays.
+        base->executa("update or insert into parametros (codempresa, utilizacotacaoanalize, mostraretencaoanalise) "
+                      "values ('1', 'S', 'S') matching (codempresa)");
         sessao().limpa();
         sessao().CodEmpresa = "1";
         sessao().Terminal = "TESTE";
         sessao().PastaSistema = pasta.path() + '/';
+        // As the program starts: the user's settings in the folder's "Temp".
+        QDir(pasta.path()).mkpath(QStringLiteral("Temp"));
+        sessao().ArquivoIniUsuario = QStringLiteral("Temp/ADMIN.ini");
         sessao().NomeUsuario = "ADMIN";
         sessao().CodUsuario = "1";
+        sessao().LibVisualizaRetencao = true;
         sessao().DataLancamento = QDate::currentDate();
         sessao().DataDigitacao = QDate::currentDate();
         dm->AbreEmpresa("1");
@@ -83,11 +91,25 @@ using FabricaDialogo = std::function<QWidget*()>;
 inline QList<QPair<QString, FabricaDialogo>> DialogosDasTelas(TFprincipal& principal) {
     return {
         {"TFlancClientes", [&] { return new TFlancClientes(&principal); }},
+        {"TFlancClientes (ouro)",
+         [&] {
+             // A gold posting, as the cashier chooses it: gross weight and purity open.
+             auto* d = new TFlancClientes(&principal);
+             d->cbtipolanc->setCurrentIndex(1);
+             return d;
+         }},
         {"TFLancZerarConta", [&] { return new TFLancZerarConta(&principal); }},
         {"TFListaFechVenda", [&] { return new TFListaFechVenda(&principal); }},
         {"TFMovimentoPrecoVenda", [&] { return new TFMovimentoPrecoVenda(&principal); }},
         {"TFconferencia_analize", [&] { return new TFconferencia_analize(&principal); }},
-        {"TFlancFechamento", [&] { return new TFlancFechamento(&principal); }},
+        {"TFlancFechamento",
+         [&] {
+             // As the gold-entry file opens it: a money closing, gross weight and purity hidden.
+             auto* d = new TFlancFechamento(&principal);
+             d->OperacaoLanc = QStringLiteral("F");
+             d->PreparaFichaOuro(QString(), QString());
+             return d;
+         }},
         {"Tfanlizecotacao", [&] { return new Tfanlizecotacao(&principal); }},
         {"TFlanctickets", [&] { return new TFlanctickets(&principal); }},
         {"TFCotacao", [&] { return new TFCotacao(&principal); }},
