@@ -1,6 +1,7 @@
 #include "gold/lanctickets.h"
 
 #include "core/mensagens.h"
+#include "core/precisaocolunas.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -95,6 +96,11 @@ bool GravadorTicket::grava(const Ticket& t) {
     }
     const QTime horario = relogio().time();
     return srv.GravaLancamentos([&](UnidadeLancamentos& u) -> QString {
+        // Each computed amount against its column's declared size, before either leg is written.
+        for (int perna = 0; perna < 2; ++perna)
+            if (QString fora = ValorForaDaColuna(u.trans(), Tabela, parametros(t, perna == 1, horario));
+                !fora.isEmpty())
+                return fora;
         for (int perna = 0; perna < 2; ++perna) {
             const bool segunda = perna == 1;
             const QString id = segunda ? idCredito : idCliente;

@@ -10,6 +10,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "gold/gravaanalise.h"
+#include "gold/lanctickets.h"
 #include "payorders/gravacaoop.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
@@ -23,7 +24,7 @@ Decimal D(const QString& s) {
     return Decimal::fromString(s);
 }
 
-enum Caminho { Lancamento, LancamentoCasa_, Analise, Ordem, Fechamento };
+enum Caminho { Lancamento, LancamentoCasa_, Analise, Ordem, Fechamento, Ticket_ };
 
 } // namespace
 
@@ -96,6 +97,8 @@ void TstGravacoesForaDaColuna::valorCalculado_data() {
     QTest::newRow("analise cabe") << int(Analise) << "2800" << "";
     QTest::newRow("ordem, fino") << int(Ordem) << "100000000000000" << "FINO";
     QTest::newRow("fechamento, valor") << int(Fechamento) << "2799999999999720" << "VALOR";
+    QTest::newRow("ticket, valor") << int(Ticket_) << "10000000000000" << "VALOR";
+    QTest::newRow("ticket cabe") << int(Ticket_) << "9999999999999.99" << "";
 }
 
 void TstGravacoesForaDaColuna::valorCalculado() {
@@ -184,6 +187,23 @@ void TstGravacoesForaDaColuna::valorCalculado() {
             dm_->trans().rollback();
         }
         gravados = conta("select count(*) as n from conta where idconta = '100' and valor <> 10");
+        break;
+    }
+    case Ticket_: {
+        base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2) "
+                       "values ('1', '40', 'B', 'BANCO', '2', '2')");
+        Ticket t;
+        t.codCliente = "20";
+        t.codCredito = "40";
+        t.historico = "TICKET";
+        t.bruto = D("10");
+        t.grama = D("280");
+        t.valores = {D("93.33"), D("9.33"), v};
+        GravadorTicket g(*dm_, msg_, sessao());
+        QCOMPARE(g.grava(t), campo.isEmpty());
+        if (!msg_.registros.isEmpty())
+            recusa = msg_.registros.last().texto;
+        gravados = conta("select count(*) as n from conta where idconta <> '100'");
         break;
     }
     }

@@ -42,10 +42,10 @@ def abre_edicao(p):
 
 
 def altera_valor(p, valor):
-    """In the edit dialog (it opens on "Destino", read-only in an edit): Enter to the value, the
-    value retyped, then Enter to the history and the save question."""
-    p.tecla("Return", "Return")        # -> Data -> Valor
-    p.tecla("ctrl+a")
+    """In the edit dialog (it opens on its first field open to typing, the date for ADMIN): Enter
+    to the value, which takes the new figure over the old one, then Enter to the history and the
+    save question."""
+    p.tecla("Return")                  # Data -> Valor
     p.digita(valor)
     p.tecla("Return", vezes=3)         # -> Ouro Mil -> Fino -> Histórico
     p.tecla("Return")
