@@ -271,19 +271,32 @@ void Grava(TDM& dm, const Registro& antes, const Registro& depois) {
     if (alteradas.isEmpty())
         return;
     QStringList sets;
-    for (const QString& c : alteradas)
+    QString confere; // each column changed here only while it holds what the screen read
+    for (const QString& c : alteradas) {
         sets << c + u" = :"_s + c;
+        confere += u" and %1 is not distinct from :OLD_%1"_s.arg(c);
+    }
     umaTransacao(
         dm,
         [&](db::Transaction& t) {
             db::Query q(t, u"update parametros set "_s + sets.join(u", "_s) +
-                               u" where codempresa = :CODEMPRESA_CHAVE"_s);
-            for (const QString& c : alteradas)
+                               u" where codempresa = :CODEMPRESA_CHAVE"_s + confere);
+            for (const QString& c : alteradas) {
                 q.bind(c, depois.valor(c));
+                q.bind(u"OLD_"_s + c, antes.valor(c));
+            }
             q.bind(u"CODEMPRESA_CHAVE"_s, antes.texto(u"CODEMPRESA"_s));
             q.execute();
-            if (q.rowsAffected() != 1)
+            if (q.rowsAffected() == 1)
+                return;
+            db::Query existe(t, u"select count(*) as n from parametros where codempresa = :CODEMPRESA_CHAVE"_s);
+            existe.bind(u"CODEMPRESA_CHAVE"_s, antes.texto(u"CODEMPRESA"_s));
+            existe.execute();
+            if (!existe.next() || existe.asInt(u"N"_s) == 0)
                 throw std::runtime_error("Parâmetros da empresa não encontrados para gravar.");
+            throw std::runtime_error("Os parâmetros alterados aqui foram alterados em outra estação depois de "
+                                     "abertos. Nada foi gravado: feche e abra os parâmetros para ver os valores "
+                                     "atuais.");
         },
         [&](db::Transaction& t) { dm.AuditaRegistro(t, alteracao, Tabela, u"ALTERACAO"_s); });
 }

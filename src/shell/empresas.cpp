@@ -106,15 +106,23 @@ QString ServicoEmpresas::grava(const Registro& r, const Registro& anterior) {
             q.execute();
         } else {
             QStringList sets;
-            for (const QString& c : Colunas)
+            QString confere; // the row only while it is what the screen read
+            for (const QString& c : Colunas) {
                 sets << c + u" = :"_s + c;
-            db::Query q(t, u"UPDATE EMPRESA SET "_s + sets.join(u", "_s) + u" WHERE CODEMPRESA = :CODEMPRESA"_s);
-            for (const QString& c : Colunas)
+                if (anterior.contem(c))
+                    confere += u" AND %1 IS NOT DISTINCT FROM :OLD_%1"_s.arg(c);
+            }
+            db::Query q(t, u"UPDATE EMPRESA SET "_s + sets.join(u", "_s) + u" WHERE CODEMPRESA = :CODEMPRESA"_s +
+                               confere);
+            for (const QString& c : Colunas) {
                 q.bind(c, gravado.valor(c));
+                if (anterior.contem(c))
+                    q.bind(u"OLD_"_s + c, anterior.valor(c));
+            }
             q.bind(u"CODEMPRESA"_s, codigo);
             q.execute();
             if (q.rowsAffected() != 1)
-                throw db::Error(u"A empresa %1 não existe mais; foi excluída em outra estação."_s.arg(codigo));
+                throw RegistroAlteradoEmOutraEstacao(codigo);
         }
         const QString operacao = inclusao ? u"INCLUSAO"_s : u"ALTERACAO"_s;
         Registro descrito = inclusao ? gravado : Registro::alteracao(anterior, gravado);

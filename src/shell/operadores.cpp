@@ -277,14 +277,18 @@ QString ServicoUsuarios::grava(const Registro& r, const Registro& anterior) {
                 q.bind(c, gravado.valor(c));
             q.execute();
         } else {
+            // Only while the row is what the screen read: a password or a flag changed meanwhile at
+            // another workstation is never put back by this save.
             db::Query q(t, u"UPDATE USUARIO SET USUARIO = :USUARIO, SENHA = :SENHA, ATIVO = :ATIVO,"
                            " AUDITORIA = :AUDITORIA WHERE CODEMPRESA = :CODEMPRESA AND CODUSUARIO = :CODUSUARIO"
-                           " AND COALESCE(ATIVO, '') <> 'E'"_s);
+                           " AND COALESCE(ATIVO, '') <> 'E' AND USUARIO IS NOT DISTINCT FROM :OLD_USUARIO"
+                           " AND SENHA IS NOT DISTINCT FROM :OLD_SENHA AND ATIVO IS NOT DISTINCT FROM :OLD_ATIVO"
+                           " AND AUDITORIA IS NOT DISTINCT FROM :OLD_AUDITORIA"_s);
             for (const QString& c : q.paramNames())
-                q.bind(c, gravado.valor(c));
+                q.bind(c, c.startsWith(u"OLD_"_s) ? anterior.valor(c.mid(4)) : gravado.valor(c));
             q.execute();
             if (q.rowsAffected() != 1)
-                throw db::Error(u"O usuário %1 não existe mais; foi excluído em outra estação."_s.arg(codigo));
+                throw RegistroAlteradoEmOutraEstacao(codigo);
         }
         const QString operacao = inclusao ? u"INCLUSAO"_s : u"ALTERACAO"_s;
         Registro descrito = inclusao ? gravado : Registro::alteracao(anterior, gravado);

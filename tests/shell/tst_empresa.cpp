@@ -45,6 +45,7 @@ private slots:
     void logoIdaEVolta();
     void popupDaPesquisaEFocoNosItens();
     void dataLancamento();
+    void alteracaoEmOutraEstacaoRecusada();
 
 private:
     std::unique_ptr<TFempresa> abre(const QString& codigo = {});
@@ -370,6 +371,36 @@ void TstEmpresa::dataLancamento() {
         QVERIFY(!d.isVisible());
         QCOMPARE(sessao().DataLancamento, QDate(2024, 2, 28));
     }
+}
+
+// A company edited here while another workstation changed it: the save is refused, the other
+// change stands and is shown; read again, the edit saves (a logo on the row compares too).
+void TstEmpresa::alteracaoEmOutraEstacaoRecusada() {
+    base_->executa("update empresa set logo = cast('logo' as blob sub_type binary) where codempresa = '3'");
+    auto f = abre();
+    f->consulta("3");
+    QTest::keyClick(f->epesquisa, Qt::Key_F4);
+    base_->executa("update empresa set razao = 'OUTRA ESTACAO SA' where codempresa = '3'");
+    const int auditorias = umValor("select count(*) from auditoria").toInt();
+    campo(*f, "FANTASIA")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), " 3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    QCOMPARE(msg_.textosMostrados(), QStringList{TextoComUsuario(RegistroAlteradoEmOutraEstacao("3").message())});
+    QCOMPARE(umValor("select fantasia || '|' || razao from empresa where codempresa = '3'"),
+             QString("LOJA TRES|OUTRA ESTACAO SA"));
+    QCOMPARE(umValor("select count(*) from auditoria").toInt(), auditorias);
+    QCOMPARE(campo(*f, "RAZAO")->text(), QString("OUTRA ESTACAO SA"));
+
+    msg_.limpa();
+    campo(*f, "FANTASIA")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), " 3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    QVERIFY2(msg_.registros.isEmpty(), qPrintable(msg_.textosMostrados().join('|')));
+    QCOMPARE(umValor("select fantasia || '|' || razao from empresa where codempresa = '3'"),
+             QString("LOJA TRES 3|OUTRA ESTACAO SA"));
+    base_->executa("update empresa set fantasia = 'LOJA TRES', razao = 'TRES SA', logo = null where codempresa = '3'");
 }
 
 QTEST_MAIN(TstEmpresa)

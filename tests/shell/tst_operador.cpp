@@ -79,6 +79,7 @@ private slots:
     void trocaSenha_data();
     void trocaSenha();
     void trocaSenhaRedigitada();
+    void alteracaoEmOutraEstacaoRecusada();
 
 private:
     std::unique_ptr<TFOperador> abre();
@@ -753,6 +754,35 @@ void TstOperador::trocaSenhaRedigitada() {
     }
     QVERIFY(!f.isVisible());
     QVERIFY(VerificaHashSenha("nova1", umValor("select senha from usuario where codusuario = '78'")));
+}
+
+// A user edited here while another workstation changed the password: the save is refused, the new
+// password stands (this screen never puts the hash it read back), and the row is shown as it is now.
+void TstOperador::alteracaoEmOutraEstacaoRecusada() {
+    auto f = abre();
+    const QString codigo = incluiUsuario(*f, "MARTA", "abc123");
+    abreLinha(*f, codigo);
+    base_->executa("update usuario set senha = 'NOVA SENHA DE OUTRA ESTACAO' where codusuario = '" + codigo + "'");
+    const int auditorias = umValor("select count(*) from auditoria").toInt();
+    QTest::keyClick(f->eusuario, Qt::Key_End);
+    QTest::keyClicks(f->eusuario, "X");
+    msg_.limpa();
+    QTest::keyClick(f->eusuario, Qt::Key_F4);
+    QCOMPARE(msg_.textosMostrados(),
+             QStringList{TextoComUsuario(RegistroAlteradoEmOutraEstacao(codigo).message())});
+    QCOMPARE(umValor("select usuario || '|' || senha from usuario where codusuario = :c", {{"c", codigo}}),
+             QString("MARTA|NOVA SENHA DE OUTRA ESTACAO"));
+    QCOMPARE(umValor("select count(*) from auditoria").toInt(), auditorias);
+    QCOMPARE(f->estado(), TFCadastro::Estado::Navegando);
+    QCOMPARE(f->eusuario->text(), QString("MARTA"));
+    // Read again, the edit saves and keeps the other workstation's password.
+    QTest::keyClick(f->eusuario, Qt::Key_End);
+    QTest::keyClicks(f->eusuario, "X");
+    msg_.limpa();
+    QTest::keyClick(f->eusuario, Qt::Key_F4);
+    QVERIFY2(msg_.registros.isEmpty(), qPrintable(msg_.textosMostrados().join('|')));
+    QCOMPARE(umValor("select usuario || '|' || senha from usuario where codusuario = :c", {{"c", codigo}}),
+             QString("MARTAX|NOVA SENHA DE OUTRA ESTACAO"));
 }
 
 QTEST_MAIN(TstOperador)

@@ -69,6 +69,7 @@ private slots:
     void botoesDeContaUsamOPicker();
     void listas();
     void gravaDoisCampos();
+    void alteradosEmOutraEstacao();
     void sairNaoMudaNada();
     void recusaValores_data();
     void recusaValores();
@@ -196,6 +197,30 @@ void TstParametros::gravaDoisCampos() {
     const QStringList a = auditoria();
     QCOMPARE(a.size(), 2); // the load's insert, then the edit
     QCOMPARE(a[1], QString("ALTERACAO: ATUALIZAPRECOMILPADRAO = 2 ,  ; PARAMETRO1 = 2310,5 , "));
+}
+
+// Another workstation saves the parameters while this dialog is open: a column changed only there
+// keeps its value beside the one saved here; a column changed at both is refused here.
+void TstParametros::alteradosEmOutraEstacao() {
+    {
+        TFparametros f;
+        base_->executa("update parametros set parametro2 = '5'");
+        Digita(f.findChild<QLineEdit*>("PARAMETRO1"), "2310,5");
+        f.btnGravar->click();
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        QCOMPARE(texto("select parametro1 || '|' || parametro2 from parametros"), QString("2310,5|5"));
+    }
+    const int auditorias = auditoria().size();
+    TFparametros f;
+    base_->executa("update parametros set parametro1 = '1000'");
+    Digita(f.findChild<QLineEdit*>("PARAMETRO1"), "99");
+    f.btnGravar->click();
+    QCOMPARE(f.result(), int(QDialog::Rejected));
+    QCOMPARE(msg_.registros.size(), 1);
+    QVERIFY2(msg_.registros.first().texto.contains("alterados em outra estação"), qPrintable(msg_.registros.first().texto));
+    QVERIFY(msg_.registros.first().texto.contains("Nada foi gravado"));
+    QCOMPARE(texto("select parametro1 || '|' || parametro2 from parametros"), QString("1000|5"));
+    QCOMPARE(auditoria().size(), auditorias);
 }
 
 void TstParametros::sairNaoMudaNada() {
