@@ -2,7 +2,7 @@
 """Two workstations on one Firebird server post to the same account at the same moment: both
 saves are stored, and the account's balance row equals a recomputation over its postings. Then both
 open "Editar" on one posting from the money cash book and save different values: the first save is
-stored, the second is refused with a message and stores nothing."""
+stored, the second is refused with a message and stores nothing. The same for the company register."""
 
 import re
 import threading
@@ -115,8 +115,26 @@ def corpo(tela, pasta, bin_dir):
                 break
             b.tecla("Escape")
         b.espera_janela(r"^Tarvo PDV")
+
+        # The company register: both open the company for an edit, the first save stands, the
+        # second is refused and the row is shown as stored.
+        for p in (a, b):
+            menu(p, "Cadastro", "Empresas")
+            p.tecla("F4")                  # "Alterar": the focus on "Fantasia"
+        a.tecla("End")
+        a.digita(" A")
+        a.tecla("F4")                      # Gravar
+        b.tecla("Tab", "End")              # "Razão Social"
+        b.digita(" B")
+        b.tecla("F4")
+        b.espera_janela("^Atenção$")
+        b.tecla("Return")
+        b.espera_janela(r"^Tarvo PDV")
         for p in (a, b):
             sai_pelo_menu(p)
+        empresa = um(remoto, "select fantasia, razao from empresa where codempresa = '1'", senha=servidor.senha)
+        if (empresa["FANTASIA"], empresa["RAZAO"]) != ("Ouro Teste A", "Ouro Teste Comercio Ltda"):
+            raise Falha(f"esperava só a alteração da primeira estação na empresa: {empresa}")
 
         linhas = isql(remoto, "select valor, historico from conta where codempresa = '1' and codigo = '1' "
                               "order by historico", senha=servidor.senha)
@@ -124,7 +142,7 @@ def corpo(tela, pasta, bin_dir):
         valores = sorted(dec(l["VALOR"]) for l in linhas)
         if valores not in ([Decimal(110), Decimal(250)], [Decimal(100), Decimal(110)]):
             raise Falha(f"esperava um lançamento editado para 110,00 e o outro intacto: {linhas}")
-        alteracoes = isql(remoto, "select conteudo from auditoria where operacao = 'ALTERACAO'",
+        alteracoes = isql(remoto, "select conteudo from auditoria where operacao = 'ALTERACAO' and tabela = 'CONTA'",
                           senha=servidor.senha)
         if len(alteracoes) != 1:
             raise Falha(f"esperava uma alteração auditada: {alteracoes}")
