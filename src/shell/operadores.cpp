@@ -114,9 +114,30 @@ QList<LinhaAcesso> acessosGravados(db::Transaction& t, const QString& codEmpresa
 
 } // namespace
 
+namespace {
+
+QString marca(const QString& acesso) {
+    return acesso == u"S" ? u"S"_s : u"N"_s;
+}
+
+} // namespace
+
 void AcessosUsuario::carrega(db::Transaction& t, const QString& codEmpresa, const QString& codUsuario) {
     linhas_ = acessosGravados(t, codEmpresa, codUsuario);
+    novo_ = codUsuario.trimmed().isEmpty();
+    lidos_.clear();
+    for (const LinhaAcesso& l : std::as_const(linhas_))
+        lidos_.insert(l.menu, marca(l.acesso));
     completa();
+}
+
+void AcessosUsuario::copia(db::Transaction& t, const QString& codEmpresa, const QString& codUsuario) {
+    linhas_ = acessosGravados(t, codEmpresa, codUsuario);
+    completa();
+}
+
+bool AcessosUsuario::alteradaAqui(const LinhaAcesso& l) const {
+    return novo_ || marca(l.acesso) != lidos_.value(l.menu, u"N"_s);
 }
 
 void AcessosUsuario::completa() {
@@ -160,6 +181,8 @@ QString AcessosUsuario::descreveAlteracoes(db::Transaction& t, const QString& co
         gravados.insert(l.menu, l.acesso);
     QStringList partes;
     for (const LinhaAcesso& l : linhas_) {
+        if (!alteradaAqui(l))
+            continue;
         const QString antes = gravados.value(l.menu, u"N"_s) == u"S" ? u"S"_s : u"N"_s;
         const QString depois = l.acesso == u"S" ? u"S"_s : u"N"_s;
         if (antes != depois)
@@ -173,6 +196,10 @@ void AcessosUsuario::grava(db::Transaction& t, const QString& codEmpresa, const 
                    " VALUES (:ACESSO, :CODEMPRESA, :CODUSUARIO, :GRUPO, :MENU, :NOME_MENU, :VALOR)"
                    " MATCHING (CODEMPRESA, CODUSUARIO, MENU)"_s);
     for (const LinhaAcesso& l : linhas_) {
+        // A right left as loaded keeps what is stored now, which another workstation may have
+        // changed since; a right changed here has only one other value, so both agree on it.
+        if (!alteradaAqui(l))
+            continue;
         q.bind(u"ACESSO"_s, l.acesso)
             .bind(u"CODEMPRESA"_s, codEmpresa)
             .bind(u"CODUSUARIO"_s, codUsuario)

@@ -9,6 +9,7 @@
 #include "core/db/database.h"
 #include "shell/cadastro.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,8 +46,12 @@ struct LinhaAcesso {
 class AcessosUsuario {
 public:
     // Reads the rows of `codUsuario` in `codEmpresa` (empty code: none) and adds, refused, every
-    // action of the tree that has no row.
+    // action of the tree that has no row. What it read is the user's rights as this screen saw
+    // them: a save writes only the rights changed since.
     void carrega(db::Transaction& t, const QString& codEmpresa, const QString& codUsuario);
+    // The rights of another user, held for the one loaded: a save writes those that differ from
+    // what was loaded.
+    void copia(db::Transaction& t, const QString& codEmpresa, const QString& codUsuario);
     // Adds a refused row for each action of the tree without one.
     void completa();
     void limpa() { linhas_.clear(); }
@@ -59,17 +64,23 @@ public:
     QString alterna(const QString& menu);
     void defineTodos(const QString& acesso);
 
-    // The rights that differ from those stored for `codUsuario` (an action without a stored row
-    // counts as refused): "Acesso <caption> (<MENU>) = <new value>", joined by " ; ", in the rows'
-    // order; empty when none differs.
+    // The rights changed here that differ from those stored for `codUsuario` (an action without a
+    // stored row counts as refused): "Acesso <caption> (<MENU>) = <new value>", joined by " ; ",
+    // in the rows' order; empty when none differs.
     QString descreveAlteracoes(db::Transaction& t, const QString& codEmpresa,
                                const QString& codUsuario) const;
 
-    // Writes every row under the saved user's own code (UPDATE OR INSERT ... MATCHING the key).
+    // Writes under the saved user's own code (UPDATE OR INSERT ... MATCHING the key) every row of
+    // a new user, and of a stored one the rows changed since they were loaded: a right changed
+    // meanwhile at another workstation, and not here, stands.
     void grava(db::Transaction& t, const QString& codEmpresa, const QString& codUsuario) const;
 
 private:
+    bool alteradaAqui(const LinhaAcesso& l) const;
+
     QList<LinhaAcesso> linhas_;
+    QHash<QString, QString> lidos_; // the loaded user's stored rights, by menu
+    bool novo_ = true;              // loaded for a user not saved yet: every row is written
 };
 
 // ---- The register.

@@ -303,7 +303,11 @@ void TFOperador::MenuItem11Click() {
         return;
     const Sessao& s = sessao();
     // The chosen user's rights, held for the user being edited: saving writes them under its code.
-    ListarMenu(true, s.PesqCodUsuario, s.PesqCodEmpresa);
+    db::Transaction& t = DM().trans();
+    if (!t.isActive())
+        t.start();
+    acessos_.copia(t, s.PesqCodEmpresa, s.PesqCodUsuario);
+    ListarMenu(false, {}, {});
 }
 
 bool TFOperador::eventFilter(QObject* o, QEvent* e) {

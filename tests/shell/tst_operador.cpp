@@ -80,6 +80,7 @@ private slots:
     void trocaSenha();
     void trocaSenhaRedigitada();
     void alteracaoEmOutraEstacaoRecusada();
+    void direitosDeOutraEstacaoMantidos();
 
 private:
     std::unique_ptr<TFOperador> abre();
@@ -783,6 +784,42 @@ void TstOperador::alteracaoEmOutraEstacaoRecusada() {
     QVERIFY2(msg_.registros.isEmpty(), qPrintable(msg_.textosMostrados().join('|')));
     QCOMPARE(umValor("select usuario || '|' || senha from usuario where codusuario = :c", {{"c", codigo}}),
              QString("MARTAX|NOVA SENHA DE OUTRA ESTACAO"));
+}
+
+// Rights changed at another workstation while this screen had the user open: saving here writes
+// only the rights changed here, so the others' grant and revocation stand.
+void TstOperador::direitosDeOutraEstacaoMantidos() {
+    auto f = abre();
+    const QString c = incluiUsuario(*f, "RITA", "r");
+    abreLinha(*f, c);
+    f->trvacessosDblClick(f->trvacessos->findItems("Sequencias", Qt::MatchRecursive | Qt::MatchExactly).first());
+    QTest::keyClick(f->eusuario, Qt::Key_F4);
+    QVERIFY2(msg_.registros.isEmpty(), qPrintable(msg_.textosMostrados().join('|')));
+
+    abreLinha(*f, c);
+    base_->executa("update usuario_acessos set acesso = case menu when 'R003' then 'S' when 'K005' then 'N' end"
+                   " where codusuario = '" + c + "' and menu in ('R003', 'K005')");
+    f->trvacessosDblClick(f->trvacessos->findItems("Analise", Qt::MatchRecursive | Qt::MatchExactly).first());
+    f->trvacessosDblClick(f->trvacessos->findItems("Analise", Qt::MatchRecursive | Qt::MatchExactly).first());
+    QTreeWidgetItem* outro = nullptr; // a third right, granted here
+    for (QTreeWidgetItem* i : folhasArvore(f->trvacessos))
+        if (const QString m = i->data(0, TFOperador::RoleMenu).toString(); !outro && m != "R003" && m != "K005")
+            outro = i;
+    QVERIFY(outro);
+    const QString menu = outro->data(0, TFOperador::RoleMenu).toString();
+    f->trvacessosDblClick(outro); // the tree is drawn again
+    QTest::keyClick(f->eusuario, Qt::Key_F4);
+    QVERIFY2(msg_.registros.isEmpty(), qPrintable(msg_.textosMostrados().join('|')));
+    QStringList liberados;
+    for (const Registro& r : linhas("select menu from usuario_acessos where codusuario = :c and acesso = 'S'"
+                                    " order by menu", {{"c", c}}))
+        liberados << r.texto("MENU").trimmed();
+    QStringList esperados{menu, "R003"};
+    esperados.sort();
+    QCOMPARE(liberados, esperados);
+    QVERIFY(umValor("select conteudo from auditoria where tabela = 'USUARIO' and operacao = 'ALTERACAO'"
+                    " order by cast(codauditoria as bigint) desc rows 1")
+                .endsWith("(" + menu + ") = S"));
 }
 
 QTEST_MAIN(TstOperador)
