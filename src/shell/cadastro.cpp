@@ -151,8 +151,12 @@ QString ServicoCadastro::grava(const Registro& r, const Registro& anterior) {
             if (!codigoValido(codigo))
                 throw std::invalid_argument("O código deve ter de 1 a 12 dígitos.");
             dm_.sequencia().garanteMinimo(TabelaPessoas, s_.CodEmpresa, codigo.toLongLong());
+        } else if (!codigoReservado.isEmpty()) {
+            codigo = codigoReservado;
         } else {
+            // Kept while a save is cut by a lost connection: tried again, it uses the same code.
             codigo = dm_.sequencia().proximoCodigo(TabelaPessoas, s_.CodEmpresa);
+            codigoReservado = codigo;
         }
     } else {
         codigo = anterior.texto(QStringLiteral("CODPESSOA")).trimmed();
@@ -174,6 +178,12 @@ QString ServicoCadastro::grava(const Registro& r, const Registro& anterior) {
             t.commitRetaining();
         else
             t.start();
+        if (inclusao && codigo == codigoReservado && jaIncluido(t, gravado)) {
+            // The try cut by the lost connection reached the server: stored once, as it stands.
+            t.commit();
+            codigoReservado.clear();
+            return codigo;
+        }
         if (inclusao) {
             const QStringList todas = Chave + colunas;
             QString sql = QStringLiteral("INSERT INTO PESSOAS (") + todas.join(QStringLiteral(", ")) +
@@ -208,11 +218,34 @@ QString ServicoCadastro::grava(const Registro& r, const Registro& anterior) {
         Registro descrito = inclusao ? gravado : Registro::alteracao(anterior, gravado);
         audita(t, DescreveRegistro(descrito, operacao), operacao);
         t.commit();
+    } catch (const db::Error& e) {
+        desfaz();
+        if (inclusao && !e.isConnectionLost())
+            codigoReservado.clear();
+        throw;
     } catch (...) {
         desfaz();
+        if (inclusao)
+            codigoReservado.clear();
         throw;
     }
+    if (inclusao)
+        codigoReservado.clear();
     return codigo;
+}
+
+bool ServicoCadastro::jaIncluido(db::Transaction& t, const Registro& gravado) {
+    // The code came from the counter, which never hands it out twice: a row under it with the
+    // same name is this inclusion's.
+    db::Query q(t, QStringLiteral("SELECT 1 AS ACHOU FROM PESSOAS WHERE CODEMPRESA = :CODEMPRESA"
+                                  " AND CODPESSOA = :CODPESSOA AND NOME IS NOT DISTINCT FROM :NOME"));
+    q.bind("CODEMPRESA", gravado.valor(QStringLiteral("CODEMPRESA")))
+        .bind("CODPESSOA", gravado.valor(QStringLiteral("CODPESSOA")))
+        .bind("NOME", gravado.valor(QStringLiteral("NOME")));
+    q.execute();
+    const bool achou = q.next();
+    q.close();
+    return achou;
 }
 
 int ServicoCadastro::contaLancamentos(const QString& codigo) {

@@ -93,6 +93,11 @@ public:
     // transaction is rolled back then and nothing, audit included, is stored.
     virtual QString grava(const Registro& r, const Registro& anterior);
 
+    // The code an inclusion drew, kept when its save was cut by a lost connection: the save tried
+    // again uses it, and counts as stored when the cut try reached the server. Cleared by a save
+    // that ends any other way, and by the screen when it starts a new inclusion.
+    QString codigoReservado;
+
     // Postings of the account in the session's company.
     virtual int contaLancamentos(const QString& codigo);
 
@@ -108,6 +113,7 @@ public:
     virtual Exclusao apaga(const Registro& anterior, bool levaLancamentos, int* lancamentosApagados = nullptr);
 
 protected:
+    bool jaIncluido(db::Transaction& t, const Registro& gravado);
     db::Transaction& iniciaTransacao();
     void desfaz() noexcept;
     void audita(db::Transaction& t, const QString& conteudo, const QString& operacao);

@@ -352,6 +352,7 @@ void TFCadastro::BNovoClick() {
         return;
     mostraCadastro();
     registro_ = Registro();
+    servico_->codigoReservado.clear();
     Registro novo;
     valoresNovos(novo);
     estado_ = Estado::Incluindo;

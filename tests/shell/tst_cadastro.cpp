@@ -52,6 +52,7 @@ private slots:
     void auditoria_data();
     void auditoria();
     void gravacaoQueFalhaNaoDeixaNada();
+    void inclusaoCortadaGravaUmaVez();
     void alteracaoDeRegistroApagadoFalha();
     void exclusaoRecusadaComLancamentos_data();
     void exclusaoRecusadaComLancamentos();
@@ -213,6 +214,28 @@ void TstCadastro::gravacaoQueFalhaNaoDeixaNada() {
     // and stays used).
     QCOMPARE(s.grava(novo("C", "DEPOIS"), {}), QString("7"));
     QCOMPARE(umValor("select count(*) from auditoria"), QString("1"));
+}
+
+// An inclusion whose save was cut by a lost connection keeps the code it drew: tried again, it is
+// stored once under that code, whether or not the cut try reached the server.
+void TstCadastro::inclusaoCortadaGravaUmaVez() {
+    ServicoCadastro s(*dm_, sessao(), defPessoa());
+    // The cut try drew 900 and its commit reached the server.
+    s.codigoReservado = "900";
+    pessoa("900", "C", "CORTADO");
+    QCOMPARE(s.grava(novo("C", "CORTADO"), {}), QString("900"));
+    QCOMPARE(umValor("select count(*) from pessoas where nome = 'CORTADO'"), QString("1"));
+    QVERIFY(s.codigoReservado.isEmpty());
+    // The cut try drew 901 and never reached the server.
+    s.codigoReservado = "901";
+    QCOMPARE(s.grava(novo("C", "NAO CHEGOU"), {}), QString("901"));
+    QCOMPARE(umValor("select count(*) from pessoas where codpessoa = '901' and nome = 'NAO CHEGOU'"), QString("1"));
+    QVERIFY(s.codigoReservado.isEmpty());
+    // Another failure lets the code go: the next inclusion draws its own.
+    s.codigoReservado = "902";
+    QVERIFY_THROWS_EXCEPTION(db::Error, s.grava(novo("C", QString(101, 'X')), {}));
+    QVERIFY(s.codigoReservado.isEmpty());
+    QCOMPARE(umValor("select count(*) from pessoas where codpessoa = '902'"), QString("0"));
 }
 
 void TstCadastro::alteracaoDeRegistroApagadoFalha() {
