@@ -29,13 +29,6 @@ QString textoErro(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-QString textoParametro(const ParametrosSQL& p, const QString& nome) {
-    for (const auto& [n, v] : p)
-        if (n.compare(nome, Qt::CaseInsensitive) == 0)
-            return db::textoDe(v).trimmed();
-    return {};
-}
-
 Registro leConta(db::Transaction& t, const QString& empresa, const QString& id) {
     db::Query q(t, QStringLiteral("select * from conta where idconta = :idconta and codempresa = :codempresa"));
     q.bind(QStringLiteral("idconta"), id).bind(QStringLiteral("codempresa"), empresa);
@@ -66,10 +59,6 @@ bool GravadorContas::jaGravada(db::Transaction& t, const ParametrosSQL& p) const
     valores.append({QStringLiteral("ESTORNADO"), parametro(p, QStringLiteral("OLD_ESTORNADO"))});
     return ContaConfere(t, db::textoDe(parametro(p, QStringLiteral("CODEMPRESA"))),
                         db::textoDe(parametro(p, QStringLiteral("IDCONTA"))), valores);
-}
-
-QString TextoContaNaoLocalizada(const QString& codigo) {
-    return QStringLiteral("Conta %1 não localizada ! Nada foi gravado.").arg(codigo);
 }
 
 Decimal SaldoContaLancamento(db::Transaction& t, const QString& codEmpresa, const QString& codigo, bool fino) {
@@ -110,7 +99,7 @@ bool GravadorContas::grava(const Linhas& linhas, const Depois& depois) {
             // column's declared size.
             for (const LinhaConta& r : rows) {
                 if (!r.filtroConta.isEmpty()) {
-                    const QString codigo = textoParametro(r.parametros, QStringLiteral("CODIGO"));
+                    const QString codigo = db::textoDe(parametro(r.parametros, QStringLiteral("CODIGO"))).trimmed();
                     TRetPessoa p;
                     BuscaPessoa(u.trans(), s_.CodEmpresa, CodigosContaLista(s_.ContaRemessaOuro), codigo,
                                 r.filtroConta, p);

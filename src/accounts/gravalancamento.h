@@ -91,9 +91,6 @@ struct LinhaConta {
     bool conferida = false;
 };
 
-// The refusal of a save whose account `codigo` is no active account of the kinds it may be.
-QString TextoContaNaoLocalizada(const QString& codigo);
-
 // The writer every posting dialog saves through (this dialog, remittance, employee, expense,
 // ticket): the rows and their audit rows as one unit of the posting services' retry routine on
 // the main transaction, then committed. A conflict with another workstation runs the unit again

@@ -307,7 +307,7 @@ void DialogoContaCasa::ligaConta(QLineEdit* cod, QLineEdit* nome, const QString&
     auto* vigia = new CodigoComNome(cod, nome, [this, cod, nome, aviso] {
         return LocalizaContaCasa(cod, nome, TipoConta, aviso);
     });
-    contas_.append({cod, nome, aviso, vigia});
+    contas_.append({cod, nome, vigia});
 }
 
 bool DialogoContaCasa::localiza(QLineEdit* cod) {

@@ -137,7 +137,6 @@ private:
     struct Conta {
         QLineEdit* cod;
         QLineEdit* nome;
-        QString aviso;
         CodigoComNome* vigia;
     };
     QList<Conta> contas_;

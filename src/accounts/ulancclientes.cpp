@@ -42,16 +42,6 @@ void cor(QLabel* l, bool verde) {
     l->setStyleSheet(verde ? QStringLiteral("color: green;") : QStringLiteral("color: red;"));
 }
 
-// An error of the dialog's own steps (a lookup, a field left, a key): a lost connection goes to
-// the reconnection (the dialog stays with what was typed), anything else is shown. Call it inside
-// the catch block.
-void mostraErro(const std::exception& e) {
-    if (ConexaoBancoPerdida(e))
-        TrataExcecaoCorrente();
-    else
-        MsgErro(QString::fromUtf8(e.what()));
-}
-
 // Posting `id` of the session's company as stored now (empty when gone).
 Registro leLancamento(const QString& id) {
     db::Transaction& t = DM().trans();
@@ -588,7 +578,7 @@ void TFlancClientes::focoMudou(QWidget* antes, QWidget* agora) {
         else if (agora == ehistorico)
             ehistoricoEnter();
     } catch (const std::exception& e) {
-        mostraErro(e);
+        MostraOuReconecta(e);
     }
 }
 
@@ -682,7 +672,7 @@ bool TFlancClientes::eventFilter(QObject* o, QEvent* e) {
         try {
             teclaEnter(w);
         } catch (const std::exception& ex) {
-            mostraErro(ex);
+            MostraOuReconecta(ex);
         }
         return true;
     }
@@ -708,7 +698,7 @@ void TFlancClientes::showEvent(QShowEvent* e) {
     try {
         ConfiguraModo();
     } catch (const std::exception& ex) {
-        mostraErro(ex);
+        MostraOuReconecta(ex);
     }
 }
 
@@ -810,8 +800,7 @@ void TFlancClientes::ConfiguraModo() {
 void TFlancClientes::CarregaLancamento(const QString& idConta) {
     Tag = 1;
     EmEdicao = true;
-    const auto le = [](const QString& id) { return leLancamento(id); };
-    qrContaD = le(idConta);
+    qrContaD = leLancamento(idConta);
     qrContaC = Registro();
     if (qrContaD.isEmpty()) {
         // Deleted between the opening and the loading: never an empty dialog in place of it.
@@ -860,7 +849,7 @@ void TFlancClientes::CarregaLancamento(const QString& idConta) {
         ecodCliente->setReadOnly(true);
     }
     if (!ligado.isEmpty()) {
-        qrContaC = le(ligado);
+        qrContaC = leLancamento(ligado);
         const QString outro = qrContaC.texto(QStringLiteral("CODIGO"));
         if (credito) {
             ecodCliente->setText(outro);

@@ -195,6 +195,16 @@ void ligaParametros(db::Query& q, const ParametrosSQL& p) {
         q.bind(nome, valor);
 }
 
+CondicaoComoLido ComoLido(const QStringList& colunas, const Registro& lido) {
+    CondicaoComoLido c;
+    for (const QString& coluna : colunas)
+        if (lido.contem(coluna)) {
+            c.sql += QStringLiteral(" AND %1 IS NOT DISTINCT FROM :OLD_%1").arg(coluna);
+            c.parametros.append({QStringLiteral("OLD_") + coluna, lido.valor(coluna)});
+        }
+    return c;
+}
+
 // --- describers ---
 
 QString DescreveAlteracoes(const Registro& registro, bool comAnteriores) {

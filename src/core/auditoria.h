@@ -17,6 +17,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <functional>
 
@@ -74,6 +75,16 @@ private:
 using ParametrosSQL = QList<QPair<QString, db::Value>>;
 // Binds every parameter of `p` on `q` by name.
 void ligaParametros(db::Query& q, const ParametrosSQL& p);
+
+// The guard of an update that changes a row only while it is as it was read: for each column of
+// `colunas` that `lido` holds, " AND <column> IS NOT DISTINCT FROM :OLD_<column>" (NULL matches
+// NULL), and the parameters OLD_<column> with the values read. Appended to the update's WHERE,
+// an update that then changes no row finds the row changed or deleted since it was read.
+struct CondicaoComoLido {
+    QString sql;
+    ParametrosSQL parametros;
+};
+CondicaoComoLido ComoLido(const QStringList& colunas, const Registro& lido);
 
 // A value as the audit text shows it: text as is, numbers in machine form with a decimal comma
 // ("1234,50"), dates "dd/mm/yyyy", times "hh:mm:ss", timestamps "dd/mm/yyyy hh:mm:ss", a binary

@@ -271,20 +271,18 @@ void Grava(TDM& dm, const Registro& antes, const Registro& depois) {
     if (alteradas.isEmpty())
         return;
     QStringList sets;
-    QString confere; // each column changed here only while it holds what the screen read
-    for (const QString& c : alteradas) {
+    for (const QString& c : alteradas)
         sets << c + u" = :"_s + c;
-        confere += u" and %1 is not distinct from :OLD_%1"_s.arg(c);
-    }
+    // Each column changed here only while it holds what the screen read.
+    const CondicaoComoLido confere = ComoLido(alteradas, antes);
     umaTransacao(
         dm,
         [&](db::Transaction& t) {
             db::Query q(t, u"update parametros set "_s + sets.join(u", "_s) +
-                               u" where codempresa = :CODEMPRESA_CHAVE"_s + confere);
-            for (const QString& c : alteradas) {
+                               u" where codempresa = :CODEMPRESA_CHAVE"_s + confere.sql);
+            for (const QString& c : alteradas)
                 q.bind(c, depois.valor(c));
-                q.bind(u"OLD_"_s + c, antes.valor(c));
-            }
+            ligaParametros(q, confere.parametros);
             q.bind(u"CODEMPRESA_CHAVE"_s, antes.texto(u"CODEMPRESA"_s));
             q.execute();
             if (q.rowsAffected() == 1)

@@ -136,6 +136,10 @@ const QString TextoLancamentoAlterado =
     QStringLiteral("Este lançamento foi alterado, estornado ou excluído em outra estação depois de aberto "
                    "aqui. Nada foi gravado: o lançamento será mostrado como está agora.");
 
+QString TextoContaNaoLocalizada(const QString& codigo) {
+    return QStringLiteral("Conta %1 não localizada ! Nada foi gravado.").arg(codigo);
+}
+
 bool ConexaoBancoPerdida(const std::exception& e) {
     const auto* erro = dynamic_cast<const db::Error*>(&e);
     return erro && erro->isConnectionLost();

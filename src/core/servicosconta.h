@@ -63,6 +63,8 @@ bool ConexaoBancoPerdida(const std::exception& e);
 extern const QString TextoLancamentoNaoLocalizado;
 // The refusal of an edit whose posting is no longer what the screen read.
 extern const QString TextoLancamentoAlterado;
+// The refusal of a save whose account `codigo` is no active account of the kinds it may be.
+QString TextoContaNaoLocalizada(const QString& codigo);
 
 // The other leg of a transfer: CREDITO_IDCONTA when not blank, else DEBITO_IDCONTA when not blank,
 // else none (empty). A link naming the row itself is no leg and is passed over. The one rule used

@@ -1,6 +1,7 @@
 #include "payorders/gravacaoop.h"
 #include "core/buscapessoa.h"
 #include "core/precisaocolunas.h"
+#include "core/servicosconta.h"
 #include "core/udm.h"
 
 namespace {
@@ -89,8 +90,7 @@ void GravacaoOP::confere(const Registro& r, const DadosOP& d) {
     const std::pair<QString, const char*> contas[] = {{d.codDebito, "ecodDebito"}, {d.codCredito, "ecodCredito"}};
     for (const auto& [codigo, campo] : contas)
         if (!codigo.trimmed().isEmpty() && NomeConta(codigo).isEmpty())
-            throw RecusaOP(QStringLiteral("Conta %1 não localizada ! Nada foi gravado.").arg(codigo.trimmed()),
-                           QString::fromLatin1(campo));
+            throw RecusaOP(TextoContaNaoLocalizada(codigo.trimmed()), QString::fromLatin1(campo));
     const std::pair<const char*, const char*> valores[] = {
         {"VALOR", "editvalor"}, {"TAXA", "editTaxa"}, {"FINO", "EditFino"}, {"MIL", "EditMil"}};
     for (const auto& [coluna, campo] : valores) {
@@ -154,27 +154,24 @@ void GravacaoOP::altera(const QString& codOps, const DadosOP& d, const Registro&
             antes = Registro::daConsulta(q);
         }
         const Registro depois = registro(d);
-        QStringList sets;
-        for (const CampoRegistro& c : depois.campos())
+        QStringList sets, colunas;
+        for (const CampoRegistro& c : depois.campos()) {
             sets << c.nome + " = :" + c.nome;
+            colunas << c.nome;
+        }
         // Only while the row is what the form read (the column names come from registro()).
-        QString confere;
-        for (const CampoRegistro& c : depois.campos())
-            if (lido.contem(c.nome))
-                confere += " and " + c.nome + " is not distinct from :OLD_" + c.nome;
+        const CondicaoComoLido confere = ComoLido(colunas, lido);
         db::Query q(t_, "update OPS set " + sets.join(", ") +
                             " where CODEMPRESA = :E_ and CODOPS = :C_ and coalesce(SITUACAO, 0) in (0, 1)" +
-                            confere);
-        for (const CampoRegistro& c : depois.campos()) {
+                            confere.sql);
+        for (const CampoRegistro& c : depois.campos())
             q.bind(c.nome, c.valor);
-            if (lido.contem(c.nome))
-                q.bind("OLD_" + c.nome, lido.valor(c.nome));
-        }
+        ligaParametros(q, confere.parametros);
         q.bind(QStringLiteral("E_"), codEmpresa_).bind(QStringLiteral("C_"), codOps);
         q.execute();
         if (q.rowsAffected() != 1) {
             const qint64 situacao = antes.inteiro("SITUACAO");
-            if (!confere.isEmpty() && (situacao == 0 || situacao == 1))
+            if (!confere.sql.isEmpty() && (situacao == 0 || situacao == 1))
                 throw OPAlteradaEmOutraEstacao();
             throw OPNaoEditavel();
         }

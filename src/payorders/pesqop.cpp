@@ -509,10 +509,7 @@ void TFrmPesqOP::executaEstado(const QString& nome) {
                     f.Grid->defineLinhaAtual(l);
             } catch (const std::exception& e) {
                 // A destructor raises nothing: a lost connection goes to the handler from here.
-                if (ConexaoPerdida(e))
-                    TrataExcecaoCorrente();
-                else
-                    MsgErro(QString::fromUtf8(e.what()));
+                MostraOuReconecta(e);
             }
         }
     } restaura{*this, atual};
@@ -582,12 +579,7 @@ void TFrmPesqOP::abreFicha(int modo) {
     ficha.Tag = modo == 2 ? 2 : 1;
     ficha.exec();
     if (ficha.AlteradaEmOutraEstacao) {
-        // Shown as it is now, the cursor on it.
-        const QString cod = codOpsAtual();
-        BFILTRARClick();
-        const int l = TbOp_temp.localiza(TbOp_temp.campoObrigatorio(QStringLiteral("CODOPS")), cod);
-        if (l >= 0)
-            Grid->defineLinhaAtual(l);
+        AbreDataSet(); // shown as it is now, the cursor on it
         return;
     }
     if (ficha.Tag != 1)

@@ -194,20 +194,15 @@ QString ServicoCadastro::grava(const Registro& r, const Registro& anterior) {
             q.execute();
         } else {
             QStringList sets;
-            QString confere; // the row only while it is what the screen read
-            for (const QString& c : colunas) {
+            for (const QString& c : colunas)
                 sets << c + QStringLiteral(" = :") + c;
-                if (anterior.contem(c))
-                    confere += QStringLiteral(" AND %1 IS NOT DISTINCT FROM :OLD_%1").arg(c);
-            }
+            const CondicaoComoLido confere = ComoLido(colunas, anterior); // the row only as the screen read it
             db::Query q(t, QStringLiteral("UPDATE PESSOAS SET ") + sets.join(QStringLiteral(", ")) +
                                QStringLiteral(" WHERE CODEMPRESA = :K_CODEMPRESA AND CODPESSOA = :K_CODPESSOA") +
-                               confere);
-            for (const QString& c : colunas) {
+                               confere.sql);
+            for (const QString& c : colunas)
                 q.bind(c, gravado.valor(c));
-                if (anterior.contem(c))
-                    q.bind(QStringLiteral("OLD_") + c, anterior.valor(c));
-            }
+            ligaParametros(q, confere.parametros);
             q.bind("K_CODEMPRESA", anterior.texto(QStringLiteral("CODEMPRESA")));
             q.bind("K_CODPESSOA", codigo);
             q.execute();

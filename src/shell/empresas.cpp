@@ -106,19 +106,14 @@ QString ServicoEmpresas::grava(const Registro& r, const Registro& anterior) {
             q.execute();
         } else {
             QStringList sets;
-            QString confere; // the row only while it is what the screen read
-            for (const QString& c : Colunas) {
+            for (const QString& c : Colunas)
                 sets << c + u" = :"_s + c;
-                if (anterior.contem(c))
-                    confere += u" AND %1 IS NOT DISTINCT FROM :OLD_%1"_s.arg(c);
-            }
+            const CondicaoComoLido confere = ComoLido(Colunas, anterior); // the row only as the screen read it
             db::Query q(t, u"UPDATE EMPRESA SET "_s + sets.join(u", "_s) + u" WHERE CODEMPRESA = :CODEMPRESA"_s +
-                               confere);
-            for (const QString& c : Colunas) {
+                               confere.sql);
+            for (const QString& c : Colunas)
                 q.bind(c, gravado.valor(c));
-                if (anterior.contem(c))
-                    q.bind(u"OLD_"_s + c, anterior.valor(c));
-            }
+            ligaParametros(q, confere.parametros);
             q.bind(u"CODEMPRESA"_s, codigo);
             q.execute();
             if (q.rowsAffected() != 1)

@@ -306,13 +306,16 @@ QString ServicoUsuarios::grava(const Registro& r, const Registro& anterior) {
         } else {
             // Only while the row is what the screen read: a password or a flag changed meanwhile at
             // another workstation is never put back by this save.
+            const QStringList colunas{u"USUARIO"_s, u"SENHA"_s, u"ATIVO"_s, u"AUDITORIA"_s};
+            const CondicaoComoLido confere = ComoLido(colunas, anterior);
             db::Query q(t, u"UPDATE USUARIO SET USUARIO = :USUARIO, SENHA = :SENHA, ATIVO = :ATIVO,"
                            " AUDITORIA = :AUDITORIA WHERE CODEMPRESA = :CODEMPRESA AND CODUSUARIO = :CODUSUARIO"
-                           " AND COALESCE(ATIVO, '') <> 'E' AND USUARIO IS NOT DISTINCT FROM :OLD_USUARIO"
-                           " AND SENHA IS NOT DISTINCT FROM :OLD_SENHA AND ATIVO IS NOT DISTINCT FROM :OLD_ATIVO"
-                           " AND AUDITORIA IS NOT DISTINCT FROM :OLD_AUDITORIA"_s);
-            for (const QString& c : q.paramNames())
-                q.bind(c, c.startsWith(u"OLD_"_s) ? anterior.valor(c.mid(4)) : gravado.valor(c));
+                           " AND COALESCE(ATIVO, '') <> 'E'"_s +
+                               confere.sql);
+            for (const QString& c : colunas)
+                q.bind(c, gravado.valor(c));
+            q.bind(u"CODEMPRESA"_s, gravado.valor(u"CODEMPRESA"_s)).bind(u"CODUSUARIO"_s, gravado.valor(u"CODUSUARIO"_s));
+            ligaParametros(q, confere.parametros);
             q.execute();
             if (q.rowsAffected() != 1)
                 throw RegistroAlteradoEmOutraEstacao(codigo);

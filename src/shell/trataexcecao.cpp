@@ -128,6 +128,18 @@ void TrataExcecaoCorrente() noexcept {
     }
 }
 
+void MostraOuReconecta(const std::exception& e) noexcept {
+    if (ConexaoPerdida(e)) {
+        TrataExcecaoCorrente();
+        return;
+    }
+    try {
+        MsgErro(TextoExcecao(e));
+    } catch (...) {
+        qWarning().noquote() << "Erro:" << TextoExcecao(e);
+    }
+}
+
 bool AplicacaoProtegida::notify(QObject* receptor, QEvent* evento) {
     try {
         return QApplication::notify(receptor, evento);

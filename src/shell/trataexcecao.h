@@ -61,6 +61,10 @@ TratadorExcecao DefineTratadorExcecao(TratadorExcecao tratador);
 // To be called inside a catch block: hands the exception being handled to the installed handler.
 // Never throws.
 void TrataExcecaoCorrente() noexcept;
+// To be called inside a catch block where the work goes on after an error (a step of a dialog, a
+// destructor): a lost connection goes to the installed handler (its reconnection); any other
+// error is shown as an error.
+void MostraOuReconecta(const std::exception& e) noexcept;
 
 // Runs `f` and hands any exception to the installed handler. Returns false when one was raised.
 template <typename F> bool Protegido(F&& f) noexcept {

@@ -284,12 +284,7 @@ TFprincipal::TFprincipal(QWidget* parent) : QMainWindow(parent) {
     tratador_ = std::make_unique<::TrataExcecao>(std::move(op));
     tratadorAnterior_ = DefineTratadorExcecao([this](const std::exception& e) { TrataExcecao(e); });
     // A code box's lookup on leaving it: a lost connection goes to the reconnection as well.
-    tratadorCodigoAnterior_ = CodigoComNome::defineTratadorErro([](const std::exception& e) {
-        if (ConexaoPerdida(e))
-            TrataExcecaoCorrente();
-        else
-            MsgErro(TextoExcecao(e));
-    });
+    tratadorCodigoAnterior_ = CodigoComNome::defineTratadorErro(MostraOuReconecta);
 
     // Until the user's rights are applied only the class-99 actions run.
     aplicaDireitos(direitos::CalculaDireitos(false, {}));

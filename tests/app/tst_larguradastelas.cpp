@@ -153,10 +153,7 @@ void TstLargurasDasTelas::cleanupTestCase() {
 }
 
 void TstLargurasDasTelas::pagina_data() {
-    QTest::addColumn<QString>("acao");
-    for (const acoes::DefAcao& a : acoes::Acoes())
-        if (a.execucao == acoes::Execucao::Pagina)
-            QTest::newRow(qPrintable(a.nome + u' ' + a.caption)) << a.nome;
+    LinhasDasPaginas();
 }
 
 void TstLargurasDasTelas::escolheConta(QWidget* pagina, const QString& acao) {

@@ -66,10 +66,7 @@ void TstPaginas::cleanupTestCase() {
 }
 
 void TstPaginas::pagina_data() {
-    QTest::addColumn<QString>("acao");
-    for (const acoes::DefAcao& a : acoes::Acoes())
-        if (a.execucao == acoes::Execucao::Pagina)
-            QTest::newRow(qPrintable(a.nome + u' ' + a.caption)) << a.nome;
+    LinhasDasPaginas();
 }
 
 void TstPaginas::pagina() {

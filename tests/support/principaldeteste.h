@@ -8,6 +8,7 @@
 #include "core/parametrosempresa.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "shell/acoes.h"
 #include "shell/uprincipal.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
@@ -79,3 +80,11 @@ struct PrincipalDeTeste {
         return area->maximumViewportSize() - QSize(0, BarraTitulo);
     }
 };
+
+// A table of one row per page the program opens (column "acao": the action's name).
+inline void LinhasDasPaginas() {
+    QTest::addColumn<QString>("acao");
+    for (const acoes::DefAcao& a : acoes::Acoes())
+        if (a.execucao == acoes::Execucao::Pagina)
+            QTest::newRow(qPrintable(a.nome + u' ' + a.caption)) << a.nome;
+}

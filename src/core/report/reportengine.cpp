@@ -132,9 +132,7 @@ double textHeight(const ReportFont& f, const QString& text, double widthMm, Qt::
 QRectF textInkRect(const RenderedItem& it) {
     if (it.type != ReportObject::Type::Text || it.text.isEmpty())
         return {};
-    const QImage& dev = measureDevice();
-    const QFont font = qtFont(it.font, MeasureUnitsPerMm, dev.logicalDpiY());
-    const QFontMetricsF fm(font, &dev);
+    const QFontMetricsF& fm = metricsOf(it.font);
     const QRectF inner(0, 0, std::max(1.0, (it.rect.width() - 2 * TextPadX) * MeasureUnitsPerMm),
                        std::max(1.0, (it.rect.height() - 2 * TextPadY) * MeasureUnitsPerMm));
     const QRectF r = fm.boundingRect(inner, int(it.align) | (it.wrap ? Qt::TextWordWrap : 0), it.text);

@@ -4,6 +4,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/gruposexclusivos.h"
+#include "core/ui/regrasentrada.h"
 
 #include <QBoxLayout>
 #include <QFormLayout>
@@ -48,12 +49,6 @@ void EditMaiusculo::keyPressEvent(QKeyEvent* e) {
 
 namespace {
 
-// Focus gained other than by a click, or by a popup (a context menu, a list) closing over the
-// field: the text shown is selected, so what is typed replaces it.
-bool selecionaAoEntrar(Qt::FocusReason r) {
-    return r != Qt::MouseFocusReason && r != Qt::PopupFocusReason;
-}
-
 // A box on a page of a tab widget not shown: that page comes up.
 void mostraAbaDe(QWidget* campo) {
     for (QWidget* w = campo; w && w->parentWidget(); w = w->parentWidget())
@@ -61,6 +56,15 @@ void mostraAbaDe(QWidget* campo) {
                                                            : nullptr;
             abas && abas->indexOf(w) >= 0)
             abas->setCurrentWidget(w);
+}
+
+// A box whose text was refused takes the focus back with its text selected, its tab page brought
+// up. It may be in a window that is no longer the active one (the message box was): the focus
+// comes back to it when that window is active again.
+void retomaFoco(QLineEdit* campo) {
+    mostraAbaDe(campo);
+    campo->setFocus(Qt::OtherFocusReason);
+    campo->selectAll();
 }
 
 } // namespace
@@ -92,7 +96,7 @@ void EditData::defineData(const QDate& d) {
 
 void EditData::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
-    if (selecionaAoEntrar(e->reason()))
+    if (SelecionaAoEntrar(e->reason()))
         selectAll();
 }
 
@@ -108,26 +112,14 @@ bool EditData::confere() {
     conferindo_ = true;
     MsgAtencao(QStringLiteral("Data inválida"), QStringLiteral("Atenção"));
     conferindo_ = false;
-    mostraAbaDe(this);
-    // The box may be in a window that is no longer the active one (the message box was):
-    // the focus comes back to it when that window is active again.
-    setFocus(Qt::OtherFocusReason);
-    selectAll();
+    retomaFoco(this);
     return false;
 }
 
 void EditData::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
-    // Only a move inside the window is checked: the window losing the focus to a message box,
-    // another window or a popup is no leaving of the box.
-    switch (e->reason()) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::MouseFocusReason:
-    case Qt::ShortcutFocusReason:
-    case Qt::OtherFocusReason: break;
-    default: return;
-    }
+    if (!SaidaDentroDaJanela(e->reason()))
+        return;
     if (conferindo_ || !invalida())
         return;
     // Checked once the focus has settled on the next widget, so the message box does not open
@@ -136,6 +128,17 @@ void EditData::focusOutEvent(QFocusEvent* e) {
         if (ptr && ptr->isVisible() && !ptr->hasFocus() && ptr->invalida())
             ptr->confere();
     });
+}
+
+bool SaidaDentroDaJanela(Qt::FocusReason r) {
+    switch (r) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason: return true;
+    default: return false;
+    }
 }
 
 // ---- GrupoOpcoes
@@ -443,7 +446,7 @@ void EditValor::focusInEvent(QFocusEvent* e) {
         mostrado_ = text();
     }
     QLineEdit::focusInEvent(e);
-    if (selecionaAoEntrar(e->reason()))
+    if (SelecionaAoEntrar(e->reason()))
         selectAll();
     // Back after a refusal: once the screen has seen the focus arrive, reading is refused again.
     if (aRecusar_)
@@ -502,11 +505,8 @@ bool EditValor::confere() {
     aRecusar_ = true;
     MsgAtencao(mensagemIlegivel(), QStringLiteral("Atenção"));
     conferindo_ = false;
-    mostraAbaDe(this);
-    // As for a date: the focus comes back when the window is active again (focusInEvent then
-    // ends the refusal).
-    setFocus(Qt::OtherFocusReason);
-    selectAll();
+    // focusInEvent ends the refusal when the focus is back.
+    retomaFoco(this);
     if (hasFocus())
         aRecusar_ = false;
     return false;
@@ -544,14 +544,8 @@ void EditValor::focusOutEvent(QFocusEvent* e) {
         return;
     // Until the refusal below, what the screen reckons as the focus moves on sees no value.
     // As for a date: only a move inside the window is checked, once the focus has settled.
-    switch (e->reason()) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::MouseFocusReason:
-    case Qt::ShortcutFocusReason:
-    case Qt::OtherFocusReason: break;
-    default: return;
-    }
+    if (!SaidaDentroDaJanela(e->reason()))
+        return;
     aRecusar_ = true;
     QTimer::singleShot(0, this, [ptr = QPointer<EditValor>(this)] {
         if (!ptr)

@@ -152,6 +152,11 @@ public:
 // it in a grid) without the ampersand and the colon; empty when none is found.
 QString NomeDoCampo(const QWidget* campo);
 
+// A box left by a move inside its window (Tab, Shift+Tab, a click, a mnemonic, the program), not
+// by the window losing the focus to a message box, another window or a popup: only such a leaving
+// is checked.
+bool SaidaDentroDaJanela(Qt::FocusReason r);
+
 class EditValor : public QLineEdit {
     Q_OBJECT
 public:

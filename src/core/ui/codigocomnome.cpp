@@ -1,6 +1,7 @@
 #include "core/ui/codigocomnome.h"
 
 #include "core/ufuncoes.h"
+#include "core/ui/campos.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -56,29 +57,21 @@ bool CodigoComNome::confere(bool sempre) {
 }
 
 bool CodigoComNome::eventFilter(QObject* o, QEvent* e) {
-    if (o == codigo_ && e->type() == QEvent::FocusOut && alterado_ && !localizando_) {
-        switch (static_cast<QFocusEvent*>(e)->reason()) {
-        case Qt::TabFocusReason:
-        case Qt::BacktabFocusReason:
-        case Qt::MouseFocusReason:
-        case Qt::ShortcutFocusReason:
-        case Qt::OtherFocusReason:
-            // Looked up once the focus has settled, so a message does not open inside the change.
-            QTimer::singleShot(0, this, [this] {
-                if (!codigo_ || !codigo_->isVisible() || !alterado_ || codigo_->hasFocus())
-                    return;
-                try {
-                    confere();
-                } catch (const std::exception& erro) {
-                    if (const TratadorErro& t = tratadorErro())
-                        t(erro);
-                    else
-                        MsgErro(QString::fromUtf8(erro.what()));
-                }
-            });
-            break;
-        default: break;
-        }
+    if (o == codigo_ && e->type() == QEvent::FocusOut && alterado_ && !localizando_ &&
+        SaidaDentroDaJanela(static_cast<QFocusEvent*>(e)->reason())) {
+        // Looked up once the focus has settled, so a message does not open inside the change.
+        QTimer::singleShot(0, this, [this] {
+            if (!codigo_ || !codigo_->isVisible() || !alterado_ || codigo_->hasFocus())
+                return;
+            try {
+                confere();
+            } catch (const std::exception& erro) {
+                if (const TratadorErro& t = tratadorErro())
+                    t(erro);
+                else
+                    MsgErro(QString::fromUtf8(erro.what()));
+            }
+        });
     }
     return QObject::eventFilter(o, e);
 }

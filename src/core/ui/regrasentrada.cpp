@@ -69,8 +69,7 @@ bool RegrasEntrada::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
     } else if (e->type() == QEvent::FocusIn) {
-        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
-        if (r != Qt::MouseFocusReason && r != Qt::PopupFocusReason)
+        if (SelecionaAoEntrar(static_cast<QFocusEvent*>(e)->reason()))
             if (QLineEdit* l = linhaDe(o))
                 l->selectAll();
     }
@@ -82,4 +81,8 @@ void InstalaRegrasEntrada() {
         return;
     instalada() = new RegrasEntrada(qApp);
     qApp->installEventFilter(instalada());
+}
+
+bool SelecionaAoEntrar(Qt::FocusReason r) {
+    return r != Qt::MouseFocusReason && r != Qt::PopupFocusReason;
 }

@@ -25,3 +25,7 @@ protected:
 // Installs the rules on the running application once (later calls do nothing); nothing without
 // a QApplication.
 void InstalaRegrasEntrada();
+
+// Focus gained other than by a click, or by a popup (a context menu, a list) closing over the
+// box: the box selects its text, so what is typed replaces it.
+bool SelecionaAoEntrar(Qt::FocusReason r);
