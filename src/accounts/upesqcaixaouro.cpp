@@ -186,16 +186,13 @@ void TFpesqcaixaouro::Deletaconta() {
     if (linha < 0)
         return; // no row is current: nothing to act on
     const LinhaLancamento l = LinhaLancamento::de(sqlconta, linha);
-    const QString vizinho = LinhaLancamento::idSeguinte(sqlconta, linha);
     ServicosConta servicos(DM(), mensagens());
-    // This screen deletes reversed postings too (their reversing rows never: the service refuses).
+    // This screen asks nothing about a reversal: the service refuses either side of one.
     if (AcoesLancamento(mensagens(), sessao()).apaga(servicos, l, false)) {
-        BuscaConta();
         // The cursor stands where the deleted posting was: on its neighbour, else the first row.
-        if (!sqlconta.vazio()) {
-            const int r = LinhaDoIdConta(sqlconta, vizinho);
-            DBGrid1->defineLinhaAtual(r >= 0 ? r : 0);
-        }
+        const TGradeDados::Posicao antes = DBGrid1->posicao(QStringLiteral("IDCONTA"));
+        BuscaConta();
+        DBGrid1->voltaPara(antes);
     }
     if (!sqlconta.vazio())
         DBGrid1->setFocus();

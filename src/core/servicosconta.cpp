@@ -633,49 +633,70 @@ bool ServicosConta::TransfereConta(const QString& idTexto, const QString& contaD
 bool ServicosConta::ApagaConta(const QString& idTexto, bool comEstornos) {
     return operaConta(idTexto, QStringLiteral("Exclusão de registro de conta"), QStringLiteral("EXCLUSAO"),
                       [this, comEstornos](UnidadeLancamentos& u, const QString& id, const Registro& linha) -> QString {
-                          // A reversal is undone only with its reversed posting, never half.
-                          if (!comEstornos && linha.texto("ESTORNADO") == QStringLiteral("E"))
-                              return TextoJaEstornado;
-                          return apagaCarregada(u.trans(), id, linha) ? QString() : TextoNaoLocalizado;
+                          return apagaCarregada(u.trans(), id, linha, comEstornos);
                       });
 }
 
 bool ServicosConta::ApagaContaNaTransacao(db::Transaction& t, const QString& idConta) {
     Registro linha;
     const QString id = idConta.trimmed();
-    return carrega(t, id, linha) && apagaCarregada(t, id, linha);
+    return carrega(t, id, linha) && apagaCarregada(t, id, linha, true).isEmpty();
 }
 
-bool ServicosConta::apagaCarregada(db::Transaction& t, const QString& id, const Registro& linha) {
+namespace {
+
+// A side of a reversed pair: the reversed posting ("S") or its reversing row ("E").
+bool ladoDeEstorno(const Registro& linha) {
+    const QString e = linha.texto("ESTORNADO");
+    return e == QStringLiteral("S") || e == QStringLiteral("E");
+}
+
+} // namespace
+
+QString ServicosConta::apagaCarregada(db::Transaction& t, const QString& id, const Registro& linha,
+                                      bool comEstornos) {
+    // A reversed posting and its reversing row go together or not at all: deleting one of them
+    // alone leaves the other's amount counted, and no screen could mend it.
+    if (!comEstornos && ladoDeEstorno(linha))
+        return TextoJaEstornado;
     // A reversing row carries a copy of the reversed row's transfer links; they name the
     // reversed row's leg, not one of its own, so it goes alone.
     const QString perna = linha.texto("ESTORNADO") == QStringLiteral("E")
                               ? QString()
                               : OutraPernaConta(id, linha.texto("CREDITO_IDCONTA"), linha.texto("DEBITO_IDCONTA"));
     Registro rp;
-    const bool temPerna = !perna.isEmpty() && carrega(t, perna, rp);
+    bool temPerna = !perna.isEmpty() && carrega(t, perna, rp);
+    if (temPerna && ladoDeEstorno(rp)) {
+        if (!comEstornos)
+            return TextoJaEstornado;
+        // A whole file cleared: the reversed leg stays in its own account with its reversing row.
+        temPerna = false;
+    }
 
+    // Each row only as it was read: one reversed meanwhile at another workstation stays.
+    const QString sqlApaga = QStringLiteral("delete from conta where idconta = :idconta and codempresa = :codempresa"
+                                            " and estornado is not distinct from :estornado");
+    const auto apaga = [&](const QString& idConta, const Registro& lido) {
+        db::Query q(t, sqlApaga);
+        q.bind("idconta", idConta);
+        q.bind("codempresa", s_.CodEmpresa);
+        q.bind("estornado", lido.valor("ESTORNADO"));
+        q.execute();
+        return q.rowsAffected() == 1;
+    };
+    const auto motivo = [&](const QString& idConta) {
+        Registro atual;
+        return carrega(t, idConta, atual) && ladoDeEstorno(atual) ? TextoJaEstornado : TextoNaoLocalizado;
+    };
+    if (!apaga(id, linha))
+        return motivo(id);
+    if (temPerna && !apaga(perna, rp))
+        return motivo(perna);
     const QDateTime momento = relogio();
     arquiva(t, linha, momento);
     if (temPerna)
         arquiva(t, rp, momento);
-
-    const QString sqlApaga = QStringLiteral("delete from conta where idconta = :idconta and codempresa = :codempresa");
-    {
-        db::Query q(t, sqlApaga);
-        q.bind("idconta", id);
-        q.bind("codempresa", s_.CodEmpresa);
-        q.execute();
-        if (q.rowsAffected() != 1)
-            return false;
-    }
-    if (temPerna) {
-        db::Query q(t, sqlApaga);
-        q.bind("idconta", perna);
-        q.bind("codempresa", s_.CodEmpresa);
-        q.execute();
-    }
-    return true;
+    return {};
 }
 
 int ServicosConta::AtualizaValoresConta(const QString& idConta, const QString& historico,

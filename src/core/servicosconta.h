@@ -218,17 +218,22 @@ public:
     bool TransfereConta(const QString& idConta, const QString& contaDestino);
 
     // Archives posting `idConta` and its transfer leg in CONTA_APAGADOS and deletes them. A leg
-    // that no longer exists is skipped; a posting that no longer exists is refused. A reversing
-    // row (ESTORNADO "E") is refused ("Lançamento já estornado"): without it the reversed posting
-    // would stay "S" with its amount still counted, and no screen could mend it. With
-    // `comEstornos` (an account's whole file cleared) it is archived and deleted alone: it has no
-    // leg of its own (it carries a copy of the reversed row's links). True when done.
+    // that no longer exists is skipped; a posting that no longer exists is refused. Either side of
+    // a reversal, the reversed posting (ESTORNADO "S", or a transfer whose leg is) or its reversing
+    // row ("E"), is refused ("Lançamento já estornado"): the other side would stay with its
+    // amount counted, and no screen could mend it. Each row is deleted only while its ESTORNADO is
+    // what was read, so one reversed meanwhile at another workstation is refused too. With
+    // `comEstornos` (an account's whole file cleared, reversals with the postings they reverse)
+    // both sides are deleted: a reversing row alone (it carries a copy of the reversed row's
+    // links, no leg of its own), and a leg that is itself reversed is left in its account with its
+    // reversing row. True when done.
     bool ApagaConta(const QString& idConta, bool comEstornos = false);
 
-    // The deletion step of ApagaConta inside the caller's transaction `t` (a deletion of many
-    // postings in one unit, such as an account holder's): archives posting `idConta` of the
-    // session's company and its transfer leg, then deletes both. Nothing is committed, shown or
-    // audited here. False when the posting no longer exists (nothing done); errors reach the caller.
+    // The deletion step of ApagaConta with `comEstornos` inside the caller's transaction `t` (a
+    // deletion of many postings in one unit, such as an account holder's): archives posting
+    // `idConta` of the session's company and its transfer leg, then deletes both. Nothing is
+    // committed, shown or audited here. False when the posting no longer exists or was changed
+    // meanwhile (nothing done); errors reach the caller.
     bool ApagaContaNaTransacao(db::Transaction& t, const QString& idConta);
 
     // Sets VALOR, FINO, MIL, HISTORICO and PRECOFECHAMENTO of posting `idConta` of the session's
@@ -267,7 +272,7 @@ private:
                     const OperacaoConta& op);
     db::Transaction& iniciaTrans();
     bool carrega(db::Transaction& t, const QString& idConta, Registro& linha);
-    bool apagaCarregada(db::Transaction& t, const QString& idConta, const Registro& linha);
+    QString apagaCarregada(db::Transaction& t, const QString& idConta, const Registro& linha, bool comEstornos);
     void insereCopia(db::Transaction& t, const Registro& linha);
     void arquiva(db::Transaction& t, const Registro& linha, const QDateTime& momento);
     Registro copiaEstorno(UnidadeLancamentos& u, const Registro& linha);

@@ -1,6 +1,6 @@
 // Two workstations changing one stored posting: an edit saved against a row that another
-// workstation edited, reversed or deleted meanwhile is refused with nothing written; a reversing
-// row is never deleted alone, from any screen's path; a save cut by a lost connection is given
+// workstation edited, reversed or deleted meanwhile is refused with nothing written; neither side
+// of a reversal is ever deleted alone, from any screen's path; a save cut by a lost connection is given
 // again without storing the posting twice. After each race the ledger holds together: every
 // account's balance row equals a recount of its postings and every reversed posting has its one
 // reversing row.
@@ -119,6 +119,12 @@ public:
         QCOMPARE(numero("select count(*) as n from conta s where s.estornado = 'S' and"
                         " (select count(*) from conta e where e.codempresa = s.codempresa and e.estornado = 'E'"
                         "  and e.codigo = s.codigo and e.valor is not distinct from s.valor and e.tipo1 <> s.tipo1"
+                        "  and e.historico = substring('** ESTORNO ** ' || s.historico from 1 for 100)) <> 1"),
+                 0);
+        // Nor is any reversing row left without the posting it reverses.
+        QCOMPARE(numero("select count(*) as n from conta e where e.estornado = 'E' and"
+                        " (select count(*) from conta s where s.codempresa = e.codempresa and s.estornado = 'S'"
+                        "  and s.codigo = e.codigo and s.valor is not distinct from e.valor and s.tipo1 <> e.tipo1"
                         "  and e.historico = substring('** ESTORNO ** ' || s.historico from 1 for 100)) <> 1"),
                  0);
     }
@@ -251,42 +257,58 @@ void TstEdicaoConcorrente::edicaoJaGravadaNaoRecusa() {
 
 void TstEdicaoConcorrente::apagarEstornoRecusado_data() {
     // The paths by which the screens delete: the money cash book, movement and employee screens
-    // (reversal checked first), the gold cash book (deletes reversed postings), the gold-entry file
-    // and the cash desk (the service alone), and the account's "Limpar Ficha".
+    // (reversal checked first), the gold cash book (no reversal check of its own), the gold-entry
+    // file and the cash desk (the service alone), and the account's "Limpar Ficha". Either side
+    // of a reversal: its reversing row ("E"), or the reversed posting ("S"), which the deleting
+    // workstation still shows as "N" (reversed at the other one after its search) so that only
+    // the service stands in the way.
     QTest::addColumn<QString>("caminho");
-    QTest::newRow("caixa dinheiro") << "acoes";
-    QTest::newRow("caixa ouro") << "acoesSemChecagem";
-    QTest::newRow("servico") << "servico";
-    QTest::newRow("limpar ficha") << "ficha";
+    QTest::addColumn<QString>("lado");
+    QTest::addColumn<bool>("transferencia");
+    QTest::newRow("caixa dinheiro estorno") << "acoes" << "E" << false;
+    QTest::newRow("caixa ouro estorno") << "acoesSemChecagem" << "E" << false;
+    QTest::newRow("servico estorno") << "servico" << "E" << false;
+    QTest::newRow("caixa dinheiro estornado") << "acoes" << "S" << false;
+    QTest::newRow("caixa ouro estornado") << "acoesSemChecagem" << "S" << false;
+    QTest::newRow("servico estornado") << "servico" << "S" << false;
+    QTest::newRow("servico perna estornada") << "servico" << "S" << true;
+    QTest::newRow("limpar ficha") << "ficha" << "S" << false;
+    QTest::newRow("limpar ficha transferencia") << "ficha" << "S" << true;
 }
 
 void TstEdicaoConcorrente::apagarEstornoRecusado() {
     QFETCH(QString, caminho);
-    LancamentoConta l = lancamento("150.00", false);
+    QFETCH(QString, lado);
+    QFETCH(bool, transferencia);
+    LancamentoConta l = lancamento("150.00", transferencia);
     QVERIFY(grava(*a_, l));
     QVERIFY(a_->servicos().EstornaConta(l.idDebito));
     const QString estorno =
-        base_->linhas("select idconta from conta where estornado = 'E'").first().texto("IDCONTA");
+        base_->linhas("select idconta from conta where estornado = 'E' and codigo = '20'").first().texto("IDCONTA");
     const int contas = ler_->contas();
     const int auditorias = ler_->auditorias();
 
-    LinhaLancamento linha{estorno, "20", "E"};
+    // The reversing row, the reversed posting or (a transfer) its other leg, in account 30.
+    const QString alvo = lado == "E" ? estorno : transferencia ? l.idCredito : l.idDebito;
+    LinhaLancamento linha{alvo, transferencia ? "30" : "20", lado == "E" ? "E" : "N"};
     ServicosConta srv = b_->servicos();
     AcoesLancamento acoes(b_->msg, b_->s);
     if (caminho == "ficha") {
-        // The whole file goes, the reversal with the posting it reverses.
+        // The whole file goes, the reversal with the posting it reverses; a reversed leg stays
+        // in its own account beside its reversing row.
         db::Transaction& t = b_->dm.trans();
         bool completo = false;
         QCOMPARE(MovimentoConta::LimpaFicha(srv, t, "1", "20", &completo), 2);
         QVERIFY(completo);
-        QCOMPARE(ler_->contas(), 0);
+        QCOMPARE(ler_->numero("select count(*) as n from conta where codigo = '20'"), 0);
+        QCOMPARE(ler_->contas(), transferencia ? 2 : 0);
         QCOMPARE(b_->msg.registros.size(), 0);
         ler_->confereIntegridade();
         return;
     }
     const bool apagou = caminho == "acoes"              ? acoes.apaga(srv, linha)
                         : caminho == "acoesSemChecagem" ? acoes.apaga(srv, linha, false)
-                                                        : srv.ApagaConta(estorno);
+                                                        : srv.ApagaConta(alvo);
     QVERIFY(!apagou);
     QCOMPARE(b_->msg.registros.size(), 1);
     QVERIFY(b_->msg.ultimo().texto.endsWith("Lançamento já estornado"));

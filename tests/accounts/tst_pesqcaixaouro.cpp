@@ -256,11 +256,26 @@ void TstPesqCaixaOuro::apagar() {
     QCOMPARE(msg_->ultimo().texto, "MARIA, \r\nUsuário sem permissão para deleção");
     QCOMPARE(msg_->ultimo().titulo, QString("Acesso Negado"));
     QCOMPARE(conta("select count(*) as n from conta where idconta = '10'"), 1);
+    // A reversed posting is never deleted without its reversing row: the balance would count a
+    // reversal of nothing.
     sessao().LibDelecaoLancConta = true;
+    msg_->limpa();
     t->PopupMenu1->findChild<QAction*>("Apagar")->trigger();
-    QCOMPARE(conta("select count(*) as n from conta where idconta = '10'"), 0);
+    QCOMPARE(msg_->registros.size(), 1);
+    QCOMPARE(msg_->ultimo().texto, "MARIA, \r\nLançamento já estornado");
+    QCOMPARE(msg_->ultimo().titulo, QString("Impossível continuar."));
+    QCOMPARE(conta("select count(*) as n from conta where idconta = '10'"), 1);
+    QCOMPARE(conta("select count(*) as n from conta_apagados"), 0);
+    QCOMPARE(t->sqlconta.count(), 3);
+
+    // A posting that was never reversed goes at once, without a question.
+    t->DBGrid1->defineLinhaAtual(1); // posting 5
+    msg_->limpa();
+    t->PopupMenu1->findChild<QAction*>("Apagar")->trigger();
+    QCOMPARE(msg_->registros.size(), 0);
+    QCOMPARE(conta("select count(*) as n from conta where idconta = '5'"), 0);
     QCOMPARE(t->sqlconta.count(), 2);
-    QCOMPARE(t->eSaldoF->text(), QString("KG 171,00"));
+    QCOMPARE(t->eSaldoF->text(), QString("KG 78,50"));
 }
 
 void TstPesqCaixaOuro::apagarFicaNoVizinho() {

@@ -622,20 +622,19 @@ void TstServicosConta::transferencia() {
     QCOMPARE(ler_->conta(idN).texto("ESTORNADO"), QString("S"));
     QCOMPARE(ler_->estornos().size(), 2);
 
-    // Deleting the new row deletes and archives the source leg with it.
-    QVERIFY(srv_->ApagaConta(idN));
-    QVERIFY(ler_->conta("1001").isEmpty());
-    QVERIFY(ler_->conta(idN).isEmpty());
-    QCOMPARE(
-        ler_->numero("select count(*) as n from conta_apagados where idconta in ('1001', :n)", {{"n", idN}}),
-        2);
-    QCOMPARE(ler_->contaLinhas(), 2); // the two reversing rows stay
+    // Neither leg of the reversed transfer is deleted: the reversing rows would stay, counted.
+    for (const QString& id : {idN, QString("1001")}) {
+        QVERIFY(!srv_->ApagaConta(id));
+        QCOMPARE(msg_->ultimo().texto, QString("Lançamento já estornado"));
+    }
+    QCOMPARE(ler_->contaLinhas(), 4);
+    QCOMPARE(ler_->numero("select count(*) as n from conta_apagados"), 0);
 
     // Nothing to transfer any more.
     QVERIFY(!srv_->TransfereConta("1001", "30"));
     QCOMPARE(msg_->ultimo().titulo, QString("Impossível continuar."));
     QVERIFY(!srv_->TransfereConta(idN, "  "));
-    QCOMPARE(ler_->contaLinhas(), 2);
+    QCOMPARE(ler_->contaLinhas(), 4);
     QCOMPARE(ler_->auditorias("TRANSFERENCIA"), 1);
 }
 
@@ -745,7 +744,7 @@ void TstServicosConta::falhaNoMeioNaoGravaNada() {
     QVERIFY(db::isNull(ler_->conta("3003").valor("DEBITO_IDCONTA")));
     QCOMPARE(ler_->contaLinhas(), 3);
 
-    // Deletion: archive rows and the first deletion are written before the leg's deletion fails.
+    // Deletion: the posting's deletion is written before the leg's deletion fails.
     inserePar(*dm_, "3004", "3005");
     QVERIFY(!srv_->ApagaConta("3005"));
     QCOMPARE(msg_->registros.size(), 3);
@@ -1052,9 +1051,19 @@ void TstServicosConta::apagaEstornoDeTransferencia() {
     ler_->confereSaldo("20");
     ler_->confereSaldo("30");
 
-    // Deleting a reversed leg still takes its other leg with it.
-    QVERIFY(srv_->ApagaConta("5001"));
-    QVERIFY(ler_->conta(idNovo).isEmpty());
+    // The reversed posting is never deleted alone either.
+    QVERIFY(!srv_->ApagaConta("5001"));
+    QCOMPARE(msg_->ultimo().texto, QString("Lançamento já estornado"));
+    QCOMPARE(ler_->contaLinhas(), contas - 1);
+
+    // Its file cleared too: it goes, while its reversed leg stays in account 30 beside that leg's
+    // reversing row, and account 30 keeps its balance.
+    msg_->limpa();
+    QVERIFY(srv_->ApagaConta("5001", true));
+    QCOMPARE(msg_->registros.size(), 0);
+    QVERIFY(ler_->conta("5001").isEmpty());
+    QCOMPARE(ler_->conta(idNovo).texto("ESTORNADO"), QString("S"));
+    QCOMPARE(ler_->saldoReal("30"), saldo30);
     ler_->confereSaldo("20");
     ler_->confereSaldo("30");
 }
