@@ -53,7 +53,7 @@ QString ExtratoConjunto::Sql(const FiltroFichaConjunta& f, ParametrosSQL& params
                           " cast(fino as numeric(18,2)) as FINO, cast(mil as numeric(18,2)) as MIL,"
                           " cast(historico as varchar(100)) as HISTORICO, %1 as SUBTOTAL"
                           " from conta where codempresa = :EMPRESA"
-                          " and tipo1 = 'D' and tipo2 = 'R' and estornado <> 'S'"
+                          " and tipo1 = 'D' and tipo2 = 'R' and coalesce(estornado, 'N') <> 'S'"
                           " and codigo = :CLIENTE%2\n"
                           " union all\n"
                           " select cast(idconta as integer), data, cast('C' as char(1)),"
@@ -61,7 +61,7 @@ QString ExtratoConjunto::Sql(const FiltroFichaConjunta& f, ParametrosSQL& params
                           " cast(valor as numeric(18,2)), cast(fino as numeric(18,2)), cast(mil as numeric(18,2)),"
                           " cast(historico as varchar(100)), %1"
                           " from conta where codempresa = :EMPRESA"
-                          " and tipo1 = 'C' and tipo2 = 'O' and estornado <> 'S'"
+                          " and tipo1 = 'C' and tipo2 = 'O' and coalesce(estornado, 'N') <> 'S'"
                           " and codigo = :VINCULADA%2\n"
                           ") order by data, idconta asc")
                .arg(zero, periodo);

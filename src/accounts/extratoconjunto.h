@@ -2,9 +2,10 @@
 // The joint statement without widgets: a client's money debits and the gold credits of the account
 // linked to it (FORNECEDOR_CODPESSOA) in one running money balance, opened, when the period has a
 // start, by the linked account's signed balance before it (a row "A" dated the day before the
-// start). Reversed rows ('S') are left out on both legs, and so are rows without a reversal flag
-// (ESTORNADO <> 'S'); reversing rows ('E') stay, so the reversing debit of a reversed client credit
-// lowers the balance. The opening row takes every row of the linked account.
+// start). Reversed rows ('S') are left out on both legs; rows without a reversal flag (null, as
+// older databases hold them) are not reversed and stay, as they do in the opening row; reversing
+// rows ('E') stay, so the reversing debit of a reversed client credit lowers the balance. The
+// opening row takes every row of the linked account.
 // Every value is bound.
 
 #include "core/auditoria.h"

@@ -194,6 +194,10 @@ QString SqlResumoPagEnt(const ParametrosMovimentoConta& p, ParametrosSQL& params
         periodo += QStringLiteral(" and data >= :dataini");
     if (p.fim.isValid())
         periodo += QStringLiteral(" and data <= :datafim");
+    // The summary adds up what the file lists: the rows' own reversal filter, so a reversed
+    // posting and its reversing row are both in or both out, and a posting without a flag counts.
+    if (!p.mostraEstornos)
+        periodo += QStringLiteral(" and coalesce(estornado, 'N') = 'N'");
     const bool vinculada = !p.contaVinculada.trimmed().isEmpty();
     QStringList partes;
     const QString colunas = QStringLiteral("%1 as valor, %2 as fino").arg(sinal("valor"), sinal("fino"));
@@ -204,12 +208,12 @@ QString SqlResumoPagEnt(const ParametrosMovimentoConta& p, ParametrosSQL& params
                       .arg(colunas);
     partes << QStringLiteral("select cast('P' as varchar(1)) as tipo, data, %1, mil from conta"
                              " where codigo = :codigo and codempresa = :codempresa and tipo1 = 'D' and tipo2 = 'R'"
-                             " and estornado <> 'S'%2 group by data, mil")
+                             "%2 group by data, mil")
                   .arg(colunas, periodo);
     if (vinculada)
         partes << QStringLiteral("select cast('E' as varchar(1)) as tipo, data, %1, mil from conta"
                                  " where codigo = :vinculada and codempresa = :codempresa and tipo1 = 'C'"
-                                 " and tipo2 = 'O' and estornado <> 'S'%2 group by data, mil")
+                                 " and tipo2 = 'O'%2 group by data, mil")
                       .arg(colunas, periodo);
     params.append({QStringLiteral("codigo"), p.codigo});
     params.append({QStringLiteral("codempresa"), p.codEmpresa});

@@ -73,10 +73,11 @@ bool Retencao(const QString& operacao, const QString& tipo1, const QString& tipo
               const Decimal& fino, const Decimal& valor, Decimal& valorVenda, Decimal& retencao);
 // The summary (qrResumoPagEnt): 'A' the linked account's balance before the start date (only
 // with a start date and a linked account), 'P' the account's money debits per date and MIL in the
-// period, 'E' the linked account's gold credits per date and MIL. 'P' and 'E' leave out the
-// reversed rows as the joint statement does (ESTORNADO <> 'S': a reversed payment is no payment,
-// while a reversing row stays), so the export's summary and the joint statement agree. Columns
-// TIPO, DATA, VALOR, FINO, MIL ordered by DATA.
+// period, 'E' the linked account's gold credits per date and MIL. 'P' and 'E' take the reversal
+// filter of the rows the file lists: with "Mostrar Estornos?" every row, without it only the rows
+// not reversed (ESTORNADO "N" or null), so a reversed posting and its reversing row are both in
+// or both out and the summary adds up the file's own rows. Columns TIPO, DATA, VALOR, FINO, MIL
+// ordered by DATA.
 void ResumoPagEnt(db::Transaction& t, const ParametrosMovimentoConta& p, MemDataSet& ds);
 // Its statement and parameters.
 QString SqlResumoPagEnt(const ParametrosMovimentoConta& p, ParametrosSQL& params);

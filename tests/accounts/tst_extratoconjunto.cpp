@@ -84,7 +84,7 @@ void TstExtratoConjunto::initTestCase() {
     lanca("1", "2024-02-11", "50", "D", "O", "100.00", "N");   // 2 opening -100
     lanca("2", "2024-02-11", "50", "C", "O", "9000.00", "N");  // 3 another company
     lanca("1", "2024-03-01", "10", "D", "R", "150.00", "N");   // 4 client debit
-    lanca("1", "2024-03-02", "10", "D", "R", "10.00", QVariant()); // 5 no flag: left out
+    lanca("1", "2024-03-02", "10", "D", "R", "10.00", QVariant()); // 5 no flag: not reversed, shown
     lanca("1", "2024-03-02", "10", "C", "R", "70.00", "S");    // 6 reversed client credit
     lanca("1", "2024-03-02", "10", "D", "R", "70.00", "E");    // 7 ... its reversing debit stays
     lanca("1", "2024-03-03", "50", "D", "O", "25.00", "S");    // 8 reversed linked debit
@@ -109,12 +109,13 @@ void TstExtratoConjunto::linhas_data() {
     QTest::addColumn<QStringList>("esperado"); // "id type date credit debit balance"
     QTest::newRow("opening row the day before the start")
         << "2024-03-01" << "2024-03-31"
-        << QStringList{"0 A 2024-02-29 - - 200", "4 D 2024-03-01 - 150 50", "7 D 2024-03-02 - 70 -20",
-                       "9 C 2024-03-03 25 - 5", "11 C 2024-03-04 1000 - 1005", "17 D 2024-03-05 - 1450 -445"};
+        << QStringList{"0 A 2024-02-29 - - 200", "4 D 2024-03-01 - 150 50",  "5 D 2024-03-02 - 10 40",
+                       "7 D 2024-03-02 - 70 -30",  "9 C 2024-03-03 25 - -5",    "11 C 2024-03-04 1000 - 995",
+                       "17 D 2024-03-05 - 1450 -455"};
     QTest::newRow("no start date: no opening row, from 0")
         << "" << "2024-03-02"
         << QStringList{"15 D 2024-01-05 - 500 -500", "1 C 2024-02-10 300 - -200", "4 D 2024-03-01 - 150 -350",
-                       "7 D 2024-03-02 - 70 -420"};
+                       "5 D 2024-03-02 - 10 -360", "7 D 2024-03-02 - 70 -430"};
     QTest::newRow("empty period keeps the opening row")
         << "2025-01-01" << "2025-01-31" << QStringList{"0 A 2024-12-31 - - 1201"};
 }
@@ -173,12 +174,12 @@ void TstExtratoConjunto::tela() {
     w.edtDataIni->defineData(QDate());
     w.edtDataFin->defineData(QDate(2024, 3, 2));
     w.bPesquisarClick();
-    QCOMPARE(w.bfdDados.count(), 4);
+    QCOMPARE(w.bfdDados.count(), 5);
     // A negative balance is red, in the rows and in the footer.
     const int col = w.RxDBGrid1->colunaDoCampo("SUBTOTAL");
     QCOMPARE(w.RxDBGrid1->model()->index(1, col).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     QCOMPARE(w.RxDBGrid1->corRodape("SUBTOTAL"), QColor(Qt::red));
-    QCOMPARE(w.RxDBGrid1->textoRodape("SUBTOTAL"), QString("-420,00"));
+    QCOMPARE(w.RxDBGrid1->textoRodape("SUBTOTAL"), QString("-430,00"));
 
     w.edtDataIni->defineData(QDate(2024, 3, 1));
     w.edtDataFin->defineData(QDate(2024, 3, 4));
@@ -210,7 +211,7 @@ void TstExtratoConjunto::tela() {
     QVERIFY2(texto.contains("Saldo geral clientes"), qPrintable(texto));
     QVERIFY(texto.contains("SALDO ANTERIOR")); // the spaced letters as the text tool reads them
     QVERIFY(texto.contains("29/02/2024"));
-    QVERIFY(texto.contains("1.005,00"));
+    QVERIFY(texto.contains("995,00"));
     QVERIFY(texto.contains("Cliente: 10 - ANA"));
     QVERIFY(texto.contains("Data Inicial: 01/03/2024"));
     QVERIFY(texto.contains("Páginas : 1 / 1"));
@@ -246,7 +247,7 @@ void TstExtratoConjunto::teclas() {
         QCOMPARE(QApplication::focusWidget(), w.bPesquisar);
         // Enter on "Pesquisar" searches and leads on to "Extrato", which Enter runs.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(w.bfdDados.count(), 6);
+        QCOMPARE(w.bfdDados.count(), 7);
         QCOMPARE(QApplication::focusWidget(), w.bExtrato);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(pedidos, 1);

@@ -306,7 +306,7 @@ void TstMovimentoConta::resumo() {
                       .join(u'|');
     QCOMPARE(linhas, (QStringList{"A|0|50|1.5|0", "P|2024-02-01|-700|-2.5|0", "P|2024-02-02|-700|-2.5|0",
                                   "P|2024-02-03|-40|0|0", "P|2024-02-04|-10|-1|0", "P|2024-02-05|-10|-1|0",
-                                  "E|2024-02-10|0|6|900"}));
+                                  "E|2024-02-10|0|7|900"})); // reversals shown: 42 ("S") counts
     // Without a start date no 'A' row; without a linked account neither 'A' nor 'E'.
     p.inicio = QDate();
     MovimentoConta::ResumoPagEnt(t, p, ds);
@@ -317,28 +317,51 @@ void TstMovimentoConta::resumo() {
     QCOMPARE(ds.count(), 5);
     t.commit();
 
-    // Reversals, as the joint statement takes them: a reversed payment ('S') is no payment; the
-    // reversing debit of a reversed credit ('E') and the reversing gold credit stay.
+    // Reversals and postings without a flag (null, as older databases hold them): the summary
+    // takes the rows the file lists, a reversed posting and its reversing row both in (reversals
+    // shown) or both out, and a posting without a flag always.
     lanca("1", "301", "2024-02-10", "70", "D", "R", "100.00", "0");
     lanca("1", "302", "2024-02-11", "70", "D", "R", "60.00", "0", {}, {}, "L", "S");
     lanca("1", "303", "2024-02-11", "70", "C", "R", "60.00", "0", {}, {}, "L", "E");
     lanca("1", "304", "2024-02-12", "70", "C", "R", "40.00", "0", {}, {}, "L", "S");
     lanca("1", "305", "2024-02-12", "70", "D", "R", "40.00", "0", {}, {}, "L", "E");
     lanca("1", "306", "2024-02-13", "71", "C", "O", "0", "5.00", {}, {}, "L", "S");
-    lanca("1", "307", "2024-02-14", "71", "C", "O", "0", "3.00", {}, {}, "L", "E");
-    db::Transaction t2(base_->conexao());
+    lanca("1", "307", "2024-02-14", "71", "D", "O", "0", "5.00", {}, {}, "L", "E");
+    lanca("1", "308", "2024-02-15", "70", "D", "R", "33.33", "0");
+    lanca("1", "309", "2024-02-16", "71", "C", "O", "0", "2.00");
+    base_->executa("update conta set estornado = null where idconta in ('308', '309')");
     p = param(QStringLiteral("70"));
     p.inicio = QDate();
     p.contaVinculada = QStringLiteral("71");
-    MemDataSet estornos;
-    MovimentoConta::ResumoPagEnt(t2, p, estornos);
-    QStringList comEstornos;
-    for (int i = 0; i < estornos.count(); ++i)
-        comEstornos << QStringList{txt(estornos.valor(i, "TIPO")), txt(estornos.valor(i, "DATA")),
-                                   txt(estornos.valor(i, "VALOR")), txt(estornos.valor(i, "FINO"))}
-                           .join(u'|');
-    QCOMPARE(comEstornos, (QStringList{"P|2024-02-10|-100|0", "P|2024-02-12|-40|0", "E|2024-02-14|0|3"}));
-    t2.commit();
+    const auto resumo = [&](bool mostraEstornos) {
+        p.mostraEstornos = mostraEstornos;
+        db::Transaction t2(base_->conexao());
+        MemDataSet r;
+        MovimentoConta::ResumoPagEnt(t2, p, r);
+        QStringList l;
+        Decimal pagos;
+        for (int i = 0; i < r.count(); ++i) {
+            l << QStringList{txt(r.valor(i, "TIPO")), txt(r.valor(i, "DATA")), txt(r.valor(i, "VALOR")),
+                             txt(r.valor(i, "FINO"))}
+                     .join(u'|');
+            if (txt(r.valor(i, "TIPO")) == u"P")
+                pagos += std::get<Decimal>(r.valor(i, "VALOR"));
+        }
+        // The money paid out adds up to the debits of the file's own rows.
+        MemDataSet linhas;
+        MovimentoConta::Busca(t2, linhas, p);
+        Decimal debitos;
+        for (int i = 0; i < linhas.count(); ++i)
+            if (txt(linhas.valor(i, "IDCONTA")) != u"0" && txt(linhas.valor(i, "TIPO1")) == u"D" &&
+                txt(linhas.valor(i, "TIPO2")) == u"R")
+                debitos += std::get<Decimal>(linhas.valor(i, "VALOR"));
+        t2.commit();
+        [&] { QCOMPARE(txt(pagos), txt(Decimal(0) - debitos)); }();
+        return l;
+    };
+    QCOMPARE(resumo(true), (QStringList{"P|2024-02-10|-100|0", "P|2024-02-11|-60|0", "P|2024-02-12|-40|0",
+                                        "E|2024-02-13|0|5", "P|2024-02-15|-33.33|0", "E|2024-02-16|0|2"}));
+    QCOMPARE(resumo(false), (QStringList{"P|2024-02-10|-100|0", "P|2024-02-15|-33.33|0", "E|2024-02-16|0|2"}));
 }
 
 void TstMovimentoConta::contaVinculada() {
