@@ -50,6 +50,11 @@ struct DefCadastro {
     QString campoPesquisa = {};
 };
 
+// A deletion that found the row already deleted at another workstation after it was read.
+inline QString TextoRegistroExcluidoEmOutraEstacao(const QString& codigo) {
+    return QStringLiteral("O registro %1 foi excluído em outra estação depois de aberto aqui.").arg(codigo.trimmed());
+}
+
 // An edit refused because the row was changed or deleted at another workstation after it was read.
 class RegistroAlteradoEmOutraEstacao : public db::Error {
 public:

@@ -268,13 +268,13 @@ void TFCadastro::showEvent(QShowEvent* e) {
 }
 
 void TFCadastro::consulta(const QString& codigoAtual) {
+    // The row acted on, or its neighbour when it is gone (deleted here or at another workstation).
+    const TGradeDados::Posicao antes = Grid->posicao(servico_->def().campoCodigo);
     servico_->lista(Tlista, ordenaNoBanco ? campoOrdem : u"NOME"_s, ordenaNoBanco ? direcaoOrdem : u"ASC"_s);
     Grid->defineOrdem(campoOrdem, direcaoOrdem, !ordenaNoBanco);
     aplicaFiltro();
     if (!codigoAtual.isEmpty()) {
-        const int l = Tlista.localiza(Tlista.campoObrigatorio(servico_->def().campoCodigo), codigoAtual);
-        if (l >= 0)
-            Grid->defineLinhaAtual(l);
+        Grid->voltaPara(antes, codigoAtual);
     } else if (Tlista.count() > 0 && Grid->linhaAtual() < 0) {
         Grid->defineLinhaAtual(0);
     }
@@ -476,23 +476,22 @@ void TFCadastro::bexcluirClick() {
 }
 
 void TFCadastro::exclui() {
+    const QString codigo = registro_.texto(servico_->def().campoCodigo);
     try {
-        const QString codigo = registro_.texto(servico_->def().campoCodigo);
         if (servico_->contaLancamentos(codigo) > 0) {
             atencao(u"Atenção este registro não pode ser excluido, verifique lancamentos no financeiro do mesmo"_s);
             return;
         }
-        const auto r = servico_->apaga(registro_, false);
-        if (r == ServicoCadastro::Exclusao::TemLancamentos) {
-            atencao(u"Atenção este registro não pode ser excluido, verifique lancamentos no financeiro do mesmo"_s);
+        // Gone at another workstation meanwhile: said, and the list shown as it is now.
+        if (const auto r = servico_->apaga(registro_, false);
+            avisaExclusao(r, codigo) && r == ServicoCadastro::Exclusao::TemLancamentos)
             return;
-        }
     } catch (const std::exception& e) {
         falha(e);
         return;
     }
     aplicaRegistroVazio();
-    consulta();
+    consulta(codigo);
     mostraPesquisa();
     epesquisa->setFocus();
 }
@@ -514,6 +513,20 @@ void TFCadastro::bsair2Click() {
 
 void TFCadastro::enterPesquisa() {
     consulta(Grid->linhaAtual() >= 0 ? db::textoDe(Tlista.valor(Grid->linhaAtual(), servico_->def().campoCodigo)) : QString());
+}
+
+bool TFCadastro::avisaExclusao(ServicoCadastro::Exclusao resultado, const QString& codigo) {
+    switch (resultado) {
+    case ServicoCadastro::Exclusao::Apagado:
+        return false;
+    case ServicoCadastro::Exclusao::TemLancamentos:
+        atencao(u"Atenção este registro não pode ser excluido, verifique lancamentos no financeiro do mesmo"_s);
+        return true;
+    case ServicoCadastro::Exclusao::NaoEncontrado:
+        atencao(TextoRegistroExcluidoEmOutraEstacao(codigo));
+        return true;
+    }
+    return true;
 }
 
 void TFCadastro::atencao(const QString& texto) {

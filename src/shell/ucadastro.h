@@ -144,6 +144,9 @@ protected:
 
     // Shows a message box with the caption "Atenção".
     static void atencao(const QString& texto);
+    // The result of a deletion that was not done, said to the user (the row had postings, or it
+    // was deleted at another workstation meanwhile); false when it was done.
+    static bool avisaExclusao(ServicoCadastro::Exclusao resultado, const QString& codigo);
     // The save and delete failure box ("Erro salvando dados").
     static void falha(const std::exception& e);
     void mostraPesquisa();

@@ -258,11 +258,9 @@ void TFempresa::exclui() {
         return;
     }
     try {
-        const auto r = empresas().apaga(registro());
-        if (r == ServicoCadastro::Exclusao::TemLancamentos) {
-            atencao(u"Atenção este registro não pode ser excluido, verifique lancamentos no financeiro do mesmo"_s);
+        if (const auto r = empresas().apaga(registro());
+            avisaExclusao(r, codigo) && r == ServicoCadastro::Exclusao::TemLancamentos)
             return;
-        }
     } catch (const std::exception& e) {
         if (ConexaoPerdida(e))
             throw; // for the reconnection: what was typed stays
@@ -273,7 +271,7 @@ void TFempresa::exclui() {
         return;
     }
     aplicaRegistroVazio();
-    consulta();
+    consulta(codigo);
     mostraPesquisa();
     epesquisa->setFocus();
 }

@@ -202,8 +202,9 @@ void TFOperador::exclui() {
         atencao(u"Usuário ADMIN não pode ser excluído"_s);
         return;
     }
+    const QString codigo = registro().texto(u"CODUSUARIO"_s);
     try {
-        usuarios().apaga(registro());
+        avisaExclusao(usuarios().apaga(registro()), codigo);
     } catch (const std::exception& e) {
         if (ConexaoPerdida(e))
             throw; // for the reconnection: what was typed stays
@@ -214,7 +215,7 @@ void TFOperador::exclui() {
         return;
     }
     aplicaRegistroVazio();
-    consulta();
+    consulta(codigo);
     mostraPesquisa();
     epesquisa->setFocus();
 }

@@ -355,12 +355,11 @@ void TFPessoa::exclui() {
         falha(e);
         return;
     }
-    if (resultado == ServicoCadastro::Exclusao::TemLancamentos) {
-        // Postings arrived from another workstation after the question.
-        atencao(u"Atenção este registro não pode ser excluido, verifique lancamentos no financeiro do mesmo"_s);
+    // Postings arrived from another workstation after the question: refused. Deleted there
+    // meanwhile: said, and the list shown as it is now.
+    if (avisaExclusao(resultado, codigo) && resultado == ServicoCadastro::Exclusao::TemLancamentos)
         return;
-    }
-    consulta();
+    consulta(codigo);
     mostraPesquisa();
     epesquisa->setFocus();
     aplicaRegistroVazio();

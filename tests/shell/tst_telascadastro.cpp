@@ -61,6 +61,8 @@ private slots:
     void fornecedorPorParametro();
     void enterEEsc();
     void exclusaoDePessoaComLancamentos();
+    void exclusaoJaFeitaEmOutraEstacao_data();
+    void exclusaoJaFeitaEmOutraEstacao();
     void contaOuroGravaOTipo();
     void dadosImportantesPeloTeclado();
 
@@ -455,6 +457,46 @@ void TstTelasCadastro::exclusaoDePessoaComLancamentos() {
     QCOMPARE(umValor("select operacao || tabela from auditoria where operacao = 'EXCLUSAO'"), QString("EXCLUSAOPESSOA"));
     QCOMPARE(f->paginas->currentWidget(), f->tab_pesq);
     QVERIFY(!codigosLista(*f).contains("600"));
+}
+
+void TstTelasCadastro::exclusaoJaFeitaEmOutraEstacao_data() {
+    QTest::addColumn<QString>("tela");
+    QTest::addColumn<QString>("empresa");
+    QTest::addColumn<QString>("tipo");
+    QTest::newRow("clientes") << "cliente" << "1" << "C";
+    QTest::newRow("contas de banco") << "banco" << "2" << "B";
+}
+
+void TstTelasCadastro::exclusaoJaFeitaEmOutraEstacao() {
+    // F6 on a holder that another workstation deleted after it was opened here: said, as the
+    // edit race is, and the list shown as it is now.
+    QFETCH(QString, tela);
+    QFETCH(QString, empresa);
+    QFETCH(QString, tipo);
+    sessao().CodEmpresa = empresa;
+    base_->executa(QString("insert into pessoas (codempresa, codpessoa, tipo, nome, status) values ('%1', '601', '%2',"
+                           " 'JA EXCLUIDO', '2')")
+                       .arg(empresa, tipo));
+    std::unique_ptr<TFCadastro> f;
+    if (tela == "cliente")
+        f = abre<TFCliente>();
+    else
+        f = abre<TFContaBanco>();
+    f->Grid->defineLinhaAtual(f->Tlista.localiza(f->Tlista.campoObrigatorio("CODPESSOA"), QString("601")));
+    f->Grid->setFocus();
+    tecla(f->Grid, Qt::Key_F4);
+    QCOMPARE(f->registro().texto("CODPESSOA"), QString("601"));
+    tecla(QApplication::focusWidget(), Qt::Key_F5); // out of edit mode: delete is enabled
+    base_->executa(QString("delete from pessoas where codempresa = '%1' and codpessoa = '601'").arg(empresa));
+    const QString auditorias = umValor("select count(*) from auditoria");
+    msg_.limpa();
+    tecla(QApplication::focusWidget(), Qt::Key_F6);
+    QCOMPARE(msg_.textosMostrados(),
+             QStringList{comUsuario("O registro 601 foi excluído em outra estação depois de aberto aqui.")});
+    QCOMPARE(msg_.ultimo().titulo, QString("Atenção"));
+    QCOMPARE(f->paginas->currentWidget(), f->tab_pesq);
+    QVERIFY(!codigosLista(*f).contains("601"));
+    QCOMPARE(umValor("select count(*) from auditoria"), auditorias);
 }
 
 void TstTelasCadastro::contaOuroGravaOTipo() {
