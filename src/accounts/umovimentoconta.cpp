@@ -364,31 +364,25 @@ void TFMovimentoConta::AtualizaPesquisa() {
     TListaMovContaSel marcas;
     if (sqlconta.campoCount() > 0)
         GuardaSelecao(sqlconta, marcas);
+    // The posting acted on (UltimoIdConta), or its neighbour when it is gone.
+    const TGradeDados::Posicao antes = DBGrid1->posicao(QStringLiteral("IDCONTA"));
     BuscaConta(true);
     if (sqlconta.campoCount() == 0)
         return;
     RestauraSelecao(sqlconta, marcas);
-    const QString id = sessao().UltimoIdConta;
-    if (!id.isEmpty())
-        posicionaId(id);
-    else if (!sqlconta.vazio())
-        DBGrid1->defineLinhaAtual(sqlconta.count() - 1);
+    posicionaId(antes, sessao().UltimoIdConta);
 }
 
-void TFMovimentoConta::posicionaId(const QString& idConta) {
-    if (sqlconta.indiceCampo(QStringLiteral("IDCONTA")) < 0 || idConta.isEmpty())
+void TFMovimentoConta::posicionaId(const TGradeDados::Posicao& antes, const QString& idConta) {
+    if (sqlconta.vazio() || (!idConta.isEmpty() && DBGrid1->voltaPara(antes, idConta)))
         return;
-    const int linha = LinhaDoIdConta(sqlconta, idConta);
-    if (linha >= 0)
-        DBGrid1->defineLinhaAtual(linha);
-    else if (!sqlconta.vazio())
-        DBGrid1->defineLinhaAtual(sqlconta.count() - 1);
+    DBGrid1->defineLinhaAtual(sqlconta.count() - 1);
 }
 
 void TFMovimentoConta::ordena() {
-    const QString id = idAtual();
+    const TGradeDados::Posicao antes = DBGrid1->posicao(QStringLiteral("IDCONTA"));
     BuscaConta(false);
-    posicionaId(id);
+    posicionaId(antes, antes.chaveAtual());
     atualizaCaixaLocaliza();
 }
 
@@ -592,6 +586,8 @@ void TFMovimentoConta::EditaConta() {
     const LinhaLancamento l = LinhaLancamento::de(sqlconta, DBGrid1->linhaAtual());
     if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Editar, l))
         return;
+    // A refusal reloads the page: it comes back to this posting (a save names the one it saved).
+    sessao().UltimoIdConta = l.idConta;
     AberturaLancamento a;
     a.codigoConta = busca_.codigo;
     a.idContaEdicao = l.idConta;

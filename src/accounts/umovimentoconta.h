@@ -7,6 +7,7 @@
 #include "accounts/uextratoconta.h"
 #include "core/buscapessoa.h"
 #include "core/memdataset.h"
+#include "core/ui/gradedados.h"
 #include "core/ui/paginakit.h"
 
 #include <QWidget>
@@ -132,7 +133,9 @@ private:
     void mostraTotais();
     void FormClose() override;
     void extratoConta(const QString& tipo);
-    void posicionaId(const QString& idConta);
+    // Stands on posting `idConta` or, when it is gone, on its neighbour at `antes`; else (no id,
+    // or neither found) on the last row.
+    void posicionaId(const TGradeDados::Posicao& antes, const QString& idConta);
     void ordena();
     void localiza();
     void atualizaCaixaLocaliza();

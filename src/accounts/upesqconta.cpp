@@ -214,28 +214,23 @@ QString TFpesqConta::idAtual() const {
     return LinhaLancamento::de(sqlconta, Grid->linhaAtual()).idConta;
 }
 
-void TFpesqConta::posicionaId(const QString& idConta) {
-    const int linha = LinhaDoIdConta(sqlconta, idConta);
-    if (linha >= 0)
-        Grid->defineLinhaAtual(linha);
-}
-
 void TFpesqConta::ordena(const QString& campo, const QString& direcao) {
     Q_UNUSED(campo);
     Q_UNUSED(direcao);
-    const QString id = idAtual();
+    const TGradeDados::Posicao antes = Grid->posicao(QStringLiteral("IDCONTA"));
     Buscaconta(false);
-    posicionaId(id);
+    Grid->voltaPara(antes);
     atualizaCaixaLocaliza();
 }
 
 void TFpesqConta::AtualizaPesquisa() {
     try {
+        // The posting acted on (UltimoIdConta), or its neighbour when it is gone: never a row
+        // nobody chose, where the Delete key deletes at once.
+        const TGradeDados::Posicao antes = Grid->posicao(QStringLiteral("IDCONTA"));
         Buscaconta(true);
         const QString id = sessao().UltimoIdConta;
-        if (!id.isEmpty())
-            posicionaId(id);
-        else
+        if (id.isEmpty() || !Grid->voltaPara(antes, id))
             Grid->defineLinhaAtual(sqlconta.count() - 1);
     } catch (const std::exception& e) {
         if (ConexaoPerdida(e))
@@ -267,6 +262,8 @@ void TFpesqConta::EditaConta() {
     const LinhaLancamento l = LinhaLancamento::de(sqlconta, Grid->linhaAtual());
     if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Editar, l))
         return;
+    // A refusal reloads the page: it comes back to this posting (a save names the one it saved).
+    sessao().UltimoIdConta = l.idConta;
     abreLancamento(*this, l.codigo, l.idConta);
 }
 
@@ -287,8 +284,9 @@ void TFpesqConta::EstonaConta() {
     ServicosConta servicos(DM(), mensagens());
     if (AcoesLancamento(mensagens(), sessao()).estorna(servicos, l)) {
         const QString id = LinhaLancamento::idSeguinte(sqlconta, linha);
+        const TGradeDados::Posicao antes = Grid->posicao(QStringLiteral("IDCONTA"));
         Buscaconta(false);
-        posicionaId(id.isEmpty() ? l.idConta : id);
+        Grid->voltaPara(antes, id.isEmpty() ? l.idConta : id);
     }
     if (!sqlconta.vazio())
         Grid->setFocus();

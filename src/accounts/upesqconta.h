@@ -92,7 +92,6 @@ private:
     void localiza();
     void atualizaCaixaLocaliza();
     void mostraTotais();
-    void posicionaId(const QString& idConta);
 
     TotaisExtrato totais_;
     ParametrosCaixaDinheiro parametros_;

@@ -115,8 +115,12 @@ void TFpesqcontafuncionarios::acaoNaLinha(AcaoLancamento acao) {
     const LinhaLancamento l = LinhaLancamento::de(sqlconta, Grid->linhaAtual());
     ServicosConta servicos(DM(), mensagens());
     const AcoesLancamento acoes(mensagens(), sessao());
-    if (acao == AcaoLancamento::Apagar ? acoes.apaga(servicos, l) : acoes.estorna(servicos, l))
+    if (acao == AcaoLancamento::Apagar ? acoes.apaga(servicos, l) : acoes.estorna(servicos, l)) {
+        // The posting acted on, or its neighbour when it is gone.
+        const TGradeDados::Posicao antes = Grid->posicao(QStringLiteral("IDCONTA"));
         BuscaConta(true);
+        Grid->voltaPara(antes);
+    }
     if (!sqlconta.vazio())
         Grid->setFocus();
 }

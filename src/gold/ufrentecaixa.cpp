@@ -186,31 +186,24 @@ void TFfrentecaixa::mostraCotacao() {
 }
 
 void TFfrentecaixa::AtualizaCaixa() {
-    const int linha = DBGrid1->linhaAtual();
-    const QString id = linha >= 0 ? db::textoDe(DBGrid1->valorAtual(QStringLiteral("IDCONTA"))) : QString();
+    const TGradeDados::Posicao antes = DBGrid1->posicao(QStringLiteral("IDCONTA"));
     Resumo = ::AtualizaCaixa(DM().trans(), ConfigCaixa::daSessao(sessao(), DM().qrParametros), *sqlconta);
     const QHash<QString, QString> textos = TextosCaixa(Resumo);
     for (QLabel* l : rotulos())
         l->setText(textos.value(l->objectName()));
     mostraCotacao();
-    // The grid stays on the row it showed, else on the last one.
-    int destino = id.isEmpty() ? -1 : sqlconta->localiza(sqlconta->campoObrigatorio(QStringLiteral("IDCONTA")), id);
-    if (destino < 0)
-        destino = sqlconta->count() - 1;
-    if (destino >= 0)
-        DBGrid1->defineLinhaAtual(destino);
+    // The grid stays on the row it showed (its neighbour when that one is gone), else on the last.
+    if (!DBGrid1->voltaPara(antes) && sqlconta->count() > 0)
+        DBGrid1->defineLinhaAtual(sqlconta->count() - 1);
 }
 
 void TFfrentecaixa::AtualizaPesquisa() {
+    const TGradeDados::Posicao antes = DBGrid1->posicao(QStringLiteral("IDCONTA"));
     AtualizaCaixa();
+    // The posting acted on (UltimoIdConta), or its neighbour when it is gone; else the last row.
     const QString id = sessao().UltimoIdConta;
-    int destino = -1;
-    if (!id.isEmpty())
-        destino = sqlconta->localiza(sqlconta->campoObrigatorio(QStringLiteral("IDCONTA")), id);
-    if (destino < 0)
-        destino = sqlconta->count() - 1;
-    if (destino >= 0)
-        DBGrid1->defineLinhaAtual(destino);
+    if (sqlconta->count() > 0 && (id.isEmpty() || !DBGrid1->voltaPara(antes, id)))
+        DBGrid1->defineLinhaAtual(sqlconta->count() - 1);
 }
 
 void TFfrentecaixa::deletaconta() {

@@ -468,24 +468,13 @@ void TFpesquisaentradaouro::mostraPaineis() {
 void TFpesquisaentradaouro::AtualizaPesquisa() {
     TListaMovContaSel marcas;
     GuardaSelecao(TMP_CC_CLIENTE, marcas);
+    // The posting acted on (UltimoIdConta), or its neighbour when it is gone; else the last row.
+    const TGradeDados::Posicao antes = DBGrid1->posicao(QStringLiteral("IDCONTA"));
     BuscaConta();
     RestauraSelecao(TMP_CC_CLIENTE, marcas);
-    posicionaUltimoId();
-}
-
-void TFpesquisaentradaouro::posicionaUltimoId() {
-    const int n = TMP_CC_CLIENTE.count();
-    if (n == 0)
-        return;
     const QString id = sessao().UltimoIdConta;
-    int destino = n - 1;
-    if (!id.isEmpty())
-        for (int i = 0; i < n; ++i)
-            if (TMP_CC_CLIENTE.texto(i, "IDCONTA") == id) {
-                destino = i;
-                break;
-            }
-    DBGrid1->defineLinhaAtual(destino);
+    if (!TMP_CC_CLIENTE.vazio() && (id.isEmpty() || !DBGrid1->voltaPara(antes, id)))
+        DBGrid1->defineLinhaAtual(TMP_CC_CLIENTE.count() - 1);
 }
 
 QString TFpesquisaentradaouro::textoAtual(const char* campo) const {

@@ -151,7 +151,6 @@ private:
     QString idAtual() const;
     // The posting on `linha`; its idConta is empty before a search and on the opening row.
     LinhaLancamento lancamentoAtual(int linha) const;
-    void posicionaUltimoId();
     // The sale (`venda`) or purchase price asked from `preco` on, set on the row (and the ones the
     // user chose), then the refresh.
     void reprecifica(const Decimal& preco, bool venda);

@@ -347,11 +347,10 @@ void TFrmPesqOP::BFILTRARClick() {
 }
 
 void TFrmPesqOP::AbreDataSet() {
-    const QString atual = codOpsAtual();
+    // The order acted on, or its neighbour when it is gone.
+    const TGradeDados::Posicao antes = Grid->posicao(QStringLiteral("CODOPS"));
     BFILTRARClick();
-    const int l = TbOp_temp.localiza(TbOp_temp.campoObrigatorio(QStringLiteral("CODOPS")), atual);
-    if (l >= 0)
-        Grid->defineLinhaAtual(l);
+    Grid->voltaPara(antes);
 }
 
 void TFrmPesqOP::FiltraOps() {
@@ -480,7 +479,7 @@ QList<MarcadaOP> TFrmPesqOP::ordensMarcadas() const {
 // orders, then (whatever happened) the list read again, the remembered order current, the totals
 // refreshed and the controls enabled.
 void TFrmPesqOP::executaEstado(const QString& nome) {
-    const QString atual = codOpsAtual();
+    const TGradeDados::Posicao antes = Grid->posicao(QStringLiteral("CODOPS"));
     ServicosOP srv(DM(), mensagens(), sessao());
     const QList<MarcadaOP> marcadas = ordensMarcadas();
     std::unique_ptr<TFProgressBar> progresso;
@@ -497,22 +496,20 @@ void TFrmPesqOP::executaEstado(const QString& nome) {
     setEnabled(false);
     struct Restaura {
         TFrmPesqOP& f;
-        const QString& atual;
+        const TGradeDados::Posicao& antes;
         ~Restaura() {
             f.setEnabled(true);
             // The batch's button lost the focus when the page was disabled: the grid takes it back.
             f.Grid->setFocus();
             try {
                 f.BFILTRARClick();
-                const int l = f.TbOp_temp.localiza(f.TbOp_temp.campoObrigatorio(QStringLiteral("CODOPS")), atual);
-                if (l >= 0)
-                    f.Grid->defineLinhaAtual(l);
+                f.Grid->voltaPara(f.antes);
             } catch (const std::exception& e) {
                 // A destructor raises nothing: a lost connection goes to the handler from here.
                 MostraOuReconecta(e);
             }
         }
-    } restaura{*this, atual};
+    } restaura{*this, antes};
     if (nome == QLatin1String("Confirmar"))
         srv.Confirmar(marcadas);
     else if (nome == QLatin1String("Fechar"))
@@ -522,7 +519,7 @@ void TFrmPesqOP::executaEstado(const QString& nome) {
     else if (nome == QLatin1String("AJustar OPS Fechadas"))
         srv.Ajustar(marcadas);
     else if (nome == QLatin1String("Apagar"))
-        srv.Apagar(atual);
+        srv.Apagar(antes.chaveAtual());
 }
 
 void TFrmPesqOP::executaAcao(const QString& nome) {

@@ -5,6 +5,7 @@
 
 #include "accounts/acoeslancamento.h"
 #include "accounts/caixadinheiro.h"
+#include "accounts/paginasconta.h"
 #include "accounts/uFextratocaixa.h"
 #include "accounts/ulancclientes.h"
 #include "accounts/upesqconta.h"
@@ -66,6 +67,8 @@ private slots:
     void acoesRecusadas();
     void apagaEEstornaRecarregam();
     void estornoConcorrente();
+    void recusaFicaNaLinha_data();
+    void recusaFicaNaLinha();
     void extratoEmOrdemDeId();
     void localizar();
     void whatsAppFalhaMostraErro();
@@ -414,6 +417,50 @@ void TstPesqConta::estornoConcorrente() {
     QCOMPARE(conta("select count(*) as n from conta where estornado = 'E'"), 1);
     QCOMPARE(msg_->registros.size(), 1);
     QCOMPARE(msg_->ultimo().titulo, QString("Impossível continuar."));
+}
+
+void TstPesqConta::recusaFicaNaLinha_data() {
+    QTest::addColumn<QString>("id");       // the row "Editar" acts on
+    QTest::addColumn<QString>("mudanca");  // what the other workstation did to it
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("atual");    // the current row after the refusal
+    const QString gone = "Lançamento não localizado. Ele pode ter sido excluído em outra estação.";
+    QTest::newRow("deleted: the next row") << "30" << "delete" << gone << "9";
+    QTest::newRow("deleted, the last row: the one before") << "9" << "delete" << gone << "30";
+    QTest::newRow("reversed: the same row") << "30" << "estorno" << "Lançamento já estornado" << "30";
+}
+
+void TstPesqConta::recusaFicaNaLinha() {
+    // After a refusal the page reloads and stands on the posting acted on, or on its neighbour
+    // when it is gone: never on the posting edited before (UltimoIdConta) nor on the last row,
+    // where the Delete key would delete at once a posting nobody chose.
+    QFETCH(QString, id);
+    QFETCH(QString, mudanca);
+    QFETCH(QString, texto);
+    QFETCH(QString, atual);
+    lanca("1", "30", "2024-03-10", "10", "C", "R", "C", "C", "5.00");
+    Sessao& s = sessao();
+    s.LibEditaLancConta = true;
+    auto t = abre();
+    t->datafinal->defineData(QDate(2024, 3, 11));
+    t->Buscaconta(true);
+    QCOMPARE(t->sqlconta.count(), 4); // 0, 8, 30, 9
+    s.UltimoIdConta = "8";            // edited earlier on this page
+    t->Grid->defineLinhaAtual(LinhaDoIdConta(t->sqlconta, id));
+    {
+        TDM outro;
+        outro.AbreConexoes(base_->params());
+        ScriptedMensagens m;
+        ServicosConta servicos(outro, m, s);
+        QVERIFY(mudanca == u"delete" ? servicos.ApagaConta(id) : servicos.EstornaConta(id));
+    }
+    msg_->limpa();
+    t->Grid->setFocus();
+    t->PopupMenu1->findChild<QAction*>("Editar")->trigger();
+    QCOMPARE(msg_->registros.size(), 1);
+    QCOMPARE(msg_->ultimo().texto, "MARIA, \r\n" + texto);
+    QCOMPARE(t->idAtual(), atual);
+    QCOMPARE(t->Grid->selectionModel()->selectedRows().size(), 1);
 }
 
 void TstPesqConta::extratoEmOrdemDeId() {

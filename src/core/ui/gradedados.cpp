@@ -268,6 +268,48 @@ void TGradeDados::defineLinhaAtual(int linha) {
     scrollTo(i);
 }
 
+TGradeDados::Posicao TGradeDados::posicao(const QString& campoChave) const {
+    Posicao p;
+    p.campo = campoChave;
+    const int campo = dados_ ? dados_->indiceCampo(campoChave) : -1;
+    if (campo < 0)
+        return p;
+    p.chaves.reserve(dados_->count());
+    for (int i = 0; i < dados_->count(); ++i)
+        p.chaves << dados_->texto(i, campo);
+    p.atual = linhaAtual() < p.chaves.size() ? linhaAtual() : -1;
+    return p;
+}
+
+bool TGradeDados::voltaPara(const Posicao& antes, const QString& chave) {
+    const int campo = dados_ ? dados_->indiceCampo(antes.campo) : -1;
+    const QString alvo = chave.trimmed();
+    if (campo < 0 || alvo.isEmpty())
+        return false;
+    QHash<QString, int> linhas;
+    for (int i = dados_->count() - 1; i >= 0; --i)
+        linhas.insert(dados_->texto(i, campo), i);
+    const auto fica = [&](const QString& k) {
+        const auto it = linhas.constFind(k);
+        if (it == linhas.constEnd())
+            return false;
+        defineLinhaAtual(*it);
+        return true;
+    };
+    if (fica(alvo))
+        return true;
+    const int onde = int(antes.chaves.indexOf(alvo));
+    if (onde < 0)
+        return false;
+    for (int i = onde + 1; i < antes.chaves.size(); ++i)
+        if (fica(antes.chaves.at(i)))
+            return true;
+    for (int i = onde - 1; i >= 0; --i)
+        if (fica(antes.chaves.at(i)))
+            return true;
+    return false;
+}
+
 db::Value TGradeDados::valorAtual(const QString& campo) const {
     const int l = linhaAtual();
     if (!dados_ || l < 0)

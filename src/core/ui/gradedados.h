@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <QTableView>
 #include <QVariantMap>
 #include <functional>
@@ -45,6 +46,24 @@ public:
     int linhaAtual() const;
     void defineLinhaAtual(int linha);
     db::Value valorAtual(const QString& campo) const;
+
+    // ---- The row acted on, across a reload (after an action on it, or after its refusal). Taken
+    // before the reload: the keys (field `campoChave`, as trimmed text) of the visible rows in
+    // their order and the current row.
+    struct Posicao {
+        QString campo;
+        QStringList chaves;
+        int atual = -1;
+        // The current row's key; empty when no row was current.
+        QString chaveAtual() const { return atual >= 0 ? chaves.at(atual) : QString(); }
+    };
+    Posicao posicao(const QString& campoChave) const;
+    // After the reload: stands on the row keyed `chave` (by default the row current at `antes`)
+    // or, when that row is gone, on its neighbour at `antes` that is still there (the nearest
+    // that followed it, else the nearest before it). False, the current row left as the reload
+    // left it, when neither is found.
+    bool voltaPara(const Posicao& antes, const QString& chave);
+    bool voltaPara(const Posicao& antes) { return voltaPara(antes, antes.chaveAtual()); }
 
     // ---- Sorting.
     QString campoIndex() const { return campoIndex_; }

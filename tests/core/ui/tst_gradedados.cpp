@@ -86,6 +86,8 @@ private slots:
     void rodapeAcompanhaRolagemLateral();
     void textoNaOrdemPtBr();
     void cicloDeOrdenacaoERestauracao();
+    void voltaAposRecarga_data();
+    void voltaAposRecarga();
     void ordenadorDaTela();
     void layoutSalvoCAB();
     void larguraPadraoCabeOTitulo();
@@ -296,6 +298,61 @@ void TstGradeDados::textoNaOrdemPtBr() {
     // A text column holding digits sorts as text, as the database does.
     g.clicaTitulo(1);
     QCOMPARE(valores(g, "COD"), QStringList({"", "1", "10", "100", "11", "2", "20", "3", "9"}));
+}
+
+void TstGradeDados::voltaAposRecarga_data() {
+    QTest::addColumn<QString>("antes");  // keys before the reload, in order
+    QTest::addColumn<QString>("chave");  // the row acted on
+    QTest::addColumn<QString>("depois"); // keys after it
+    QTest::addColumn<bool>("achou");
+    QTest::addColumn<QString>("atual"); // the current row's key afterwards
+    QTest::newRow("still there, moved") << "1 2 3 4" << "3" << "4 3 2 1" << true << "3";
+    QTest::newRow("gone: the next one") << "1 2 3 4" << "3" << "1 2 4" << true << "4";
+    QTest::newRow("gone with the next: the nearest after") << "1 2 3 4 5" << "3" << "1 2 5" << true << "5";
+    QTest::newRow("gone, none after: the one before") << "1 2 3 4" << "3" << "1 2" << true << "2";
+    QTest::newRow("the last row gone") << "1 2 3" << "3" << "1 2" << true << "2";
+    QTest::newRow("new row") << "1 2 3" << "9" << "1 2 3 9" << true << "9";
+    QTest::newRow("unknown: as the reload left it") << "1 2 3" << "7" << "1 2 3" << false << "1";
+    QTest::newRow("every row gone") << "1 2 3" << "2" << "" << false << "";
+}
+
+void TstGradeDados::voltaAposRecarga() {
+    QFETCH(QString, antes);
+    QFETCH(QString, chave);
+    QFETCH(QString, depois);
+    QFETCH(bool, achou);
+    QFETCH(QString, atual);
+    MemDataSet ds;
+    ds.adicionaCampo({"IDCONTA", {}, TipoCampo::Inteiro});
+    ds.adicionaCampo({"B", {}, TipoCampo::Texto, 20});
+    const auto carrega = [&](const QString& chaves) {
+        ds.inicioCarga();
+        ds.limpa();
+        for (const QString& c : chaves.split(u' ', Qt::SkipEmptyParts)) {
+            const int r = ds.acrescenta();
+            ds.defineCelula(r, 0, qint64(c.toInt()));
+            ds.defineCelula(r, 1, QStringLiteral("LINHA ") + c);
+        }
+        ds.fimCarga();
+    };
+    carrega(antes);
+    TGradeDados g;
+    g.defineDados(&ds, {{"IDCONTA", "Id", 60}, {"B", "Nome", 120}});
+    g.defineLinhaAtual(int(antes.split(u' ').indexOf(chave)));
+    const TGradeDados::Posicao p = g.posicao("IDCONTA");
+    carrega(depois);
+    QCOMPARE(g.voltaPara(p, chave), achou);
+    QCOMPARE(MemDataSet::textoBruto(g.valorAtual("IDCONTA")), atual);
+    // By default the row that was current.
+    if (antes.split(u' ').contains(chave)) {
+        carrega(antes);
+        g.defineLinhaAtual(int(antes.split(u' ').indexOf(chave)));
+        const TGradeDados::Posicao q = g.posicao("IDCONTA");
+        QCOMPARE(q.chaveAtual(), chave);
+        carrega(depois);
+        QCOMPARE(g.voltaPara(q), achou);
+        QCOMPARE(MemDataSet::textoBruto(g.valorAtual("IDCONTA")), atual);
+    }
 }
 
 void TstGradeDados::cicloDeOrdenacaoERestauracao() {
