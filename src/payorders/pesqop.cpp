@@ -503,7 +503,7 @@ void TFrmPesqOP::executaEstado(const QString& nome) {
             f.Grid->setFocus();
             try {
                 f.BFILTRARClick();
-                f.Grid->voltaPara(f.antes);
+                f.Grid->voltaPara(antes);
             } catch (const std::exception& e) {
                 // A destructor raises nothing: a lost connection goes to the handler from here.
                 MostraOuReconecta(e);
