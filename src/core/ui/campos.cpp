@@ -555,17 +555,20 @@ void EditValor::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     if (SelecionaAoEntrar(e->reason()))
         selectAll();
-    // Back after a refusal: once the screen has seen the focus arrive, reading is refused again.
-    if (aRecusar_)
+    // Back with an unreadable text (its refusal over, the window active again): what the screen
+    // reckons as it sees the focus arrive reads the last readable text; then reading is refused again.
+    if (ilegivel() && !chegando_) {
+        chegando_ = true;
         QTimer::singleShot(0, this, [ptr = QPointer<EditValor>(this)] {
             if (ptr)
-                ptr->aRecusar_ = false;
+                ptr->chegando_ = false;
         });
+    }
 }
 
 std::optional<Decimal> EditValor::valorOpcional() const {
     if (ilegivel()) {
-        if (emEntrada_ > 0 || conferindo_ || aRecusar_)
+        if (emEntrada_ > 0 || conferindo_ || chegando_)
             return ultimoLegivel_;
         throw ValorIlegivel(mensagemIlegivel().toStdString(), const_cast<EditValor*>(this));
     }
@@ -612,16 +615,12 @@ bool EditValor::confere() {
 }
 
 void EditValor::recusa() {
-    conferindo_ = true;
     // What the screen reckons as the focus leaves for the message and comes back reads the last
     // readable text.
-    aRecusar_ = true;
+    conferindo_ = true;
     MsgAtencao(mensagemIlegivel(), QStringLiteral("Atenção"));
-    conferindo_ = false;
-    // focusInEvent ends the refusal when the focus is back.
     retomaFoco(this);
-    if (hasFocus())
-        aRecusar_ = false;
+    conferindo_ = false;
 }
 
 bool EditValor::event(QEvent* e) {

@@ -241,7 +241,7 @@ private:
     bool definindo_ = false;  // the program sets the text: the typing filter stands aside
     bool digitando_ = false;  // a key is being typed (refused when wrong, never filtered)
     bool conferindo_ = false; // the unreadable-text message is up
-    bool aRecusar_ = false;   // refused, until the screen has seen the focus come back
+    bool chegando_ = false;   // the focus has just come back to an unreadable text
     int emEntrada_ = 0;       // input events the field is handling now
     std::optional<Decimal> ultimoLegivel_; // the value of the last readable text
 };
