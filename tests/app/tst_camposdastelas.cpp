@@ -2,8 +2,9 @@
 // is a field of the kit (numbers EditValor, dates EditData) or a text box limited to its column's
 // size (or marked as saved into no column). A screen built with a plain box for a number, a date
 // or an unlimited text fails here, named by screen and object name. Each editable box is also
-// typed into: Alt+S types no "S" into it, and a number field keeps the point typed on the main
-// keyboard ("9.2" is never shown or read as 92).
+// typed into: Alt+S types no "S" into it, and a number field holding a value keeps the point typed
+// on the main keyboard ("9.2" is never shown or read as 92) and refuses Enter and Tab itself, with
+// its warning, before any handler of the screen changes another box.
 
 #include "app/registrotelas.h"
 #include "core/abretela.h"
