@@ -498,8 +498,9 @@ void TFanalize::editado(CampoAnalise c) {
 }
 
 void TFanalize::focoMudou(QWidget* antes, QWidget* agora) {
-    // Message boxes and other windows take the focus for a while: only moves inside the screen count.
-    if (tratandoFoco_ || mostrando_ || !agora || agora->window() != this)
+    // Message boxes and other windows take the focus for a while: only moves inside the screen count
+    // (a field that kept the focus, its text refused, has moved nowhere).
+    if (tratandoFoco_ || mostrando_ || !agora || agora->window() != this || antes == agora)
         return;
     tratandoFoco_ = true;
     const CampoAnalise de = campoDe(antes);

@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/ufuncoes.h"
+#include "core/ui/campos.h"
 
 #include <QDebug>
 #include <stdexcept>
@@ -58,14 +59,18 @@ void TrataExcecao::trata(const std::exception& e) {
         MsgErro(TextoConexaoPerdida, QStringLiteral("Erro"));
         return;
     }
-    qWarning().noquote() << "Erro não tratado:" << TextoExcecao(e);
+    const bool valorIlegivel = dynamic_cast<const ValorIlegivel*>(&e) != nullptr;
+    if (!valorIlegivel)
+        qWarning().noquote() << "Erro não tratado:" << TextoExcecao(e);
     try {
         if (op_.desfazTransacao)
             op_.desfazTransacao();
     } catch (const std::exception& f) {
         qWarning().noquote() << "Falha ao desfazer a transação:" << TextoExcecao(f);
     }
-    MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
+    // A number typed with a point the field cannot read: the field's own warning, as when it is left.
+    if (!MostraValorIlegivel(e))
+        MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
 }
 
 void TrataExcecao::reconecta() {
@@ -96,6 +101,8 @@ TratadorExcecao& tratadorInstalado() {
 }
 
 void tratadorPadrao(const std::exception& e) {
+    if (MostraValorIlegivel(e))
+        return;
     qWarning().noquote() << "Erro não tratado:" << TextoExcecao(e);
     MsgErro(TextoExcecao(e), QStringLiteral("Erro"));
 }
@@ -134,7 +141,8 @@ void MostraOuReconecta(const std::exception& e) noexcept {
         return;
     }
     try {
-        MsgErro(TextoExcecao(e));
+        if (!MostraValorIlegivel(e))
+            MsgErro(TextoExcecao(e));
     } catch (...) {
         qWarning().noquote() << "Erro:" << TextoExcecao(e);
     }

@@ -2,8 +2,9 @@
 // is a field of the kit (numbers EditValor, dates EditData) or a text box limited to its column's
 // size (or marked as saved into no column). A screen built with a plain box for a number, a date
 // or an unlimited text fails here, named by screen and object name. Each editable box is also
-// typed into: Alt+S types no "S" into it, and a number field keeps the point typed on the main
-// keyboard ("9.2" is never shown or read as 92).
+// typed into: Alt+S types no "S" into it, and a number field holding a value keeps the point typed
+// on the main keyboard ("9.2" is never shown or read as 92) and refuses Enter and Tab itself, with
+// its warning, before any handler of the screen changes another box.
 
 #include "app/registrotelas.h"
 #include "core/abretela.h"
@@ -166,8 +167,20 @@ bool caixaEditavel(const QWidget* w) {
 
 } // namespace
 
+// What every box of `tela` but `exceto` shows, to tell whether a handler of the screen ran.
+QStringList textosDasCaixas(const QWidget* tela, const QWidget* exceto) {
+    QStringList l;
+    for (const QWidget* w : tela->findChildren<QWidget*>())
+        if (w != exceto && (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+                            qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w)))
+            l << caminho(w, tela) + u'=' + textoDaCaixa(w);
+    return l;
+}
+
 // Each editable box of `tela` in turn, as the cashier reaches it: Alt+S (the registers' "Sair",
-// no shortcut on most screens) types no "S"; a number field typed "9.2" shows the point. A box
+// no shortcut on most screens) types no "S"; a number field holding a value, typed "9.2", shows
+// the point and refuses Enter and Tab itself: its warning, the focus and the text stay, and no
+// other box of the screen changes (no handler of the screen read it as 0 or as no value). A box
 // the screen moves away from as it is entered, and a screen that Alt+S closes, are left.
 void TstCamposDasTelas::digitaNasCaixas(QWidget* tela, const QString& qual) {
     QPointer<QWidget> janela(tela);
@@ -198,10 +211,34 @@ void TstCamposDasTelas::digitaNasCaixas(QWidget* tela, const QString& qual) {
         auto* valor = qobject_cast<EditValor*>(w.data());
         if (!valor || QApplication::focusWidget() != valor)
             continue;
+        valor->defineValor(Decimal::fromString(QStringLiteral("12.34")));
         QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(valor, "9.2");
         if (valor && valor->text() != u"9.2")
             falhas_ << QStringLiteral("%1: %2: \"9.2\" digitado mostra \"%3\"").arg(qual, caminho(valor, tela), valor->text());
+        for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Tab}) {
+            if (!valor || !janela || !valor->hasFocus() || valor->text() != u"9.2")
+                break;
+            const QString como = tecla == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Enter");
+            const QStringList outras = textosDasCaixas(tela, valor);
+            const qsizetype avisos = msg_.registros.size();
+            QTest::keyClick(valor, tecla);
+            if (!valor || !janela) {
+                falhas_ << QStringLiteral("%1: \"9.2\" e %2 fecharam a tela").arg(qual, como);
+                break;
+            }
+            const bool avisou = msg_.registros.size() == avisos + 1 &&
+                                msg_.ultimo().texto.endsWith(u"valor inválido, use a vírgula para os decimais");
+            if (!avisou || valor->text() != u"9.2" || QApplication::focusWidget() != valor)
+                falhas_ << QStringLiteral("%1: %2: \"9.2\" e %3: mostra \"%4\", %5, foco em %6")
+                               .arg(qual, caminho(valor, tela), como, valor->text(),
+                                    avisou ? QStringLiteral("com o aviso") : QStringLiteral("sem o aviso"),
+                                    QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                : QStringLiteral("nada"));
+            else if (textosDasCaixas(tela, valor) != outras)
+                falhas_ << QStringLiteral("%1: %2: \"9.2\" e %3 mudou outras caixas da tela")
+                               .arg(qual, caminho(valor, tela), como);
+        }
         // Emptied again, so leaving it refuses nothing.
         if (valor && valor->hasFocus()) {
             QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);

@@ -7,6 +7,7 @@
 #include "core/mensagens.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
+#include "core/ui/regrasentrada.h"
 #include "core/ufuncoes.h"
 #include "gold/lancfechamento.h"
 #include "gold/manutencaoconta.h"
@@ -75,6 +76,8 @@ int TstLancFechamento::conta(const QString& sql) {
 }
 
 void TstLancFechamento::initTestCase() {
+    // The typing rules the program installs at its start.
+    InstalaRegrasEntrada();
     base_ = new TestDatabase;
     base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2)"
                    " values ('1', '20', 'O', 'FORNECEDOR VINTE', '2', '2')");
@@ -411,6 +414,16 @@ void TstLancFechamento::dialogoPeloTeclado() {
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QTRY_COMPARE(foco(), QStringLiteral("evalor"));
     QCOMPARE(d.eouromil->valor(), dec("280")); // the company's price: the account never closed
+    // A point in the first value typed is refused by the field, and nothing is reckoned from it.
+    digita("9.2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(msg_.textosMostrados(),
+             QStringList{TextoComUsuario(QStringLiteral("Valor: valor inválido, use a vírgula para os decimais"))});
+    QCOMPARE(foco(), QStringLiteral("evalor"));
+    QCOMPARE(d.evalor->selectedText(), QStringLiteral("9.2"));
+    QCOMPARE(d.eouromil->valor(), dec("280"));
+    QCOMPARE(d.efino->valor(), dec("0"));
+    msg_.limpa();
     digita("1000");
     enter();
     QTRY_COMPARE(foco(), QStringLiteral("eouromil"));
@@ -438,9 +451,12 @@ void TstLancFechamento::dialogoPeloTeclado() {
     enter();
     enter();
     QCOMPARE(d.ehistorico->text(), QStringLiteral("TRAVA - F. 2,00 X 400,00 = 800,00"));
+    // The history proposed is selected: what is typed replaces it.
+    QCOMPARE(d.ehistorico->selectedText(), d.ehistorico->text());
+    digita("SEGUNDO");
     msg_.respostas << true;
     enter();
-    QCOMPARE(fechamentos("and valor = 800 and mil = 400 and fino = 2"), 1);
+    QCOMPARE(fechamentos("and valor = 800 and mil = 400 and fino = 2 and historico = 'SEGUNDO'"), 1);
     // Nothing typed: refused with a message, nothing stored.
     msg_.limpa();
     QCOMPARE(foco(), QStringLiteral("cbtipo"));

@@ -76,6 +76,7 @@ private slots:
     void reimpressaoSemDireito();
     void falhaMantemATela();
     void realMaiorQueSolidoNaoGrava();
+    void pontoNoPesoNaoGrava();
     void pesoTemLimite();
     void valorPagoPeloTeclado();
     void cotacaoPeloTeclado();
@@ -271,6 +272,45 @@ void TstUanalize::realMaiorQueSolidoNaoGrava() {
     QCOMPARE(analises(), 1);
     QCOMPARE(base_->linhas(u"select pesoreal from analizeouro"_s).first().decimal(u"PESOREAL"_s),
              Decimal(10));
+}
+
+// A point typed into a weight is refused by the field itself, on Enter and on F2: the parcel is
+// never taken for unmelted gold at a hand-typed price, and nothing is saved until the comma is typed.
+void TstUanalize::pontoNoPesoNaoGrava() {
+    abre();
+    digita(u"X"_s);
+    digita(u"JOSE"_s);
+    digita(u"300"_s);
+    digita(u"10.5"_s);
+    const QString Solido = TextoComUsuario(u"P. Solido: valor inválido, use a vírgula para os decimais"_s);
+    QCOMPARE(msg_.textosMostrados(), QStringList{Solido});
+    QCOMPARE(QApplication::focusWidget(), tela_->epesosolido);
+    QCOMPARE(tela_->epesosolido->selectedText(), u"10.5"_s);
+    digita(u"10"_s);
+    QCOMPARE(QApplication::focusWidget(), tela_->epesoliquido);
+    msg_.limpa();
+    digita(u"9.48"_s);
+    const QString Liquido = TextoComUsuario(u"P. Liquido: valor inválido, use a vírgula para os decimais"_s);
+    QCOMPARE(msg_.textosMostrados(), QStringList{Liquido});
+    QCOMPARE(msg_.ultimo().titulo, u"Atenção"_s);
+    QCOMPARE(QApplication::focusWidget(), tela_->epesoliquido);
+    QCOMPARE(tela_->epesoliquido->text(), u"9.48"_s);
+    QCOMPARE(tela_->epesoliquido->selectedText(), u"9.48"_s);
+    // F2 is refused the same way: nothing saved.
+    tecla(Qt::Key_F2);
+    QCOMPARE(msg_.textosMostrados(), (QStringList{Liquido, Liquido}));
+    QCOMPARE(QApplication::focusWidget(), tela_->epesoliquido);
+    QCOMPARE(analises(), 0);
+    // Typed with the comma over it, the parcel is the melted one it always was.
+    digita(u"9,48"_s);
+    QCOMPARE(QApplication::focusWidget(), tela_->epesoreal);
+    QCOMPARE(tela_->lTotal->text(), u"2.979,70"_s);
+    tecla(Qt::Key_Return);
+    QCOMPARE(analises(), 1);
+    const Registro r = base_->linhas(u"select * from analizeouro"_s).first();
+    QCOMPARE(r.decimal(u"PESOMOLHADO"_s), D(u"9.48"_s));
+    QCOMPARE(r.texto(u"FUNDIDO"_s), u"2"_s);
+    QCOMPARE(r.decimal(u"TOTALPAGO"_s), D(u"2979.70"_s));
 }
 
 // A weight takes no more integer digits than its column holds; letters and signs never reach it.

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QApplication>
 #include <QTabWidget>
 #include <QRegularExpression>
 #include <QTimer>
@@ -245,10 +246,6 @@ LeituraValor leTexto(const QString& texto) {
     return {std::nullopt, false, t.contains(u'.')};
 }
 
-// Input events the number fields are handling now: what a screen reads from them meanwhile (a
-// total reckoned as a digit is typed) is the text as it is being typed, not yet refused.
-int entradasEmCurso = 0;
-
 QString limpaRotulo(QString t) {
     t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     t.remove(u'&');
@@ -379,6 +376,109 @@ private:
     EditValor* edit_;
 };
 
+// ---- The watch over unreadable number fields
+
+namespace {
+
+// Keys that edit the text where it stands: a character typed (AltGr's too), erasing, moving the
+// cursor or the selection, the clipboard, undo. Any other key may leave the field or run a
+// command of the screen (Enter, Tab, Esc, arrows up and down, F-keys, Alt+letter, Ctrl+Tab...).
+bool teclaDeEdicao(const QKeyEvent* k) {
+    const Qt::KeyboardModifiers mod = k->modifiers() & ~Qt::KeypadModifier;
+    switch (k->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock: return true;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Insert: return !(mod & (Qt::AltModifier | Qt::MetaModifier));
+    default: break;
+    }
+    if (!k->text().isEmpty() && k->text().at(0).isPrint()) {
+        const Qt::KeyboardModifiers altGr = Qt::ControlModifier | Qt::AltModifier;
+        if (!(mod & ~(Qt::ShiftModifier | Qt::GroupSwitchModifier)) || (mod & altGr) == altGr)
+            return true;
+    }
+    for (const QKeySequence::StandardKey s : {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut,
+                                              QKeySequence::Copy, QKeySequence::Paste, QKeySequence::SelectAll,
+                                              QKeySequence::Deselect})
+        if (k->matches(s))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Watches, ahead of every screen, the keys and clicks that would take the cashier past a number
+// field holding an unreadable text. An application filter: it sees a key before the filters the
+// screens put on their fields and before the field itself, and a click before the widget clicked.
+class GuardaValores : public QObject {
+public:
+    using QObject::QObject;
+
+    // Installed once, and brought back in front of the application's filters installed since
+    // (the main window's keys) whenever a number field takes the focus.
+    static void instala() {
+        static QPointer<GuardaValores> guarda;
+        if (!qApp)
+            return;
+        if (!guarda)
+            guarda = new GuardaValores(qApp);
+        qApp->installEventFilter(guarda);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress: {
+            auto* campo = qobject_cast<EditValor*>(o);
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (!campo || campo->conferindo_ || !campo->hasFocus() || teclaDeEdicao(k) || !campo->ilegivel())
+                return false;
+            // Taken as the field's own: no shortcut of the window runs, and the key that follows is
+            // refused here.
+            k->accept();
+            if (e->type() == QEvent::KeyPress)
+                campo->recusa();
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* campo = qobject_cast<EditValor*>(QApplication::focusWidget());
+            if (!campo || !o->isWidgetType() || campo->conferindo_)
+                return false;
+            auto* w = static_cast<QWidget*>(o);
+            if (w == campo || campo->isAncestorOf(w) || w->window() != campo->window() || !campo->ilegivel())
+                return false;
+            if (e->type() == QEvent::MouseButtonPress)
+                campo->recusa();
+            return true;
+        }
+        default: return false;
+        }
+    }
+};
+
+bool MostraValorIlegivel(const std::exception& e) {
+    const auto* v = dynamic_cast<const ValorIlegivel*>(&e);
+    if (!v)
+        return false;
+    if (auto* campo = qobject_cast<EditValor*>(v->campo()); campo && campo->ilegivel())
+        campo->confere();
+    else
+        MsgAtencao(QString::fromUtf8(e.what()), QStringLiteral("Atenção"));
+    return true;
+}
+
 EditValor::EditValor(TipoValor tipo, QWidget* parent)
     : QLineEdit(parent), tipo_(tipo), regra_(regraValor(tipo)) {
     prepara();
@@ -393,6 +493,11 @@ EditValor::EditValor(int casas, int casasGuardadas, QWidget* parent)
 void EditValor::prepara() {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new ValidaValor(this));
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!definindo_ && !ilegivel())
+            ultimoLegivel_ = valorDoTexto();
+    });
+    GuardaValores::instala();
 }
 
 void EditValor::defineCasas(int casas, int casasGuardadas) {
@@ -424,6 +529,7 @@ void EditValor::defineValor(const std::optional<Decimal>& v) {
         setText(textoSimples());
     definindo_ = false;
     mostrado_ = text();
+    ultimoLegivel_ = valor_;
     if (hasFocus())
         selectAll();
 }
@@ -438,6 +544,7 @@ void EditValor::defineMascara(const QString& mascara) {
 }
 
 void EditValor::focusInEvent(QFocusEvent* e) {
+    GuardaValores::instala();
     // The masked text gives way to the plain amount (an unreadable text left in the field stays).
     if (!mascara_.isEmpty() && valor_ && text() == mostrado_) {
         definindo_ = true;
@@ -448,19 +555,22 @@ void EditValor::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     if (SelecionaAoEntrar(e->reason()))
         selectAll();
-    // Back after a refusal: once the screen has seen the focus arrive, reading is refused again.
-    if (aRecusar_)
+    // Back with an unreadable text (its refusal over, the window active again): what the screen
+    // reckons as it sees the focus arrive reads the last readable text; then reading is refused again.
+    if (ilegivel() && !chegando_) {
+        chegando_ = true;
         QTimer::singleShot(0, this, [ptr = QPointer<EditValor>(this)] {
             if (ptr)
-                ptr->aRecusar_ = false;
+                ptr->chegando_ = false;
         });
+    }
 }
 
 std::optional<Decimal> EditValor::valorOpcional() const {
     if (ilegivel()) {
-        if (entradasEmCurso > 0 || aRecusar_)
-            return std::nullopt;
-        throw ValorIlegivel(mensagemIlegivel().toStdString());
+        if (emEntrada_ > 0 || conferindo_ || chegando_)
+            return ultimoLegivel_;
+        throw ValorIlegivel(mensagemIlegivel().toStdString(), const_cast<EditValor*>(this));
     }
     // The masked text is only shown, never read back.
     if (!mascara_.isEmpty() && !hasFocus() && valor_)
@@ -500,23 +610,25 @@ QString EditValor::mensagemIlegivel() const {
 bool EditValor::confere() {
     if (!ilegivel())
         return true;
-    conferindo_ = true;
-    // What the screen reckons as the focus leaves for the message and comes back sees no value.
-    aRecusar_ = true;
-    MsgAtencao(mensagemIlegivel(), QStringLiteral("Atenção"));
-    conferindo_ = false;
-    // focusInEvent ends the refusal when the focus is back.
-    retomaFoco(this);
-    if (hasFocus())
-        aRecusar_ = false;
+    recusa();
     return false;
+}
+
+void EditValor::recusa() {
+    // What the screen reckons as the focus leaves for the message and comes back reads the last
+    // readable text.
+    conferindo_ = true;
+    MsgAtencao(mensagemIlegivel(), QStringLiteral("Atenção"));
+    retomaFoco(this);
+    conferindo_ = false;
 }
 
 bool EditValor::event(QEvent* e) {
     struct Entrada {
-        Entrada() { ++entradasEmCurso; }
-        ~Entrada() { --entradasEmCurso; }
-    } entrada;
+        int& n;
+        explicit Entrada(int& c) : n(c) { ++n; }
+        ~Entrada() { --n; }
+    } entrada(emEntrada_);
     return QLineEdit::event(e);
 }
 
@@ -540,20 +652,20 @@ void EditValor::focusOutEvent(QFocusEvent* e) {
     if (legivel)
         defineValor(valorDoTexto());
     QLineEdit::focusOutEvent(e);
-    if (legivel || conferindo_)
+    // Only a move inside the window is refused (not a message box, another window or a popup
+    // taking the focus), and not a field going away (hidden with its page, disabled).
+    if (legivel || conferindo_ || !SaidaDentroDaJanela(e->reason()) || !isVisible() || !isEnabled())
         return;
-    // Until the refusal below, what the screen reckons as the focus moves on sees no value.
-    // As for a date: only a move inside the window is checked, once the focus has settled.
-    if (!SaidaDentroDaJanela(e->reason()))
-        return;
-    aRecusar_ = true;
-    QTimer::singleShot(0, this, [ptr = QPointer<EditValor>(this)] {
-        if (!ptr)
-            return;
-        ptr->aRecusar_ = false;
-        if (ptr->isVisible() && !ptr->hasFocus() && ptr->ilegivel())
-            ptr->confere();
-    });
+    // The keys and clicks were refused before they moved anything; what still moves the focus away
+    // (a click on a control that takes it, the program) has the focus taken back at once, before
+    // the screen hears of the move: its focus handlers see the focus stay here.
+    {
+        const QSignalBlocker semAviso(qApp);
+        retomaFoco(this);
+    }
+    // The click that moved it is refused when it reaches the control clicked.
+    if (e->reason() != Qt::MouseFocusReason)
+        recusa();
 }
 
 // ---- Column sizes

@@ -14,7 +14,16 @@
 //                   back with its 4 until the user types over it); never a double. A point is
 //                   read as pt-BR reads it: a thousands mark before a group of three digits
 //                   ("1.234,56"); any other point ("9.2") leaves the text unreadable, which the
-//                   field refuses when left and its value accessors refuse to read
+//                   field refuses before the screen hears of any leaving (see below) and its
+//                   value accessors refuse to read
+//
+// A number field holding an unreadable text refuses, in itself and at once, every way of leaving
+// it or acting past it: Enter, Tab, Shift+Tab, Esc, a shortcut or any other key that does not edit
+// the text (F-keys, Alt+letter, Ctrl+Tab...), a click anywhere else in its window, a move of the
+// focus by the program. It says "<name>: valor inválido, use a vírgula para os decimais"
+// (MsgAtencao, "Atenção"), keeps the focus with its text selected, and the key or click goes no
+// further: no Enter, exit, focus, shortcut or save handler of the screen runs for it. The watch
+// on the keys and clicks stands before every other filter of the application.
 //
 // Every entry field of the kit selects its whole text when it gains the focus other than by a
 // click (Tab, Shift+Tab, Enter walking the form, the program's setFocus, a window opening on
@@ -36,6 +45,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <stdexcept>
 
@@ -144,8 +154,18 @@ RegraValor regraValor(TipoValor tipo);
 // what() is the field's message ("Valor: valor inválido, use a vírgula para os decimais").
 class ValorIlegivel : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    ValorIlegivel(const std::string& mensagem, QWidget* campo)
+        : std::runtime_error(mensagem), campo_(campo) {}
+    QWidget* campo() const { return campo_.data(); }
+
+private:
+    QPointer<QWidget> campo_;
 };
+
+// For a handler of errors: when `e` is a ValorIlegivel, says its message as the warning the field
+// gives ("Atenção", never an error box) and puts the focus back in the field with its text
+// selected; true then. False, with nothing shown, for any other error.
+bool MostraValorIlegivel(const std::exception& e);
 
 // The name a message gives a field: the one the screen gave (property "nomeCampo"), else the
 // caption of its label (its buddy, the label beside it in a form, grid or row, or the one above
@@ -173,10 +193,11 @@ public:
     const RegraValor& regra() const { return regra_; }
 
     // The value of the text as it stands; nullopt when empty. Throws ValorIlegivel when the text
-    // stands for no amount (a point that is no thousands mark: "9.2", "1.23"), except while the
-    // field itself handles a key or another input event (what a screen reckons as the text is
-    // typed then sees no value, as does what it reckons as the focus leaves the field, until the
-    // field refuses the text).
+    // stands for no amount (a point that is no thousands mark: "9.2", "1.23"). While the field
+    // itself handles a key or another input event, and while it is refusing such a text (its
+    // message up, the focus coming back), it reads instead as the last readable text it held: what
+    // a screen reckons as a digit is typed, or as the focus comes back, never sees 0 or no value
+    // for a text it cannot read.
     std::optional<Decimal> valorOpcional() const;
     bool vazio() const { return !valorOpcional().has_value(); }
     Decimal valor() const { return valorOpcional().value_or(Decimal(0)); }
@@ -191,7 +212,7 @@ public:
     bool ilegivel() const;
     // For a screen about to compute or save: true when the text is empty or an amount; otherwise
     // says "<name>: valor inválido, use a vírgula para os decimais", puts the focus back in the
-    // field with its text selected and answers false. Also done when the field is left.
+    // field with its text selected and answers false. The field does it itself when left.
     bool confere();
     // The name the field's messages give it, when its label's caption is not the one.
     void defineNome(const QString& nome);
@@ -205,7 +226,10 @@ protected:
 
 private:
     friend class ValidaValor;
+    friend class GuardaValores;
     void prepara();
+    // The refusal of an unreadable text: the message, the focus back, the text selected.
+    void recusa();
     void aplicaRegra();
     QString textoSimples() const;
     std::optional<Decimal> valorDoTexto() const;
@@ -217,7 +241,9 @@ private:
     bool definindo_ = false;  // the program sets the text: the typing filter stands aside
     bool digitando_ = false;  // a key is being typed (refused when wrong, never filtered)
     bool conferindo_ = false; // the unreadable-text message is up
-    bool aRecusar_ = false;   // left with an unreadable text, being refused until the focus is back
+    bool chegando_ = false;   // the focus has just come back to an unreadable text
+    int emEntrada_ = 0;       // input events the field is handling now
+    std::optional<Decimal> ultimoLegivel_; // the value of the last readable text
 };
 
 // The number of characters column `coluna` of `tabela` holds (VARCHAR(n), CHAR(n)), read once

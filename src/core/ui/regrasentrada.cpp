@@ -68,12 +68,37 @@ bool RegrasEntrada::eventFilter(QObject* o, QEvent* e) {
             k->accept();
             return true;
         }
-    } else if (e->type() == QEvent::FocusIn) {
+    }
+    switch (e->type()) {
+    case QEvent::FocusIn:
         if (SelecionaAoEntrar(static_cast<QFocusEvent*>(e)->reason()))
-            if (QLineEdit* l = linhaDe(o))
+            if (QLineEdit* l = linhaDe(o)) {
                 l->selectAll();
+                marcaEntrada(l);
+            }
+        break;
+    // The cashier's own hand: what the program puts in the box from now on is placed as it says.
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+        entrada_.clear();
+        break;
+    default: break;
     }
     return QObject::eventFilter(o, e);
+}
+
+void RegrasEntrada::marcaEntrada(QLineEdit* l) {
+    entrada_ = l;
+    if (l->property("regrasEntradaVigia").toBool())
+        return;
+    l->setProperty("regrasEntradaVigia", true);
+    connect(l, &QLineEdit::textChanged, this, [this, l] {
+        if (entrada_ == l && l->hasFocus() && !l->text().isEmpty())
+            l->selectAll();
+    });
 }
 
 void InstalaRegrasEntrada() {

@@ -9,9 +9,12 @@
 // - A line box (a QLineEdit, an editable combo's, a spin or date box) the focus lands on other
 //   than by a click or a closing popup selects its whole text, whoever moved the focus (Tab, the
 //   program's setFocus after a save or a refusal, the window coming back after a message box), so
-//   what is typed next replaces it.
+//   what is typed next replaces it. A text the program puts into it then, before a key is pressed
+//   or a click made (a history proposed as the focus arrives), is selected as well.
 
+#include <QLineEdit>
 #include <QObject>
+#include <QPointer>
 
 class RegrasEntrada : public QObject {
     Q_OBJECT
@@ -20,6 +23,11 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    // The line box entered and still untouched: a text the program puts into it is selected.
+    void marcaEntrada(QLineEdit* l);
+    QPointer<QLineEdit> entrada_;
 };
 
 // Installs the rules on the running application once (later calls do nothing); nothing without

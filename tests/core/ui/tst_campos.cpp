@@ -2,6 +2,7 @@
 // typed over it; number fields refuse what their kind cannot hold, as typed or pasted; a date box
 // cannot be left with a text that is no date.
 
+#include "core/formato.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/regrasentrada.h"
@@ -17,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -60,6 +63,78 @@ struct Formulario {
     }
 };
 
+// A filter a screen puts on its own fields.
+class FiltroDaTela : public QObject {
+public:
+    std::function<bool(QObject*, QEvent*)> trata;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override { return trata(o, e); }
+};
+
+// A screen built over the kit as the posting and closing dialogs are: "Fino" is reckoned from the
+// value by the value's own Enter and F4 keys (a filter the screen puts on the field), by the
+// focus leaving it, by the save button (Alt+G) and by a tool button that takes no focus.
+struct TelaComFino {
+    QDialog janela;
+    QLineEdit* antes;
+    EditValor* valor;
+    QLineEdit* fino;
+    QPushButton* gravar;
+    QToolButton* ferramenta;
+    FiltroDaTela filtro;
+    int reckonings = 0;
+
+    TelaComFino() {
+        auto* l = new QVBoxLayout(&janela);
+        antes = new QLineEdit(&janela);
+        valor = new EditValor(TipoValor::Dinheiro, &janela);
+        fino = new QLineEdit(&janela);
+        gravar = new QPushButton("&Gravar", &janela);
+        gravar->setAutoDefault(false);
+        ferramenta = new QToolButton(&janela);
+        ferramenta->setFocusPolicy(Qt::NoFocus);
+        l->addWidget(antes);
+        l->addWidget(new QLabel("&Valor:", &janela));
+        l->addWidget(valor);
+        l->addWidget(fino);
+        l->addWidget(gravar);
+        l->addWidget(ferramenta);
+        new TeclasFormulario(&janela, antes);
+        filtro.trata = [this](QObject*, QEvent* e) {
+            if (e->type() != QEvent::KeyPress)
+                return false;
+            const int tecla = static_cast<QKeyEvent*>(e)->key();
+            if (tecla != Qt::Key_Return && tecla != Qt::Key_F4)
+                return false;
+            reckona();
+            fino->setFocus();
+            return true;
+        };
+        valor->installEventFilter(&filtro);
+        QObject::connect(qApp, &QApplication::focusChanged, &janela, [this](QWidget* de, QWidget* para) {
+            if (de == valor && para != valor)
+                reckona();
+        });
+        QObject::connect(gravar, &QPushButton::clicked, &janela, [this] { reckona(); });
+        QObject::connect(ferramenta, &QToolButton::clicked, &janela, [this] { reckona(); });
+        valor->defineValor(Decimal(500));
+        fino->setText("1,67");
+        antes->setFocus();
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+    }
+
+    void reckona() {
+        ++reckonings;
+        try {
+            fino->setText(ptbr::formata(valor->valor().divide(Decimal(300), 2), 2));
+        } catch (const ValorIlegivel&) {
+            fino->setText("lido ilegível");
+        }
+    }
+};
+
 } // namespace
 
 class TstCampos : public QObject {
@@ -79,10 +154,14 @@ private slots:
     void valorDefinidoComFocoSelecionado();
     void valorPontoDoTeclado_data();
     void valorPontoDoTeclado();
+    void valorIlegivelNaoSai_data();
+    void valorIlegivelNaoSai();
+    void valorIlegivelAoGravar();
     void altNaoDigita_data();
     void altNaoDigita();
     void focoSelecionaTexto_data();
     void focoSelecionaTexto();
+    void textoPostoAoEntrarSelecionado();
     void dataCliqueNoInicio();
     void dataInvalidaAoSair_data();
     void dataInvalidaAoSair();
@@ -403,6 +482,96 @@ void TstCampos::valorPontoDoTeclado() {
     QVERIFY(!f.valor->ilegivel());
 }
 
+// A field holding a value, "9.2" typed over it: every way of leaving it is refused by the field
+// itself, before any handler of the screen runs. The warning, the focus and the text stay, and
+// "Fino" is not reckoned from a value nobody typed.
+void TstCampos::valorIlegivelNaoSai_data() {
+    QTest::addColumn<QString>("como");
+    for (const char* como : {"enter", "tab", "backtab", "esc", "f4", "alt+g", "clique em outro campo",
+                             "clique no botao", "clique sem foco", "programa"})
+        QTest::newRow(como) << QString::fromLatin1(como);
+}
+
+void TstCampos::valorIlegivelNaoSai() {
+    QFETCH(QString, como);
+    ScriptedMensagens msg;
+    MensagensInstaladas instaladas(msg);
+    TelaComFino t;
+    QVERIFY(QTest::qWaitForWindowActive(&t.janela));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), t.valor);
+    QTest::keyClicks(QApplication::focusWidget(), "9.2");
+    QCOMPARE(t.valor->text(), QString("9.2"));
+    QWidget* foco = QApplication::focusWidget();
+    if (como == u"enter")
+        QTest::keyClick(foco, Qt::Key_Return);
+    else if (como == u"tab")
+        QTest::keyClick(foco, Qt::Key_Tab);
+    else if (como == u"backtab")
+        QTest::keyClick(foco, Qt::Key_Backtab, Qt::ShiftModifier);
+    else if (como == u"esc")
+        QTest::keyClick(foco, Qt::Key_Escape);
+    else if (como == u"f4")
+        QTest::keyClick(foco, Qt::Key_F4);
+    else if (como == u"alt+g")
+        QTest::keyClick(foco, Qt::Key_G, Qt::AltModifier);
+    else if (como == u"clique em outro campo")
+        QTest::mouseClick(t.fino, Qt::LeftButton);
+    else if (como == u"clique no botao")
+        QTest::mouseClick(t.gravar, Qt::LeftButton);
+    else if (como == u"clique sem foco")
+        QTest::mouseClick(t.ferramenta, Qt::LeftButton);
+    else
+        t.fino->setFocus();
+    QTest::qWait(20);
+    QCOMPARE(msg.textosMostrados(),
+             QStringList{TextoComUsuario("Valor: valor inválido, use a vírgula para os decimais")});
+    QCOMPARE(msg.ultimo().titulo, QString("Atenção"));
+    QCOMPARE(msg.ultimo().icone, Mensagens::Icone::Atencao);
+    QCOMPARE(QApplication::focusWidget(), t.valor);
+    QCOMPARE(t.valor->text(), QString("9.2"));
+    QCOMPARE(t.valor->selectedText(), QString("9.2"));
+    QCOMPARE(t.reckonings, 0);
+    QCOMPARE(t.fino->text(), QString("1,67"));
+    QVERIFY(t.janela.isVisible());
+    // Typed with the comma, the same way leaves it and "Fino" follows.
+    QTest::keyClicks(QApplication::focusWidget(), "900");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(msg.registros.size(), 1);
+    QCOMPARE(t.fino->text(), QString("3,00"));
+}
+
+// A save that meets an unreadable field (a menu's command, which leaves no field) is refused with
+// the field's warning, never an error box; while the field is typed into, what the screen reckons
+// sees the last readable text, never 0.
+void TstCampos::valorIlegivelAoGravar() {
+    ScriptedMensagens msg;
+    MensagensInstaladas instaladas(msg);
+    TelaComFino t;
+    QVERIFY(QTest::qWaitForWindowActive(&t.janela));
+    QStringList lidos;
+    QObject::connect(t.valor, &QLineEdit::textEdited, &t.janela, [&] {
+        const auto v = t.valor->valorOpcional();
+        lidos << (v ? ptbr::formata(*v, 2) : QString("nenhum"));
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "9.2");
+    QCOMPARE(lidos, (QStringList{"9,00", "9,00", "9,00"}));
+    try {
+        (void)t.valor->valor();
+        QFAIL("um texto ilegível foi lido como valor");
+    } catch (const std::exception& e) {
+        QVERIFY(MostraValorIlegivel(e));
+    }
+    QCOMPARE(msg.textosMostrados(),
+             QStringList{TextoComUsuario("Valor: valor inválido, use a vírgula para os decimais")});
+    QCOMPARE(msg.ultimo().titulo, QString("Atenção"));
+    QCOMPARE(msg.ultimo().icone, Mensagens::Icone::Atencao);
+    QTRY_COMPARE(QApplication::focusWidget(), t.valor);
+    QCOMPARE(t.valor->selectedText(), QString("9.2"));
+    QVERIFY(!MostraValorIlegivel(std::runtime_error("outro")));
+}
+
 // A key pressed with Alt inserts nothing into any box; a mnemonic of the window still works.
 void TstCampos::altNaoDigita_data() {
     QTest::addColumn<QString>("caixa");
@@ -535,6 +704,34 @@ void TstCampos::focoSelecionaTexto() {
     QTRY_VERIFY(codigo->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), "1002");
     QCOMPARE(linha->text(), esperado);
+}
+
+// A text the screen puts into the box the focus has just entered (a history proposed from the
+// amounts) is selected: what the cashier types replaces it. Once a key was typed there, a text the
+// screen puts stays as it is placed.
+void TstCampos::textoPostoAoEntrarSelecionado() {
+    QDialog janela;
+    auto* l = new QVBoxLayout(&janela);
+    auto* antes = new QLineEdit(&janela);
+    auto* historico = new QLineEdit(&janela);
+    l->addWidget(antes);
+    l->addWidget(historico);
+    QObject::connect(qApp, &QApplication::focusChanged, &janela, [&](QWidget*, QWidget* para) {
+        if (para == historico && historico->text().isEmpty())
+            historico->setText("TRAVA - F. 2,00");
+    });
+    antes->setFocus();
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), historico);
+    QCOMPARE(historico->selectedText(), QString("TRAVA - F. 2,00"));
+    QTest::keyClicks(QApplication::focusWidget(), "SEGUNDO");
+    QCOMPARE(historico->text(), QString("SEGUNDO"));
+    historico->setText("X");
+    QTest::keyClicks(QApplication::focusWidget(), "Y");
+    QCOMPARE(historico->text(), QString("XY"));
 }
 
 // A click anywhere in an empty date box puts the cursor at its start: the date typed is whole.
