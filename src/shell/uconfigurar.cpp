@@ -92,7 +92,7 @@ TFconfigurar::TFconfigurar(QWidget* parent, std::function<void()> menusUsuario, 
     cbProtocolo->addItem(u"Firebird"_s);
     fb->addRow(u"Protocolo"_s, cbProtocolo);
     edServidor = linha(u"edServidor"_s, grupoBanco);
-    edServidor->setPlaceholderText(u"vazio: banco de dados desta estação"_s);
+    dica(edServidor, u"vazio: banco de dados desta estação"_s);
     fb->addRow(u"Servidor"_s, edServidor);
     edPorta = linha(u"edPorta"_s, grupoBanco);
     edPorta->setMaxLength(5);

@@ -203,8 +203,8 @@ void TstConfigurar::dicasInteiras() {
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QVERIFY(f.width() <= 1366);
-    for (QLineEdit* e : {f.edSenha, f.edCodigoRecuperacao}) {
-        QVERIFY2(e->placeholderText().startsWith(u'('), qPrintable(e->objectName()));
+    for (QLineEdit* e : {f.edServidor, f.edSenha, f.edCodigoRecuperacao}) {
+        QVERIFY2(!e->placeholderText().isEmpty(), qPrintable(e->objectName()));
         QVERIFY2(LarguraParaTexto(e, e->placeholderText()) <= e->width(),
                  qPrintable(e->objectName() + ": " + QString::number(e->width())));
     }

@@ -217,7 +217,6 @@ void TGradeDados::defineDados(MemDataSet* dados, const QList<ColunaGrade>& colun
     // A search or a refresh leaves the grid on its first row: the keys and the actions on the
     // selected row work at once. A screen that keeps its row sets it again after the reload.
     connect(modelo_, &QAbstractItemModel::modelReset, this, [this] {
-        alargaColunasNumericas();
         atualizaRodape();
         if (!currentIndex().isValid() && modelo_->rowCount() > 0)
             defineLinhaAtual(0);
@@ -225,6 +224,7 @@ void TGradeDados::defineDados(MemDataSet* dados, const QList<ColunaGrade>& colun
     horizontalHeader()->updateGeometry();
     connect(modelo_, &QAbstractItemModel::dataChanged, this, [this] { atualizaRodape(); });
     modelo_->defineOrdemTitulos(campoIndex_, orderBy_);
+    connect(modelo_, &QAbstractItemModel::modelReset, this, &TGradeDados::alargaColunasNumericas);
     alargaColunasNumericas();
     atualizaRodape();
 }
