@@ -3,6 +3,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/teclasformulario.h"
 #include "core/ui/campos.h"
+#include "core/ui/posicaodialogos.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -45,6 +46,8 @@ TFMovimentoPrecoVenda::TFMovimentoPrecoVenda(QWidget* parent) : QDialog(parent) 
     BSAIR->installEventFilter(this);
     for (QRadioButton* b : rdgReplicar->botoes())
         b->installEventFilter(this);
+    // A narrow box: the title bar would cut its caption ("Cotação ... compra").
+    ReservaLarguraTitulo(this);
 }
 
 std::optional<Decimal> TFMovimentoPrecoVenda::preco() const {

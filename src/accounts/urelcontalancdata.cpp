@@ -70,7 +70,7 @@ Tfrelcontalancdata::Tfrelcontalancdata(QWidget* parent) : PaginaAbrivel(parent) 
     MarcaSemColuna(ecod); // a code to look up, saved nowhere
     edNome = new QLineEdit(this);
     edNome->setObjectName(QStringLiteral("edNome"));
-    edNome->setReadOnly(true);
+    MostraInicio(edNome)->setReadOnly(true);
     edNome->setFocusPolicy(Qt::NoFocus);
     auto* linhaCliente = new QHBoxLayout;
     linhaCliente->addWidget(ecod);

@@ -36,23 +36,25 @@ QString parametro(const char* nome) {
     return DM().qrParametros.texto(QString::fromLatin1(nome)).trimmed();
 }
 
-// The totals panel: label over field, left to right.
-QLineEdit* total(QGridLayout* g, int coluna, const char* nome, const QString& rotulo, QWidget* pai,
-                 QLabel** etiqueta = nullptr) {
-    QLineEdit* e = TotalComTitulo(g, 0, coluna, QString::fromLatin1(nome), rotulo, pai);
+// The totals panel: label over field, left to right, each box wide enough for the widest amount
+// in its format ("R$" money, "KG" weights).
+QLineEdit* total(QGridLayout* g, int linha, int coluna, const char* nome, const QString& rotulo, QWidget* pai,
+                 const QString& amostra, QLabel** etiqueta = nullptr) {
+    QLineEdit* e = TotalComTitulo(g, linha, coluna, QString::fromLatin1(nome), rotulo, pai, amostra);
     if (etiqueta)
-        *etiqueta = qobject_cast<QLabel*>(g->itemAtPosition(0, coluna)->widget());
+        *etiqueta = qobject_cast<QLabel*>(g->itemAtPosition(linha, coluna)->widget());
     return e;
 }
 
 } // namespace
 
 void TotaisMovimentoTela::criaTotais(QGridLayout* g, const QString& tituloPeso, QWidget* pai) {
-    eFinoMedio = total(g, 0, "eFinoMedio", u"Fino Médio:"_s, pai);
-    eTeorMedio = total(g, 1, "eTeorMedio", u"Teor Médio:"_s, pai);
-    ePesoTotal = total(g, 2, "ePesoTotal", tituloPeso, pai);
-    eTotalFino = total(g, 3, "eTotalFino", u"Total de Fino:"_s, pai);
-    eTotalPago = total(g, 4, "eTotalPago", u"Total Pago:"_s, pai);
+    // The average is shown in "R$" or in "KG" by the screen: room for the wider of the two.
+    eFinoMedio = total(g, 0, 0, "eFinoMedio", u"Fino Médio:"_s, pai, AmostraTotalFino);
+    eTeorMedio = total(g, 0, 1, "eTeorMedio", u"Teor Médio:"_s, pai, AmostraTotal);
+    ePesoTotal = total(g, 0, 2, "ePesoTotal", tituloPeso, pai, AmostraTotalFino);
+    eTotalFino = total(g, 0, 3, "eTotalFino", u"Total de Fino:"_s, pai, AmostraTotalFino);
+    eTotalPago = total(g, 0, 4, "eTotalPago", u"Total Pago:"_s, pai, AmostraTotalReais);
 }
 
 void TotaisMovimentoTela::mostraTotais(const TotaisMovimento& t) const {
@@ -80,10 +82,12 @@ TFanalize_movimento::TFanalize_movimento(QWidget* parent) : TelaRelatorioAnalise
 
     auto* g = new QGridLayout;
     criaTotais(g, u"Peso Total:"_s, this);
-    eTotalInformado = total(g, 5, "eTotalInformado", u"Total Informado:"_s, this);
-    eRetencao = total(g, 6, "eRetencao", u"Retenção"_s, this, &lbRetencao);
+    // Seven boxes of 13-digit amounts do not fit the window's width in one line: the informed
+    // total and the retention start a second one.
+    eTotalInformado = total(g, 2, 0, "eTotalInformado", u"Total Informado:"_s, this, AmostraTotalReais);
+    eRetencao = total(g, 2, 1, "eRetencao", u"Retenção"_s, this, AmostraTotalReais, &lbRetencao);
     lbRetencao->setObjectName(u"lbRetencao"_s);
-    g->setColumnStretch(7, 1);
+    g->setColumnStretch(5, 1);
     raiz()->addLayout(g);
 
     abreCotacao = [this](int modo) {

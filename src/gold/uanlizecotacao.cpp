@@ -3,6 +3,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
+#include "core/ui/posicaodialogos.h"
 #include "gold/cotacaoanalise.h"
 #include "shell/trataexcecao.h"
 
@@ -39,6 +40,8 @@ Tfanlizecotacao::Tfanlizecotacao(QWidget* parent) : QDialog(parent) {
                        static_cast<QWidget*>(chkAtulizaLancto)})
         w->installEventFilter(this);
     setMinimumWidth(320);
+    // The caption is set by the mode when shown ("Cotação de fechamento"): never cut by the title bar.
+    ReservaLarguraTitulo(this);
 }
 
 int Tfanlizecotacao::Tag() const {

@@ -67,7 +67,7 @@ TFlancFechamento::TFlancFechamento(QWidget* parent) : QDialog(parent) {
     edNome = new QLineEdit(this);
     edNome->setObjectName(QStringLiteral("edNome"));
     edNome->setEnabled(false);
-    edNome->setReadOnly(true); // shown, never typed
+    MostraInicio(edNome)->setReadOnly(true); // shown, never typed
     edNome->setMinimumWidth(240);
     linha(QStringLiteral("Destino:"), ecod, nullptr, edNome);
     edata = new EditData(this);

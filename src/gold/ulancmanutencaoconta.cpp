@@ -35,7 +35,7 @@ TFLancManutencaoConta::TFLancManutencaoConta(QWidget* parent) : QDialog(parent) 
         LimitaAoCampo(cod, QStringLiteral("CONTA"), QStringLiteral("CODIGO"));
         nome = new QLineEdit(this);
         nome->setObjectName(QStringLiteral("edNome") + sufixo);
-        nome->setReadOnly(true);
+        MostraInicio(nome)->setReadOnly(true);
         nome->setFocusPolicy(Qt::NoFocus);
         nome->setMinimumWidth(260);
         botao = new QToolButton(this);

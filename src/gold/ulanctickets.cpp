@@ -36,7 +36,7 @@ QLineEdit* nomeConta(const QString& nome, QWidget* pai) {
     e->setObjectName(nome);
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
-    return e;
+    return MostraInicio(e);
 }
 
 EditValor* numero(const QString& nome, TipoValor tipo, int casas, int guardadas, bool calculado,

@@ -128,7 +128,7 @@ void TFrmPesqOP::montaTela() {
         cod->setMinimumWidth(50);
         nome = new QLineEdit(this);
         nome->setObjectName(nomeNome);
-        nome->setReadOnly(true);
+        MostraInicio(nome)->setReadOnly(true);
         nome->setFocusPolicy(Qt::NoFocus);
         auto* w = new QWidget(this);
         auto* h = new QHBoxLayout(w);

@@ -85,17 +85,20 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
     EditAgencia = new QLineEdit(this);
     EditAgencia->setMaxLength(10);
     deposito_ << EditAgencia << campo(EditAgencia, "EditAgencia", "Agencia", 2, 1);
-    EditBanco = combo(true);
-    QLabel* lBanco = campo(EditBanco, "EditBanco", "Banco", 2, 2);
+    // A boleto's document and a Pix key stand in the agency's column, where the eye looks for the
+    // means of payment, and share the row with the deposit fields they replace: only one set is
+    // shown at a time. The document comes before the bank in the Tab walk, as it stands.
     EditDocumento = new QLineEdit(this);
     EditDocumento->setMaxLength(200);
-    boleto_ << EditDocumento << campo(EditDocumento, "EditDocumento", "Documento", 2, 3);
+    boleto_ << EditDocumento << campo(EditDocumento, "EditDocumento", "Documento", 2, 1);
+    EditBanco = combo(true);
+    QLabel* lBanco = campo(EditBanco, "EditBanco", "Banco", 2, 2);
     cbTipoChave = combo(false);
     cbTipoChave->addItems({"CPF/CNPJ", "E-Mail", "Tel.Celular", "Chave Aleatória"});
-    pix_ << cbTipoChave << campo(cbTipoChave, "cbTipoChave", "Tipo Chave", 3, 0);
+    pix_ << cbTipoChave << campo(cbTipoChave, "cbTipoChave", "Tipo Chave", 2, 1);
     EditChavePix = new QLineEdit(this);
     EditChavePix->setMaxLength(200);
-    pix_ << EditChavePix << campo(EditChavePix, "EditChavePix", "Chave Pix", 3, 1, 3);
+    pix_ << EditChavePix << campo(EditChavePix, "EditChavePix", "Chave Pix", 2, 2, 2);
     deposito_ << EditBanco << lBanco;
     boleto_ << EditBanco << lBanco;
 

@@ -9,6 +9,7 @@
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
 #include "core/ui/campos.h"
+#include "core/ui/paginakit.h"
 #include "core/ui/teclasformulario.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +46,14 @@ int posicao(const QComboBox* c, int guardado) {
 
 void selecionaImpressora(QComboBox* c, int indice) {
     c->setCurrentIndex(indice >= 0 && indice < c->count() ? indice : -1);
+}
+
+// The hint of an empty box says what typing there does: the box is kept wide enough to show it
+// whole, else "(guardada; digite pa" is all the user reads.
+void dica(QLineEdit* e, const QString& texto) {
+    e->setPlaceholderText(texto);
+    if (!texto.isEmpty())
+        e->setMinimumWidth(std::max(e->minimumWidth(), LarguraParaTexto(e, texto)));
 }
 
 } // namespace
@@ -82,7 +92,7 @@ TFconfigurar::TFconfigurar(QWidget* parent, std::function<void()> menusUsuario, 
     cbProtocolo->addItem(u"Firebird"_s);
     fb->addRow(u"Protocolo"_s, cbProtocolo);
     edServidor = linha(u"edServidor"_s, grupoBanco);
-    edServidor->setPlaceholderText(u"vazio: banco de dados desta estação"_s);
+    dica(edServidor, u"vazio: banco de dados desta estação"_s);
     fb->addRow(u"Servidor"_s, edServidor);
     edPorta = linha(u"edPorta"_s, grupoBanco);
     edPorta->setMaxLength(5);
@@ -221,11 +231,11 @@ void TFconfigurar::lerini() {
     edBanco->setText(v.Banco);
     edUsuario->setText(v.Usuario);
     edSenha->clear();
-    edSenha->setPlaceholderText(v.TemSenha ? u"(guardada; digite para trocar)"_s : QString());
+    dica(edSenha, v.TemSenha ? u"(guardada; digite para trocar)"_s : QString());
     edCodigoRecuperacao->clear();
-    edCodigoRecuperacao->setPlaceholderText(CodigoRecuperacaoConfigurado(configuracao_.arquivoInstalacao())
-                                                ? u"(configurado; digite para trocar, só espaços removem)"_s
-                                                : u"(desligado; digite para ligar)"_s);
+    dica(edCodigoRecuperacao, CodigoRecuperacaoConfigurado(configuracao_.arquivoInstalacao())
+                                  ? u"(configurado; digite para trocar, só espaços removem)"_s
+                                  : u"(desligado; digite para ligar)"_s);
     chAtualiza->setChecked(v.Atualiza);
 
     chEnviaFtp->setChecked(v.Ftp.EnviaFTP);
@@ -234,7 +244,7 @@ void TFconfigurar::lerini() {
     edFtpPorta->setText(v.Ftp.Porta);
     edFtpUsuario->setText(v.Ftp.Usuario);
     edFtpSenha->clear();
-    edFtpSenha->setPlaceholderText(v.TemSenhaFtp ? u"(guardada; digite para trocar)"_s : QString());
+    dica(edFtpSenha, v.TemSenhaFtp ? u"(guardada; digite para trocar)"_s : QString());
     edFtpPasta->setText(v.Ftp.Pasta);
     edPastaCliente->setText(v.Ftp.PastaCliente);
     chftpmondrelClick();

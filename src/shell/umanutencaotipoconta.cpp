@@ -34,7 +34,7 @@ TFManutencaoTipoConta::TFManutencaoTipoConta(QWidget* parent) : QDialog(parent) 
     ecod->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,12}"_s), ecod));
     edNome = new QLineEdit(this);
     edNome->setObjectName(u"edNome"_s);
-    edNome->setReadOnly(true);
+    MostraInicio(edNome)->setReadOnly(true);
     edNome->setFocusPolicy(Qt::NoFocus);
     btnLocContraPartida = new QPushButton(u"..."_s, this);
     btnLocContraPartida->setObjectName(u"btnLocContraPartida"_s);

@@ -33,6 +33,8 @@ private slots:
     void dataImpossivelNaoPesquisa();
     void preco_data();
     void preco();
+    void tituloInteiro_data();
+    void tituloInteiro();
 
 private:
     QStringList historicos(const MemDataSet& ds) {
@@ -226,6 +228,24 @@ void TstFechamentosVenda::preco() {
         QCOMPARE(msg_->ultimo().titulo, QString("Atenção"));
         QCOMPARE(QApplication::focusWidget(), d.ePrecoFechamento);
     }
+}
+
+void TstFechamentosVenda::tituloInteiro_data() {
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("venda") << "Cotação de venda";
+    QTest::newRow("compra") << "Cotação de compra"; // given by the opener after the dialog was built
+}
+
+void TstFechamentosVenda::tituloInteiro() {
+    QFETCH(QString, titulo);
+    TFMovimentoPrecoVenda d;
+    d.setWindowTitle(titulo);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    // The title bar draws the caption in bold beside the window's icon and its three buttons.
+    QFont negrito = d.font();
+    negrito.setBold(true);
+    QVERIFY2(d.width() >= QFontMetrics(negrito).horizontalAdvance(titulo) + 100, qPrintable(QString::number(d.width())));
 }
 
 QTEST_MAIN(TstFechamentosVenda)

@@ -87,6 +87,7 @@ private slots:
     void verificacoesDespesa();
     void reciboAposGravar();
     void tecladoFuncionario();
+    void nomeLongoPeloInicio();
     void contaNaoLocalizadaUmaVez_data();
     void contaNaoLocalizadaUmaVez();
     void codigoAlteradoRelido_data();
@@ -591,6 +592,20 @@ void TstLancamentosCasa::tecladoFuncionario() {
     QVERIFY(d->ecod->isEnabled());
     QTest::keyClick(d->ecod, Qt::Key_Escape);
     QVERIFY(!d->isVisible());
+}
+
+void TstLancamentosCasa::nomeLongoPeloInicio() {
+    const QString longo = "MARIA APARECIDA DOS SANTOS GUIMARAES ALBUQUERQUE DE OLIVEIRA E MAGALHAES";
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2) values ('1', '56', 'F', '" +
+                   longo + "', '2', '2')");
+    auto d = mostra(std::unique_ptr<TFlancfuncionarios>(CriaLancamentoFuncionarios(nullptr)));
+    QCOMPARE(foco(), QString("ecod"));
+    QTest::keyClicks(d->ecod, "56");
+    enter();
+    QCOMPARE(d->Edit1->text(), longo);
+    QVERIFY(d->Edit1->fontMetrics().horizontalAdvance(longo) > d->Edit1->width());
+    // The box shows the name from its start, as it is read.
+    QCOMPARE(d->Edit1->cursorPosition(), 0);
 }
 
 void TstLancamentosCasa::contaNaoLocalizadaUmaVez_data() {

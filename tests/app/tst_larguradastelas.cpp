@@ -1,9 +1,9 @@
 // Every page of the main window on the reference screen (1366x768) with the widest values it can
 // show: the account with the longest name (and a linked account, which opens the file's second
-// panel), the widest amount of its column in every total box, and a first grid row with the widest
-// money and weight values a grid column is made for (9 integer digits). A page fails when it needs
-// sideways scrolling, when a total box stands outside the room the window gives the page, or when a
-// box or a cell cuts its figure.
+// panel), the widest amount of its column in every total box, and a grid loaded with a first row of
+// the widest money and weight values a column holds (13 integer digits, NUMERIC(15,2)). A page
+// fails when it needs sideways scrolling, when a total box stands outside the room the window gives
+// the page, or when a box or a cell cuts its figure.
 
 #include "core/formato.h"
 #include "core/ui/gradedados.h"
@@ -13,11 +13,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -116,6 +121,8 @@ private slots:
     void cleanupTestCase();
     void pagina_data();
     void pagina();
+    void dialogo_data();
+    void dialogo();
 
 private:
     void escolheConta(QWidget* pagina, const QString& acao);
@@ -124,6 +131,8 @@ private:
 
     PrincipalDeTeste p_;
     QTimer vigia_;
+    // Looks at the next modal window before the watch closes it.
+    std::function<void(QDialog*)> examinaModal_;
 };
 
 void TstLargurasDasTelas::initTestCase() {
@@ -140,9 +149,12 @@ void TstLargurasDasTelas::initTestCase() {
     p_.abre();
     // A picker or question a page opens on the way is closed, so the sweep goes on.
     vigia_.setInterval(50);
-    connect(&vigia_, &QTimer::timeout, this, [] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+    connect(&vigia_, &QTimer::timeout, this, [this] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (examinaModal_)
+                std::exchange(examinaModal_, nullptr)(d);
             d->reject();
+        }
     });
     vigia_.start();
 }
@@ -204,14 +216,17 @@ QStringList TstLargurasDasTelas::confereGrades(QWidget* pagina) {
         MemDataSet* ds = g->dados();
         if (!g->isVisibleTo(pagina) || !ds || ds->campoCount() == 0)
             continue;
+        // Loaded as a search loads its rows: the grid sees them all at once, at the end.
+        ds->inicioCarga();
         const int real = ds->insere(0);
-        const int linha = ds->visivel(real);
         for (int c = 0; c < ds->campoCount(); ++c) {
             const Campo& campo = ds->campo(c);
             if (!campoDeValor(campo))
                 continue;
-            ds->defineValor(linha, c, db::Value(-Decimal::fromScaled(99999999999, 2)));
+            ds->defineCelula(real, c, db::Value(-Decimal::fromScaled(999999999999999, 2)));
         }
+        ds->fimCarga();
+        const int linha = ds->visivel(real);
         QTest::qWait(10);
         const int margem = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
         for (int col = 0; col < g->model()->columnCount(); ++col) {
@@ -243,6 +258,19 @@ void TstLargurasDasTelas::pagina() {
     if (QTest::currentTestFailed())
         return;
 
+    // A page whose grid loads on "Pesquisar" (a period, an account) is searched first, so the grid
+    // has its columns.
+    const QList<TGradeDados*> grades = pagina->findChildren<TGradeDados*>();
+    if (std::any_of(grades.cbegin(), grades.cend(), [pagina](const TGradeDados* g) {
+            return g->isVisibleTo(pagina) && g->dados() && g->dados()->campoCount() == 0;
+        }))
+        for (QPushButton* b : pagina->findChildren<QPushButton*>())
+            if (b->isVisibleTo(pagina) && b->isEnabled() && b->text().remove(u'&') == u"Pesquisar") {
+                b->click();
+                QTest::qWait(20);
+                break;
+            }
+
     QScrollArea* area = PrincipalDeTeste::areaDaPagina(pagina);
     QVERIFY(area);
     QStringList falhas = confereGrades(pagina);
@@ -261,6 +289,55 @@ void TstLargurasDasTelas::pagina() {
 
     pagina->close();
     QTRY_VERIFY(!p.pagina(acao));
+    QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(QStringLiteral("; "))));
+}
+
+// The assay lists open as windows of their own over the main one, with a grid and a row of totals.
+void TstLargurasDasTelas::dialogo_data() {
+    QTest::addColumn<QString>("acao");
+    for (const char* a : {"actR004", "actR005", "actR007", "actR008", "actR011"})
+        QTest::newRow(a) << QString::fromLatin1(a);
+}
+
+void TstLargurasDasTelas::dialogo() {
+    QFETCH(QString, acao);
+    sessao().LibVisualizaRetencao = true; // the melted gold's retention box shown
+    QStringList falhas;
+    bool visto = false;
+    examinaModal_ = [&](QDialog* d) {
+        visto = true;
+        // Searched first (F2), so the grid has its columns and the totals their formats.
+        QTest::keyClick(d, Qt::Key_F2);
+        QTest::qWait(20);
+        falhas << confereGrades(d);
+        for (QLineEdit* e : d->findChildren<QLineEdit*>()) {
+            if (!e->isVisibleTo(d) || !caixaDeTotal(e))
+                continue;
+            const QString texto = CaixasSemValor.value(e->objectName(), maisLargo(e->text()));
+            e->setText(texto);
+            e->setCursorPosition(0);
+            const int precisa = e->fontMetrics().horizontalAdvance(texto);
+            if (precisa > larguraDoTexto(e))
+                falhas << QStringLiteral("%1 corta \"%2\" (%3 > %4)")
+                              .arg(e->objectName(), texto)
+                              .arg(precisa)
+                              .arg(larguraDoTexto(e));
+            QApplication::processEvents();
+            const QRect naJanela(e->mapTo(d, QPoint(0, 0)), e->size());
+            if (naJanela.left() < 0 || naJanela.right() >= d->width())
+                falhas << QStringLiteral("%1 fora da janela (%2..%3 de %4)")
+                              .arg(e->objectName())
+                              .arg(naJanela.left())
+                              .arg(naJanela.right())
+                              .arg(d->width());
+        }
+        if (d->frameGeometry().right() >= PrincipalDeTeste::Tela.width())
+            falhas << QStringLiteral("a janela passa da tela (%1)").arg(d->frameGeometry().right());
+    };
+    p_.msg.limpa();
+    p_.principal->executa(acao);
+    examinaModal_ = nullptr;
+    QVERIFY2(visto, qPrintable(p_.msg.textosMostrados().join(" | ")));
     QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(QStringLiteral("; "))));
 }
 

@@ -31,6 +31,7 @@ private slots:
     void verificacoesDaJanela_data();
     void verificacoesDaJanela();
     void contaDoBancoDigitadaEBuscada();
+    void nomeLongoPeloInicio();
     void falhaMantemAJanela();
     void apagar();
 
@@ -188,6 +189,21 @@ void TstUFrenteCaixa::verificacoesDaJanela() {
         QCOMPARE(msg_->ultimo().texto, QString("Histórico não informado!"));
         QCOMPARE(foco(), QString("eHistorico"));
     }
+}
+
+void TstUFrenteCaixa::nomeLongoPeloInicio() {
+    const QString longo = "MARIA APARECIDA DOS SANTOS GUIMARAES ALBUQUERQUE DE OLIVEIRA E MAGALHAES";
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status) values ('1', '21', 'C', '" +
+                   longo + "', '2')");
+    TFlanctickets t;
+    QVERIFY(ativa(&t));
+    QCOMPARE(foco(), QString("ecodCliente"));
+    digita("21");
+    tecla(Qt::Key_Return);
+    QCOMPARE(t.eNomeCliente->text(), longo);
+    QVERIFY(t.eNomeCliente->fontMetrics().horizontalAdvance(longo) > t.eNomeCliente->width());
+    // The box shows the name from its start, as it is read.
+    QCOMPARE(t.eNomeCliente->cursorPosition(), 0);
 }
 
 void TstUFrenteCaixa::contaDoBancoDigitadaEBuscada() {

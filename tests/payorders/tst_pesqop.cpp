@@ -77,6 +77,8 @@ private slots:
     void pesquisaFavorecidos();
     void marcaTodasComProgresso();
     void cancelarLimpaEInsere();
+    void camposDoTipoPagamento_data();
+    void camposDoTipoPagamento();
     void preencheDaUltimaOP();
     void escolheFavorecido();
     void buscaFavorecidoPeloTeclado();
@@ -387,6 +389,47 @@ void TstPesqOP::cancelarLimpaEInsere() {
     QCOMPARE(conta("select count(*) from ops where favorecido = 'NOVA' and credito_codigo = '20'"
                    " and compraouro = 'FECH X' and codops <> '2'"),
              1);
+}
+
+void TstPesqOP::camposDoTipoPagamento_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QStringList>("visiveis");
+    // The first field shown stands in the agency's column; the second (when any) follows it.
+    QTest::newRow("Deposito") << "Deposito" << QStringList{"EditAgencia", "EditBanco"};
+    QTest::newRow("Boleto") << "Boleto" << QStringList{"EditDocumento", "EditBanco"};
+    QTest::newRow("Em Mãos") << "Em Mãos" << QStringList{};
+    QTest::newRow("Pix") << "Pix" << QStringList{"cbTipoChave", "EditChavePix"};
+}
+
+void TstPesqOP::camposDoTipoPagamento() {
+    QFETCH(QString, tipo);
+    QFETCH(QStringList, visiveis);
+    TFrmPesqOP lista;
+    TFrmPesqOPFicha f(lista);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const int colunaAgencia = f.EditAgencia->x(); // the form opens on "Deposito"
+    // Chosen from the keyboard on the type box the form opens on.
+    QCOMPARE(QApplication::focusWidget(), f.cbtipoPagamento);
+    while (f.cbtipoPagamento->currentText() != tipo && f.cbtipoPagamento->currentIndex() < 3)
+        QTest::keyClick(f.cbtipoPagamento, Qt::Key_Down);
+    QCOMPARE(f.cbtipoPagamento->currentText(), tipo);
+    QApplication::processEvents();
+    QStringList mostrados;
+    for (const char* nome : {"EditConta", "EditAgencia", "EditDocumento", "cbTipoChave", "EditBanco", "EditChavePix"})
+        if (f.findChild<QWidget*>(nome)->isVisible() && QString(nome) != "EditConta")
+            mostrados << nome;
+    QCOMPARE(mostrados, visiveis);
+    if (visiveis.isEmpty())
+        return;
+    // From the agency's column on, and walked in that order by Enter.
+    auto* primeiro = f.findChild<QWidget*>(visiveis.at(0));
+    auto* segundo = f.findChild<QWidget*>(visiveis.at(1));
+    QCOMPARE(primeiro->x(), colunaAgencia);
+    QVERIFY2(segundo->x() > primeiro->x(), qPrintable(visiveis.at(1)));
+    primeiro->setFocus();
+    QTest::keyClick(primeiro, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), segundo);
 }
 
 void TstPesqOP::preencheDaUltimaOP() {

@@ -8,6 +8,7 @@
 #include "core/ufuncoes.h"
 #include "shell/ribbon.h"
 #include "shell/uconfigurar.h"
+#include "core/ui/paginakit.h"
 #include "shell/uprincipal.h"
 #include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
@@ -34,6 +35,7 @@ private slots:
     void escolheBancoEGrava();
     void ftpAusenteDesmarcado();
     void recusaPorta();
+    void dicasInteiras();
     void ribbonParaClassico();
     void codigoRecuperacao();
 
@@ -183,6 +185,33 @@ void TstConfigurar::ribbonParaClassico() {
     QCOMPARE(sessao().UtilizaMenuRibbon, QString("N"));
     QVERIFY(p.MainMenu1->isVisible());
     QVERIFY(!p.RibbonMenu->isVisible());
+}
+
+void TstConfigurar::dicasInteiras() {
+    TestDatabase base;
+    TDM dm;
+    dm.AbreConexoes(base.params());
+    sessao().CodEmpresa = "1";
+    sessao().NomeUsuario = "ADMIN";
+    {
+        TFconfigurar f; // a recovery code set: its longest hint
+        f.show();
+        Digita(f.edCodigoRecuperacao, "Rec-2026");
+        f.bGravar->click();
+    }
+    TFconfigurar f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(f.width() <= 1366);
+    for (QLineEdit* e : {f.edServidor, f.edSenha, f.edCodigoRecuperacao}) {
+        QVERIFY2(!e->placeholderText().isEmpty(), qPrintable(e->objectName()));
+        QVERIFY2(LarguraParaTexto(e, e->placeholderText()) <= e->width(),
+                 qPrintable(e->objectName() + ": " + QString::number(e->width())));
+    }
+    f.PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    QVERIFY(!f.edFtpSenha->placeholderText().isEmpty());
+    QVERIFY(LarguraParaTexto(f.edFtpSenha, f.edFtpSenha->placeholderText()) <= f.edFtpSenha->width());
 }
 
 void TstConfigurar::codigoRecuperacao() {

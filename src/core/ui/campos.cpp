@@ -825,6 +825,18 @@ void VinculoCampos::defineEditavel(bool sim) {
             w->setEnabled(sim);
 }
 
+QLineEdit* MostraInicio(QLineEdit* e) {
+    const char* marca = "mostraInicio";
+    if (e->property(marca).toBool())
+        return e;
+    e->setProperty(marca, true);
+    QObject::connect(e, &QLineEdit::textChanged, e, [e] {
+        if (!e->hasFocus())
+            e->setCursorPosition(0);
+    });
+    return e;
+}
+
 QLineEdit* CampoTotal(const QString& nome, QWidget* pai, int larguraMinima) {
     auto* e = new QLineEdit(pai);
     e->setObjectName(nome);

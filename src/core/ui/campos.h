@@ -291,6 +291,11 @@ private:
     bool carregando_ = false;
 };
 
+// A box showing a name the program fills in (an account's name beside its code): a text longer
+// than the box shows its start, as it is read, not its end where QLineEdit leaves the cursor after
+// setText. Only text set while the box does not hold the focus is moved to its start. Returns `e`.
+QLineEdit* MostraInicio(QLineEdit* e);
+
 // A footer total of the search screens: read-only, right-aligned, never focused; `larguraMinima`
 // 0 leaves the layout's width.
 QLineEdit* CampoTotal(const QString& nome, QWidget* pai, int larguraMinima = 110);

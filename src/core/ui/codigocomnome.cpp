@@ -23,6 +23,8 @@ CodigoComNome::TratadorErro CodigoComNome::defineTratadorErro(TratadorErro trata
 CodigoComNome::CodigoComNome(QLineEdit* codigo, QLineEdit* nome, std::function<bool()> localiza)
     : QObject(codigo), codigo_(codigo), nome_(nome), localiza_(std::move(localiza)) {
     codigo->installEventFilter(this);
+    if (nome)
+        MostraInicio(nome);
     connect(codigo, &QLineEdit::textEdited, this, [this] {
         alterado_ = true;
         if (nome_)

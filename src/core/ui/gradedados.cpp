@@ -224,6 +224,8 @@ void TGradeDados::defineDados(MemDataSet* dados, const QList<ColunaGrade>& colun
     horizontalHeader()->updateGeometry();
     connect(modelo_, &QAbstractItemModel::dataChanged, this, [this] { atualizaRodape(); });
     modelo_->defineOrdemTitulos(campoIndex_, orderBy_);
+    connect(modelo_, &QAbstractItemModel::modelReset, this, &TGradeDados::alargaColunasNumericas);
+    alargaColunasNumericas();
     atualizaRodape();
 }
 
@@ -486,6 +488,41 @@ void TGradeDados::atualizaRodape() {
         rodape_->update();
 }
 
+void TGradeDados::alargaColunasNumericas() {
+    if (!modelo_ || !dados_)
+        return;
+    const int margem = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const QFontMetrics fm = fontMetrics();
+    for (int coluna = 0; coluna < modelo_->columnCount(); ++coluna) {
+        const int campo = modelo_->campoDaColuna(coluna);
+        const ColunaGrade& c = modelo_->coluna(coluna);
+        if (campo < 0 || isColumnHidden(coluna) || !c.icones.isEmpty() || !c.textos.isEmpty() ||
+            dados_->campo(campo).tipo != TipoCampo::Decimal)
+            continue;
+        // Under one mask the text of a number grows with its integer digits and its sign: the
+        // widest text is that of the greatest or of the least value, so only those two are
+        // formatted and measured, however many rows were loaded.
+        const Decimal* maior = nullptr;
+        const Decimal* menor = nullptr;
+        for (int linha = 0; linha < dados_->count(); ++linha) {
+            const auto* d = std::get_if<Decimal>(&dados_->valor(linha, campo));
+            if (!d)
+                continue;
+            if (!maior || *maior < *d)
+                maior = d;
+            if (!menor || *d < *menor)
+                menor = d;
+        }
+        if (!maior)
+            continue;
+        const int largura = std::max(fm.horizontalAdvance(modelo_->formata(coluna, *maior)),
+                                     fm.horizontalAdvance(modelo_->formata(coluna, *menor))) +
+                            2 * margem + 2;
+        if (columnWidth(coluna) < largura)
+            setColumnWidth(coluna, largura);
+    }
+}
+
 void TGradeDados::alternaMarca() {
     const int l = linhaAtual();
     if (!dados_ || l < 0 || dados_->campoMarca() < 0)
@@ -620,6 +657,8 @@ void CarregaColunasGrid(TGradeDados* grade, const QString& nome) {
         grade->setColumnWidth(logica, ini.leInteiro(secao, u"Width", 50));
         grade->setColumnHidden(logica, !ini.leLogico(secao, u"Visible", true));
     }
+    // A width saved before larger amounts were loaded still shows them whole.
+    grade->alargaColunasNumericas();
 }
 
 void SalvaColunasGrid(TGradeDados* grade, const QString& nome) {

@@ -102,6 +102,11 @@ public:
     // ---- Marks (the dataset's mark field): Space or a click on the box toggles the current row.
     void alternaMarca();
 
+    // ---- Widths. After each load every number column with decimals (money, weight, purity,
+    // price) is widened to show its widest value whole, never narrowed: the grid scrolls sideways
+    // rather than eliding an amount. A saved layout, applied after the load, runs it again.
+    void alargaColunasNumericas();
+
 signals:
     void ordemAlterada(const QString& campo, const QString& orderBy);
     // Enter or a double click on a row.

@@ -255,8 +255,7 @@ KitPagina::Conta KitPagina::conta(const QString& rotulo, const QString& nomeCodi
     c.nome->setReadOnly(true);
     c.nome->setFocusPolicy(Qt::NoFocus);
     c.nome->setMinimumWidth(150); // grows with the room left; the bar must fit 1366 px
-    // A name longer than the box shows its start, as it is read.
-    QObject::connect(c.nome, &QLineEdit::textChanged, c.nome, [n = c.nome] { n->setCursorPosition(0); });
+    MostraInicio(c.nome);
     item(c.nome);
     return c;
 }

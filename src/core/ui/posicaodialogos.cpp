@@ -76,17 +76,50 @@ QRect lugarNaTela(const QWidget* w) {
 
 } // namespace
 
-void ReservaLarguraTitulo(QWidget* janela) {
+namespace {
+
+int larguraTitulo(const QWidget* janela) {
     QFont f = janela->font();
     f.setBold(true);
-    const int largura = QFontMetrics(f).horizontalAdvance(janela->windowTitle()) + 140;
-    auto* espaco = new QSpacerItem(largura, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    return QFontMetrics(f).horizontalAdvance(janela->windowTitle()) + 140;
+}
+
+// Keeps the reserved width in step with the caption: a dialog built under one caption and shown
+// under another ("Cotação de venda" opened as "Cotação de compra").
+class AcompanhaTitulo : public QObject {
+public:
+    AcompanhaTitulo(QWidget* janela, QSpacerItem* espaco) : QObject(janela), espaco_(espaco) {
+        janela->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::WindowTitleChange) {
+            auto* janela = static_cast<QWidget*>(o);
+            espaco_->changeSize(larguraTitulo(janela), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+            if (janela->layout())
+                janela->layout()->invalidate();
+        }
+        return false;
+    }
+
+private:
+    QSpacerItem* espaco_; // owned by the window's layout, which lives as long as the window
+};
+
+} // namespace
+
+void ReservaLarguraTitulo(QWidget* janela) {
+    auto* espaco = new QSpacerItem(larguraTitulo(janela), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     if (auto* g = qobject_cast<QGridLayout*>(janela->layout()))
         g->addItem(espaco, g->rowCount(), 0, 1, g->columnCount());
     else if (auto* b = qobject_cast<QBoxLayout*>(janela->layout()))
         b->addSpacerItem(espaco);
-    else
+    else {
         delete espaco;
+        return;
+    }
+    new AcompanhaTitulo(janela, espaco);
 }
 
 PosicaoDialogos::PosicaoDialogos(QObject* parent) : QObject(parent) {

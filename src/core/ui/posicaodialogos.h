@@ -20,7 +20,8 @@ class QWidget;
 
 // The window manager draws a window's caption beside its icon and its buttons and cuts it
 // ("Extrado... cliente") when the window is narrow: this keeps `janela` (a dialog with a box or
-// grid layout) at least as wide as its whole caption in a bold title font.
+// grid layout) at least as wide as its whole caption in a bold title font, also after the caption
+// changes.
 void ReservaLarguraTitulo(QWidget* janela);
 
 class PosicaoDialogos : public QObject {

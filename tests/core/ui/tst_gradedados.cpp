@@ -559,7 +559,9 @@ void TstGradeDados::maisSecoesQueColunas() {
     QVERIFY(g.isColumnHidden(g.colunaDoCampo("A")));
     const IniFile salvo(ArquivoLayoutGrid("GridMuitas"));
     QCOMPARE(salvo.leTexto(u"Column0", u"FieldName"), QString("C"));
-    QCOMPARE(salvo.leInteiro(u"Column0", u"Width", 0), 33);
+    // The 33 pixels loaded for "Valor" would elide "1.234,50": the column grew to show it whole.
+    QVERIFY(g.columnWidth(g.colunaDoCampo("C")) > 33);
+    QCOMPARE(salvo.leInteiro(u"Column0", u"Width", 0), g.columnWidth(g.colunaDoCampo("C")));
     QCOMPARE(salvo.leTexto(u"Column2", u"FieldName"), QString("A"));
     QCOMPARE(salvo.leInteiro(u"Column2", u"Width", 0), 50);
     QCOMPARE(salvo.leLogico(u"Column2", u"Visible", true), false);
