@@ -143,6 +143,25 @@ QRectF textInkRect(const RenderedItem& it) {
     return it.overflows ? ink : ink.intersected(it.rect);
 }
 
+std::vector<int> textLineStarts(const RenderedItem& it) {
+    const QImage& dev = measureDevice();
+    QString text = it.text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, qtFont(it.font, MeasureUnitsPerMm, dev.logicalDpiY()), &dev);
+    QTextOption opt;
+    opt.setWrapMode(it.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(opt);
+    const double w = std::max(1.0, (it.rect.width() - 2 * TextPadX) * MeasureUnitsPerMm);
+    std::vector<int> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(w);
+        starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
 bool looksNumeric(const QString& text) {
     static const QRegularExpression number(
         QStringLiteral("^\\s*(R\\$\\s*)?[-+]?\\s*(R\\$\\s*)?[0-9][0-9.,]*\\s*$"));
@@ -680,25 +699,6 @@ private:
         putBody(inst);
     }
 
-    // The text of `it` broken as the painter breaks it: where each line starts.
-    static std::vector<int> lineStarts(const RenderedItem& it) {
-        const QImage& dev = measureDevice();
-        QString text = it.text;
-        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        QTextLayout layout(text, qtFont(it.font, MeasureUnitsPerMm, dev.logicalDpiY()), &dev);
-        QTextOption opt;
-        opt.setWrapMode(it.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
-        layout.setTextOption(opt);
-        const double w = std::max(1.0, (it.rect.width() - 2 * TextPadX) * MeasureUnitsPerMm);
-        std::vector<int> starts;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(w);
-            starts.push_back(line.textStart());
-        }
-        layout.endLayout();
-        return starts;
-    }
 
     // Splits a band instance `avail` mm below its top: what fits stays in `inst` (as tall as
     // `avail`), the rest moves to `rest`, its top at 0. Texts crossing the cut are split between
@@ -722,7 +722,7 @@ private:
                 continue;
             }
             if (it.type == ReportObject::Type::Text && !it.text.isEmpty()) {
-                const std::vector<int> starts = lineStarts(it);
+                const std::vector<int> starts = textLineStarts(it);
                 const double room = avail - r.top();
                 int k = int(starts.size());
                 QString first;
@@ -1045,6 +1045,10 @@ private:
         if (it.text.isEmpty())
             return;
         numeric = numeric || looksNumeric(it.text);
+        // A text showing a number stays on one line whatever its layout says: wrapped, a narrow
+        // box would split the figure itself ("9." above "999.999.999,99").
+        if (numeric)
+            it.wrap = false;
         bool fits = textFits(it.font, it.text, it.rect.size(), it.align, it.wrap);
         if (!fits && (o.shrink || numeric)) {
             const ReportFont small = shrunkFont(it.font, it.text, it.rect.size(), it.align, it.wrap);
