@@ -25,12 +25,10 @@ std::vector<const RenderedItem*> RenderedPage::itemsNamed(const QString& name) c
 }
 
 QString RenderFault::describe() const {
-    const char* what = kind == Kind::TextClipped       ? "texto cortado"
-                       : kind == Kind::NumberOverflows ? "número maior que a caixa"
-                                                       : "fora da área de impressão";
-    return QStringLiteral("página %1, objeto \"%2\": %3 (\"%4\")")
-        .arg(page)
-        .arg(object, QString::fromLatin1(what), text);
+    const QString what = kind == Kind::TextClipped       ? QStringLiteral("texto cortado")
+                         : kind == Kind::NumberOverflows ? QStringLiteral("número maior que a caixa")
+                                                         : QStringLiteral("fora da área de impressão");
+    return QStringLiteral("página %1, objeto \"%2\": %3 (\"%4\")").arg(page).arg(object, what, text);
 }
 
 std::vector<RenderFault> RenderedDocument::faults() const {
