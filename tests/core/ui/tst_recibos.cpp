@@ -794,9 +794,21 @@ void TstRecibos::falhaNaImpressaoNaoDesfazOTrabalho() {
     QVERIFY(msgs_.ultimo().texto.startsWith("Erro ao imprimir" + CRLF));
 }
 
+namespace {
+// The texts a borderless form shows inside itself (it has no title bar), buttons apart.
+QStringList textosVisiveis(const QWidget* f) {
+    QStringList r;
+    for (const QLabel* l : f->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty())
+            r << l->text();
+    return r;
+}
+} // namespace
+
 void TstRecibos::perguntaAntes() {
     sessao().ImpPadraoNao = "S";
     QString titulo;
+    QStringList legenda;
     QString foco;
     bool visivel = false;
     // "Imprimir" prints and leaves the form open; "Cancelar" closes it.
@@ -805,6 +817,7 @@ void TstRecibos::perguntaAntes() {
         QVERIFY(f);
         visivel = f->isVisible();
         titulo = f->windowTitle();
+        legenda = textosVisiveis(f);
         foco = f->focusWidget() ? f->focusWidget()->objectName() : QString();
         QTest::mouseClick(f->bimprimir, Qt::LeftButton);
         QVERIFY(f->isVisible());
@@ -813,6 +826,7 @@ void TstRecibos::perguntaAntes() {
     ImprimeReciboOP(true, false, true, "77", false);
     QVERIFY(visivel);
     QCOMPARE(titulo, QString("Imprimir Recibo?"));
+    QCOMPARE(legenda, QStringList{"Imprimir Recibo?"});
     QCOMPARE(foco, QString("bcancelar"));
     QCOMPARE(relatorio_.visualizados.size(), 1);
 
@@ -821,11 +835,13 @@ void TstRecibos::perguntaAntes() {
         auto* f = qobject_cast<Tfticketimp*>(QApplication::activeModalWidget());
         QVERIFY(f);
         titulo = f->windowTitle();
+        legenda = textosVisiveis(f);
         foco = f->focusWidget() ? f->focusWidget()->objectName() : QString();
         QTest::mouseClick(f->bcancelar, Qt::LeftButton);
     });
     ImprimeTicketAnalise(true, false, true, "4512", false);
     QCOMPARE(titulo, QString("Impressão de Tickets"));
+    QCOMPARE(legenda, QStringList{"Impressão de Tickets"});
     QCOMPARE(foco, QString("bimprimir"));
     QCOMPARE(relatorio_.visualizados.size(), 1);
     QVERIFY(relatorio_.impressos.isEmpty());
