@@ -257,8 +257,12 @@ def corpo(tela, pasta, bin_dir):
     p.tecla("shift+Tab", vezes=5)
     p.tecla("Return")
     p.espera_janela("^Extrado conta cliente$")
+    antes = p.geometria(p.janela_ativa())
     envia_pdf_whatsapp(p, 3)           # Modelo "Geral", Sub-Total "Real", preço do mil "Sim"
     p.espera_janela("^Extrado conta cliente$")  # it comes back after each print
+    depois = p.geometria(p.janela_ativa())
+    if depois != antes:
+        raise Falha(f"o diálogo do extrato volta em {depois}, abriu em {antes}")
     p.tecla("Escape")
     p.espera_janela(r"^Tarvo PDV")
     extrato = pdf_do_dia(p, "CONTA_CLIENTE_1")

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -81,8 +82,14 @@ ReportDesigner::ReportDesigner(Report& report, const QString& path, QWidget* par
     bottom->addWidget(salvar);
     bottom->addWidget(fechar);
 
+    faults_ = new QListWidget(this);
+    faults_->setObjectName(QStringLiteral("lstNaoCabe"));
+    faults_->setMaximumHeight(faults_->fontMetrics().height() * 6);
+    faults_->hide();
+
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(split, 1);
+    lay->addWidget(faults_);
     lay->addLayout(bottom);
 
     debounce_.setSingleShot(true);
@@ -114,6 +121,13 @@ QString ReportDesigner::status() const {
     return status_->text();
 }
 
+QStringList ReportDesigner::faults() const {
+    QStringList r;
+    for (int i = 0; i < faults_->count(); ++i)
+        r << faults_->item(i)->text();
+    return r;
+}
+
 bool ReportDesigner::refresh() {
     debounce_.stop();
     try {
@@ -122,9 +136,14 @@ bool ReportDesigner::refresh() {
         QString s = QStringLiteral("%1 página(s)").arg(doc_.pageCount());
         if (!report_.warnings().isEmpty())
             s += QStringLiteral(" - nomes sem valor: ") + report_.warnings().join(QStringLiteral(", "));
-        // What the layout cannot print as designed: the first one and how many in all.
-        if (const auto faults = doc_.faults(); !faults.empty())
-            s += QStringLiteral(" - não cabe (%1): %2").arg(faults.size()).arg(faults.front().describe());
+        // What the layout cannot print as designed: how many here, each one in the list below.
+        const auto faults = doc_.faults();
+        faults_->clear();
+        for (const RenderFault& f : faults)
+            faults_->addItem(f.describe());
+        faults_->setVisible(!faults.empty());
+        if (!faults.empty())
+            s += QStringLiteral(" - não cabe: %1 (listados abaixo)").arg(faults.size());
         status_->setText(s);
         status_->setStyleSheet(QString());
         page_->setMaximum(qMax(1, doc_.pageCount()));

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 class QLabel;
+class QListWidget;
 class QPlainTextEdit;
 class QSpinBox;
 
@@ -24,6 +25,8 @@ public:
     // when the layout is broken or fails to render.
     bool refresh();
     QString status() const;
+    // What the preview could not print as designed, one line each.
+    QStringList faults() const;
     const RenderedDocument& preview() const { return doc_; }
     bool isModified() const { return modified_; }
     // Writes the text to the layout file; errors go through Mensagens. True when written.
@@ -44,6 +47,7 @@ private:
     QPlainTextEdit* editor_ = nullptr;
     QLabel* image_ = nullptr;
     QLabel* status_ = nullptr;
+    QListWidget* faults_ = nullptr; // what the preview could not print as designed
     QSpinBox* page_ = nullptr;
     QTimer debounce_;
     RenderedDocument doc_;

@@ -25,12 +25,10 @@ std::vector<const RenderedItem*> RenderedPage::itemsNamed(const QString& name) c
 }
 
 QString RenderFault::describe() const {
-    const char* what = kind == Kind::TextClipped       ? "texto cortado"
-                       : kind == Kind::NumberOverflows ? "número maior que a caixa"
-                                                       : "fora da área de impressão";
-    return QStringLiteral("página %1, objeto \"%2\": %3 (\"%4\")")
-        .arg(page)
-        .arg(object, QString::fromLatin1(what), text);
+    const QString what = kind == Kind::TextClipped       ? QStringLiteral("texto cortado")
+                         : kind == Kind::NumberOverflows ? QStringLiteral("número maior que a caixa")
+                                                         : QStringLiteral("fora da área de impressão");
+    return QStringLiteral("página %1, objeto \"%2\": %3 (\"%4\")").arg(page).arg(object, what, text);
 }
 
 std::vector<RenderFault> RenderedDocument::faults() const {
@@ -141,6 +139,25 @@ QRectF textInkRect(const RenderedItem& it) {
                      r.height() / MeasureUnitsPerMm);
     // Only a number that does not fit is drawn past its box; the painter cuts anything else at it.
     return it.overflows ? ink : ink.intersected(it.rect);
+}
+
+std::vector<int> textLineStarts(const RenderedItem& it) {
+    const QImage& dev = measureDevice();
+    QString text = it.text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, qtFont(it.font, MeasureUnitsPerMm, dev.logicalDpiY()), &dev);
+    QTextOption opt;
+    opt.setWrapMode(it.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(opt);
+    const double w = std::max(1.0, (it.rect.width() - 2 * TextPadX) * MeasureUnitsPerMm);
+    std::vector<int> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(w);
+        starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    return starts;
 }
 
 bool looksNumeric(const QString& text) {
@@ -680,25 +697,6 @@ private:
         putBody(inst);
     }
 
-    // The text of `it` broken as the painter breaks it: where each line starts.
-    static std::vector<int> lineStarts(const RenderedItem& it) {
-        const QImage& dev = measureDevice();
-        QString text = it.text;
-        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        QTextLayout layout(text, qtFont(it.font, MeasureUnitsPerMm, dev.logicalDpiY()), &dev);
-        QTextOption opt;
-        opt.setWrapMode(it.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
-        layout.setTextOption(opt);
-        const double w = std::max(1.0, (it.rect.width() - 2 * TextPadX) * MeasureUnitsPerMm);
-        std::vector<int> starts;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(w);
-            starts.push_back(line.textStart());
-        }
-        layout.endLayout();
-        return starts;
-    }
 
     // Splits a band instance `avail` mm below its top: what fits stays in `inst` (as tall as
     // `avail`), the rest moves to `rest`, its top at 0. Texts crossing the cut are split between
@@ -722,7 +720,7 @@ private:
                 continue;
             }
             if (it.type == ReportObject::Type::Text && !it.text.isEmpty()) {
-                const std::vector<int> starts = lineStarts(it);
+                const std::vector<int> starts = textLineStarts(it);
                 const double room = avail - r.top();
                 int k = int(starts.size());
                 QString first;
@@ -1045,6 +1043,10 @@ private:
         if (it.text.isEmpty())
             return;
         numeric = numeric || looksNumeric(it.text);
+        // A text showing a number stays on one line whatever its layout says: wrapped, a narrow
+        // box would split the figure itself ("9." above "999.999.999,99").
+        if (numeric)
+            it.wrap = false;
         bool fits = textFits(it.font, it.text, it.rect.size(), it.align, it.wrap);
         if (!fits && (o.shrink || numeric)) {
             const ReportFont small = shrunkFont(it.font, it.text, it.rect.size(), it.align, it.wrap);

@@ -82,6 +82,8 @@ double textHeight(const ReportFont& f, const QString& text, double widthMm, Qt::
 // Where the lines of a text item are drawn on its page (mm): inside its box, or past it for a
 // number that does not fit (`overflows`). Empty for an empty text.
 QRectF textInkRect(const RenderedItem& it);
+// The text of `it` broken as the painter breaks it: where each line starts (0 for the first).
+std::vector<int> textLineStarts(const RenderedItem& it);
 // True when the text reads as a number: a figure, a code or an amount ("700001", "-1.234,56",
 // "R$ 10,00"). The engine never cuts such a text.
 bool looksNumeric(const QString& text);

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMargins>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
@@ -72,6 +73,19 @@ QRect lugarNaTela(const QWidget* w) {
     if (const auto p = posicaoNoX(w))
         fora.translate(*p - dentro.topLeft());
     return fora;
+}
+
+// What the window manager's frame adds on each side of `w`: known once `w` was on the screen,
+// nothing before (and nothing where there is no window manager).
+QMargins moldura(const QWidget* w) {
+    const QRect dentro = w->geometry();
+    const QRect fora = w->frameGeometry();
+    const QMargins m(dentro.left() - fora.left(), dentro.top() - fora.top(), fora.right() - dentro.right(),
+                     fora.bottom() - dentro.bottom());
+    // A frame caught half-way (see lugarNaTela) tells nothing.
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return {};
+    return m;
 }
 
 } // namespace
@@ -146,7 +160,7 @@ QWidget* PosicaoDialogos::janelaAtual(const QWidget* exceto) {
     return nullptr;
 }
 
-void PosicaoDialogos::centraliza(QWidget* dialogo, const QWidget* base) {
+void PosicaoDialogos::centraliza(QWidget* dialogo, const QWidget* base, const QMargins& molduraProvavel) {
     QScreen* tela = base ? base->screen() : nullptr;
     if (!tela)
         tela = dialogo->screen() ? dialogo->screen() : QGuiApplication::primaryScreen();
@@ -154,8 +168,14 @@ void PosicaoDialogos::centraliza(QWidget* dialogo, const QWidget* base) {
     const QRect sobre = base ? lugarNaTela(base) : area;
     if (!sobre.isValid())
         return;
-    // The frame is known once the dialog was shown; before that only its inside is.
-    QRect r(QPoint(0, 0), dialogo->frameGeometry().size());
+    // The frame is known once the dialog was shown; before its first showing it is taken as the
+    // frame of the dialogs shown before (one window manager frames them alike), or of the window
+    // it opens over, so the first showing stands where every later one does. A borderless dialog
+    // has none.
+    QMargins m = moldura(dialogo);
+    if (m.isNull() && !dialogo->windowFlags().testFlag(Qt::FramelessWindowHint))
+        m = !molduraProvavel.isNull() ? molduraProvavel : base ? moldura(base) : QMargins();
+    QRect r(QPoint(0, 0), dialogo->size().grownBy(m));
     r.moveCenter(sobre.center());
     if (area.isValid()) {
         // Kept whole on the screen: a dialog over a window near an edge moves in.
@@ -164,7 +184,12 @@ void PosicaoDialogos::centraliza(QWidget* dialogo, const QWidget* base) {
         r.moveLeft(std::max(r.left(), area.left()));
         r.moveTop(std::max(r.top(), area.top()));
     }
-    dialogo->move(r.topLeft());
+    // Placed by its inside: a move() counts the frame only once the frame is known, so before the
+    // first showing it would put the inside where the frame was meant to start. Only its place is
+    // decided here: a dialog not given a size still fits itself to its content when shown again.
+    const bool dimensionado = dialogo->testAttribute(Qt::WA_Resized);
+    dialogo->setGeometry(r.marginsRemoved(m));
+    dialogo->setAttribute(Qt::WA_Resized, dimensionado);
 }
 
 void PosicaoDialogos::acompanhaJanela(QWidget* popup, const QWidget* dono, const QPoint& dentroReal) {
@@ -214,13 +239,15 @@ bool PosicaoDialogos::eventFilter(QObject* o, QEvent* e) {
         // A message box sizes itself to its text while it is being shown (a long text is wrapped
         // narrower than the box was first made): centred again at its final size.
         if (!e->spontaneous() && d->isVisible() && tamanhoProprio(d))
-            centraliza(d, base(d));
+            centraliza(d, base(d), moldura_);
         return false;
     }
     if (!e->spontaneous()) {
         if (tipo == QEvent::Hide) {
             if (!tamanhoProprio(d) && d->property(PropDesenhado).toBool())
                 tamanhos_.insert(chave(d), d->size());
+            if (const QMargins m = moldura(d); !m.isNull() && !d->windowFlags().testFlag(Qt::FramelessWindowHint))
+                moldura_ = m;
             d->setProperty(PropDesenhado, false);
             return false;
         }
@@ -231,7 +258,7 @@ bool PosicaoDialogos::eventFilter(QObject* o, QEvent* e) {
                     s = s.boundedTo(tela->availableGeometry().size());
                 d->resize(s);
             }
-        centraliza(d, base(d));
+        centraliza(d, base(d), moldura_);
     }
     return false;
 }

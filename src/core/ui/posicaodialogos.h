@@ -12,6 +12,7 @@
 // open detached from its box.
 
 #include <QHash>
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -34,8 +35,10 @@ public:
     // modal dialog on top, else the window holding the keyboard; nullptr when none is shown.
     static QWidget* janelaAtual(const QWidget* exceto = nullptr);
 
-    // Centres `dialogo` over `base` (the screen's available area when null), kept on that screen.
-    static void centraliza(QWidget* dialogo, const QWidget* base);
+    // Centres `dialogo` with its frame over `base` (the screen's available area when null), kept on
+    // that screen. Before its first showing its frame is not known: `molduraProvavel` (else the
+    // frame of `base`) stands for it.
+    static void centraliza(QWidget* dialogo, const QWidget* base, const QMargins& molduraProvavel = {});
 
     // Moves `popup`, placed from the place Qt keeps of the window `dono`, by as much as `dono`
     // really stands elsewhere (`dentroReal`: the top-left of its inside on the screen), kept on
@@ -50,4 +53,5 @@ private:
     // The window a dialog is centred over: its parent's window when shown, else janelaAtual.
     static const QWidget* base(const QWidget* dialogo);
     QHash<QString, QSize> tamanhos_;
+    QMargins moldura_; // the frame of the last framed dialog seen hiding
 };

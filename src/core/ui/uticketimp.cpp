@@ -246,6 +246,16 @@ Tfticketimp::Tfticketimp(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Fra
     auto* painel = new QFrame(this);
     painel->setObjectName(QStringLiteral("Panel1"));
     painel->setFrameShape(QFrame::StyledPanel);
+    // Borderless, the form shows its caption itself, so the question ("Imprimir Recibo?") is
+    // read before Enter prints.
+    lblTitulo = new QLabel(windowTitle(), painel);
+    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
+    lblTitulo->setAlignment(Qt::AlignCenter);
+    QFont fonteTitulo = lblTitulo->font();
+    fonteTitulo.setBold(true);
+    fonteTitulo.setPointSizeF(fonteTitulo.pointSizeF() * 1.25);
+    lblTitulo->setFont(fonteTitulo);
+    connect(this, &QWidget::windowTitleChanged, lblTitulo, &QLabel::setText);
     Image1 = new QLabel(painel);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
@@ -259,6 +269,7 @@ Tfticketimp::Tfticketimp(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Fra
     botoes->addWidget(bimprimir);
     botoes->addWidget(bcancelar);
     auto* conteudo = new QVBoxLayout(painel);
+    conteudo->addWidget(lblTitulo);
     conteudo->addWidget(Image1);
     conteudo->addLayout(botoes);
     auto* raiz = new QVBoxLayout(this);

@@ -134,6 +134,8 @@ public:
     TipoDocumentoTicket tipoDocumento() const { return tipo_; }
 
     QLabel* Image1 = nullptr;
+    // The caption, shown inside the form: it has no title bar to show it in.
+    QLabel* lblTitulo = nullptr;
     QPushButton* bimprimir = nullptr;
     QPushButton* bcancelar = nullptr;
 

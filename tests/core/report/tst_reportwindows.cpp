@@ -259,6 +259,24 @@ void TstReportWindows::designerPreviewsWhileEditing() {
     d.findChild<QPlainTextEdit*>("edLayout")
         ->setPlainText(QString::fromLatin1(listagem).replace("[NUM]", "<[NUM]>"));
     QTRY_COMPARE(d.preview().pages[0].itemsNamed("N")[0]->text, QStringLiteral("<1>"));
+
+    // What cannot print as designed is listed whole, every fault in its own words.
+    d.setText(R"({"page": {"width": 100, "height": 100, "margins": 10}, "bands": [
+        {"type": "reportTitle", "height": 10, "objects": [
+          {"name": "Fino", "width": 3, "height": 5, "text": "[NUM]", "format": "#,##0.00"},
+          {"name": "Nome", "x": 10, "width": 8, "height": 5, "text": "CONCEIÇÃO ABRAÃO", "wrap": false},
+          {"name": "Fora", "x": 75, "width": 10, "height": 5, "text": "x"}]}]})");
+    r.setValueHandler([](const QString&) -> std::optional<QVariant> {
+        return QVariant::fromValue(Decimal::fromString(QStringLiteral("9999999999.99")));
+    });
+    QVERIFY(d.refresh());
+    QVERIFY2(d.status().contains("não cabe: 3"), qPrintable(d.status()));
+    QCOMPARE(d.faults(), (QStringList{
+                             "página 1, objeto \"Fino\": número maior que a caixa (\"9.999.999.999,99\")",
+                             "página 1, objeto \"Nome\": texto cortado (\"CONCEIÇÃO ABRAÃO\")",
+                             "página 1, objeto \"Fora\": fora da área de impressão (\"x\")",
+                         }));
+    QVERIFY(!d.findChild<QWidget*>("lstNaoCabe")->isHidden());
 }
 
 void TstReportWindows::designerSavesAndAsksBeforeDiscarding() {

@@ -1,8 +1,9 @@
 // Every shipped layout printed with the widest values its fields can hold: amounts of 13 integer
 // digits with their points, names as long as their column, 6-digit ids. No text may be cut or run
 // past its box, no object may stand past the printable page, and no text may be drawn through by
-// a rule or another text (a wrapped line must push the next row down). One statement is also
-// written to PDF and read back: the figure stands whole inside its column.
+// a rule or another text (a wrapped line must push the next row down), and no figure may be broken
+// over lines. A statement and the liquidation receipt are also written to PDF and read back: the
+// figure stands whole inside its column.
 
 #include "core/extenso.h"
 #include "core/report/reportengine.h"
@@ -348,6 +349,27 @@ QStringList sobreposicoes(const RenderedDocument& d) {
     return r;
 }
 
+// Figures broken over lines: a line of a text starting inside a run of digits and their points.
+QStringList numerosPartidos(const RenderedDocument& d) {
+    static const QRegularExpression numero(QStringLiteral("[0-9][0-9.,]*[0-9]"));
+    QStringList r;
+    for (int p = 0; p < d.pageCount(); ++p)
+        for (const RenderedItem& it : d.pages[std::size_t(p)].items) {
+            if (it.type != ReportObject::Type::Text || it.text.isEmpty())
+                continue;
+            const std::vector<int> inicios = report::textLineStarts(it);
+            for (auto m = numero.globalMatch(it.text); m.hasNext();) {
+                const auto n = m.next();
+                for (int i : inicios)
+                    if (i > n.capturedStart() && i < n.capturedEnd())
+                        r << QStringLiteral("página %1: o número \"%2\" (%3) partido em linhas: \"%4\" / \"%5\"")
+                                 .arg(p + 1)
+                                 .arg(n.captured(), it.name, it.text.left(i).right(20), it.text.mid(i, 20));
+            }
+        }
+    return r;
+}
+
 } // namespace
 
 class TstVarreduraLayouts : public QObject {
@@ -356,7 +378,8 @@ private slots:
     void everyLayoutPrintsTheWidestValuesWhole_data();
     void everyLayoutPrintsTheWidestValuesWhole();
     void engineTellsWhatItCannotPrint();
-    void statementFigureReadsWholeFromThePdf();
+    void figureReadsWholeFromThePdf_data();
+    void figureReadsWholeFromThePdf();
 };
 
 void TstVarreduraLayouts::everyLayoutPrintsTheWidestValuesWhole_data() {
@@ -384,14 +407,14 @@ void TstVarreduraLayouts::everyLayoutPrintsTheWidestValuesWhole() {
     QStringList falhas;
     for (const RenderFault& f : d.faults())
         falhas << f.describe();
-    falhas << sobreposicoes(d);
+    falhas << sobreposicoes(d) << numerosPartidos(d);
     QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(QLatin1Char('\n'))));
 }
 
 // The engine's own promises, on a small layout: a number too wide for its box shrinks and, when
-// even the smallest font is too wide, runs past its box whole (and says so); a name without
-// shrink is cut (and says so); a wrapped text grows its row and pushes the rule under it down; an
-// object past the right margin is cut at it (and says so).
+// even the smallest font is too wide, runs past its box whole (and says so), on one line even in
+// a box that wraps; a name without shrink is cut (and says so); a wrapped text grows its row and
+// pushes the rule under it down; an object past the right margin is cut at it (and says so).
 void TstVarreduraLayouts::engineTellsWhatItCannotPrint() {
     TabelaRelatorio t(QStringLiteral("m"), {"VALOR", "NOME", "OBS", "ID"});
     t.adicionaLinha({QVariant::fromValue(dec(QStringLiteral("987654321.09"))), QStringLiteral("ANA"),
@@ -404,6 +427,7 @@ void TstVarreduraLayouts::engineTellsWhatItCannotPrint() {
           {"name": "V", "width": 20, "height": 5, "text": "[VALOR]", "format": "#,##0.00", "align": "right", "wrap": false},
           {"name": "Estreito", "x": 20, "width": 4, "height": 5, "text": "[VALOR]", "format": "#,##0.00", "align": "right", "wrap": false},
           {"name": "N", "x": 24, "width": 30, "height": 5, "text": "[NOME]", "wrap": false},
+          {"name": "Taxa", "x": 54, "width": 16, "height": 5, "text": "[VALOR]", "format": "#,##0.00", "align": "right"},
           {"name": "Id", "x": 70, "width": 14, "height": 5, "text": "[ID]", "align": "right", "wrap": false},
           {"name": "O", "y": 5, "width": 60, "height": 4.5, "text": "[OBS]"},
           {"type": "line", "name": "Regra", "y": 9.8, "width": 80, "height": 0}]}]})"),
@@ -422,6 +446,11 @@ void TstVarreduraLayouts::engineTellsWhatItCannotPrint() {
     QVERIFY(estreito[1]->overflows);
     QVERIFY(!estreito[1]->clipped);
     QVERIFY(p.itemsNamed(QStringLiteral("N"))[1]->clipped);
+    // A figure in a box that lets its text wrap stays on one line all the same: shrunk, or whole
+    // past its box.
+    for (const RenderedItem* taxa : p.itemsNamed(QStringLiteral("Taxa")))
+        QCOMPARE(report::textLineStarts(*taxa).size(), std::size_t(1));
+    QCOMPARE(numerosPartidos(d), QStringList());
     // The id box stands 4 mm past the right margin: cut at it, the id shrinks to stay whole.
     const auto id = p.itemsNamed(QStringLiteral("Id"));
     QVERIFY(id[0]->pastPage);
@@ -443,29 +472,45 @@ void TstVarreduraLayouts::engineTellsWhatItCannotPrint() {
     for (const RenderFault& f : d.faults())
         faltas << QStringLiteral("%1:%2").arg(f.object).arg(int(f.kind));
     // TextClipped 0, NumberOverflows 1, PastPage 2, row by row.
-    QCOMPARE(faltas, (QStringList{"Estreito:1", "Id:2", "Estreito:1", "N:0", "Id:2"}));
+    QCOMPARE(faltas, (QStringList{"Estreito:1", "Id:2", "Estreito:1", "N:0", "Taxa:1", "Id:2"}));
 }
 
-// "Extrato OPS", Modelo 1, written to PDF: pdftotext finds 987.654.321,09 whole, and its words
-// stand inside the value column (a right-aligned figure cut at its box would start left of it).
-void TstVarreduraLayouts::statementFigureReadsWholeFromThePdf() {
+void TstVarreduraLayouts::figureReadsWholeFromThePdf_data() {
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("objeto");
+    QTest::addColumn<QString>("impresso");
+    QTest::newRow("Extrato OPS, Modelo 1") << "rel1.lrf" << "VALOR" << "987654321.09" << "C6" << "987.654.321,09";
+    QTest::newRow("recibo de liquidação, taxa")
+        << "reciboopsliquidacao.lrf" << "TAXA" << "9999999999.99" << "Taxa" << "9.999.999.999,99";
+}
+
+// A figure written to PDF: pdftotext finds it whole, one word on one line in each row, and the
+// word stands inside its column (a right-aligned figure cut at its box would start left of it).
+void TstVarreduraLayouts::figureReadsWholeFromThePdf() {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed: scripts/setup.sh installs it");
+    QFETCH(QString, layout);
+    QFETCH(QString, campo);
+    QFETCH(QString, valor);
+    QFETCH(QString, objeto);
+    QFETCH(QString, impresso);
     Execucao x;
-    prepara(x, fonte() + QStringLiteral("/layouts/rel1.lrf"),
-            {{QStringLiteral("VALOR"), QVariant::fromValue(dec(QStringLiteral("987654321.09")))}});
+    prepara(x, fonte() + QStringLiteral("/layouts/") + layout, {{campo, QVariant::fromValue(dec(valor))}});
     const RenderedDocument d = x.r.render();
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("ops.pdf"));
+    const QString pdf = dir.filePath(QStringLiteral("figura.pdf"));
     report::exportPdf(d, pdf);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression palavra(
-        QStringLiteral(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">987\.654\.321,09</word>)re"));
-    const RenderedItem* coluna = d.pages[0].itemsNamed(QStringLiteral("C6")).at(0);
+    const QRegularExpression palavra(
+        QStringLiteral(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">%1</word>)re")
+            .arg(QRegularExpression::escape(impresso)));
+    const RenderedItem* coluna = d.pages[0].itemsNamed(objeto).at(0);
     const double ptPorMm = 72 / 25.4;
     int achados = 0;
     for (auto it = palavra.globalMatch(html); it.hasNext();) {

@@ -116,11 +116,18 @@ void TstPosicaoDialogos::centradoNoPaiSemDeriva() {
         posicoes << d.pos();
         d.hide();
     }
-    QCOMPARE(posicoes[3], posicoes[1]);
-    QCOMPARE(posicoes[2], posicoes[1]);
+    // The first showing too: before it the dialog's frame is not known yet, and a window manager
+    // that frames it put it a half title bar higher than every later showing.
+    QCOMPARE(posicoes[1], posicoes[0]);
+    QCOMPARE(posicoes[2], posicoes[0]);
+    QCOMPARE(posicoes[3], posicoes[0]);
     // The window moved: the dialog follows it.
     janela_->move(20, 10);
+    // On an X display the window manager moves it a moment later.
+    QTRY_COMPARE(janela_->frameGeometry().topLeft(), QPoint(20, 10));
+    QTest::qWait(200);
     d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
     QVERIFY(centrado(&d, janela_.get()));
 }
 

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -133,6 +134,8 @@ private slots:
     void analisePrecoGramaSemPeso();
     void reciboOpELiquidacao();
     void reciboOpSemTipo();
+    void tipoDePagamentoNosRecibos_data();
+    void tipoDePagamentoNosRecibos();
     void analiseFundido_data();
     void analiseFundido();
     void layoutAusente();
@@ -206,6 +209,12 @@ void TstRecibos::initTestCase() {
                 " values ('1', '80', 'CARLOS', 250, 0, 'BRADESCO', '0042')",
                 "insert into ops (codempresa, codops, favorecido, valor, taxa, tipopagamento, pixchave)"
                 " values ('1', '81', 'LUCIA', 90, 0, 3, '123.456.789-01')",
+                // One order alone in its liquidation: its payment type is set by each case.
+                "insert into ops (codempresa, codops, favorecido, valor, taxa, banco)"
+                " values ('1', '82', 'RITA', 40, 0, 'CAIXA')",
+                "insert into ops_liquidacao (codopliquidacao, codempresa, nome, remetente, codusuario, total)"
+                " values ('6', '1', 'RITA', 'JOAO', '3', 40)",
+                "insert into ops_liquidacao_ops (codopliquidacao, codops, codempresa) values ('6', '82', '1')",
                 "insert into ops_liquidacao (codopliquidacao, codempresa, nome, remetente, codusuario, total)"
                 " values ('5', '1', 'JOAO LIQUIDANTE', 'JOAO', '3', 1334.50)",
                 "insert into ops_liquidacao_ops (codopliquidacao, codops, codempresa) values ('5', '77', "
@@ -623,7 +632,7 @@ void TstRecibos::reciboOpELiquidacao() {
     QCOMPARE(textosDe(liq, "SomaValor"), QStringList{"Total: R$ 1.334,50"});
     QCOMPARE(textosDe(liq, "Nome"), QStringList{"Nome: JOAO LIQUIDANTE   CPF/CNPJ:    RG/IE: "});
     // Each order's payment type, document and note.
-    QCOMPARE(textosDe(liq, "Pagamento"), (QStringList{"Pagamento: Pix", "Pagamento: Transferência"}));
+    QCOMPARE(textosDe(liq, "Pagamento"), (QStringList{"Pagamento: Pix", "Pagamento: Depósito"}));
     QCOMPARE(textosDe(liq, "Documento"), (QStringList{"Documento: 23790.0001", "Documento: "}));
     QCOMPARE(textosDe(liq, "Obs"), (QStringList{"Obs.: URGENTE", "Obs.: "}));
 
@@ -646,13 +655,48 @@ void TstRecibos::reciboOpSemTipo() {
     QCOMPARE(textosDe(relatorio_.visualizados.at(1), "Referente"),
              QStringList{"Referente: OP: LUCIA CHAVE PIX CPF : 123.456.789-01 VALOR 90,00"});
 
-    // The text template compares the type itself: an empty one is a transfer.
+    // The text template compares the type itself: an empty one is a deposit.
     sessao().ImprimirOpsTexto = "S";
     sessao().MonitorImp = "X";
     ImprimeReciboOP(true, false, false, "80", false);
     QCOMPARE(area_.textos.size(), 1);
-    QVERIFY2(area_.textos.first().contains("Pagamento: TRANSFERÊNCIA"), qPrintable(area_.textos.first()));
+    QVERIFY2(area_.textos.first().contains("Pagamento: DEPÓSITO"), qPrintable(area_.textos.first()));
     QVERIFY(area_.textos.first().contains("Referente: OP: CARLOS BCO: BRADESCO"));
+}
+
+void TstRecibos::tipoDePagamentoNosRecibos_data() {
+    QTest::addColumn<QString>("tipo"); // as stored; "null" for an order written before the type existed
+    QTest::addColumn<QString>("liquidacao");
+    QTest::addColumn<QString>("ticket");
+    QTest::newRow("0 depósito") << "0" << "Depósito" << "DEPÓSITO";
+    QTest::newRow("1 boleto") << "1" << "Boleto" << "BOLETO";
+    QTest::newRow("2 em mãos") << "2" << "Em mãos" << "EM MÃOS";
+    QTest::newRow("3 pix") << "3" << "Pix" << "PIX";
+    QTest::newRow("sem tipo") << "null" << "Depósito" << "DEPÓSITO";
+}
+
+// The liquidation receipt and the order's text ticket name each payment type as the order form does.
+void TstRecibos::tipoDePagamentoNosRecibos() {
+    QFETCH(QString, tipo);
+    QFETCH(QString, liquidacao);
+    QFETCH(QString, ticket);
+    {
+        db::Transaction t(base_->conexao());
+        executa(t, "update ops set tipopagamento = " + tipo + " where codempresa = '1' and codops = '82'");
+        t.commit();
+    }
+    ImprimeReciboLiquidacao(true, false, false, "6", false);
+    QVERIFY(msgs_.registros.isEmpty());
+    QCOMPARE(relatorio_.visualizados.size(), 1);
+    QCOMPARE(textosDe(relatorio_.visualizados.at(0), "Pagamento"), QStringList{"Pagamento: " + liquidacao});
+
+    sessao().ImprimirOpsTexto = "S";
+    sessao().MonitorImp = "X";
+    ImprimeReciboOP(true, false, false, "82", false);
+    QCOMPARE(area_.textos.size(), 1);
+    const QStringList linhas = area_.textos.first().split(CRLF).filter(QRegularExpression("^Pagamento:"));
+    QCOMPARE(linhas.size(), 2); // two copies
+    QCOMPARE(linhas.first().trimmed(), "Pagamento: " + ticket);
 }
 
 void TstRecibos::analiseFundido_data() {
@@ -750,9 +794,21 @@ void TstRecibos::falhaNaImpressaoNaoDesfazOTrabalho() {
     QVERIFY(msgs_.ultimo().texto.startsWith("Erro ao imprimir" + CRLF));
 }
 
+namespace {
+// The texts a borderless form shows inside itself (it has no title bar), buttons apart.
+QStringList textosVisiveis(const QWidget* f) {
+    QStringList r;
+    for (const QLabel* l : f->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty())
+            r << l->text();
+    return r;
+}
+} // namespace
+
 void TstRecibos::perguntaAntes() {
     sessao().ImpPadraoNao = "S";
     QString titulo;
+    QStringList legenda;
     QString foco;
     bool visivel = false;
     // "Imprimir" prints and leaves the form open; "Cancelar" closes it.
@@ -761,6 +817,7 @@ void TstRecibos::perguntaAntes() {
         QVERIFY(f);
         visivel = f->isVisible();
         titulo = f->windowTitle();
+        legenda = textosVisiveis(f);
         foco = f->focusWidget() ? f->focusWidget()->objectName() : QString();
         QTest::mouseClick(f->bimprimir, Qt::LeftButton);
         QVERIFY(f->isVisible());
@@ -769,6 +826,7 @@ void TstRecibos::perguntaAntes() {
     ImprimeReciboOP(true, false, true, "77", false);
     QVERIFY(visivel);
     QCOMPARE(titulo, QString("Imprimir Recibo?"));
+    QCOMPARE(legenda, QStringList{"Imprimir Recibo?"});
     QCOMPARE(foco, QString("bcancelar"));
     QCOMPARE(relatorio_.visualizados.size(), 1);
 
@@ -777,11 +835,13 @@ void TstRecibos::perguntaAntes() {
         auto* f = qobject_cast<Tfticketimp*>(QApplication::activeModalWidget());
         QVERIFY(f);
         titulo = f->windowTitle();
+        legenda = textosVisiveis(f);
         foco = f->focusWidget() ? f->focusWidget()->objectName() : QString();
         QTest::mouseClick(f->bcancelar, Qt::LeftButton);
     });
     ImprimeTicketAnalise(true, false, true, "4512", false);
     QCOMPARE(titulo, QString("Impressão de Tickets"));
+    QCOMPARE(legenda, QStringList{"Impressão de Tickets"});
     QCOMPARE(foco, QString("bimprimir"));
     QCOMPARE(relatorio_.visualizados.size(), 1);
     QVERIFY(relatorio_.impressos.isEmpty());
