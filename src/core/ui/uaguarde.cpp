@@ -104,6 +104,7 @@ void TUpdBDThread::run() {
                 qWarning("Index statistics after the upgrade failed: %s", e.what());
             }
         };
+        atualizador.aoAguardarOutraEstacao = [this] { AguardandoOutraEstacao = true; };
         if (configura)
             configura(atualizador);
         Alterou = atualizador.AtualizaBancoDados();
@@ -166,6 +167,10 @@ void ExecutaAtualizacaoBD(const db::ConnectionParams& params, QWidget* principal
         QElapsedTimer frente;
         frente.start();
         while (!thread->isFinished()) {
+            if (thread->AguardandoOutraEstacao && aguarde->mensagem != TextoOutraEstacaoPreparando) {
+                aguarde->mensagem = TextoOutraEstacaoPreparando;
+                aguarde->lbmenssagem->setText(aguarde->mensagem);
+            }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             aguarde->show();
             if (frente.elapsed() >= 500) { // kept in front of anything that opened meanwhile
