@@ -71,7 +71,7 @@ void ExecutaComAguarde(const QString& mensagem, const std::function<void()>& tra
 // What the wait window says while another workstation prepares the database (an empty or an
 // older one, started at the same moment): this one waits for it, then starts normally.
 inline const QString TextoOutraEstacaoPreparando =
-    QStringLiteral("Outra estação está preparando o banco de dados. Aguarde...");
+    QStringLiteral("Outra estação está preparando\no banco de dados. Aguarde...");
 
 // Runs the whole upgrade and returns when it has ended. A failure is shown in the box
 // "Erro ao atualizar banco de dados:" with the message, and the start goes on. `principal`
