@@ -36,7 +36,7 @@ void LancamentoDaPagina(TFlancClientes& d, Pagina& pagina, int tipoConta, const 
     d.DonoTarefa = &pagina;
     d.OnAtualiza = [alvo] {
         if (alvo)
-            Protegido([&] { alvo->AtualizaPesquisa(); });
+            ConsultaProtegida([&] { alvo->AtualizaPesquisa(); });
     };
 }
 // A plain posting: the operation fixed on its first item, the caption "Lancamento de Contas".

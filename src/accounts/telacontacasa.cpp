@@ -60,7 +60,7 @@ void TelaContaCasa::montaTela() {
     Grid = kit.grade(QStringLiteral("Grid"));
     Grid->defineDados(&sqlconta, colunas());
     Grid->defineOrdenador([this](const QString& campo, const QString& direcao) {
-        Protegido([&] { ordena(campo, direcao); });
+        ConsultaProtegida([&] { ordena(campo, direcao); });
     });
 
     kit.amostrasRealFino(AmostraTotalReais, AmostraTotalFino);
@@ -69,7 +69,7 @@ void TelaContaCasa::montaTela() {
                    {&eSaldoAnteriorF, &eDebitosF, &eCreditosF, &eSaldoF});
     totais.layout->setColumnStretch(5, 1);
 
-    connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(true); }));
+    connect(bPesquisar, &QPushButton::clicked, this, ProtegeConsulta([this] { BuscaConta(true); }));
     connect(bLancamento, &QPushButton::clicked, this, Protege([this] { Lancamento(); }));
     connect(bExtrato, &QPushButton::clicked, this, Protege([this] { Extrato(false); }));
     connect(bEditarLayout, &QPushButton::clicked, this, Protege([this] { Extrato(true); }));
@@ -187,7 +187,7 @@ bool TelaContaCasa::eventFilter(QObject* o, QEvent* e) {
     if (o == ecod && e->type() == QEvent::FocusOut) {
         // Leaving the box with a new code looks it up (after the focus has moved).
         if (!ecod->text().trimmed().isEmpty() && ecod->text().trimmed() != codigoLocalizado_)
-            QTimer::singleShot(0, this, Protege([this] {
+            QTimer::singleShot(0, this, ProtegeConsulta([this] {
                                    if (!ecod->text().trimmed().isEmpty() &&
                                        ecod->text().trimmed() != codigoLocalizado_)
                                        LocalizaConta();
@@ -209,7 +209,7 @@ bool TelaContaCasa::eventFilter(QObject* o, QEvent* e) {
                 }
             });
         } else if (o == ecod) {
-            Protegido([this] {
+            ConsultaProtegida([this] {
                 if (ecod->text().trimmed() == codigoLocalizado_ || LocalizaConta())
                     dtinicio->setFocus();
             });

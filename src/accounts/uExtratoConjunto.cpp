@@ -127,8 +127,8 @@ TFExtratoConjunto::TFExtratoConjunto(QWidget* parent) : PaginaFechavel(parent) {
     PopupMenu1 = MenuDaGrade(RxDBGrid1, this, QString());
     ItemMenu(PopupMenu1, QStringLiteral("MenuItem1"), QStringLiteral("Exporta Planilha"), [this] { MenuItem1Click(); });
 
-    connect(btnLocContraPartida, &QToolButton::clicked, this, Protege([this] { LocalizaConta(); }));
-    connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { bPesquisarClick(); }));
+    connect(btnLocContraPartida, &QToolButton::clicked, this, ProtegeConsulta([this] { LocalizaConta(); }));
+    connect(bPesquisar, &QPushButton::clicked, this, ProtegeConsulta([this] { bPesquisarClick(); }));
     connect(bExtrato, &QPushButton::clicked, this, Protege([this] { bExtratoClick(); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
     TeclasPadrao(this, {ecod, edtDataIni, edtDataFin, bPesquisar, bExtrato, bSair});
@@ -271,20 +271,20 @@ bool TFExtratoConjunto::eventFilter(QObject* o, QEvent* e) {
         codEntrou_ = true;
     if (o == ecod && e->type() == QEvent::FocusOut && codEntrou_ && !ecod->text().trimmed().isEmpty() &&
         ecod->text().trimmed() != codigo_)
-        Protegido([this] { LocalizaConta(); });
+        ConsultaProtegida([this] { LocalizaConta(); });
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
         // "Pesquisar" leads on to "Extrato" (a click stays on the button).
         if (o == bPesquisar) {
-            Protegido([this] { bPesquisarClick(); });
+            ConsultaProtegida([this] { bPesquisarClick(); });
             bExtrato->setFocus();
             return true;
         }
         if (o == ecod) {
             if (ecod->text().trimmed().isEmpty() || ecod->text().trimmed() != codigo_)
-                Protegido([this] { LocalizaConta(); });
+                ConsultaProtegida([this] { LocalizaConta(); });
             codEntrou_ = false;
             focusNextChild();
             return true;

@@ -62,7 +62,7 @@ TFapuracaocontas::TFapuracaocontas(QWidget* parent) : QWidget(parent) {
     DBGrid1->defineDados(&sqlconta, ColunasLancamento({"CODPESSOA", "NOME", "SALDOREAL", "SALDOFINO"},
                                                       {{"SALDOREAL", "Saldor Real"}}, {{"NOME", "Nome", 320}}));
     DBGrid1->defineOrdenador([this](const QString& campo, const QString& direcao) {
-        Protegido([&] { DBGrid1TitleClick(campo, direcao); });
+        ConsultaProtegida([&] { DBGrid1TitleClick(campo, direcao); });
     });
 
     const KitPagina::TotaisRealFino totais = kit.totaisRealFino(
@@ -76,7 +76,7 @@ TFapuracaocontas::TFapuracaocontas(QWidget* parent) : QWidget(parent) {
     dtinicio->defineData(mes.first);
     dtfinal->defineData(mes.second);
 
-    connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(); }));
+    connect(bPesquisar, &QPushButton::clicked, this, ProtegeConsulta([this] { BuscaConta(); }));
     connect(Button1, &QPushButton::clicked, this, Protege([this] { Button1Click(); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
     kit.focoInicial(dtinicio);

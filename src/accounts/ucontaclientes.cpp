@@ -97,7 +97,7 @@ TFcontaclientes::TFcontaclientes(QWidget* parent) : PaginaAbrivel(parent) {
                    {&debitomil, &creditomil, &saldomil, &eclientecreditof, &eclientedebitof});
     totais.layout->setColumnStretch(6, 1);
 
-    connect(BitBtn1, &QPushButton::clicked, this, Protege([this] { BuscaConta(); }));
+    connect(BitBtn1, &QPushButton::clicked, this, ProtegeConsulta([this] { BuscaConta(); }));
     connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { Localizar(); }));
     connect(Button1, &QPushButton::clicked, this, Protege([this] { Button1Click(Button1); }));
     connect(bExportPDF, &QPushButton::clicked, this, Protege([this] { Button1Click(bExportPDF); }));

@@ -142,7 +142,7 @@ TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : PaginaFechavel(parent)
     calculaDiasPeriodo();
     mostraResultado();
 
-    connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { buscaconta(); }));
+    connect(bPesquisar, &QPushButton::clicked, this, ProtegeConsulta([this] { buscaconta(); }));
     connect(bExtrato, &QPushButton::clicked, this, Protege([this] { Extrato(false); }));
     connect(beditar, &QPushButton::clicked, this, Protege([this] { Extrato(true); }));
     TeclasPadrao(this, {ecod, dtinicio, dtfinal, taxamenssal, rdAnalitico, rdSintetico, bPesquisar, bExtrato, beditar});
@@ -272,7 +272,7 @@ bool TFESTATISCACLIENTE::eventFilter(QObject* o, QEvent* e) {
     if (o == ecod && e->type() == QEvent::FocusIn)
         clienteEntrou_ = true;
     if (o == ecod && e->type() == QEvent::FocusOut && clienteEntrou_ && !ecod->text().trimmed().isEmpty())
-        Protegido([this] { LocalizaCliente(); });
+        ConsultaProtegida([this] { LocalizaCliente(); });
     if (o == dtfinal && e->type() == QEvent::FocusOut)
         calculaDiasPeriodo();
     if (e->type() != QEvent::KeyPress)
@@ -287,10 +287,10 @@ bool TFESTATISCACLIENTE::eventFilter(QObject* o, QEvent* e) {
                 Edit1->setText(sessao().PesqNome);
             }
         } else {
-            Protegido([this] { LocalizaCliente(); });
+            ConsultaProtegida([this] { LocalizaCliente(); });
             if (!ecod->text().trimmed().isEmpty()) {
                 focusNextChild();
-                Protegido([this] { buscaconta(); });
+                ConsultaProtegida([this] { buscaconta(); });
             }
         }
         return true;

@@ -404,6 +404,8 @@ QString TFlancClientes::filtro(bool credito, bool picker) const {
 }
 
 void TFlancClientes::ChecaCliente() {
+    // Looked up here, whatever the answer: the box's own lookup on leaving stands aside.
+    vigiaCliente_->marcaLocalizado();
     BuscaPessoa(DM(), ecodCliente->text().trimmed(), filtro(false, false), ContaDebito);
     if (ContaDebito.CodPessoa.isEmpty()) {
         MsgAtencao(QStringLiteral("Conta não localizada !"), Atencao);
@@ -412,7 +414,6 @@ void TFlancClientes::ChecaCliente() {
         return;
     }
     eNomeCliente->setText(ContaDebito.Nome);
-    vigiaCliente_->marcaLocalizado();
     VerificaLimite(ContaDebito.CodPessoa);
     if (operacao() == OperacaoLanc::Caixa)
         pnlTampaSaldo->setVisible(PessoaBloqueadaUsuario(DM(), ContaDebito.CodPessoa));
@@ -428,6 +429,7 @@ void TFlancClientes::ChecaCliente() {
 }
 
 void TFlancClientes::ChecaCredito() {
+    vigiaCredito_->marcaLocalizado();
     BuscaPessoa(DM(), ecodCredito->text().trimmed(), filtro(true, false), ContaCredito);
     if (ContaCredito.CodPessoa.isEmpty()) {
         MsgAtencao(QStringLiteral("Conta não localizada !"), Atencao);
@@ -437,7 +439,6 @@ void TFlancClientes::ChecaCredito() {
         return;
     }
     enomeCredito->setText(ContaCredito.Nome);
-    vigiaCredito_->marcaLocalizado();
 }
 
 bool TFlancClientes::localizaNome(QLineEdit* codigo, QLineEdit* nome, bool credito) {
@@ -559,16 +560,25 @@ void TFlancClientes::focoMudou(QWidget* antes, QWidget* agora) {
         agora = ehistorico;
     if (antes == agora)
         return;
+    // An account looked up as its field is left, cut by a lost connection, is looked up again once
+    // the connection is back: no code goes on without its name and balance.
+    for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        try {
+            if (EditValor* e = campoValor(antes))
+                saidaNumero(e, agora);
+            else if (antes == ecodCliente)
+                ecodClienteExit(agora);
+            else if (antes == ecodCredito)
+                ecodCreditoExit(agora);
+            else if (antes == cbtipolanc)
+                cbtipolancExit();
+            break;
+        } catch (const std::exception& e) {
+            if (!MostraOuReconecta(e) || !isVisible())
+                return;
+        }
+    }
     try {
-        if (EditValor* e = campoValor(antes))
-            saidaNumero(e, agora);
-        else if (antes == ecodCliente)
-            ecodClienteExit(agora);
-        else if (antes == ecodCredito)
-            ecodCreditoExit(agora);
-        else if (antes == cbtipolanc)
-            cbtipolancExit();
-
         if (EditValor* e = campoValor(agora))
             ValorEntrada = numero(e);
         else if (agora == cbtipo)

@@ -175,8 +175,8 @@ private:
     TipoLanc tipo() const;
     bool ehOuro() const { return LancDinheiro == 0; }
 
-    // A code typed over and left where the entry's own lookups stand aside (an edit, a move back
-    // to the type or operation): its account and name only.
+    // A code typed over and left forward where the entry's own lookups stand aside (an edit): its
+    // account and name only. Left back towards the type or operation, a code is not looked up.
     bool localizaNome(QLineEdit* codigo, QLineEdit* nome, bool credito);
 
     bool mostrado_ = false;

@@ -153,7 +153,7 @@ void TFMovimentoConta::montaTela() {
         if (MovimentoConta::TituloIgnorado(QString::fromLatin1(c2)))
             ignorados << QString::fromLatin1(c2);
     DBGrid1->ignoraOrdenacao(ignorados);
-    DBGrid1->defineOrdenador([this](const QString&, const QString&) { Protegido([&] { ordena(); }); });
+    DBGrid1->defineOrdenador([this](const QString&, const QString&) { ConsultaProtegida([&] { ordena(); }); });
     DBGrid1->installEventFilter(this);
 
     PopupMenu1 = MenuDaGrade(DBGrid1, this);
@@ -225,7 +225,7 @@ void TFMovimentoConta::montaTela() {
     rodape->addWidget(pResultado, 0, 7, 3, 1);
     rodape->setColumnStretch(8, 1);
 
-    connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(true); }));
+    connect(bPesquisar, &QPushButton::clicked, this, ProtegeConsulta([this] { BuscaConta(true); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
     connect(bExtrato, &QPushButton::clicked, this, Protege([this] { bextratoClick(); }));
     connect(bLancamento, &QPushButton::clicked, this, Protege([this] { Lancamento(); }));
@@ -234,7 +234,7 @@ void TFMovimentoConta::montaTela() {
     connect(ecodigo, &QLineEdit::editingFinished, this, Protege([this] {
                 if (ecodigo->isModified() && !ecodigo->text().trimmed().isEmpty()) {
                     ecodigo->setModified(false);
-                    LocalizaConta();
+                    ConsultaProtegida([this] { LocalizaConta(); });
                 }
             }));
     connect(elocTexto, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
@@ -446,12 +446,12 @@ bool TFMovimentoConta::eventFilter(QObject* o, QEvent* e) {
     if (enter) {
         if (o == ecodigo) {
             ecodigo->setModified(false);
-            Protegido([this] { LocalizaConta(); });
+            ConsultaProtegida([this] { LocalizaConta(); });
         } else if (o == dtinicio) {
             dtfinal->setFocus();
         } else if (o == dtfinal) {
             bPesquisar->setFocus();
-            Protegido([this] { BuscaConta(true); });
+            ConsultaProtegida([this] { BuscaConta(true); });
         } else if (o == bFechamento || o == bRemessa) {
             // These two open their dialogs by click or Space only; Enter walks on.
             focusNextChild();

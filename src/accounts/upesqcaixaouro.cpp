@@ -144,7 +144,7 @@ void TFpesqcaixaouro::montaTela() {
     item(QStringLiteral("MarcarTodos"), QStringLiteral("Marcar todos"), [this] { MarcaTodos(true); });
     item(QStringLiteral("DesmarcarTodos"), QStringLiteral("Desmarcar todos"), [this] { MarcaTodos(false); });
 
-    connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(); }));
+    connect(bPesquisar, &QPushButton::clicked, this, ProtegeConsulta([this] { BuscaConta(); }));
     connect(bImprimir, &QPushButton::clicked, this, Protege([this] { Imprimir(); }));
     connect(bConfAnalize, &QPushButton::clicked, this, Protege([this] { ConfAnalize(); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });

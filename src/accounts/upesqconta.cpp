@@ -118,7 +118,7 @@ void TFpesqConta::montaTela() {
     Grid->defineDados(&sqlconta, colunas);
     Grid->ignoraOrdenacao(CaixaDinheiro::CamposSemOrdenacao());
     Grid->defineOrdenador([this](const QString& campo, const QString& direcao) {
-        Protegido([&] { ordena(campo, direcao); });
+        ConsultaProtegida([&] { ordena(campo, direcao); });
     });
     Grid->installEventFilter(this);
 
@@ -154,7 +154,7 @@ void TFpesqConta::montaTela() {
     PopupMenu1->addSeparator();
     item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"), [this] { ConfigurarColunas(); });
 
-    connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { Buscaconta(true); }));
+    connect(bPesquisar, &QPushButton::clicked, this, ProtegeConsulta([this] { Buscaconta(true); }));
     connect(bImprimir, &QPushButton::clicked, this, Protege([this] { Imprimir(); }));
     connect(bLancamento, &QPushButton::clicked, this, Protege([this] { Lancamento(); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
@@ -168,7 +168,7 @@ void TFpesqConta::montaTela() {
 void TFpesqConta::FormShow() {
     datacaixa->defineData(sessao().DataDigitacao);
     datafinal->defineData(sessao().DataDigitacao);
-    Protegido([this] { Buscaconta(true); });
+    ConsultaProtegida([this] { Buscaconta(true); });
     atualizaCaixaLocaliza();
     datacaixa->setFocus();
 }
@@ -322,7 +322,7 @@ bool TFpesqConta::eventFilter(QObject* o, QEvent* e) {
     auto* k = static_cast<QKeyEvent*>(e);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (enter && o == bPesquisar) {
-        Protegido([this] { Buscaconta(true); });
+        ConsultaProtegida([this] { Buscaconta(true); });
         return true;
     }
     if (enter && o == bImprimir) {

@@ -182,7 +182,7 @@ TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : PaginaFechavel(parent)
         DBGrid1->defineOrdem(DBGrid1->campoIndex(), QStringLiteral("ASC"), false);
     mostraCaixaLocaliza();
     DBGrid1->defineOrdenador([this](const QString& campo, const QString& direcao) {
-        Protegido([&] { ordena(campo, direcao); });
+        ConsultaProtegida([&] { ordena(campo, direcao); });
     });
 
     PopupMenu1 = MenuDaGrade(DBGrid1, this);
@@ -198,7 +198,7 @@ TFpesqcontaapagada::TFpesqcontaapagada(QWidget* parent) : PaginaFechavel(parent)
     item(QStringLiteral("ConfigurarColunas"), QStringLiteral("Configurar Colunas"),
          [this] { ConfiguraColunasGrid(DBGrid1, ArquivoGrade, this); });
 
-    connect(bPesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(true); }));
+    connect(bPesquisar, &QPushButton::clicked, this, ProtegeConsulta([this] { BuscaConta(true); }));
     connect(bExtrato, &QPushButton::clicked, this, Protege([this] { Extrato(); }));
     connect(bSair, &QPushButton::clicked, this, [this] { close(); });
     connect(caixaLocaliza->elocTexto, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
@@ -357,7 +357,7 @@ bool TFpesqcontaapagada::eventFilter(QObject* o, QEvent* e) {
     if (o == ecod && e->type() == QEvent::FocusIn)
         codEntrou_ = true;
     if (o == ecod && e->type() == QEvent::FocusOut && codEntrou_) {
-        Protegido([this] { LocalizaConta(); });
+        ConsultaProtegida([this] { LocalizaConta(); });
         return QDialog::eventFilter(o, e);
     }
     if (e->type() != QEvent::KeyPress)
@@ -366,9 +366,9 @@ bool TFpesqcontaapagada::eventFilter(QObject* o, QEvent* e) {
     if (enter(k)) {
         if (o == dtfinal) {
             bPesquisar->setFocus();
-            Protegido([this] { BuscaConta(true); });
+            ConsultaProtegida([this] { BuscaConta(true); });
         } else if (o == ecod)
-            Protegido([this] { LocalizaConta(); });
+            ConsultaProtegida([this] { LocalizaConta(); });
         else if (o == dtinicio)
             dtfinal->setFocus();
         else if (o == caixaLocaliza->elocTexto)

@@ -142,7 +142,7 @@ bool Tfrelcontalancdata::eventFilter(QObject* o, QEvent* e) {
             buscaCliente_ = true;
         } else if (e->type() == QEvent::FocusOut && buscaCliente_) {
             buscaCliente_ = false;
-            Protegido([this] { LocalizaCliente(); });
+            ConsultaProtegida([this] { LocalizaCliente(); });
         } else if (e->type() == QEvent::KeyPress) {
             const int k = static_cast<QKeyEvent*>(e)->key();
             if (k == Qt::Key_Escape) {
@@ -152,7 +152,7 @@ bool Tfrelcontalancdata::eventFilter(QObject* o, QEvent* e) {
             }
             if (k == Qt::Key_Return || k == Qt::Key_Enter) {
                 buscaCliente_ = false;
-                Protegido([this] { LocalizaCliente(); });
+                ConsultaProtegida([this] { LocalizaCliente(); });
                 return true;
             }
         }

@@ -170,7 +170,7 @@ bool SequenciaInicio::executaProtegido() {
             // The settings may be wrong: the configuration dialog, then the end; the next start
             // uses the corrected settings.
             erro_ = TextoFalhaConexao(e, banco_.params);
-            MsgAtencao(QStringLiteral("Problema de configuração com banco de dados, Verifique") + erro_,
+            MsgAtencao(QStringLiteral("Problema de configuração com banco de dados, Verifique\n") + erro_,
                        QStringLiteral("Atenção"));
             telas_.configuracao();
             s.DialogoConfirmado = false;

@@ -43,7 +43,7 @@ bool AuditaDataLancamento(TDM& dm, const Sessao& s, const QDate& hoje);
 // through TelasInicio, so the program hands it the real ones and tests hand it stand-ins.
 //
 // Failures: an error opening the connections shows "Problema de configuração com banco de dados,
-// Verifique" + the message (caption "Atenção"), opens the configuration dialog, then the message
+// Verifique" and, on the next line, the message (caption "Atenção"), opens the configuration dialog, then the message
 // again under "Erro", and the start ends. Any other error of the steps from the connections to
 // the posting-date audit rolls the main transaction back and ends the start after showing its
 // message under "Erro". A refused login, a missing CNPJ and the two date refusals end the start

@@ -151,7 +151,7 @@ void TelaAnalises::busca(const FiltroAnalises& f) {
 void TelaAnalises::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_F2:
-        Protegido([this] { pesquisa(); });
+        ConsultaProtegida([this] { pesquisa(); });
         return;
     case Qt::Key_F4:
     case Qt::Key_Escape:

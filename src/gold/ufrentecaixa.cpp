@@ -161,7 +161,7 @@ TFfrentecaixa::TFfrentecaixa(QWidget* parent) : PaginaAbrivel(parent) {
     l->addLayout(esquerda);
     l->addLayout(direita, 1);
 
-    connect(batualizar, &QPushButton::clicked, this, Protege([this] { AtualizaCaixa(); }));
+    connect(batualizar, &QPushButton::clicked, this, ProtegeConsulta([this] { AtualizaCaixa(); }));
     connect(bcotacao, &QPushButton::clicked, this, Protege([this] { bcotacaoClick(); }));
     mostraCotacao();
     kit.focoInicial(DBGrid1);
@@ -175,7 +175,7 @@ QList<QLabel*> TFfrentecaixa::rotulos() const {
 }
 
 void TFfrentecaixa::FormShow() {
-    Protegido([this] { AtualizaCaixa(); });
+    ConsultaProtegida([this] { AtualizaCaixa(); });
     DBGrid1->setFocus();
 }
 

@@ -75,7 +75,7 @@ TFLancManutencaoConta::TFLancManutencaoConta(QWidget* parent) : QDialog(parent) 
     connect(ecod2, &QLineEdit::editingFinished, this, Protege([this] {
                 if (ecod2->isModified()) {
                     ecod2->setModified(false);
-                    ecod2Exit();
+                    ConsultaProtegida([this] { ecod2Exit(); });
                 }
             }));
 }

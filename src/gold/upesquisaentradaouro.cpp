@@ -62,7 +62,7 @@ Decimal decimal(const MemDataSet& ds, int linhaReal, const char* campo) {
 std::function<void()> atualizaDepois(TFpesquisaentradaouro& tela) {
     return [alvo = QPointer<TFpesquisaentradaouro>(&tela)] {
         if (alvo)
-            Protegido([&] { alvo->AtualizaPesquisa(); });
+            ConsultaProtegida([&] { alvo->AtualizaPesquisa(); });
     };
 }
 
@@ -312,7 +312,7 @@ void TFpesquisaentradaouro::montaTela() {
     item(QStringLiteral("MenuItem7"), QStringLiteral("Cotação de compra"), [this] { CotacaoCompra(); });
     item(QStringLiteral("MenuItem8"), QStringLiteral("Visualiza cotacoes de venda"), [this] { VisualizaCotacoesVenda(); });
 
-    connect(bpesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(); }));
+    connect(bpesquisar, &QPushButton::clicked, this, ProtegeConsulta([this] { BuscaConta(); }));
     connect(bextrato, &QPushButton::clicked, this, Protege([this] { bextratoClick(); }));
     connect(bFechamento, &QPushButton::clicked, this, Protege([this] { bFechamentoClick(); }));
     connect(bRemesssa, &QPushButton::clicked, this, Protege([this] { bRemesssaClick(); }));
@@ -323,7 +323,7 @@ void TFpesquisaentradaouro::montaTela() {
     connect(ecod, &QLineEdit::editingFinished, this, Protege([this] {
                 if (ecod->isModified()) {
                     ecod->setModified(false);
-                    LocalizaConta();
+                    ConsultaProtegida([this] { LocalizaConta(); });
                 }
             }));
     TeclasPadrao(this, {ecod, dtinicio, dtfinal, rdmoeda, bpesquisar, bextrato, bFechamento, bRemesssa, BitBtn1, BSAIR,
@@ -719,10 +719,10 @@ bool TFpesquisaentradaouro::eventFilter(QObject* o, QEvent* e) {
     if (enter) {
         if (o == dtfinal) {
             bpesquisar->setFocus();
-            Protegido([this] { BuscaConta(); });
+            ConsultaProtegida([this] { BuscaConta(); });
         } else if (o == ecod) {
             ecod->setModified(false);
-            Protegido([this] { LocalizaConta(); });
+            ConsultaProtegida([this] { LocalizaConta(); });
         } else {
             // These buttons run only when clicked: Enter walks on over them.
             focusNextChild();

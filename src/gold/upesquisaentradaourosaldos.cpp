@@ -102,7 +102,7 @@ TFpesquisaentradaourosaldos::TFpesquisaentradaourosaldos(QWidget* parent) : Pagi
     edvalorsaldo = painelDinheiro(QStringLiteral("edvalorsaldo"), QStringLiteral("Valor Saldo R$:"), 5);
     kit.fechaRodape();
 
-    connect(bpesquisar, &QPushButton::clicked, this, Protege([this] { BuscaConta(); }));
+    connect(bpesquisar, &QPushButton::clicked, this, ProtegeConsulta([this] { BuscaConta(); }));
     connect(bextrato, &QPushButton::clicked, this, Protege([this] { bextratoClick(bextrato); }));
     connect(bExportPDF, &QPushButton::clicked, this, Protege([this] { bextratoClick(bExportPDF); }));
     connect(beditar, &QPushButton::clicked, this, Protege([this] { bextratoClick(beditar); }));

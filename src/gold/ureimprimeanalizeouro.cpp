@@ -52,7 +52,7 @@ ListaTicketsHoje::ListaTicketsHoje(const QString& acao, QWidget* parent) : TelaA
     setFocusProxy(DBGrid1);
     linhaFiltros()->addStretch(1);
     botoes({{&BitBtn2, u"BitBtn2"_s, u"Pesquisar - F2"_s}, {&breimpresssao, u"breimpresssao"_s, acao}});
-    connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { buscatickets(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, ProtegeConsulta([this] { buscatickets(); }));
     connect(breimpresssao, &QPushButton::clicked, this, Protege([this] { breimpresssaoClick(); }));
 }
 
@@ -61,7 +61,7 @@ void ListaTicketsHoje::showEvent(QShowEvent* e) {
     if (e->spontaneous())
         return;
     datasDeHoje();
-    Protegido([this] { buscatickets(); });
+    ConsultaProtegida([this] { buscatickets(); });
     DBGrid1->setFocus();
 }
 
@@ -175,7 +175,7 @@ bool TFdeletaticket::ApagaTicket() {
     }
     // The list as it now stands (also when another workstation deleted it first).
     const int linha = DBGrid1->linhaAtual();
-    Protegido([this] { buscatickets(); });
+    ConsultaProtegida([this] { buscatickets(); });
     if (!qrtickets.vazio()) {
         DBGrid1->defineLinhaAtual(qMin(linha, qrtickets.count() - 1));
         DBGrid1->setFocus();
@@ -218,7 +218,7 @@ TFanalizedeletado::TFanalizedeletado(QWidget* parent) : TelaRelatorioAnalises(pa
     form->addStretch(1);
     raiz()->addWidget(painel);
 
-    connect(BitBtn2, &QPushButton::clicked, this, Protege([this] { buscatickets(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, ProtegeConsulta([this] { buscatickets(); }));
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { mostraDelecao(); });
 }
@@ -241,7 +241,7 @@ void TFanalizedeletado::showEvent(QShowEvent* e) {
             cbusuario->addItem(q.asString(u"USUARIO"_s).trimmed(), q.asString(u"CODUSUARIO"_s).trimmed());
     });
     datasDeHoje();
-    Protegido([this] { buscatickets(); });
+    ConsultaProtegida([this] { buscatickets(); });
     edtInicial->setFocus();
 }
 

@@ -86,12 +86,12 @@ Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget* parent) : PaginaFechavel(p
     connect(Grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(Grid->viewport()->mapToGlobal(p)); });
 
-    connect(BFILTRAR, &QPushButton::clicked, this, Protege([this] { BFILTRARClick(); }));
+    connect(BFILTRAR, &QPushButton::clicked, this, ProtegeConsulta([this] { BFILTRARClick(); }));
     connect(bImprimir, &QPushButton::clicked, this, Protege([this] { Imprimir(false); }));
     connect(bSair, &QPushButton::clicked, this, &QWidget::close);
     connect(Grid, &TGradeDados::ordemAlterada, this, [this] { atualizaCaixaBusca(); });
-    connect(caixaBusca, &TCaixaLocaliza::localizar, this, Protege([this] { BFILTRARClick(); }));
-    connect(caixaBusca, &TCaixaLocaliza::limpou, this, Protege([this] { BFILTRARClick(); }));
+    connect(caixaBusca, &TCaixaLocaliza::localizar, this, ProtegeConsulta([this] { BFILTRARClick(); }));
+    connect(caixaBusca, &TCaixaLocaliza::limpou, this, ProtegeConsulta([this] { BFILTRARClick(); }));
     connect(caixaBusca, &TCaixaLocaliza::desceParaGrade, this, [this] { Grid->setFocus(); });
     // The search box stands for its three boxes: a key they leave to their parents (Esc in the
     // list) comes to it.

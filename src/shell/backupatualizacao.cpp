@@ -20,6 +20,8 @@
 #include <memory>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -49,6 +51,9 @@ LancadorProgramas* lancadorAtual = &lancadorSistema;
 QString logDoBackup(const QString& arquivo) {
     return QFileInfo(arquivo).path() + u'/' + QFileInfo(arquivo).completeBaseName() + u".log"_s;
 }
+
+// A backup holds all of the house's data: its files are readable and writable by their owner only.
+constexpr QFileDevice::Permissions SoDoDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // ---- Backups running in the program
 struct Tarefa {
@@ -95,10 +100,18 @@ void executaBackupLocal(const std::shared_ptr<Tarefa>& tarefa, const db::Connect
     const QString log = logDoBackup(arquivo);
     QFile arquivoLog(log);
     const bool comLog = arquivoLog.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate);
+    if (comLog)
+        arquivoLog.setPermissions(SoDoDono);
     QTextStream saida(&arquivoLog);
     QString erro;
     try {
         QFile::remove(temporario);
+        {
+            // Made owner-only before the engine writes into it (it keeps the mode of a file it finds).
+            QFile vazio(temporario);
+            if (!vazio.open(QIODevice::WriteOnly) || !vazio.setPermissions(SoDoDono))
+                throw std::runtime_error(qPrintable(u"não foi possível criar "_s + temporario));
+        }
         db::BackupLocal(
             p, temporario,
             [&](const QString& linha) {
@@ -213,7 +226,10 @@ bool ExecutaBackup(const db::ConnectionParams& p, const QString& pastaSistema, M
     if (gbak.isEmpty())
         return erro(u"Programa de back-up (gbak) não encontrado."_s);
     const ComandoBackup c = ComandoGbak(gbak, p, arquivo);
+    // gbak creates the backup and its log itself: it inherits a mask that leaves them owner-only.
+    const mode_t mascaraAnterior = ::umask(S_IRWXG | S_IRWXO);
     const QString motivo = lancadorProgramas().inicia(c.programa, c.argumentos, c.ambiente);
+    ::umask(mascaraAnterior);
     if (!motivo.isEmpty())
         return erro(u"Não foi possível iniciar o back-up: "_s + motivo);
     // gbak runs on its own; its log is where the outcome is read.

@@ -14,7 +14,13 @@ const QString TextoConexaoPerdida =
     QStringLiteral("A conexão com o servidor de banco de dados foi perdida e não pode ser refeita agora. "
                    "O que não foi gravado precisa ser feito de novo quando a conexão voltar.");
 
+int reconexoes = 0;
+
 } // namespace
+
+int Reconexoes() {
+    return reconexoes;
+}
 
 bool ConexaoPerdida(const std::exception& e) {
     if (const auto* erro = dynamic_cast<const db::Error*>(&e); erro && !erro->gdsCodes().empty())
@@ -89,6 +95,7 @@ void TrataExcecao::reconecta() {
         return;
     }
     sessao().ConexaoAtiva = true;
+    ++reconexoes;
 }
 
 // ---- program-wide entry
@@ -135,10 +142,11 @@ void TrataExcecaoCorrente() noexcept {
     }
 }
 
-void MostraOuReconecta(const std::exception& e) noexcept {
+bool MostraOuReconecta(const std::exception& e) noexcept {
     if (ConexaoPerdida(e)) {
+        const int antes = reconexoes;
         TrataExcecaoCorrente();
-        return;
+        return reconexoes != antes;
     }
     try {
         if (!MostraValorIlegivel(e))
@@ -146,6 +154,7 @@ void MostraOuReconecta(const std::exception& e) noexcept {
     } catch (...) {
         qWarning().noquote() << "Erro:" << TextoExcecao(e);
     }
+    return false;
 }
 
 bool AplicacaoProtegida::notify(QObject* receptor, QEvent* evento) {

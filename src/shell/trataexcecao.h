@@ -63,8 +63,11 @@ TratadorExcecao DefineTratadorExcecao(TratadorExcecao tratador);
 void TrataExcecaoCorrente() noexcept;
 // To be called inside a catch block where the work goes on after an error (a step of a dialog, a
 // destructor): a lost connection goes to the installed handler (its reconnection); any other
-// error is shown as an error.
-void MostraOuReconecta(const std::exception& e) noexcept;
+// error is shown as an error. True when the connection was lost and is back, so a lookup or a
+// search that it cut can be made again.
+bool MostraOuReconecta(const std::exception& e) noexcept;
+// How many times a lost connection was brought back since the program started.
+int Reconexoes();
 
 // Runs `f` and hands any exception to the installed handler. Returns false when one was raised.
 template <typename F> bool Protegido(F&& f) noexcept {
@@ -77,6 +80,25 @@ template <typename F> bool Protegido(F&& f) noexcept {
     }
 }
 
+// Runs a lookup or a search `f` (work that only reads and shows what it read) and hands any
+// exception to the installed handler; when the handler brought a lost connection back, `f` runs
+// again (a few times at most), so what it was to show is shown and no code goes on without its
+// name. Never for a save: a save cut by the connection is tried again by the cashier. Returns false
+// when `f` did not run to its end.
+template <typename F> bool ConsultaProtegida(F&& f) noexcept {
+    for (int tentativa = 0;; ++tentativa) {
+        const int antes = Reconexoes();
+        try {
+            f();
+            return true;
+        } catch (...) {
+            TrataExcecaoCorrente();
+            if (Reconexoes() == antes || tentativa >= 2)
+                return false;
+        }
+    }
+}
+
 // A slot body wrapped so that its exceptions reach the handler: connect(b, &X::clicked, this,
 // Protege([this] { ... })). The signal's arguments are passed on when the body takes them.
 template <typename F> auto Protege(F f) {
@@ -85,6 +107,16 @@ template <typename F> auto Protege(F f) {
             Protegido([&] { f(std::forward<decltype(args)>(args)...); });
         else
             Protegido([&] { f(); });
+    };
+}
+
+// A slot body that looks up or searches, wrapped as Protege does, through ConsultaProtegida.
+template <typename F> auto ProtegeConsulta(F f) {
+    return [f = std::move(f)](auto&&... args) {
+        if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
+            ConsultaProtegida([&] { f(args...); });
+        else
+            ConsultaProtegida([&] { f(); });
     };
 }
 

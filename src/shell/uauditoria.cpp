@@ -211,7 +211,7 @@ TFauditoria::TFauditoria(QWidget* parent) : QWidget(parent) {
     divisor->setStretchFactor(1, 2);
     raiz->addWidget(divisor, 1);
 
-    connect(Button1, &QPushButton::clicked, this, Protege([this] { Button1Click(); }));
+    connect(Button1, &QPushButton::clicked, this, ProtegeConsulta([this] { Button1Click(); }));
     connect(BitBtn5, &QPushButton::clicked, this, [this] { close(); });
     TeclasPadrao(this, {data1, data2, hora1, hora2, CBUSUARIO, CBTABELAS, CBOPERACAO, edconteudo, Button1, BitBtn5});
     edconteudo->installEventFilter(this);
@@ -239,7 +239,7 @@ void TFauditoria::showEvent(QShowEvent* e) {
     data2->defineData(hoje);
     data1->setFocus();
     // The day's rows at once: the viewer is opened to see what just happened.
-    Protegido([this] { Button1Click(); });
+    ConsultaProtegida([this] { Button1Click(); });
 }
 
 FiltroAuditoria TFauditoria::filtro() const {
@@ -338,7 +338,7 @@ bool TFauditoria::eventFilter(QObject* o, QEvent* e) {
     if (o == edconteudo && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            Protege([this] { Button1Click(); })();
+            ProtegeConsulta([this] { Button1Click(); })();
             return true;
         }
     }

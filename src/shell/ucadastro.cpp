@@ -190,7 +190,7 @@ void TFCadastro::monta(const QString& titulo) {
     criaAcao(tab_cadastro, bexcluir, Qt::Key_F6);
     criaAcao(tab_cadastro, bsair, Qt::Key_F7);
 
-    connect(epesquisa, &QLineEdit::textChanged, this, Protege([this] { aplicaFiltro(); }));
+    connect(epesquisa, &QLineEdit::textChanged, this, ProtegeConsulta([this] { aplicaFiltro(); }));
     connect(Grid, &TGradeDados::linhaAceita, this, Protege([this] { balterar2Click(); }));
     connect(Grid, &TGradeDados::ordemAlterada, this, Protege([this](const QString& campo, const QString& direcao) {
                 campoOrdem = campo;
@@ -584,7 +584,7 @@ bool TFCadastro::eventFilter(QObject* o, QEvent* e) {
         return false;
     if (o == epesquisa) {
         if (enter)
-            Protege([this] { enterPesquisa(); })();
+            ProtegeConsulta([this] { enterPesquisa(); })();
         return true;
     }
     if (!qobject_cast<QWidget*>(o) || !isAncestorOf(static_cast<QWidget*>(o)))

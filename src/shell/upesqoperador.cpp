@@ -63,7 +63,7 @@ TFPesqOperador::TFPesqOperador(QWidget* parent) : QDialog(parent) {
         ListView1->setColumnWidth(i, larguras[i]);
     raiz->addWidget(ListView1, 1);
 
-    connect(BitBtn1, &QPushButton::clicked, this, Protege([this] { Buscarusuario(); }));
+    connect(BitBtn1, &QPushButton::clicked, this, ProtegeConsulta([this] { Buscarusuario(); }));
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, Protege([this] { escolhe(); }));
     for (QWidget* w : {static_cast<QWidget*>(epesquisa), static_cast<QWidget*>(rbDescricao),
                        static_cast<QWidget*>(rbCodigo), static_cast<QWidget*>(ListView1)})
@@ -139,7 +139,7 @@ bool TFPesqOperador::eventFilter(QObject* o, QEvent* e) {
     const bool esc = k->key() == Qt::Key_Escape;
     if (o == epesquisa) {
         if (enter) {
-            Protege([this] { Buscarusuario(); })();
+            ProtegeConsulta([this] { Buscarusuario(); })();
             return true;
         }
         if (esc) {

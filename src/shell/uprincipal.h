@@ -186,7 +186,7 @@ private:
     direitos::Direitos direitos_;
     std::unique_ptr<::TrataExcecao> tratador_;
     TratadorExcecao tratadorAnterior_;
-    std::function<void(const std::exception&)> tratadorCodigoAnterior_;
+    std::function<bool(const std::exception&)> tratadorCodigoAnterior_;
     bool encerrando_ = false;
     Tfreconectarrede* dialogoReconexao_ = nullptr;
 };

@@ -52,7 +52,8 @@ private slots:
     void escNoPrimeiroCampoAberto();
     void tamanhoEstavel();
     void pontoEAltAoDigitar();
-    void codigoAlteradoRelido();
+    void codigoDesconhecido_data();
+    void codigoDesconhecido();
     void tabSegueAMoeda_data();
     void tabSegueAMoeda();
 
@@ -663,12 +664,26 @@ void TstULancClientes::pontoEAltAoDigitar() {
     QCOMPARE(contas(), 1);
 }
 
-// The destination typed over and left backwards (to the type, where the entry's own lookup stands
-// aside) is looked up again: the new name, or the refusal of a code of no account.
-void TstULancClientes::codigoAlteradoRelido() {
-    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2, bloqueialimite, limite)"
-                   " values ('1', '21', 'C', 'MARIA', '2', '2', '1', 0)");
+// A code of no account in the destination, left forward (Tab, Enter), is refused once, with the
+// message box's own event loop running as a real box runs it, and the focus comes back to it; left
+// back towards the type (Shift+Tab, Esc) it is not looked up. Esc always reaches the type, and Esc
+// there closes the dialog.
+void TstULancClientes::codigoDesconhecido_data() {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificador");
+    QTest::addColumn<bool>("avisa");
+    QTest::newRow("tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << true;
+    QTest::newRow("enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("shift+tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+}
+
+void TstULancClientes::codigoDesconhecido() {
+    QFETCH(int, tecla);
+    QFETCH(int, modificador);
+    QFETCH(bool, avisa);
     auto d = abre();
+    msg_->aoMostrar = [](const ScriptedMensagens::Registro&) { QCoreApplication::processEvents(); };
     enter();
     QCOMPARE(foco(), QString("ecodCliente"));
     digita("20");
@@ -676,21 +691,25 @@ void TstULancClientes::codigoAlteradoRelido() {
     QCOMPARE(d->eNomeCliente->text(), QString("JOAO"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(foco(), QString("ecodCliente"));
-    digita("21");
+    digita("9999"); // over the code shown
     QVERIFY(d->eNomeCliente->text().isEmpty());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(foco(), QString("cbtipo"));
-    QTRY_COMPARE(d->eNomeCliente->text(), QString("MARIA"));
-    enter();
-    QCOMPARE(foco(), QString("ecodCliente"));
-    digita("999");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QTRY_COMPARE(msg_->textosMostrados(), QStringList{"Conta não localizada !"});
-    QTRY_COMPARE(foco(), QString("ecodCliente"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla), Qt::KeyboardModifiers(modificador));
+    QTest::qWait(50); // whatever the leave queued has run
+    QCOMPARE(msg_->textosMostrados(), avisa ? QStringList{"Conta não localizada !"} : QStringList{});
+    QCOMPARE(foco(), QString(avisa ? "ecodCliente" : "cbtipo"));
+    QCOMPARE(d->ecodCliente->text(), QString("9999"));
     QVERIFY(d->eNomeCliente->text().isEmpty());
+    if (avisa) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::qWait(50);
+        QCOMPARE(foco(), QString("cbtipo"));
+        QCOMPARE(msg_->registros.size(), 1);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->result(), int(QDialog::Rejected));
     QCOMPARE(contas(), 0);
 }
-
 
 // Tab walks the fields the currency opens: gross weight and purity for gold only, also when the
 // dialog was reset for the next posting after a save.

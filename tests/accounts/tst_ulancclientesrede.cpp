@@ -2,12 +2,15 @@
 // deleted elsewhere does not open; an edit refused because another workstation changed the posting
 // shows it as it is now; and, through a TCP proxy between the data module and a Firebird server of
 // the test's own, a lookup and a save cut by the connection go to the wait window, reconnect, keep
-// what was typed and store the posting once, with no English text shown.
+// what was typed (the lookup made again, its name shown) and store the posting once, with no
+// English text shown.
 
 #include "accounts/gravalancamento.h"
 #include "accounts/ulancclientes.h"
 #include "core/servicosconta.h"
+#include "core/buscapessoa.h"
 #include "core/udm.h"
+#include "core/ui/codigocomnome.h"
 #include "core/ufuncoes.h"
 #include "shell/uprincipal.h"
 #include "shell/ureconectarrede.h"
@@ -22,6 +25,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <memory>
 
 namespace {
@@ -242,12 +246,18 @@ void TstULancClientesRede::reconexaoNaConsultaENaGravacao() {
     QTimer vigia;
     vigia.setInterval(50);
     connect(&vigia, &QTimer::timeout, &vigia, [&] {
+        bool aberta = false;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* j = qobject_cast<Tfreconectarrede*>(w); j && j->isVisible() && !janelas.contains(j)) {
-                janelas.insert(j);
-                ++esperas;
-                QVERIFY(j->lblmsg->text().startsWith("FALHA NA CONEXÃO"));
+            if (auto* j = qobject_cast<Tfreconectarrede*>(w); j && j->isVisible()) {
+                aberta = true;
+                if (!janelas.contains(j)) {
+                    janelas.insert(j);
+                    ++esperas;
+                    QVERIFY(j->lblmsg->text().startsWith("FALHA NA CONEXÃO"));
+                }
             }
+        if (!aberta)
+            janelas.clear(); // the next window may take the address of the last one
     });
     vigia.start();
     // The connection comes back a while after each cut.
@@ -268,6 +278,10 @@ void TstULancClientesRede::reconexaoNaConsultaENaGravacao() {
     QCOMPARE(encerrado, 0);
     QVERIFY(d->isVisible());
     QCOMPARE(d->ecodCliente->text(), QString("20"));
+    // The lookup the cut interrupted was made again: the account's name and balance are shown.
+    QCOMPARE(d->eNomeCliente->text(), QString("JOAO"));
+    QVERIFY(!d->pnlTampaSaldo->isVisible());
+    QCOMPARE(d->lbsituacao->text(), QString("Bloqueado"));
     semIngles(msg_);
 
     // The posting typed to the end; the connection cut again before "Sim".
@@ -310,6 +324,34 @@ void TstULancClientesRede::reconexaoNaConsultaENaGravacao() {
     }
     QCOMPARE(esperas, 2);
     d.reset();
+
+    // A code box of the kit, left with a new code while the connection is cut: the name once the
+    // connection is back.
+    {
+        QWidget janela;
+        auto* codigo = new QLineEdit(&janela);
+        auto* nome = new QLineEdit(&janela);
+        auto* depois = new QLineEdit(&janela);
+        auto* layout = new QVBoxLayout(&janela);
+        for (QWidget* w : {static_cast<QWidget*>(codigo), static_cast<QWidget*>(nome), static_cast<QWidget*>(depois)})
+            layout->addWidget(w);
+        new CodigoComNome(codigo, nome, [&] {
+            TRetPessoa p;
+            BuscaPessoa(DM(), codigo->text().trimmed(), FiltroPessoa::Todos, p);
+            nome->setText(p.Nome);
+            return !p.CodPessoa.isEmpty();
+        });
+        janela.show();
+        janela.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        codigo->setFocus();
+        QTest::keyClicks(codigo, "20");
+        cortaEVolta();
+        QTest::keyClick(codigo, Qt::Key_Tab);
+        QTRY_COMPARE_WITH_TIMEOUT(esperas, 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(nome->text(), QString("JOAO"), 10000);
+        semIngles(msg_);
+    }
     dm.FechaConexoes();
     QVERIFY(AguardaTrabalhosReconexao(10000));
 }

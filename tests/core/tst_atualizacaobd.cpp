@@ -7,6 +7,7 @@
 #include "core/schema/atualizacaobd.h"
 #include "core/schema/esquema.h"
 #include "core/udm.h"
+#include "support/servidorfirebird.h"
 #include "support/testdatabase.h"
 
 #include <QDir>
@@ -134,6 +135,8 @@ private slots:
     void runner_data();
     void runner();
     void duasEstacoesAoMesmoTempo();
+    void duasEstacoesNumBancoNovo_data();
+    void duasEstacoesNumBancoNovo();
     void travaNaoPrendeVersoesAntigas();
     void reparosNumBanco59();
     void mensagemWhatsAppEmUtf8_data();
@@ -430,6 +433,89 @@ void TstAtualizacaoBD::duasEstacoesAoMesmoTempo() {
     QCOMPARE(linhas(banco.conexao(), "SELECT NUMERO, COUNT(*) FROM PASSOS_RODADOS GROUP BY NUMERO ORDER BY NUMERO"),
              (QStringList{"56|1", "57|1", "58|1", "59|1"}));
     QCOMPARE(umValor(banco.conexao(), "SELECT VERSAODB FROM CONFIGURACOES WHERE CODIGO = '000001'"), QStringLiteral("59"));
+}
+
+// Two workstations started at the same moment on a server database that is empty (as the
+// administrator makes it) or of the first version, each on its own connection as the start's
+// upgrade thread: one waits for the other, neither fails, and the database ends as one start alone
+// leaves it, every old row kept.
+void TstAtualizacaoBD::duasEstacoesNumBancoNovo_data() {
+    QTest::addColumn<bool>("versao1");
+    QTest::newRow("vazio") << false;
+    QTest::newRow("versão 1") << true;
+}
+
+void TstAtualizacaoBD::duasEstacoesNumBancoNovo() {
+    QFETCH(bool, versao1);
+    if (!ServidorFirebird::disponivel())
+        QSKIP("servidor Firebird não instalado");
+    ServidorFirebird servidor;
+    const auto prepara = [&](const QString& nome) {
+        const QString arquivo = servidor.criaBanco(nome, false);
+        if (versao1) {
+            db::Connection c;
+            c.open(servidor.params(arquivo));
+            db::executaScript(c, scriptVersao1());
+            c.close();
+        }
+        return servidor.params(arquivo);
+    };
+    const db::ConnectionParams sozinho = prepara("sozinho.fdb");
+    const db::ConnectionParams juntos = prepara("juntos.fdb");
+    {
+        db::Connection c;
+        c.open(sozinho);
+        Pasta pasta;
+        AtualizadorBD a(c, pasta.caminho());
+        QVERIFY(a.AtualizaBancoDados());
+        c.close();
+    }
+
+    std::atomic<int> prontas = 0;
+    std::atomic<int> esperas = 0;
+    auto estacao = [&](QString* erro) {
+        try {
+            db::Connection c;
+            c.open(juntos);
+            Pasta pasta;
+            AtualizadorBD a(c, pasta.caminho());
+            a.aoAguardarOutraEstacao = [&] { ++esperas; };
+            ++prontas;
+            while (prontas < 2)
+                std::this_thread::yield();
+            a.AtualizaBancoDados();
+            c.close();
+        } catch (const db::Error& e) {
+            *erro = e.message();
+        } catch (const std::exception& e) {
+            *erro = QString::fromUtf8(e.what());
+        }
+    };
+    QString erro1, erro2;
+    std::thread t1(estacao, &erro1);
+    std::thread t2(estacao, &erro2);
+    t1.join();
+    t2.join();
+    QVERIFY2(erro1.isEmpty(), qPrintable(erro1));
+    QVERIFY2(erro2.isEmpty(), qPrintable(erro2));
+    QVERIFY(esperas > 0);
+
+    db::Connection a, b;
+    a.open(sozinho);
+    b.open(juntos);
+    QCOMPARE(catalogo(b), catalogo(a));
+    QCOMPARE(linhas(b, "SELECT CODIGO, VERSAODB FROM CONFIGURACOES ORDER BY CODIGO"),
+             linhas(a, "SELECT CODIGO, VERSAODB FROM CONFIGURACOES ORDER BY CODIGO"));
+    QCOMPARE(umValor(b, "SELECT VERSAODB FROM CONFIGURACOES WHERE CODIGO = '000001'"),
+             QString::number(esquema::VersaoAtual));
+    if (versao1) {
+        QCOMPARE(linhas(b, QString::fromLatin1(ValoresConta).arg("CONTA")),
+                 linhas(a, QString::fromLatin1(ValoresConta).arg("CONTA")));
+        QCOMPARE(linhas(b, QString::fromLatin1(ValoresAnalise).arg("ANALIZEOURO")),
+                 linhas(a, QString::fromLatin1(ValoresAnalise).arg("ANALIZEOURO")));
+    }
+    a.close();
+    b.close();
 }
 
 // The lock is taken per step, not held for the whole run: the oldest active transaction moves on

@@ -344,7 +344,8 @@ void TstInicio::servidorSemResposta() {
     QCOMPARE(inicio.codigoSaida(), 1);
     QCOMPARE(telas.passos, QStringList{"configuracao"});
     QCOMPARE(msg.registros.size(), 2);
-    const QString dica = "Problema de configuração com banco de dados, Verifique";
+    // The hint and the reason on lines of their own, never run together.
+    const QString dica = "Problema de configuração com banco de dados, Verifique\n";
     QVERIFY(msg.registros[0].texto.startsWith(dica));
     QCOMPARE(msg.registros[0].titulo, QString("Atenção"));
     QCOMPARE(msg.registros[1].texto, msg.registros[0].texto.mid(dica.size()));

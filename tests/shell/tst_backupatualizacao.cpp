@@ -9,6 +9,7 @@
 #include "shell/direitos.h"
 #include "shell/uprincipal.h"
 #include "support/scriptedmensagens.h"
+#include "support/servidorfirebird.h"
 #include "support/testdatabase.h"
 
 #include <QDir>
@@ -17,7 +18,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
+
+// The permission bits of a file ("600"), as the system stores them.
+QString modo(const QString& arquivo) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(arquivo).constData(), &st) != 0)
+        return QStringLiteral("ausente");
+    return QString::number(st.st_mode & 0777, 8);
+}
 
 class LancadorGravador final : public LancadorProgramas {
 public:
@@ -55,6 +66,7 @@ private slots:
     void gbakSemSenhaNaLinhaDeComando();
     void semGbak();
     void backupEmbutidoRestaurado();
+    void backupGbakSoDoDono();
     void encerrarNaoDeixaArquivoIncompleto();
     void avisoAoTerminar();
     void atualizadorPresente();
@@ -175,6 +187,9 @@ void TstBackupAtualizacao::backupEmbutidoRestaurado() {
     QVERIFY(QFile::exists(arquivo));
     QVERIFY(!QFile::exists(arquivo + ".tmp"));
     QVERIFY(QFile::exists(pasta_.path() + "/backup/bkp20240305_090000.log"));
+    // All of the house's data: readable by the owner only.
+    QCOMPARE(modo(arquivo), QString("600"));
+    QCOMPARE(modo(pasta_.path() + "/backup/bkp20240305_090000.log"), QString("600"));
     QCOMPARE(lancador_.chamadas.size(), 0);
     QVERIFY(!QFile::exists(pasta_.path() + "/Parametros_execbkp.txt"));
     aberta.rollback();
@@ -196,6 +211,27 @@ void TstBackupAtualizacao::backupEmbutidoRestaurado() {
         QCOMPARE(conta(c, tabela), conta(base.conexao(), tabela));
     QCOMPARE(conta(c, "PESSOAS"), 2);
     c.drop();
+}
+
+// The backup of a server database, by the real gbak started as the program starts it: the backup and
+// its log are the owner's only.
+void TstBackupAtualizacao::backupGbakSoDoDono() {
+    if (!ServidorFirebird::disponivel() || ProgramaGbak().isEmpty())
+        QSKIP("servidor Firebird ou gbak não instalado");
+    ServidorFirebird servidor;
+    const db::ConnectionParams p = servidor.params(servidor.criaBanco("copia.fdb"));
+    instalaLancadorProgramas(nullptr);
+    const QDateTime momento(QDate(2024, 3, 5), QTime(10, 0, 0));
+    QVERIFY(ExecutaBackup(p, sessao().PastaSistema, msg_, momento));
+    const QString arquivo = pasta_.path() + "/backup/bkp20240305_100000.fbk";
+    const QString log = pasta_.path() + "/backup/bkp20240305_100000.log";
+    const auto terminou = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("closing file, committing, and finishing");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(terminou(), 60000);
+    QCOMPARE(modo(arquivo), QString("600"));
+    QCOMPARE(modo(log), QString("600"));
 }
 
 void TstBackupAtualizacao::encerrarNaoDeixaArquivoIncompleto() {

@@ -136,13 +136,13 @@ db::ConnectionParams ServidorFirebird::params(const QString& arquivo, quint16 po
     return p;
 }
 
-QString ServidorFirebird::criaBanco(const QString& nome) {
+QString ServidorFirebird::criaBanco(const QString& nome, bool baseline) {
     const QString arquivo = pasta_.path() + QStringLiteral("/dados/") + nome;
     db::Connection c;
     db::CreateParams cp;
     cp.forcedWrites = false;
     c.create(params(arquivo), cp);
-    const QString script = TestDatabase::baselineScript();
+    const QString script = baseline ? TestDatabase::baselineScript() : QString();
     if (!script.isEmpty())
         db::executaScriptAgrupado(c, script);
     c.close();

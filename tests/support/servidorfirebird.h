@@ -25,8 +25,9 @@ public:
     // Attachment settings of database file `arquivo` on this server through 127.0.0.1:`porta`
     // (the server's own port when 0).
     db::ConnectionParams params(const QString& arquivo, quint16 porta = 0) const;
-    // A new database file in the server's folder, built from the baseline schema; returns its path.
-    QString criaBanco(const QString& nome);
+    // A new database file in the server's folder, built from the baseline schema (left empty
+    // without `baseline`, as an administrator makes one for the program to fill); returns its path.
+    QString criaBanco(const QString& nome, bool baseline = true);
 
 private:
     QTemporaryDir pasta_;

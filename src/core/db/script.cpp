@@ -151,7 +151,10 @@ bool trataDeLinhas(const QString& sql) {
 } // namespace
 
 void executaScriptAgrupado(Connection& conn, const QString& sqlText) {
-    const std::vector<ScriptStatement> comandos = separaScript(sqlText);
+    executaScriptAgrupado(conn, separaScript(sqlText));
+}
+
+void executaScriptAgrupado(Connection& conn, const std::vector<ScriptStatement>& comandos) {
     Transaction t(conn);
     bool definicoesPendentes = false;
     for (const ScriptStatement& s : comandos) {

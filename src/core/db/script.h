@@ -29,5 +29,7 @@ void executaScript(Connection& conn, const QString& sqlText);
 // in the next) and at the end. A failure rolls back what was not yet committed and throws as above.
 // Used where a failure leaves nothing to keep (a new database is dropped when it fails).
 void executaScriptAgrupado(Connection& conn, const QString& sqlText);
+// The same for statements already split (a script with some of its statements left out).
+void executaScriptAgrupado(Connection& conn, const std::vector<ScriptStatement>& comandos);
 
 } // namespace db

@@ -5,6 +5,8 @@
 #include "core/udm.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -553,37 +555,80 @@ void AtualizadorBD::ConverteParametrosNumeric() {
 // The run
 // ---------------------------------------------------------------------------------------------
 
-void AtualizadorBD::garanteTabelaVersao() {
-    if (!ExisteTabela(QStringLiteral("CONFIGURACOES"))) {
+bool AtualizadorBD::SoTabelaVersao() {
+    return !existe(con_,
+                   QStringLiteral("SELECT FIRST 1 1 FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                  "AND RDB$RELATION_NAME <> ? AND RDB$RELATION_NAME <> ?"),
+                   {QStringLiteral("MON$_NONE"), QStringLiteral("CONFIGURACOES")});
+}
+
+void AtualizadorBD::aguardaFeito(const std::function<bool()>& feito, const std::function<void()>& faz) {
+    // Another workstation doing the same at the same moment makes ours fail until its own work is
+    // committed: what it made is waited for, for a while.
+    QElapsedTimer prazo;
+    prazo.start();
+    for (;;) {
+        if (feito())
+            return;
         try {
-            CriaTabela(QStringLiteral("CONFIGURACOES"), QStringLiteral("CODIGO"), QStringLiteral("VARCHAR(12)"), true);
+            faz();
+            if (feito())
+                return;
         } catch (const db::Error&) {
-            // Another workstation created it at the same moment.
-            if (!ExisteTabela(QStringLiteral("CONFIGURACOES")))
+            if (prazo.elapsed() > 60000)
                 throw;
         }
+        if (aoAguardarOutraEstacao)
+            aoAguardarOutraEstacao();
+        QThread::msleep(200);
     }
-    CriaCampo(QStringLiteral("CONFIGURACOES"), QStringLiteral("VERSAODB"), QStringLiteral("integer"));
-    // The lock row, and the version row of a database that never had one (version 1).
-    for (const auto& [codigo, versao] : {std::pair{CodigoTrava, 0}, std::pair{QStringLiteral("000001"), 1}}) {
-        try {
+}
+
+void AtualizadorBD::garanteTabelaVersao() {
+    const QString tabela = QStringLiteral("CONFIGURACOES");
+    // On an empty database the table is made as the baseline makes it, so the database ends as a
+    // fresh one does.
+    const bool vazio = BancoVazio();
+    aguardaFeito([&] { return ExisteTabela(tabela); },
+                 [&] {
+                     if (vazio)
+                         ExecutaObrigatorio(ObjetoBaseline(QStringLiteral("TABLE"), tabela));
+                     else
+                         CriaTabela(tabela, QStringLiteral("CODIGO"), QStringLiteral("VARCHAR(12)"), true);
+                 });
+    aguardaFeito([&] { return ExisteCampo(tabela, QStringLiteral("VERSAODB")); },
+                 [&] { CriaCampo(tabela, QStringLiteral("VERSAODB"), QStringLiteral("integer")); });
+    // The lock row.
+    aguardaFeito(
+        [&] {
+            return existe(con_, QStringLiteral("SELECT 1 FROM CONFIGURACOES WHERE CODIGO = ?"), {CodigoTrava});
+        },
+        [&] {
             db::Transaction t(con_);
-            db::Query q(t, QStringLiteral("INSERT INTO CONFIGURACOES (CODIGO, VERSAODB) SELECT :CODIGO, :VERSAODB "
-                                          "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM CONFIGURACOES "
-                                          "WHERE CODIGO = :CODIGO)"));
-            q.bind("CODIGO", codigo);
-            q.bind("VERSAODB", versao == 0 ? db::Value{} : db::Value{qint64(versao)});
+            db::Query q(t, QStringLiteral("INSERT INTO CONFIGURACOES (CODIGO) SELECT :CODIGO FROM RDB$DATABASE "
+                                          "WHERE NOT EXISTS (SELECT 1 FROM CONFIGURACOES WHERE CODIGO = :CODIGO)"));
+            q.bind("CODIGO", CodigoTrava);
             q.execute();
             t.commit();
-        } catch (const db::Error& e) {
-            if (!e.isUniqueViolation() && !e.isLockConflict())
-                throw;
-        }
-    }
+        });
 }
 
 void AtualizadorBD::tomaTrava(db::Transaction& trava) {
     for (;;) {
+        // A first try that does not wait tells whether another workstation holds the lock.
+        try {
+            db::Transaction teste(con_);
+            db::Query q(teste, QStringLiteral("UPDATE CONFIGURACOES SET VERSAODB = VERSAODB WHERE CODIGO = :C"));
+            q.bind("C", CodigoTrava);
+            q.execute();
+            q.close();
+            teste.rollback();
+        } catch (const db::Error& e) {
+            if (!e.isLockConflict())
+                throw;
+            if (aoAguardarOutraEstacao)
+                aoAguardarOutraEstacao();
+        }
         try {
             db::Query q(trava, QStringLiteral("UPDATE CONFIGURACOES SET VERSAODB = VERSAODB WHERE CODIGO = :C"));
             q.bind("C", CodigoTrava);
@@ -600,14 +645,38 @@ void AtualizadorBD::tomaTrava(db::Transaction& trava) {
 
 bool AtualizadorBD::AtualizaBancoDados() {
     alterou_ = false;
-    if (BancoVazio()) {
-        db::executaScriptAgrupado(con_, esquema::baselineSql());
-        alterou_ = true;
-        if (aposAtualizar)
-            aposAtualizar(con_);
-        return true;
-    }
+    // The lock row lives in CONFIGURACOES, which an empty or a version-1 database does not have
+    // yet: that table comes first (made once, whoever makes it), and everything after it, the
+    // baseline of an empty database included, runs under the lock. Another workstation starting
+    // at the same time waits for it and then finds the work done.
     garanteTabelaVersao();
+    {
+        db::Transaction trava(con_, {.wait = true});
+        tomaTrava(trava);
+        if (SoTabelaVersao()) {
+            const QString tabelaVersao = ObjetoBaseline(QStringLiteral("TABLE"), QStringLiteral("CONFIGURACOES"));
+            std::vector<db::ScriptStatement> comandos;
+            for (const db::ScriptStatement& c : comandosBaseline())
+                if (c.sql.trimmed() != tabelaVersao)
+                    comandos.push_back(c);
+            db::executaScriptAgrupado(con_, comandos);
+            trava.rollback();
+            alterou_ = true;
+            if (aposAtualizar)
+                aposAtualizar(con_);
+            return true;
+        }
+        // A database that never had a version row is at version 1.
+        db::Transaction t(con_);
+        db::Query q(t, QStringLiteral("INSERT INTO CONFIGURACOES (CODIGO, VERSAODB) SELECT :CODIGO, 1 "
+                                      "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM CONFIGURACOES "
+                                      "WHERE CODIGO = :CODIGO)"));
+        q.bind("CODIGO", QStringLiteral("000001"));
+        q.execute();
+        q.close();
+        t.commit();
+        trava.rollback();
+    }
 
     // One step at a time under the lock row, taken again for each step: a transaction held for
     // the whole run would keep the engine from collecting any record version the run leaves

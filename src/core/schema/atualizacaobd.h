@@ -15,7 +15,9 @@
 //
 // One workstation upgrades at a time: each step (and the repairs after them) runs holding a
 // lock row of CONFIGURACOES under a transaction of its own, ended with the step; another
-// workstation waits for it and then finds the step done. The lock is not held across steps: a
+// workstation waits for it and then finds the step done. The baseline of an empty database runs
+// under the same lock, taken once CONFIGURACOES itself exists (made first, by whichever
+// workstation gets there first; the others wait until they see it). The lock is not held across steps: a
 // transaction open for the whole run would keep the engine from collecting the record versions
 // the run's full-table updates leave behind.
 
@@ -46,6 +48,9 @@ public:
     std::function<void(db::Connection&)> aposAtualizar;
     // Sees the text of every statement the upgrade executes, before it runs (benchmarks).
     std::function<void(const QString&)> aoExecutar;
+    // Called (on the upgrade's thread) whenever the upgrade waits for another workstation that is
+    // preparing the same database.
+    std::function<void()> aoAguardarOutraEstacao;
 
     // ---- Version row (CONFIGURACOES, row "000001") ----
     int LeVersaoBD(const QString& codigo = QStringLiteral("000001"));
@@ -59,6 +64,8 @@ public:
     bool ExisteCampo(const QString& tabela, const QString& campo);
     bool ExisteTrigger(const QString& nome);
     bool BancoVazio();
+    // No table but CONFIGURACOES (an empty database whose lock table was made first).
+    bool SoTabelaVersao();
     // The column's type text as the column catalogue writes it ("NUMERIC(15, 2)"), empty when
     // the column does not exist.
     QString TipoCampo(const QString& tabela, const QString& campo);
@@ -118,6 +125,9 @@ private:
     void garanteTabelaVersao();
     // Takes the lock row on `trava` (waits while another workstation holds it).
     void tomaTrava(db::Transaction& trava);
+    // Runs `faz` until `feito` holds, waiting while another workstation's same work makes it fail
+    // (a minute at most; then its error is raised).
+    void aguardaFeito(const std::function<bool()>& feito, const std::function<void()>& faz);
     bool executa(const QString& sql, bool registra);
 
     db::Connection& con_;

@@ -25,6 +25,7 @@ TFAguarde::TFAguarde(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
     static std::once_flag feito;
     std::call_once(feito, registraRecursosAguarde);
     setObjectName(QStringLiteral("FAguarde"));
+    setWindowTitle(QStringLiteral("Aguarde")); // never shown (no frame); names it to the system
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* moldura = new QVBoxLayout(this);
@@ -104,6 +105,7 @@ void TUpdBDThread::run() {
                 qWarning("Index statistics after the upgrade failed: %s", e.what());
             }
         };
+        atualizador.aoAguardarOutraEstacao = [this] { AguardandoOutraEstacao = true; };
         if (configura)
             configura(atualizador);
         Alterou = atualizador.AtualizaBancoDados();
@@ -166,6 +168,12 @@ void ExecutaAtualizacaoBD(const db::ConnectionParams& params, QWidget* principal
         QElapsedTimer frente;
         frente.start();
         while (!thread->isFinished()) {
+            if (thread->AguardandoOutraEstacao && aguarde->mensagem != TextoOutraEstacaoPreparando) {
+                aguarde->mensagem = TextoOutraEstacaoPreparando;
+                aguarde->lbmenssagem->setText(aguarde->mensagem);
+                aguarde->adjustSize();
+                aguarde->FormShow(); // centred again at its new width
+            }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             aguarde->show();
             if (frente.elapsed() >= 500) { // kept in front of anything that opened meanwhile

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QThread>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 
 class AtualizadorBD;
@@ -43,6 +44,8 @@ public:
     // Empty when the upgrade ran to its end, else the message that stopped it.
     QString MensagemErro;
     bool Alterou = false;
+    // Set once the upgrade has waited for another workstation preparing the same database.
+    std::atomic_bool AguardandoOutraEstacao{false};
     // Lets a caller adjust the upgrade before it runs (tests replace the steps).
     std::function<void(AtualizadorBD&)> configura;
 
@@ -64,6 +67,11 @@ struct OpcoesAtualizacaoBD {
 // has ended; an exception it raised is raised again here. The work touches no window.
 void ExecutaComAguarde(const QString& mensagem, const std::function<void()>& trabalho,
                        QWidget* dono = nullptr);
+
+// What the wait window says while another workstation prepares the database (an empty or an
+// older one, started at the same moment): this one waits for it, then starts normally.
+inline const QString TextoOutraEstacaoPreparando =
+    QStringLiteral("Outra estação está preparando\no banco de dados. Aguarde...");
 
 // Runs the whole upgrade and returns when it has ended. A failure is shown in the box
 // "Erro ao atualizar banco de dados:" with the message, and the start goes on. `principal`

@@ -89,6 +89,54 @@ private slots:
         QCOMPARE(a.LeVersaoBD(), 59);
     }
 
+    // Another workstation holds the upgrade's lock (it prepares the same database): the window says
+    // so while this one waits, and the start goes on without a box once it is done.
+    void outraEstacaoPreparando() {
+        TestDatabase banco(true);
+        {
+            AtualizadorBD a(banco.conexao(), pasta_.path());
+            a.GravaVersaoBD(58);
+        }
+        banco.executa("INSERT INTO CONFIGURACOES (CODIGO) VALUES ('ATUALIZACAO')");
+        db::Connection outra;
+        outra.open(banco.params());
+        db::Transaction trava(outra);
+        {
+            db::Query q(trava, "UPDATE CONFIGURACOES SET VERSAODB = VERSAODB WHERE CODIGO = 'ATUALIZACAO'");
+            q.execute();
+        }
+        ScriptedMensagens caixas;
+        MensagensInstaladas instaladas(caixas);
+        QString visto;
+        QTimer sonda;
+        sonda.setInterval(20);
+        connect(&sonda, &QTimer::timeout, this, [&] {
+            for (TFAguarde* a : janelasAguarde())
+                if (a->isVisible() && a->lbmenssagem->text() == TextoOutraEstacaoPreparando && visto.isEmpty()) {
+                    visto = a->lbmenssagem->text();
+                    trava.rollback(); // the other workstation is done
+                }
+        });
+        sonda.start();
+        // Never a test that hangs: the lock goes after a while in any case.
+        QTimer::singleShot(5000, this, [&] {
+            if (trava.isActive())
+                trava.rollback();
+        });
+        OpcoesAtualizacaoBD o;
+        o.pausaMs = 0;
+        o.pastaPrograma = pasta_.path();
+        o.configura = [](AtualizadorBD& a) { a.passos = {{59, [](AtualizadorBD&) {}}}; };
+        ExecutaAtualizacaoBD(banco.params(), nullptr, o);
+        sonda.stop();
+        QCOMPARE(visto, TextoOutraEstacaoPreparando);
+        QVERIFY(caixas.registros.isEmpty());
+        QVERIFY(janelasAguarde().isEmpty());
+        AtualizadorBD a(banco.conexao(), pasta_.path());
+        QCOMPARE(a.LeVersaoBD(), 59);
+        outra.close();
+    }
+
     void trabalhoComAguarde() {
         // The new database is made off the main thread while the window says so; an error of the
         // work comes back to the caller.
