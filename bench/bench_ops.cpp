@@ -34,7 +34,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -51,74 +50,6 @@ using razao::saida;
 namespace {
 
 const QString Empresa = razao::Empresa;
-
-const char* const Nomes[] = {"SILVA",    "SOUZA",  "OLIVEIRA",  "SANTOS",  "PEREIRA",
-                             "LIMA",     "COSTA",  "RODRIGUES", "ALMEIDA", "NASCIMENTO",
-                             "CARVALHO", "ARAUJO", "RIBEIRO",   "GOMES",   "MARTINS"};
-const char* const Bancos[] = {"ITAU", "BRADESCO", "CAIXA", "BANCO DO BRASIL", "SANTANDER", "INTER", "NUBANK"};
-const char* const Cidades[] = {"ITAITUBA", "SANTAREM", "BELEM", "MANAUS", "CUIABA", "PORTO VELHO"};
-
-// Writes `n` orders over the ledger's years: payees from a pool of a few thousand, every payment
-// type, states 0-3 and NULL; a tenth in company 2; a tenth of company 1's with a proof.
-void geraOrdens(db::Connection& con, int n, const razao::Opcoes& o) {
-    QRandomGenerator r(27);
-    const int dias = int(o.inicio.daysTo(o.fim)) + 1;
-    db::Transaction t(con);
-    db::Query q(t, "insert into ops (codempresa, codops, emissao, valor, taxa, favorecido, remetente,"
-                   " cpfcnpjfavorecido, conta, agencia, banco, cidade, tipopagamento, pixtipo, pixchave,"
-                   " documento, situacao, sel, codusuario, debito_codigo, credito_codigo, fino, mil)"
-                   " values (:e, :c, :d, :v, :tx, :f, :rem, :cpf, :conta, :ag, :b, :cid, :tp, :pt, :pk,"
-                   " :doc, :s, :sel, '1', :deb, :cred, :fino, 300)");
-    db::Query p(t, "insert into ops_comprovante (codops, codempresa, comprovante, nomearquivo)"
-                   " values (:c, :e, :b, :n)");
-    const QByteArray arquivo(4096, 'x');
-    for (int i = 1; i <= n; ++i) {
-        const bool outra = i % 10 == 0;
-        const int pessoa = int(r.bounded(3000));
-        const QString fav =
-            QStringLiteral("%1 %2 %3")
-                .arg(QString::fromLatin1(Nomes[pessoa % 15]), QString::fromLatin1(Nomes[(pessoa / 15) % 15]))
-                .arg(pessoa);
-        const int tp = int(r.bounded(4));
-        const int s = int(r.bounded(5)); // 4: NULL
-        const QDateTime quando(o.inicio.addDays(r.bounded(dias)),
-                               QTime(int(r.bounded(8, 19)), int(r.bounded(60))));
-        const qint64 centavos = 1000 + r.bounded(5000000);
-        q.bind("e", outra ? razao::Empresa2 : Empresa)
-            .bind("c", QString::number(i))
-            .bind("d", quando)
-            .bind("v", Decimal::fromString(QString::number(centavos / 100) + "." +
-                                           QString::number(centavos % 100).rightJustified(2, '0')))
-            .bind("tx", Decimal(static_cast<long long>(r.bounded(20))))
-            .bind("f", fav)
-            .bind("rem", QString::fromLatin1(Nomes[r.bounded(15)]))
-            .bind("cpf", QString::number(10000000000LL + pessoa))
-            .bind("conta", QString::number(10000 + pessoa * 7))
-            .bind("ag", QString::number(pessoa % 900 + 100))
-            .bind("b", QString::fromLatin1(Bancos[pessoa % 7]))
-            .bind("cid", QString::fromLatin1(Cidades[pessoa % 6]))
-            .bind("tp", qint64(tp))
-            .bind("pt", qint64(pessoa % 4))
-            .bind("pk", QString::number(11900000000LL + pessoa))
-            .bind("doc", QString::number(i * 13))
-            .bind("s", s == 4 ? db::Value{} : db::Value{qint64(s)})
-            .bind("sel", r.bounded(3) == 0 ? db::Value{QStringLiteral("1")} : db::Value{})
-            .bind("deb", QString::number(r.bounded(o.contas) + 1))
-            .bind("cred", QString::number(r.bounded(o.contas) + 1))
-            .bind("fino", Decimal(static_cast<long long>(r.bounded(100))));
-        q.execute();
-        if (!outra && i % 10 == 1) {
-            p.bind("c", QString::number(i))
-                .bind("e", Empresa)
-                .bind("b", arquivo)
-                .bind("n", QStringLiteral("c.pdf"));
-            p.execute();
-        }
-        if (i % 5000 == 0)
-            t.commitRetaining();
-    }
-    t.commit();
-}
 
 // Gives two postings each to the first `ordens` orders of company 1 (as their closing would).
 void ligaLancamentos(db::Connection& con, int ordens) {
@@ -579,7 +510,7 @@ int main(int argc, char** argv) {
             saida() << "lancamentos: " << g.lancamentos << Qt::endl;
             mede("geracao do razao", ms(r), "ms");
             r.restart();
-            geraOrdens(con, ordens, opcoes);
+            razao::GeraOrdens(con, ordens, opcoes);
             saida() << "ordens: " << ordens << Qt::endl;
             mede("geracao das ordens", ms(r), "ms");
             r.restart();

@@ -1,29 +1,69 @@
-// Opening the pages at size, offscreen: a fresh embedded database filled by the shared ledger
-// generator (razao.h; the first argument the postings, default 1,000,000; the second the holders,
-// default 10,000; a third argument names a kept database file, see razao::BaseGuardada). Each page
-// is created, shown and searched (the busiest account and the ledger's year for the movement and
-// cash-book pages) and timed to the first paint of its grid, against the engine alone running and
-// fetching the same rows. One line per measure ("name: value unit"); nothing is checked.
+// The search pages at size, offscreen: an embedded database filled by the shared ledger generator
+// (razao.h; the first argument the postings, default 1,000,000; the second the holders, default
+// 10,000; a third argument names a kept database file, see razao::BaseGuardada) with payment orders
+// (a fiftieth of the postings). Holders by code modulo 8: 0-4 clients, 5 gold supplier (linked to
+// the busy client "1"), 6 employee, 7 expense account.
+//
+// First the program's start to its login window (this program started again as a new process on
+// the database, as bench_inicio does). Then every search page that reads the ledger is created,
+// shown and searched as the user does, timed to the first paint of its grid (the postings by date
+// have no grid: to the rows read for the print), against the engine alone running and fetching
+// the same statements, built from the page's own search. Medians of five rounds (the environment
+// variable BENCH_PAGINAS_REPETICOES changes them); one line per measure ("name: value unit"), the
+// ratios last, one a line. Nothing is checked.
 #include "razao.h"
 
 #include "accounts/caixadinheiro.h"
+#include "accounts/caixaouro.h"
 #include "accounts/extrato.h"
+#include "accounts/extratoconjunto.h"
+#include "accounts/lancamentosdata.h"
 #include "accounts/movimentoconta.h"
+#include "accounts/pesqcontacasa.h"
+#include "accounts/saldoclientes.h"
+#include "accounts/uExtratoConjunto.h"
+#include "accounts/uapuracaocontas.h"
+#include "accounts/ucontaclientes.h"
 #include "accounts/umovimentoconta.h"
+#include "accounts/upesqcaixaouro.h"
 #include "accounts/upesqconta.h"
+#include "accounts/upesqcontaDespesas.h"
+#include "accounts/upesqcontafuncionarios.h"
+#include "accounts/urelcontalancdata.h"
+#include "core/buscapessoa.h"
 #include "core/db/database.h"
+#include "core/inicio.h"
+#include "core/login.h"
+#include "core/memdataset.h"
+#include "core/mensagens.h"
+#include "core/senhas.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
+#include "gold/entradaouro.h"
+#include "gold/upesquisaentradaouro.h"
+#include "payorders/opsdados.h"
+#include "payorders/pesqop.h"
 #include "shell/cadastro.h"
+#include "shell/inicioprincipal.h"
 #include "shell/ucadastro.h"
 #include "shell/upessoa.h"
+#include "shell/uprincipal.h"
+#include "shell/usenha.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 
@@ -33,8 +73,98 @@ using razao::mediana;
 
 namespace {
 
-// Waits for the first paint of the grid's rows after `abre` and returns the milliseconds from
-// the start of `abre`.
+using Comandos = QList<QPair<QString, ParametrosSQL>>;
+
+// A message or question of a page goes to standard error (a refused search shows there) and is
+// answered No, so nothing waits for a click.
+class MensagensBench final : public Mensagens {
+public:
+    void mostra(Icone, const QString& texto, const QString& titulo) override {
+        std::fprintf(stderr, "mensagem: %s: %s\n", qUtf8Printable(titulo), qUtf8Printable(texto));
+    }
+    bool pergunta(const QString& texto, const QString& titulo) override {
+        mostra(Icone::Pergunta, texto, titulo);
+        return false;
+    }
+    std::optional<QString> pedeTexto(const QString&, const QString&, const QString&, bool) override {
+        return {};
+    }
+    QString arquivoParaAbrir(const QString&, const QString&, const QString&) override { return {}; }
+    QString arquivoParaSalvar(const QString&, const QString&, const QString&) override { return {}; }
+    QString pasta(const QString&, const QString&) override { return {}; }
+};
+
+// ---- The program's start, in a child process
+
+// The start-up screens up to the login window, which is announced on standard output; then left
+// as ADMIN.
+class TelasBench final : public TelasPrincipal {
+public:
+    using TelasPrincipal::TelasPrincipal;
+    bool login() override {
+        ServicoLogin servico(DM(), mensagens(), sessao().ArquivoConfiguracao, ChaveSenhaConfigurada());
+        TFsenha janela(servico);
+        janela.show();
+        while (janela.cbusuario->count() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("LOGIN\n");
+        std::fflush(stdout);
+        janela.hide();
+        Sessao& s = sessao();
+        s.NomeUsuario = QStringLiteral("ADMIN");
+        s.CodUsuario = QStringLiteral("1");
+        s.CodEmpresa = razao::Empresa;
+        s.DialogoConfirmado = true;
+        return true;
+    }
+};
+
+int inicioFilho(int argc, char** argv, const QString& pasta) {
+    QApplication app(argc, argv);
+    db::prepareClientLibrary();
+    TDM dm;
+    TFprincipal principal;
+    TelasBench telas(principal);
+    telas.opcoesAtualizacao.pausaMs = 0;
+    AmbienteInicio amb;
+    amb.pasta = pasta;
+    amb.usuarioSistema = QStringLiteral("bench");
+    amb.terminal = QStringLiteral("BENCH");
+    amb.executavel = QCoreApplication::applicationFilePath();
+    amb.versao = QStringLiteral("0.0.0.0");
+    SequenciaInicio inicio(dm, telas, amb);
+    const bool ok = inicio.executa() == SequenciaInicio::Resultado::Principal;
+    principal.Timer2->stop();
+    dm.FechaConexoes();
+    return ok ? 0 : 1;
+}
+
+// Milliseconds from starting this program on the folder `pasta` to its login window; -1 when the
+// start-up failed.
+double inicioAteLogin(const QString& pasta) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--inicio"), pasta});
+    double tempo = -1;
+    QByteArray saida;
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(20);
+        saida += p.readAllStandardOutput();
+        if (tempo < 0 && saida.contains("LOGIN\n"))
+            tempo = razao::ms(t);
+    }
+    saida += p.readAllStandardOutput();
+    if (tempo < 0 && saida.contains("LOGIN\n"))
+        tempo = razao::ms(t);
+    return p.exitCode() == 0 ? tempo : -1;
+}
+
+// ---- The pages
+
 class EsperaPintura : public QObject {
 public:
     bool pintou = false;
@@ -45,66 +175,169 @@ public:
     }
 };
 
-double mede(const std::function<QWidget*()>& abre, const std::function<void(QWidget*)>& pesquisa,
-            const std::function<TGradeDados*(QWidget*)>& grade, int& linhas) {
+struct Caso {
+    const char* nome;
+    std::function<QWidget*()> abre;
+    std::function<void(QWidget*)> pesquisa;
+    // The grid painted; none: the page ends at its rows (`linhas`).
+    std::function<TGradeDados*(QWidget*)> grade;
+    // The statements of the page's last search, for the engine alone.
+    std::function<Comandos(QWidget*)> comandos;
+    std::function<int(QWidget*)> linhas = {};
+};
+
+// Opens, shows and searches the page, then waits for the first paint of its grid's rows; returns
+// the milliseconds from the start of the opening. The page's rows and statements are handed back.
+double abrePagina(const Caso& c, int& linhas, Comandos& comandos) {
     QElapsedTimer t;
     t.start();
-    QWidget* p = abre();
+    QWidget* p = c.abre();
     p->resize(1366, 700);
     p->show();
-    pesquisa(p);
-    TGradeDados* g = grade(p);
-    EsperaPintura espera;
-    g->viewport()->installEventFilter(&espera);
-    g->viewport()->update();
-    while (!espera.pintou)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    c.pesquisa(p);
+    if (TGradeDados* g = c.grade ? c.grade(p) : nullptr) {
+        EsperaPintura espera;
+        g->viewport()->installEventFilter(&espera);
+        g->viewport()->update();
+        while (!espera.pintou)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        g->viewport()->removeEventFilter(&espera);
+        linhas = g->model()->rowCount();
+    } else {
+        linhas = c.linhas ? c.linhas(p) : 0;
+    }
     const double tempo = razao::ms(t);
-    linhas = g->model()->rowCount();
-    g->viewport()->removeEventFilter(&espera);
+    comandos = c.comandos(p);
     delete p;
     QApplication::processEvents();
     return tempo;
 }
 
+// The opening balance of an extract's filter before `inicio`, as the pages read it.
+QPair<QString, ParametrosSQL> saldoAnterior(const FiltroExtrato& f, const QDate& inicio) {
+    ParametrosSQL ps;
+    const QString soma =
+        QStringLiteral("coalesce(sum(case a.tipo1 when 'C' then a.%1 when 'D' then -a.%1 else 0 end), 0)");
+    const QString sql =
+        QStringLiteral("select %1 as valor, %2 as fino, %3 as bruto from conta a where a.data < :DATAANT")
+            .arg(soma.arg(u"valor"), soma.arg(u"fino"), soma.arg(u"bruto")) +
+        ClausulaFiltroExtrato(f, ps);
+    ps.append({QStringLiteral("DATAANT"), inicio});
+    return {sql, ps};
+}
+
+Comandos comandosContaCasa(const ParametrosContaCasa& p, bool funcionario) {
+    ParametrosSQL ps;
+    QString sql;
+    if (funcionario) {
+        sql = ContaFuncionario::SqlBase() + ClausulaFiltroExtrato(ContaFuncionario::FiltroLinhas(p), ps) +
+              ClausulaPeriodoExtrato(p.inicio, p.fim, ps) +
+              ContaFuncionario::ClausulaOrdem(p.campoIndex, p.orderBy, p.ordemSql);
+        return {{sql, ps}, saldoAnterior(ContaFuncionario::FiltroAnterior(p), p.inicio)};
+    }
+    sql = ContaDespesa::SqlBase() + ClausulaFiltroExtrato(ContaDespesa::FiltroLinhas(p), ps) +
+          ClausulaPeriodoExtrato(p.inicio, p.fim, ps) +
+          QStringLiteral(" order by cast(a.idconta as bigint) asc");
+    return {{sql, ps}, saldoAnterior(ContaDespesa::FiltroAnterior(p), p.inicio)};
+}
+
+// Makes the copy a database the program starts on: its company, an ADMIN user and the company's
+// parameters row (the ledger has holders and postings only).
+void preparaParaPrograma(db::Connection& con) {
+    db::Transaction t(con);
+    for (const char* sql :
+         {"update or insert into parametros (codempresa) values ('1') matching (codempresa)",
+          "update or insert into empresa (codempresa, fantasia, razao, cnpj)"
+          " values ('1', 'BENCH', 'Bench Ltda', '11222333000181') matching (codempresa)",
+          "update or insert into usuario (codempresa, codusuario, usuario, ativo)"
+          " values ('1', '1', 'ADMIN', 'S') matching (codempresa, codusuario)"}) {
+        db::Query q(t, QString::fromLatin1(sql));
+        q.execute();
+    }
+    t.commit();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && QByteArray(argv[1]) == "--inicio")
+        return inicioFilho(argc, argv, QString::fromLocal8Bit(argv[2]));
+
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     razao::Opcoes opcoes;
     opcoes.total = 1000000;
     opcoes.contas = 10000;
-    // Every holder a client: the clients register lists them all.
-    opcoes.tipos = QStringLiteral("CCCCCCCC");
+    opcoes.tipos = QStringLiteral("CCCCCOFD");
+    opcoes.vinculadaMovimentada = QStringLiteral("5");
     if (argc > 1)
         opcoes.total = QString::fromLocal8Bit(argv[1]).toInt();
     if (argc > 2)
         opcoes.contas = QString::fromLocal8Bit(argv[2]).toInt();
     const QString modelo = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
-    if (opcoes.total < 1 || opcoes.contas < 1) {
-        std::fprintf(stderr, "uso: bench_paginas [lancamentos [titulares [base guardada]]]\n");
+    if (opcoes.total < 1 || opcoes.contas < 8) {
+        std::fprintf(stderr, "uso: bench_paginas [lancamentos [titulares (8 ou mais) [base guardada]]]\n");
         return 2;
     }
-    constexpr int Repeticoes = 5;
+    const int ordens = std::max(10, opcoes.total / 50);
+    const QString vinculada = opcoes.vinculadaMovimentada;
+    const QString funcionario = QStringLiteral("6"), despesa = QStringLiteral("7");
+    // BENCH_PAGINAS_REPETICOES changes the rounds of each page (at least 1).
+    const int Repeticoes = std::max(1, qEnvironmentVariableIntValue("BENCH_PAGINAS_REPETICOES") > 0
+                                           ? qEnvironmentVariableIntValue("BENCH_PAGINAS_REPETICOES")
+                                           : 5);
+    MensagensBench mensagensBench;
+    MensagensInstaladas instaladas(mensagensBench);
     QTemporaryDir pasta;
     try {
         db::ConnectionParams params;
-        params.database = pasta.filePath(QStringLiteral("paginas.fdb"));
+        params.database = pasta.filePath(QStringLiteral("Dados.FDB"));
         db::Connection con;
-        QElapsedTimer geracao;
-        geracao.start();
-        if (razao::BaseGuardada(con, params, modelo, [&] { razao::GeraRazao(con, opcoes); }))
-            mede("geracao", double(geracao.elapsed()) / 1000.0, "s");
-        {
-            db::Transaction t(con);
-            if (!t.isActive())
-                t.start();
-            db::Query q(t, "update or insert into parametros (codempresa) values ('1') matching (codempresa)");
-            q.execute();
-            t.commit();
+        QElapsedTimer copia;
+        copia.start();
+        if (razao::BaseGuardada(con, params, modelo, [&] {
+                const razao::Resultado r = razao::GeraRazao(con, opcoes);
+                mede("geracao", r.msInsercao / 1000.0, "s");
+                mede("geracao_lancamentos_por_s", r.lancamentos / (r.msInsercao / 1000.0), "linhas/s");
+                mede("geracao_linhas", r.msLinhas / 1000.0, "s");
+                mede("geracao_linhas_primeiro_decimo", r.taxaInicio, "linhas/s");
+                mede("geracao_linhas_ultimo_decimo", r.taxaFim, "linhas/s");
+                mede("geracao_indices", r.msIndices / 1000.0, "s");
+                mede("geracao_saldos", r.msSaldos / 1000.0, "s");
+                mede("geracao_estatisticas", r.msEstatisticas / 1000.0, "s");
+                mede("geracao_conferencia", r.msConferencia / 1000.0, "s");
+                QElapsedTimer o;
+                o.start();
+                razao::GeraOrdens(con, ordens, opcoes);
+                mede("geracao_ordens", razao::ms(o) / 1000.0, "s");
+            })) {
+            mede("geracao_total", double(copia.elapsed()) / 1000.0, "s");
+        } else {
+            mede("copia_da_base_guardada", double(copia.elapsed()) / 1000.0, "s");
         }
+        mede("lancamentos", opcoes.total, "linhas");
+        mede("arquivo", double(QFileInfo(params.database).size()) / (1024.0 * 1024.0), "MB");
+        preparaParaPrograma(con);
         con.close();
+
+        // The program's start on this database (the embedded engine keeps the file to one process:
+        // before this one attaches again). The first start also recomputes the index statistics
+        // on its worker, as on a database new to the workstation.
+        {
+            QFile conf(pasta.filePath(QStringLiteral("ConfLocais.ini")));
+            if (!conf.open(QIODevice::WriteOnly))
+                throw std::runtime_error("ConfLocais.ini");
+            conf.write("[BASEDADOS]\nIP=\nBASE=Dados.FDB\nCOPIARLAYOUTS=N\n");
+        }
+        std::vector<double> inicios;
+        for (int i = 0; i < 3; ++i) {
+            const double ms = inicioAteLogin(pasta.path() + u'/');
+            if (ms < 0)
+                std::fprintf(stderr, "bench_paginas: o programa nao chegou ao login\n");
+            else
+                inicios.push_back(ms);
+        }
+        mede("inicio_ate_login", mediana(inicios), "ms");
 
         TDM dm;
         dm.AbreConexoes(params);
@@ -117,60 +350,246 @@ int main(int argc, char** argv) {
         s.ArquivoIniUsuario = pasta.filePath(QStringLiteral("u.ini"));
         s.DataDigitacao = opcoes.fim;
         s.DataLancamento = opcoes.fim;
+        // A year for the account pages, a month for the company-wide ones.
         const QDate inicio = opcoes.fim.addYears(-1).addDays(1);
+        const QDate mes(2024, 6, 1), fimMes(2024, 6, 30);
 
-        struct Caso {
-            const char* nome;
-            std::function<QWidget*()> abre;
-            std::function<void(QWidget*)> pesquisa;
-            std::function<TGradeDados*(QWidget*)> grade;
-            // The statements the page sends, run and fetched by the engine alone.
-            QList<QPair<QString, ParametrosSQL>> sqls;
+        const auto dinheiro = [&](QWidget* w) {
+            auto* p = static_cast<TFpesqConta*>(w);
+            ParametrosSQL ps;
+            FiltroExtrato linhas = CaixaDinheiro::Filtro(p->parametros());
+            linhas.semIdZero = true;
+            const QString sql = CaixaDinheiro::SqlBase() + ClausulaFiltroExtrato(linhas, ps) +
+                                ClausulaPeriodoExtrato(p->inicioBusca(), p->fimBusca(), ps) +
+                                CaixaDinheiro::ClausulaOrdem(p->Grid->campoIndex(), p->Grid->orderBy());
+            return Comandos{{sql, ps},
+                            saldoAnterior(CaixaDinheiro::Filtro(p->parametros()), p->inicioBusca())};
         };
-        ParametrosMovimentoConta pm;
-        pm.codEmpresa = razao::Empresa;
-        pm.codigo = razao::ContaMovimentada;
-        pm.inicio = inicio;
-        pm.fim = opcoes.fim;
-        pm.campoIndex = QStringLiteral("DATA");
-        pm.orderBy = QStringLiteral("ASC");
-        ParametrosSQL paramsMov, paramsAnt, paramsRes;
-        const QString sqlMov = MovimentoConta::SqlLinhas(pm, paramsMov);
-        const QString soma =
-            QStringLiteral("coalesce(sum(case a.tipo1 when 'C' then a.%1 when 'D' then -a.%1 else 0 end), 0)");
-        const QString sqlAnterior =
-            QStringLiteral("select %1 as valor, %2 as fino, %3 as bruto from conta a where a.data < :DATAANT")
-                .arg(soma.arg(u"valor"), soma.arg(u"fino"), soma.arg(u"bruto")) +
-            ClausulaFiltroExtrato(MovimentoConta::Filtro(pm), paramsAnt);
-        paramsAnt.append({QStringLiteral("DATAANT"), pm.inicio});
-        const ParametrosSQL paramsMedia{{QStringLiteral("codigo"), pm.codigo}, {QStringLiteral("codempresa"), pm.codEmpresa}};
-        const QString sqlResumo = MovimentoConta::SqlResumoPagEnt(pm, paramsRes);
-        QString sqlCli;
-        ParametrosSQL paramsCli{{QStringLiteral("CODEMPRESA"), razao::Empresa}};
-        {
-            TFCliente f;
-            sqlCli = f.servico().sqlLista(QStringLiteral("NOME"), QStringLiteral("ASC")); // the register opens by name
-            for (int i = 0; i < f.servico().def().tipos.size(); ++i)
-                paramsCli << qMakePair(QStringLiteral("T") + QString::number(i), db::Value(f.servico().def().tipos.at(i)));
-        }
+        const auto ouro = [&](QWidget*) {
+            ParametrosCaixaOuro po;
+            po.codEmpresa = razao::Empresa; // the company's parameters name no account to leave out
+            FiltroExtrato linhas = CaixaOuro::FiltroSaldo(po);
+            linhas.tipo4 = {QStringLiteral("C")};
+            ParametrosSQL ps;
+            const QString sql = CaixaOuro::SqlBase() + ClausulaFiltroExtrato(linhas, ps) +
+                                ClausulaPeriodoExtrato(mes, fimMes, ps) +
+                                QStringLiteral(" order by a.data asc, cast(a.idconta as bigint) asc");
+            return Comandos{{sql, ps}, saldoAnterior(CaixaOuro::FiltroSaldo(po), mes)};
+        };
+        const auto movimento = [&](QWidget* w) {
+            const ParametrosMovimentoConta& pm = static_cast<TFMovimentoConta*>(w)->ultimaBusca();
+            ParametrosSQL pl, pr;
+            const QString linhas = MovimentoConta::SqlLinhas(pm, pl);
+            const QString resumo = MovimentoConta::SqlResumoPagEnt(pm, pr);
+            const ParametrosSQL pmedia{{QStringLiteral("codigo"), pm.codigo},
+                                       {QStringLiteral("codempresa"), pm.codEmpresa}};
+            return Comandos{{linhas, pl},
+                            saldoAnterior(MovimentoConta::Filtro(pm), pm.inicio),
+                            {MovimentoConta::SqlMediaFino(), pmedia},
+                            {resumo, pr}};
+        };
+        const auto contaCasa = [&](bool ehFuncionario, const QString& codigo) {
+            return Caso{ehFuncionario ? "conta_funcionario" : "conta_despesas",
+                        [ehFuncionario]() -> QWidget* {
+                            if (ehFuncionario)
+                                return new TFpesqcontafuncionarios;
+                            return new TFpesqcontaDespesas;
+                        },
+                        [&, codigo](QWidget* w) {
+                            auto* p = static_cast<TelaContaCasa*>(w);
+                            p->ecod->setText(codigo);
+                            p->LocalizaConta();
+                            p->dtinicio->defineData(opcoes.inicio);
+                            p->dtfinal->defineData(opcoes.fim);
+                            p->BuscaConta(true);
+                        },
+                        [](QWidget* w) { return static_cast<TelaContaCasa*>(w)->Grid; },
+                        [ehFuncionario](QWidget* w) {
+                            return comandosContaCasa(static_cast<TelaContaCasa*>(w)->ultimaBusca(),
+                                                     ehFuncionario);
+                        }};
+        };
 
         const QList<Caso> casos{
             {"cadastro_clientes", [] { return new TFCliente; }, [](QWidget*) {},
-             [](QWidget* p) { return static_cast<TFCadastro*>(p)->Grid; }, {{sqlCli, paramsCli}}},
+             [](QWidget* p) { return static_cast<TFCadastro*>(p)->Grid; },
+             [](QWidget*) {
+                 TFCliente f;
+                 ParametrosSQL ps{{QStringLiteral("CODEMPRESA"), razao::Empresa}};
+                 for (int i = 0; i < f.servico().def().tipos.size(); ++i)
+                     ps << qMakePair(QStringLiteral("T") + QString::number(i),
+                                     db::Value(f.servico().def().tipos.at(i)));
+                 // The register opens by name.
+                 return Comandos{{f.servico().sqlLista(QStringLiteral("NOME"), QStringLiteral("ASC")), ps}};
+             }},
             {"conta_corrente", [] { return new TFMovimentoConta; },
-             [&](QWidget* p) {
-                 auto* t = static_cast<TFMovimentoConta*>(p);
-                 t->ecodigo->setText(razao::ContaMovimentada);
-                 t->dtinicio->defineData(inicio);
-                 t->dtfinal->defineData(opcoes.fim);
-                 t->BuscaConta(true);
+             [&](QWidget* w) {
+                 auto* p = static_cast<TFMovimentoConta*>(w);
+                 p->ecodigo->setText(razao::ContaMovimentada);
+                 p->dtinicio->defineData(inicio);
+                 p->dtfinal->defineData(opcoes.fim);
+                 p->BuscaConta(true);
              },
-             [](QWidget* p) { return static_cast<TFMovimentoConta*>(p)->DBGrid1; },
-             {{sqlMov, paramsMov}, {sqlAnterior, paramsAnt}, {MovimentoConta::SqlMediaFino(), paramsMedia},
-              {sqlResumo, paramsRes}}},
+             [](QWidget* p) { return static_cast<TFMovimentoConta*>(p)->DBGrid1; }, movimento},
+            contaCasa(true, funcionario),
+            contaCasa(false, despesa),
+            {"caixa_dinheiro", [] { return new TFpesqConta; },
+             [&](QWidget* w) {
+                 auto* p = static_cast<TFpesqConta*>(w);
+                 p->datacaixa->defineData(mes);
+                 p->datafinal->defineData(fimMes);
+                 p->Buscaconta(true);
+             },
+             [](QWidget* p) { return static_cast<TFpesqConta*>(p)->Grid; }, dinheiro},
+            {"caixa_ouro", [] { return new TFpesqcaixaouro; },
+             [&](QWidget* w) {
+                 auto* p = static_cast<TFpesqcaixaouro*>(w);
+                 p->dtinicio->defineData(mes);
+                 p->dtfinal->defineData(fimMes);
+                 p->BuscaConta();
+             },
+             [](QWidget* p) { return static_cast<TFpesqcaixaouro*>(p)->DBGrid1; }, ouro},
+            {"extrato_conjunto", [] { return new TFExtratoConjunto; },
+             [&](QWidget* w) {
+                 auto* p = static_cast<TFExtratoConjunto*>(w);
+                 p->ecod->setText(razao::ContaMovimentada);
+                 p->LocalizaConta();
+                 p->edtDataIni->defineData(inicio);
+                 p->edtDataFin->defineData(opcoes.fim);
+                 p->bPesquisarClick();
+             },
+             [](QWidget* p) { return static_cast<TFExtratoConjunto*>(p)->RxDBGrid1; },
+             [&](QWidget* w) {
+                 auto* p = static_cast<TFExtratoConjunto*>(w);
+                 FiltroFichaConjunta f;
+                 f.codEmpresa = razao::Empresa;
+                 f.cliente = razao::ContaMovimentada;
+                 f.vinculada = p->vinculada();
+                 f.inicio = p->edtDataIni->data();
+                 f.fim = p->edtDataFin->data();
+                 ParametrosSQL ps;
+                 const QString sql = ExtratoConjunto::Sql(f, ps);
+                 return Comandos{{sql, ps}};
+             }},
+            {"saldo_clientes", [] { return new TFcontaclientes; },
+             [&](QWidget* w) {
+                 auto* p = static_cast<TFcontaclientes*>(w);
+                 p->datacaixa->defineData(opcoes.fim);
+                 p->BuscaConta();
+             },
+             [](QWidget* p) { return static_cast<TFcontaclientes*>(p)->DBGrid1; },
+             [&](QWidget* w) {
+                 auto* p = static_cast<TFcontaclientes*>(w);
+                 FiltroSaldoClientes f;
+                 f.codEmpresa = razao::Empresa;
+                 f.dataCaixa = p->datacaixa->data();
+                 f.contasExcluidas = CodigosContaLista(sessao().ContaClienteExcluida);
+                 f.contasRemessaOuro = CodigosContaLista(sessao().ContaRemessaOuro);
+                 f.fechamento = p->rbReal->isChecked()   ? TipoFechamento::Real
+                                : p->rbOuro->isChecked() ? TipoFechamento::Ouro
+                                                         : TipoFechamento::Todos;
+                 f.somenteDiferenteZero = p->chsaldozero->isChecked();
+                 ParametrosSQL ps;
+                 const QString sql = SaldoClientes::Sql(f, ps);
+                 return Comandos{{sql, ps}};
+             }},
+            {"apuracao_contas", [] { return new TFapuracaocontas; },
+             [&](QWidget* w) {
+                 auto* p = static_cast<TFapuracaocontas*>(w);
+                 p->dtinicio->defineData(inicio);
+                 p->dtfinal->defineData(opcoes.fim);
+                 p->BuscaConta();
+             },
+             [](QWidget* p) { return static_cast<TFapuracaocontas*>(p)->DBGrid1; },
+             [&](QWidget* w) {
+                 auto* p = static_cast<TFapuracaocontas*>(w);
+                 FiltroApuracao f;
+                 f.codEmpresa = razao::Empresa;
+                 f.inicio = p->dtinicio->data();
+                 f.fim = p->dtfinal->data();
+                 f.somenteDiferenteZero = p->chsaldozero->isChecked();
+                 ParametrosSQL ps;
+                 const QString sql = ApuracaoContas::Sql(f, ps);
+                 QString interno = sql;
+                 interno.truncate(interno.lastIndexOf(QStringLiteral("ORDER BY")));
+                 return Comandos{
+                     {sql, ps},
+                     {QStringLiteral("SELECT SUM(CREDITOREAL) AS CREDITOREAL, SUM(DEBITOREAL) AS DEBITOREAL,"
+                                     " SUM(CREDITOFINO) AS CREDITOFINO, SUM(DEBITOFINO) AS DEBITOFINO,"
+                                     " SUM(SALDOREAL) AS SALDOREAL, SUM(SALDOFINO) AS SALDOFINO FROM (") +
+                          interno + QStringLiteral(") X"),
+                      ps}};
+             }},
+            {"lancamentos_por_data",
+             [] { return new Tfrelcontalancdata; },
+             [&](QWidget* w) {
+                 auto* p = static_cast<Tfrelcontalancdata*>(w);
+                 p->dtinicio->defineData(mes);
+                 p->dtfinal->defineData(fimMes);
+                 p->combo_tipo_data->setCurrentIndex(int(TipoDataLanc::Todos));
+                 // What "Imprimir" reads before the print.
+                 LancamentosPorData::Busca(DM().trans(), p->qrlancamentos, p->filtro());
+                 DM().trans().commitRetaining();
+             },
+             {},
+             [](QWidget* w) {
+                 ParametrosSQL ps;
+                 const QString sql =
+                     LancamentosPorData::Sql(static_cast<Tfrelcontalancdata*>(w)->filtro(), ps);
+                 return Comandos{{sql, ps}};
+             },
+             [](QWidget* w) { return static_cast<Tfrelcontalancdata*>(w)->qrlancamentos.totalRegistros(); }},
+            {"entrada_ouro", [] { return new TFpesquisaentradaouro; },
+             [&](QWidget* w) {
+                 auto* p = static_cast<TFpesquisaentradaouro*>(w);
+                 p->ecod->setText(vinculada);
+                 p->LocalizaConta();
+                 p->dtinicio->defineData(inicio);
+                 p->dtfinal->defineData(opcoes.fim);
+                 p->BuscaConta();
+             },
+             [](QWidget* p) { return static_cast<TFpesquisaentradaouro*>(p)->DBGrid1; },
+             [&](QWidget*) {
+                 // The gold account's file and the money postings of the client linked to it.
+                 Comandos c;
+                 const auto ficha = [&](const QString& codigo, bool soDinheiro) {
+                     c.append({EntradaOuro::SqlFicha(soDinheiro),
+                               ParametrosSQL{{QStringLiteral("CODEMPRESA"), razao::Empresa},
+                                             {QStringLiteral("CODIGO"), codigo},
+                                             {QStringLiteral("DATAINI"), inicio},
+                                             {QStringLiteral("DATAFIM"), opcoes.fim}}});
+                     FiltroExtrato f;
+                     f.codEmpresa = razao::Empresa;
+                     f.codigo = codigo;
+                     if (soDinheiro)
+                         f.tipo2 = {QStringLiteral("R")};
+                     c.append(saldoAnterior(f, inicio));
+                 };
+                 ficha(vinculada, false);
+                 ficha(razao::ContaMovimentada, true);
+                 return c;
+             }},
+            {"ordens_pagamento", [] { return new TFrmPesqOP; },
+             [&](QWidget* w) {
+                 auto* p = static_cast<TFrmPesqOP*>(w);
+                 p->datainicial->setDate(mes);
+                 p->datafinal->setDate(fimMes);
+                 p->BFILTRARClick();
+             },
+             [](QWidget* p) { return static_cast<TFrmPesqOP*>(p)->Grid; },
+             [&](QWidget*) {
+                 return Comandos{
+                     {ConsultaOP::SqlOps() + " and OPS.EMISSAO >= :EMISSAO1 and OPS.EMISSAO < :EMISSAO2",
+                      ParametrosSQL{
+                          {QStringLiteral("CODEMPRESA"), razao::Empresa},
+                          {QStringLiteral("EMISSAO1"), QDateTime(mes, QTime(0, 0))},
+                          {QStringLiteral("EMISSAO2"), QDateTime(fimMes.addDays(1), QTime(0, 0))}}}};
+             }},
         };
+
         {
-            // The register's list alone (query, copy into the dataset, its indexes), no widgets.
+            // The register's list alone (query, copy into the dataset, its indexes), no widgets,
+            // and the register's construction.
             TFCliente f;
             std::vector<double> v;
             for (int i = 0; i < Repeticoes; ++i) {
@@ -190,27 +609,38 @@ int main(int argc, char** argv) {
             }
             mede(QStringLiteral("cadastro_clientes_construcao"), mediana(v), "ms");
         }
+
+        QList<QPair<QString, double>> razoes;
         for (const Caso& c : casos) {
             std::vector<double> pagina, motor;
-            int linhas = 0;
+            int linhas = 0, linhasMotor = 0;
             for (int i = 0; i < Repeticoes; ++i) {
-                pagina.push_back(mede(c.abre, c.pesquisa, c.grade, linhas));
+                Comandos comandos;
+                pagina.push_back(abrePagina(c, linhas, comandos));
                 db::Transaction& t = dm.trans();
                 if (!t.isActive())
                     t.start();
                 QElapsedTimer m;
                 m.start();
-                for (const auto& [sql, ps] : c.sqls)
-                    leTudo(t, sql, ps);
+                for (qsizetype k = 0; k < comandos.size(); ++k) {
+                    const int n = leTudo(t, comandos[k].first, comandos[k].second);
+                    if (k == 0)
+                        linhasMotor = n;
+                }
                 motor.push_back(razao::ms(m));
                 t.commitRetaining();
             }
             const double a = mediana(pagina), b = mediana(motor);
-            mede(QStringLiteral("%1_linhas").arg(QLatin1String(c.nome)), linhas, "linhas");
-            mede(QStringLiteral("%1_pagina").arg(QLatin1String(c.nome)), a, "ms");
-            mede(QStringLiteral("%1_motor").arg(QLatin1String(c.nome)), b, "ms");
-            mede(QStringLiteral("%1_razao").arg(QLatin1String(c.nome)), b > 0 ? a / b : 0, "x");
+            const QString nome = QLatin1String(c.nome);
+            mede(nome + QStringLiteral("_linhas"), linhas, "linhas");
+            mede(nome + QStringLiteral("_linhas_motor"), linhasMotor, "linhas");
+            mede(nome + QStringLiteral("_pagina"), a, "ms");
+            mede(nome + QStringLiteral("_motor"), b, "ms");
+            razoes.append({nome, b > 0 ? a / b : 0});
         }
+        for (const auto& [nome, r] : razoes)
+            mede(nome + QStringLiteral("_razao"), r, "x");
+        dm.FechaConexoes();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "erro: %s\n", e.what());
         return 1;

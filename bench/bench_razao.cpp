@@ -332,12 +332,17 @@ int main(int argc, char** argv) {
         mede("insercao primeiro decimo", gerado.taxaInicio, "linhas/s");
         mede("insercao ultimo decimo", gerado.taxaFim, "linhas/s");
         mede("insercao total", gerado.msInsercao, "ms");
+        mede("insercao linhas", gerado.msLinhas, "ms");
+        mede("insercao indices", gerado.msIndices, "ms");
+        mede("insercao saldos", gerado.msSaldos, "ms");
+        mede("insercao estatisticas", gerado.msEstatisticas, "ms");
+        mede("insercao conferencia", gerado.msConferencia, "ms");
         }
 
         double tempo = 0;
-        // The statement before the index statistics are recomputed (as a fresh database has them).
+        // The statement's first run (the generator leaves the index statistics fresh).
         extrato(con, razao::ContaMovimentada, 2023, tempo);
-        mede("extrato conta movimentada (2023) sem estatisticas", tempo, "ms");
+        mede("extrato conta movimentada (2023) primeira vez", tempo, "ms");
         {
             QElapsedTimer relogio;
             relogio.start();

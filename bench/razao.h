@@ -3,8 +3,14 @@
 // a fixed pseudo-random ledger (the same on every run). Two companies; accounts of every holder
 // kind A to H (TIPO3 the account's kind); TIPO4 mostly "C" with a tenth "N"; money and gold
 // postings; transfers (two legs linked both ways) and reversals (a row "S" and its reversing row
-// "E"); one busy account ("1" of company 1) with a fixed share of the postings. Rows go through
-// the balance triggers one by one, as the program writes them.
+// "E"); one busy account ("1" of company 1) with a fixed share of the postings.
+//
+// The ledger is written as a bulk load: the triggers of CONTA and its indexes that back no key are
+// made inactive, the rows go through one prepared statement (CONSOLIDADO written by the triggers'
+// own date rule) committed in batches, then the indexes are rebuilt, CONTA_SALDO is rebuilt by
+// SP_RECALCULA_CONTA_SALDO, the triggers are made active again, the key counters (SEQUENCIAS and
+// GEN_CONTA_ID) are put past the largest keys and every index's statistics are recomputed. The
+// database then opens as any other: balances equal to a recount of the postings.
 
 #include "core/auditoria.h"
 #include "core/db/database.h"
@@ -12,6 +18,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 #include <functional>
 #include <vector>
@@ -28,7 +35,7 @@ struct Opcoes {
     int lancamentosMovimentada = 0; // postings of the busy account; 0: a twentieth of the total
     QDate inicio{2022, 1, 1};
     QDate fim{2024, 12, 31};
-    int loteCommit = 5000; // rows per commit while filling
+    int loteCommit = 50000; // rows per commit while filling
     // A database as the first version of the program left it: only the columns that version had
     // (no transfer links or reversal marks: those rows are written as plain postings with the
     // same history), holders already present kept, and posting ids prefixed so they cannot meet
@@ -45,7 +52,14 @@ struct Opcoes {
 
 struct Resultado {
     int lancamentos = 0;
-    double msInsercao = 0;
+    double msInsercao = 0; // the whole fill, up to a database ready for use
+    // Its parts: the rows, the indexes rebuilt, CONTA_SALDO rebuilt, the index statistics.
+    double msLinhas = 0;
+    double msIndices = 0;
+    double msSaldos = 0;
+    double msEstatisticas = 0;
+    // The check of the result (Confere), after the fill and outside msInsercao.
+    double msConferencia = 0;
     // Rows per second over the first and the last tenth of the fill.
     double taxaInicio = 0;
     double taxaFim = 0;
@@ -63,8 +77,21 @@ void CriaBase(db::Connection& con, const db::ConnectionParams& params);
 bool BaseGuardada(db::Connection& con, const db::ConnectionParams& params, const QString& modelo,
                   const std::function<void()>& gera);
 
-// Writes the holders and the ledger; ids 1..total. Errors are raised.
+// Writes the holders and the ledger; ids 1..total. Errors are raised (a database left half
+// loaded, with its triggers and indexes inactive, is to be thrown away).
 Resultado GeraRazao(db::Connection& con, const Opcoes& opcoes);
+
+// Writes `n` payment orders (OPS) over the ledger's years: payees from a pool of a few thousand,
+// every payment type, states 0-3 and NULL; a tenth in company 2; a tenth of company 1's with a
+// proof file (OPS_COMPROVANTE). Committed every `loteCommit` orders.
+void GeraOrdens(db::Connection& con, int n, const Opcoes& opcoes);
+
+// What keeps a loaded ledger from being used as any other database: triggers or indexes of CONTA
+// left inactive, index statistics never computed, CONSOLIDADO off the date rule or a CONTA_SALDO
+// row different from a recount of the account's postings (where the balances exist), and with
+// `contadores` the key counters (SEQUENCIAS of CONTA and PESSOAS, GEN_CONTA_ID) behind the
+// largest keys. Empty when none. GeraRazao raises the ones it finds.
+QStringList Confere(db::Connection& con, bool contadores);
 
 // An account of company 1 with about the average number of postings.
 QString ContaPequena(const Opcoes& opcoes);
