@@ -1,15 +1,19 @@
 // Every screen and dialog the program can open, worked by the keyboard alone (offscreen, on a fresh
-// database): Tab reaches every visible, enabled control; Enter on a focused push button presses
-// it; no window carries one mnemonic letter twice; a dialog with a cancel or exit button closes on
-// Esc. A failure names the screen and the control.
+// database): Tab reaches every visible, enabled control, goes round within a page (never out of it
+// to the ribbon) and walks the controls of one container as they stand, left to right, top to
+// bottom; Enter on a focused button presses it; no window carries one mnemonic letter twice; a
+// dialog with a cancel or exit button closes on Esc. A failure names the screen and the control.
 
 #include "app/registrotelas.h"
 #include "core/abretela.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/gruposexclusivos.h"
+#include "core/ui/teclasformulario.h"
 #include "payorders/pesqop.h"
 #include "payorders/pesqopficha.h"
 #include "shell/uprincipal.h"
+#include "shell/ureconectarrede.h"
 #include "support/scriptedmensagens.h"
 #include "support/telasdoprograma.h"
 #include "support/testdatabase.h"
@@ -22,6 +26,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,6 +41,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -48,7 +54,16 @@ const QSet<QString> EnterComOutroSentido{
     // The order form: Enter runs only "Gravar", "Cancelar" and "Sair"; on its search buttons it
     // walks on, so walking the form never opens a search.
     u"TFrmPesqOPFicha:bLocGeral"_s,
+    u"TFrmPesqOPFicha:blocFavorecido"_s,
 };
+
+// Controls that stand out of the reading order on purpose ("screen:control"): the order form's
+// general search stands first on the button row but comes last, so that Enter walks from the notes
+// straight to "Gravar".
+const QSet<QString> ForaDaOrdem{u"TFrmPesqOPFicha:bLocGeral"_s};
+
+// Dialogs that Esc does not close: the reconnection wait is left by the reconnection or by "Sair".
+const QSet<QString> SemEsc{u"Tfreconectarrede"_s};
 
 // Controls Tab passes by on purpose, each with its own key ("screen:control", or "*:control" on
 // every screen): the lookup buttons beside a code box (Enter in the empty box opens the picker, in
@@ -152,6 +167,7 @@ private:
     void mnemonicos(QWidget* tela, const QString& qual);
     void enterNosBotoes(const QString& nome, const Fabrica& cria, const QStringList& botoes);
     void escFecha(const QString& nome, const Fabrica& cria);
+    void ordemDaTela(QWidget* tela, const QString& nome, const QList<QWidget*>& ordem, const QString& qual);
 
     ScriptedMensagens msg_;
     AmbienteDasTelas ambiente_; // after msg_: its message boxes are msg_'s
@@ -163,6 +179,9 @@ private:
 
 void TstTecladoDasTelas::initTestCase() {
     ambiente_.abre(msg_);
+    // The program-wide keys the program installs at start.
+    InstalaGruposExclusivos();
+    InstalaEnterNosBotoes();
 }
 
 void TstTecladoDasTelas::cleanupTestCase() {
@@ -251,6 +270,11 @@ QList<QWidget*> TstTecladoDasTelas::percorreTab(QWidget* tela, const QString& qu
             break;
         }
         QTest::keyClick(f, Qt::Key_Tab);
+        if (QWidget* g = QApplication::focusWidget(); guarda && !tela->isWindow() && g && g->window() == tela->window() &&
+                                                      !naTela()) {
+            falhas_ << u"%1: Tab sai da página em %2 para %3"_s.arg(qual, caminho(f, tela), caminho(g, tela->window()));
+            break;
+        }
         if (QApplication::focusWidget() == f && !qobject_cast<QAbstractItemView*>(f) &&
             !qobject_cast<QAbstractSpinBox*>(f->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(f)) {
             if (++parado > 3) {
@@ -295,8 +319,8 @@ void TstTecladoDasTelas::enterNosBotoes(const QString& nome, const Fabrica& cria
         QPointer<QWidget> tela = abre(cria);
         if (!tela)
             return;
-        QPushButton* b = nullptr;
-        for (QPushButton* p : tela->findChildren<QPushButton*>())
+        QAbstractButton* b = nullptr;
+        for (QAbstractButton* p : tela->findChildren<QAbstractButton*>())
             if (caminho(p, tela) == botao && ehControle(p, tela))
                 b = p;
         if (b) {
@@ -309,6 +333,56 @@ void TstTecladoDasTelas::enterNosBotoes(const QString& nome, const Fabrica& cria
             }
         }
         fecha(tela);
+    }
+}
+
+// Tab through the controls of one container goes on to the right in a row or down to a later row,
+// never back up nor to the left: the order the eye reads the screen in. Each container's walk is
+// read from its control nearest the top left corner, where reading starts, so that going round
+// from its last control to its first is no step back.
+void TstTecladoDasTelas::ordemDaTela(QWidget* tela, const QString& nome, const QList<QWidget*>& ordem,
+                                     const QString& qual) {
+    // The control the focused widget belongs to (a spin box or a list for its inner edit).
+    const auto controle = [tela](QWidget* w) {
+        QWidget* c = w;
+        for (QWidget* p = w->parentWidget(); p && p != tela; p = p->parentWidget())
+            if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p))
+                c = p;
+        return c;
+    };
+    const auto naTela = [tela](QWidget* w) { return QRect(w->mapTo(tela, QPoint(0, 0)), w->size()); };
+    QList<QWidget*> containers;
+    QHash<QWidget*, QList<QWidget*>> caminhos;
+    for (QWidget* f : ordem) {
+        QWidget* c = controle(f);
+        if (ForaDaOrdem.contains(nome + u':' + c->objectName()))
+            continue;
+        QList<QWidget*>& l = caminhos[c->parentWidget()];
+        if (l.isEmpty())
+            containers << c->parentWidget();
+        if (!l.contains(c))
+            l << c;
+    }
+    for (QWidget* container : std::as_const(containers)) {
+        QList<QWidget*> l = caminhos.value(container);
+        qsizetype inicio = 0;
+        for (qsizetype i = 1; i < l.size(); ++i) {
+            const QRect r = naTela(l[i]);
+            const QRect m = naTela(l[inicio]);
+            if (std::pair(r.top(), r.left()) < std::pair(m.top(), m.left()))
+                inicio = i;
+        }
+        std::rotate(l.begin(), l.begin() + inicio, l.end());
+        for (qsizetype i = 0; i + 1 < l.size(); ++i) {
+            const QRect ra = naTela(l[i]);
+            const QRect rb = naTela(l[i + 1]);
+            const bool mesmaLinha = (rb.top() <= ra.center().y() && ra.center().y() <= rb.bottom()) ||
+                                    (ra.top() <= rb.center().y() && rb.center().y() <= ra.bottom());
+            if ((mesmaLinha && rb.right() < ra.left()) || (!mesmaLinha && rb.bottom() < ra.top()))
+                falhas_ << u"%1: Tab vai de %2 para %3, que está %4"_s.arg(qual, caminho(l[i], tela),
+                                                                         caminho(l[i + 1], tela),
+                                                                         mesmaLinha ? u"à esquerda"_s : u"acima"_s);
+        }
     }
 }
 
@@ -359,12 +433,14 @@ void TstTecladoDasTelas::examina(const QString& nome, const Fabrica& cria) {
                        .arg(int(w->focusPolicy()));
     }
     for (QWidget* w : ordem)
-        if (auto* b = qobject_cast<QPushButton*>(w); b && ehControle(b, tela) && !b->isCheckable() &&
-                                                       !EnterComOutroSentido.contains(nome + u':' + b->objectName()))
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && ehControle(b, tela) && !b->isCheckable() &&
+                                                           !EnterComOutroSentido.contains(nome + u':' + b->objectName()))
             botoes << caminho(b, tela);
+    ordemDaTela(tela, nome, ordem, qual);
     fecha(tela);
     enterNosBotoes(qual, cria, botoes);
-    escFecha(qual, cria);
+    if (!SemEsc.contains(nome))
+        escFecha(qual, cria);
 }
 
 void TstTecladoDasTelas::tecladoDasTelas() {
@@ -394,6 +470,10 @@ void TstTecladoDasTelas::tecladoDasTelas() {
         examina(acao, [&principal, acao] { return TFprincipal::fabricaTela(acao)(principal); });
     for (const auto& [nome, cria] : DialogosDasTelas(principal))
         examina(nome, cria);
+    // The wait for a lost connection, with a host that never answers.
+    examina(u"Tfreconectarrede"_s, [&principal]() -> QWidget* {
+        return new Tfreconectarrede([] { return false; }, [] { return false; }, {}, &principal);
+    });
     examina(u"TFrmPesqOPFicha"_s, [&principal]() -> QWidget* {
         static QPointer<QWidget> lista;
         if (!lista)
