@@ -70,6 +70,9 @@ const QSet<QString> SemEsc{u"Tfreconectarrede"_s};
 // the box with a text it searches) and the assay counter, which swallows Tab and is walked by Enter
 // and Esc alone (its big buttons answer F3 to F6).
 const QSet<QString> ForaDoTab{
+    // The cash desk's buttons of its F2 to F6 options and "Sair", run by their keys or a click.
+    u"actL014:bTickets"_s, u"actL014:bConta"_s, u"actL014:bMedia"_s, u"actL014:bCofre"_s, u"actL014:bOuro"_s,
+    u"actL014:bSair"_s,
     u"*:btnLocContraPartida"_s,  u"*:btnLocContraPartida1"_s, u"*:btnLocContraPartida2"_s,
     u"*:Image2"_s,               u"actR003:bCancelar"_s,      u"actR003:bReimprimir"_s,
     u"actR003:bImprimir"_s,      u"actR003:bSair"_s,          u"actR003:cbnome"_s,
@@ -117,9 +120,12 @@ QString caminho(const QWidget* w, const QWidget* tela) {
 bool ehControle(QWidget* w, QWidget* tela) {
     if (!w->isVisibleTo(tela) || !w->isEnabledTo(tela) || w->objectName().startsWith(u"qt_"))
         return false;
+    // A scroll area's viewport holds the page it scrolls (the kit's pages stand in one): what it
+    // holds is the screen's own; any other part named by Qt is a part of its control.
     for (QWidget* p = w->parentWidget(); p && p != tela; p = p->parentWidget())
         if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p) ||
-            qobject_cast<QTabBar*>(p) || p->objectName().startsWith(u"qt_"))
+            qobject_cast<QTabBar*>(p) ||
+            (p->objectName().startsWith(u"qt_") && p->objectName() != u"qt_scrollarea_viewport"))
             return false;
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         // Of a group of exclusive options Tab reaches the chosen one; the arrows choose another.
@@ -241,6 +247,15 @@ QList<QWidget*> TstTecladoDasTelas::percorreTab(QWidget* tela, const QString& qu
             inicio = w;
             break;
         }
+    // A page whose own place in the chain was cut off from its controls (a popup menu made on it
+    // starts a chain of its own): its first control that takes Tab.
+    if (!inicio)
+        for (QWidget* w : tela->findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabledTo(tela) && w->isVisibleTo(tela) &&
+                !w->focusProxy() && !w->isWindow()) {
+                inicio = w;
+                break;
+            }
     if (tela->isWindow() && tela->focusPolicy() & Qt::TabFocus && !inicio)
         inicio = tela;
     if (!inicio)
@@ -266,7 +281,8 @@ QList<QWidget*> TstTecladoDasTelas::percorreTab(QWidget* tela, const QString& qu
         if (!vistos.contains(f)) {
             vistos.insert(f);
             ordem << f;
-        } else if (f == inicio && i > 0) {
+        } else if (f == inicio && i > 0 && (ordem.size() > 1 || !(qobject_cast<QAbstractSpinBox*>(f) || qobject_cast<QAbstractSpinBox*>(f->parentWidget())))) {
+            // Round (a date box first steps through its own parts before Tab leaves it).
             break;
         }
         QTest::keyClick(f, Qt::Key_Tab);
@@ -338,7 +354,7 @@ void TstTecladoDasTelas::enterNosBotoes(const QString& nome, const Fabrica& cria
 
 // Tab through the controls of one container goes on to the right in a row or down to a later row,
 // never back up nor to the left: the order the eye reads the screen in. Each container's walk is
-// read from its control nearest the top left corner, where reading starts, so that going round
+// read from a control that no other one comes before, where reading starts, so that going round
 // from its last control to its first is no step back.
 void TstTecladoDasTelas::ordemDaTela(QWidget* tela, const QString& nome, const QList<QWidget*>& ordem,
                                      const QString& qual) {
@@ -351,6 +367,13 @@ void TstTecladoDasTelas::ordemDaTela(QWidget* tela, const QString& nome, const Q
         return c;
     };
     const auto naTela = [tela](QWidget* w) { return QRect(w->mapTo(tela, QPoint(0, 0)), w->size()); };
+    // `b` comes after `a` when read: to its right on the same row (one's middle within the other's
+    // height), or lower down.
+    const auto depois = [](const QRect& a, const QRect& b) {
+        const bool mesmaLinha = (b.top() <= a.center().y() && a.center().y() <= b.bottom()) ||
+                                (a.top() <= b.center().y() && b.center().y() <= a.bottom());
+        return mesmaLinha ? b.center().x() > a.center().x() : b.center().y() > a.center().y();
+    };
     QList<QWidget*> containers;
     QHash<QWidget*, QList<QWidget*>> caminhos;
     for (QWidget* f : ordem) {
@@ -365,23 +388,18 @@ void TstTecladoDasTelas::ordemDaTela(QWidget* tela, const QString& nome, const Q
     }
     for (QWidget* container : std::as_const(containers)) {
         QList<QWidget*> l = caminhos.value(container);
-        qsizetype inicio = 0;
-        for (qsizetype i = 1; i < l.size(); ++i) {
-            const QRect r = naTela(l[i]);
-            const QRect m = naTela(l[inicio]);
-            if (std::pair(r.top(), r.left()) < std::pair(m.top(), m.left()))
-                inicio = i;
-        }
-        std::rotate(l.begin(), l.begin() + inicio, l.end());
+        // Reading starts at a control no other one comes before.
+        const auto primeiro = std::find_if(l.begin(), l.end(), [&](QWidget* c) {
+            return std::none_of(l.cbegin(), l.cend(), [&](QWidget* o) { return o != c && depois(naTela(o), naTela(c)); });
+        });
+        if (primeiro != l.end())
+            std::rotate(l.begin(), primeiro, l.end());
         for (qsizetype i = 0; i + 1 < l.size(); ++i) {
             const QRect ra = naTela(l[i]);
             const QRect rb = naTela(l[i + 1]);
-            const bool mesmaLinha = (rb.top() <= ra.center().y() && ra.center().y() <= rb.bottom()) ||
-                                    (ra.top() <= rb.center().y() && rb.center().y() <= ra.bottom());
-            if ((mesmaLinha && rb.right() < ra.left()) || (!mesmaLinha && rb.bottom() < ra.top()))
-                falhas_ << u"%1: Tab vai de %2 para %3, que está %4"_s.arg(qual, caminho(l[i], tela),
-                                                                         caminho(l[i + 1], tela),
-                                                                         mesmaLinha ? u"à esquerda"_s : u"acima"_s);
+            if (!depois(ra, rb))
+                falhas_ << u"%1: Tab vai de %2 para %3, que vem antes na tela"_s.arg(qual, caminho(l[i], tela),
+                                                                                    caminho(l[i + 1], tela));
         }
     }
 }
