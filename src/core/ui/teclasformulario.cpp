@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -31,7 +32,12 @@ protected:
         auto* b = qobject_cast<QAbstractButton*>(o);
         if (!b || b != QApplication::focusWidget() || b->isCheckable() || b->property(PropEnterPassa).toBool())
             return false;
-        if (b->isEnabled())
+        if (!b->isEnabled())
+            return true;
+        // A button that drops a menu opens it, as Space does.
+        if (auto* t = qobject_cast<QToolButton*>(b); t && t->menu())
+            t->showMenu();
+        else
             b->click();
         return true;
     }
