@@ -27,10 +27,13 @@ protected:
         auto* k = static_cast<QKeyEvent*>(e);
         if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) || (k->modifiers() & ~Qt::KeypadModifier))
             return false;
-        // Only the first delivery, to the focused button itself (an ignored key goes on to its
-        // parents, and comes here again for each).
-        auto* b = qobject_cast<QAbstractButton*>(o);
-        if (!b || b != QApplication::focusWidget() || b->isCheckable() || b->property(PropEnterPassa).toBool())
+        // The focused button had the key first, with the screen's own filters on it (a screen may
+        // give Enter more to do there); left unused, the key goes on to its parents, and the first
+        // of them to get it presses the button instead of passing Enter on to the window.
+        auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        auto* pai = qobject_cast<QWidget*>(o);
+        if (!b || !pai || pai == b || !pai->isAncestorOf(b) || b->isCheckable() ||
+            b->property(PropEnterPassa).toBool())
             return false;
         if (!b->isEnabled())
             return true;

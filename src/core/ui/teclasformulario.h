@@ -27,10 +27,11 @@ void MoveFoco(QWidget* foco, bool adiante);
 // (MoveFoco). True when the key was used.
 bool TeclaEnter(QWidget* foco);
 
-// Enter on a focused button presses it, program-wide: one application filter, seen before any
-// screen's own key filter, so no screen can make Enter walk past a button by mistake. Check boxes,
-// options and toggle buttons keep their keys (Space ticks them). Installed at start; the kit's pages
-// and the dialogs' keys (TeclasFormulario) install it too (again: no effect).
+// Enter on a focused button presses it, program-wide: a key the button and the screen's filters on
+// it left unused is taken by one application filter before any parent (a page, a dialog's default
+// button) can pass it on, so no screen can leave Enter dead on a button or let it walk past one.
+// Check boxes, options and toggle buttons keep their keys (Space ticks them). Installed at start;
+// the kit's pages and the dialogs' keys (TeclasFormulario) install it too (again: no effect).
 void InstalaEnterNosBotoes();
 // The one exception: a button that Enter walks past to the next control (a search button that the
 // walk through a form must not open), run by Space, a click or its shortcut alone.
