@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds, and starts the program on its embedded database in build/bin/.
+# Sets the machine up, builds the program alone (the tests are built by scripts/test.sh), and starts
+# it on its embedded database in build/bin/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" TarvoPDV
 bin="${BUILD_DIR:-$root/build}/bin"
 # A program folder without configuration gets one for this workstation alone:
 # an empty IP means the embedded engine on the file named in BASE.

@@ -278,7 +278,7 @@ bool TFExtratoConjunto::eventFilter(QObject* o, QEvent* e) {
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
         // "Pesquisar" leads on to "Extrato" (a click stays on the button).
         if (o == bPesquisar) {
-            ConsultaProtegida([this] { bPesquisarClick(); });
+            bPesquisar->click();
             bExtrato->setFocus();
             return true;
         }

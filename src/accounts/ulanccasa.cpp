@@ -433,8 +433,9 @@ TFlancfuncionarios::TFlancfuncionarios(QWidget* parent)
     ligaConta(ecod, Edit1, QStringLiteral("Cliente não localizado !"));
     auto* g = new QGridLayout(this);
     int r = 0;
-    linhaGrade(g, r, rotulo(this, QStringLiteral("Tipo:")), cbtipo);
+    // The account comes first on the screen as in the walk.
     linhaGrade(g, r, rotulo(this, QStringLiteral("Destino:")), ecod, Edit1);
+    linhaGrade(g, r, rotulo(this, QStringLiteral("Tipo:")), cbtipo);
     linhaGrade(g, r, rotulo(this, QStringLiteral("Data:")), edata);
     linhaGrade(g, r, rotulo(this, QStringLiteral("Valor:")), evalor);
     linhaGrade(g, r, rotulo(this, QStringLiteral("Ouro Mil:")), eouromil);

@@ -241,7 +241,8 @@ void TFMovimentoConta::montaTela() {
     connect(elocData, &QLineEdit::textEdited, this, Protege([this] { localiza(); }));
     // Enter on the lists, the check box and the "Localizar:" boxes moves on, as it does
     // everywhere but where the page's own filter decides.
-    TeclasPadrao(this, {cbTipo, cbMoeda, ckEstornos, elocTexto, elocData, bPesquisar, bExtrato, bLancamento, bSair});
+    TeclasPadrao(this, {cbTipo, cbMoeda, ckEstornos, elocTexto, elocData, bPesquisar, bExtrato, bLancamento, bFechamento,
+                        bRemessa, bSair});
     FiltraTeclas(this, {ecodigo, dtinicio, dtfinal, bPesquisar, bSair, bLancamento, bFechamento, bRemessa, elocTexto,
                         elocData, bExtrato});
     OrdemTab({ecodigo, dtinicio, dtfinal, cbTipo, cbMoeda, ckEstornos, elocTexto, elocData, bPesquisar, bExtrato,
@@ -452,9 +453,6 @@ bool TFMovimentoConta::eventFilter(QObject* o, QEvent* e) {
         } else if (o == dtfinal) {
             bPesquisar->setFocus();
             ConsultaProtegida([this] { BuscaConta(true); });
-        } else if (o == bFechamento || o == bRemessa) {
-            // These two open their dialogs by click or Space only; Enter walks on.
-            focusNextChild();
         } else {
             return QWidget::eventFilter(o, e);
         }

@@ -320,15 +320,6 @@ bool TFpesqConta::eventFilter(QObject* o, QEvent* e) {
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    if (enter && o == bPesquisar) {
-        ConsultaProtegida([this] { Buscaconta(true); });
-        return true;
-    }
-    if (enter && o == bImprimir) {
-        Protegido([this] { Imprimir(); });
-        return true;
-    }
     if (k->key() == Qt::Key_Escape && o == datacaixa) {
         close();
         return true;

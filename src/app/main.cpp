@@ -17,6 +17,7 @@
 #include "core/ui/gruposexclusivos.h"
 #include "core/ui/mensagensqt.h"
 #include "core/ui/posicaodialogos.h"
+#include "core/ui/teclasformulario.h"
 #include "core/ui/traducaoqt.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
@@ -125,6 +126,8 @@ int main(int argc, char** argv)
     InstalaRegrasEntrada();
     // Radio groups are entered on their checked option and the arrows check the option reached.
     InstalaGruposExclusivos();
+    // Enter on a focused button presses it, whatever screen the button is on.
+    InstalaEnterNosBotoes();
     DefinePermissaoContatosWhatsApp(
         [principal] { return principal->direitosAplicados().habilita(QStringLiteral("actK012")); });
 

@@ -322,6 +322,13 @@ bool TFlancFechamento::Gravar() {
     return true;
 }
 
+QWidget* TFlancFechamento::anterior(QWidget* w) const {
+    for (int i = ordem_.indexOf(w) - 1; i >= 0; --i)
+        if (ordem_[i]->isVisible() && ordem_[i]->isEnabled())
+            return ordem_[i];
+    return nullptr;
+}
+
 void TFlancFechamento::proximo(QWidget* w, bool frente) {
     int i = ordem_.indexOf(w);
     for (int n = 0; i >= 0 && n < ordem_.size(); ++n) {
@@ -368,7 +375,9 @@ bool TFlancFechamento::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     if (k->key() == Qt::Key_Escape) {
-        if (w == ecod)
+        // From the first field there is no field to go back to: Esc closes there too (a save
+        // leaves the focus on "Tipo").
+        if (w == ecod || !anterior(w))
             reject();
         else
             proximo(w, false);

@@ -72,6 +72,8 @@ private:
     ValoresLancamento valores() const;
     LancamentoFechamento lancamento() const;
     void proximo(QWidget* w, bool frente);
+    // The field before `w` in the walk that can take the focus (nullptr: `w` is the first).
+    QWidget* anterior(QWidget* w) const;
     QList<QWidget*> ordem_;
     Decimal ValorEntrada;
     QString historicoInicial_;

@@ -328,7 +328,7 @@ void TFpesquisaentradaouro::montaTela() {
             }));
     TeclasPadrao(this, {ecod, dtinicio, dtfinal, rdmoeda, bpesquisar, bextrato, bFechamento, bRemesssa, BitBtn1, BSAIR,
                         rdFinoMedio->botoes().first(), rdFinoMedio->botoes().last()});
-    FiltraTeclas(this, {ecod, dtfinal, bFechamento, bRemesssa, BitBtn1, BSAIR});
+    FiltraTeclas(this, {ecod, dtfinal});
     OrdemTab({ecod, dtinicio, dtfinal, rdmoeda, rdFinoMedio->botoes().first(), rdFinoMedio->botoes().last(), bpesquisar,
               bextrato, bFechamento, bRemesssa, BitBtn1, BSAIR, DBGrid1});
     kit.focoInicial(ecod);
@@ -724,8 +724,7 @@ bool TFpesquisaentradaouro::eventFilter(QObject* o, QEvent* e) {
             ecod->setModified(false);
             ConsultaProtegida([this] { LocalizaConta(); });
         } else {
-            // These buttons run only when clicked: Enter walks on over them.
-            focusNextChild();
+            return QWidget::eventFilter(o, e);
         }
         return true;
     }

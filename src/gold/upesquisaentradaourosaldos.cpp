@@ -108,7 +108,6 @@ TFpesquisaentradaourosaldos::TFpesquisaentradaourosaldos(QWidget* parent) : Pagi
     connect(beditar, &QPushButton::clicked, this, Protege([this] { bextratoClick(beditar); }));
     connect(BSAIR, &QPushButton::clicked, this, [this] { close(); });
     TeclasPadrao(this, {bpesquisar, bextrato, bExportPDF, beditar, BSAIR, chkWhatsApp});
-    FiltraTeclas(this, {bExportPDF, beditar, BSAIR});
     mostraTotais();
     kit.focoInicial(bpesquisar);
 }
@@ -163,16 +162,4 @@ void TFpesquisaentradaourosaldos::bextratoClick(QPushButton* origem) {
     const bool rodou = ImprimeSaldosFornecedores(QRSALDOS, totais_, designer, pdf, somentePdf);
     if (rodou && whatsApp && enviaWhatsApp)
         enviaWhatsApp(pdf);
-}
-
-bool TFpesquisaentradaourosaldos::eventFilter(QObject* o, QEvent* e) {
-    // These buttons run only when clicked: Enter walks on over them.
-    if (e->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent*>(e)->key();
-        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
 }

@@ -48,7 +48,6 @@ public:
     std::function<void(const QString& pdf)> enviaWhatsApp;
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
     void FormShow() override;
 
 private:

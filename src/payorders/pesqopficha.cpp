@@ -6,6 +6,7 @@
 #include "core/ui/codigocomnome.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/paginakit.h"
+#include "core/ui/teclasformulario.h"
 #include "payorders/pesqop.h"
 #include "payorders/pesqopfavorecidos.h"
 #include "shell/upesqcli.h"
@@ -65,6 +66,7 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
     // Reached by Tab and Enter after the payee, run by Space there or by Alt+P from anywhere: it
     // searches with the payee typed so far.
     blocFavorecido->setFocusPolicy(Qt::StrongFocus);
+    EnterPassaPeloBotao(blocFavorecido);
     blocFavorecido->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
     blocFavorecido->setToolTip(QStringLiteral("Pesquisar o favorecido digitado (Alt+P)"));
     hFav->addWidget(blocFavorecido);
@@ -176,6 +178,7 @@ TFrmPesqOPFicha::TFrmPesqOPFicha(TFrmPesqOP& lista) : QDialog(&lista), lista_(li
     bLocGeral = new QPushButton(QStringLiteral("Pesquisar &Favorecidos"), this);
     bLocGeral->setObjectName(QStringLiteral("bLocGeral"));
     bLocGeral->setAutoDefault(false);
+    EnterPassaPeloBotao(bLocGeral);
     botoes->insertWidget(0, bLocGeral);
     connect(bGravar, &QPushButton::clicked, this, &TFrmPesqOPFicha::bGravarClick);
     connect(bLimpar, &QPushButton::clicked, this, &TFrmPesqOPFicha::bLimparClick);

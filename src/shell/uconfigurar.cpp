@@ -138,10 +138,16 @@ TFconfigurar::TFconfigurar(QWidget* parent, std::function<void()> menusUsuario, 
     chIniciaBot = caixa(u"chIniciaBot"_s, u"Inicia Bot WhatsApp ?"_s, grupoLocal);
     chMonitorImp = caixa(u"chMonitorImp"_s, u"Usa monitor impressão?"_s, grupoLocal);
     int l = 0;
+    // Tab walks the boxes as they stand, top to bottom (not in the order they were made).
+    QWidget* anterior = nullptr;
     for (QCheckBox* c : {chSomenteAnalise, chTicketAnalizeTexto, chVisualizar, chMonitorImp, chConfirmaImpressao,
                          chRecOpsTexto, chRecContaTexto, chRecTrfTexto, chImpPadraoNao, chMenuRibbon, chIniciaBackup,
-                         chIniciaBot})
+                         chIniciaBot}) {
         gl->addWidget(c, l++, 0, 1, 2);
+        if (anterior)
+            setTabOrder(anterior, c);
+        anterior = c;
+    }
     auto combo = [&](const QString& nome, const QString& rotulo) {
         auto* c = new QComboBox(grupoLocal);
         c->setObjectName(nome);

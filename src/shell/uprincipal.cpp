@@ -1,6 +1,7 @@
 #include "shell/uprincipal.h"
 
 #include "core/ui/codigocomnome.h"
+#include "core/ui/teclasformulario.h"
 
 #include "core/mensagens.h"
 #include "core/udm.h"
@@ -685,6 +686,16 @@ bool TFprincipal::eventFilter(QObject* o, QEvent* e) {
             return true;
     }
     return QMainWindow::eventFilter(o, e);
+}
+
+bool TFprincipal::focusNextPrevChild(bool next) {
+    QWidget* foco = QApplication::focusWidget();
+    QWidget* aba = TDINoteBook1 ? TDINoteBook1->currentWidget() : nullptr;
+    if (!foco || !aba || !aba->isAncestorOf(foco))
+        return QMainWindow::focusNextPrevChild(next);
+    if (QWidget* w = ProximoNoEscopo(aba, foco, next))
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TFprincipal::abrePagina(const acoes::DefAcao& def, QAction* a) {

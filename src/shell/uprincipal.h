@@ -152,6 +152,9 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    // Tab and Shift+Tab in a page go round within the page: the ribbon, the menus and the tabs are
+    // reached by their own keys (Alt letters, F10, Ctrl+Tab), never by walking off a page's end.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct EstadoAcao {

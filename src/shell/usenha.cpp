@@ -214,6 +214,9 @@ void TFsenha::btacessarClick() {
         esenha->setFocus();
         break;
     case ServicoLogin::Resultado::Continua:
+        // "Usuário inválido": the name is typed again over the one refused.
+        cbusuario->setFocus();
+        cbusuario->lineEdit()->selectAll();
         break;
     case ServicoLogin::Resultado::Encerra:
         reject();

@@ -266,9 +266,8 @@ void TstUMovimentoConta::localizarNaAbertura() {
     QCOMPARE(QApplication::focusWidget(), data ? static_cast<QWidget*>(t.elocData) : t.elocTexto);
 }
 
-// Enter on a button runs it once, Esc on a button goes back to the code box; Enter on
-// "Fechamento" and "Remessa" moves on (they run by click or Space only), as it does on the lists,
-// the check box and the "Localizar:" box.
+// Enter on a button runs it once ("Fechamento" and "Remessa" too), Esc on a button goes back to
+// the code box; Enter moves on from the lists, the check box and the "Localizar:" box.
 void TstUMovimentoConta::teclasDosBotoes() {
     auto* t = new TFMovimentoConta;
     QPointer<TFMovimentoConta> vivo(t);
@@ -293,8 +292,13 @@ void TstUMovimentoConta::teclasDosBotoes() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(msg_->textosMostrados(), QStringList{"Para emitir extrato e obrigatório escolher uma conta"});
     msg_->limpa();
-    const QList<QPair<QWidget*, QWidget*>> passos{{t->bFechamento, t->bRemessa}, {t->bRemessa, t->bSair},
-                                                  {t->cbTipo, t->cbMoeda}, {t->cbMoeda, t->ckEstornos},
+    for (QPushButton* b : {t->bFechamento, t->bRemessa}) {
+        b->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(msg_->registros.size(), 1);
+        msg_->limpa();
+    }
+    const QList<QPair<QWidget*, QWidget*>> passos{{t->cbTipo, t->cbMoeda}, {t->cbMoeda, t->ckEstornos},
                                                   {t->ckEstornos, t->caixaLocaliza->currentWidget()},
                                                   {t->caixaLocaliza->currentWidget(), t->bPesquisar}};
     for (const auto& [de, para] : passos) {

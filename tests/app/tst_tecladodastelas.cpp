@@ -1,15 +1,19 @@
 // Every screen and dialog the program can open, worked by the keyboard alone (offscreen, on a fresh
-// database): Tab reaches every visible, enabled control; Enter on a focused push button presses
-// it; no window carries one mnemonic letter twice; a dialog with a cancel or exit button closes on
-// Esc. A failure names the screen and the control.
+// database): Tab reaches every visible, enabled control, goes round within a page (never out of it
+// to the ribbon) and walks the controls of one container as they stand, left to right, top to
+// bottom; Enter on a focused button presses it; no window carries one mnemonic letter twice; a
+// dialog with a cancel or exit button closes on Esc. A failure names the screen and the control.
 
 #include "app/registrotelas.h"
 #include "core/abretela.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/gruposexclusivos.h"
+#include "core/ui/teclasformulario.h"
 #include "payorders/pesqop.h"
 #include "payorders/pesqopficha.h"
 #include "shell/uprincipal.h"
+#include "shell/ureconectarrede.h"
 #include "support/scriptedmensagens.h"
 #include "support/telasdoprograma.h"
 #include "support/testdatabase.h"
@@ -22,6 +26,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,6 +41,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -48,13 +54,25 @@ const QSet<QString> EnterComOutroSentido{
     // The order form: Enter runs only "Gravar", "Cancelar" and "Sair"; on its search buttons it
     // walks on, so walking the form never opens a search.
     u"TFrmPesqOPFicha:bLocGeral"_s,
+    u"TFrmPesqOPFicha:blocFavorecido"_s,
 };
+
+// Controls that stand out of the reading order on purpose ("screen:control"): the order form's
+// general search stands first on the button row but comes last, so that Enter walks from the notes
+// straight to "Gravar".
+const QSet<QString> ForaDaOrdem{u"TFrmPesqOPFicha:bLocGeral"_s};
+
+// Dialogs that Esc does not close: the reconnection wait is left by the reconnection or by "Sair".
+const QSet<QString> SemEsc{u"Tfreconectarrede"_s};
 
 // Controls Tab passes by on purpose, each with its own key ("screen:control", or "*:control" on
 // every screen): the lookup buttons beside a code box (Enter in the empty box opens the picker, in
 // the box with a text it searches) and the assay counter, which swallows Tab and is walked by Enter
 // and Esc alone (its big buttons answer F3 to F6).
 const QSet<QString> ForaDoTab{
+    // The cash desk's buttons of its F2 to F6 options and "Sair", run by their keys or a click.
+    u"actL014:bTickets"_s, u"actL014:bConta"_s, u"actL014:bMedia"_s, u"actL014:bCofre"_s, u"actL014:bOuro"_s,
+    u"actL014:bSair"_s,
     u"*:btnLocContraPartida"_s,  u"*:btnLocContraPartida1"_s, u"*:btnLocContraPartida2"_s,
     u"*:Image2"_s,               u"actR003:bCancelar"_s,      u"actR003:bReimprimir"_s,
     u"actR003:bImprimir"_s,      u"actR003:bSair"_s,          u"actR003:cbnome"_s,
@@ -102,9 +120,12 @@ QString caminho(const QWidget* w, const QWidget* tela) {
 bool ehControle(QWidget* w, QWidget* tela) {
     if (!w->isVisibleTo(tela) || !w->isEnabledTo(tela) || w->objectName().startsWith(u"qt_"))
         return false;
+    // A scroll area's viewport holds the page it scrolls (the kit's pages stand in one): what it
+    // holds is the screen's own; any other part named by Qt is a part of its control.
     for (QWidget* p = w->parentWidget(); p && p != tela; p = p->parentWidget())
         if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p) ||
-            qobject_cast<QTabBar*>(p) || p->objectName().startsWith(u"qt_"))
+            qobject_cast<QTabBar*>(p) ||
+            (p->objectName().startsWith(u"qt_") && p->objectName() != u"qt_scrollarea_viewport"))
             return false;
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         // Of a group of exclusive options Tab reaches the chosen one; the arrows choose another.
@@ -152,6 +173,7 @@ private:
     void mnemonicos(QWidget* tela, const QString& qual);
     void enterNosBotoes(const QString& nome, const Fabrica& cria, const QStringList& botoes);
     void escFecha(const QString& nome, const Fabrica& cria);
+    void ordemDaTela(QWidget* tela, const QString& nome, const QList<QWidget*>& ordem, const QString& qual);
 
     ScriptedMensagens msg_;
     AmbienteDasTelas ambiente_; // after msg_: its message boxes are msg_'s
@@ -163,6 +185,9 @@ private:
 
 void TstTecladoDasTelas::initTestCase() {
     ambiente_.abre(msg_);
+    // The program-wide keys the program installs at start.
+    InstalaGruposExclusivos();
+    InstalaEnterNosBotoes();
 }
 
 void TstTecladoDasTelas::cleanupTestCase() {
@@ -222,6 +247,15 @@ QList<QWidget*> TstTecladoDasTelas::percorreTab(QWidget* tela, const QString& qu
             inicio = w;
             break;
         }
+    // A page whose own place in the chain was cut off from its controls (a popup menu made on it
+    // starts a chain of its own): its first control that takes Tab.
+    if (!inicio)
+        for (QWidget* w : tela->findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabledTo(tela) && w->isVisibleTo(tela) &&
+                !w->focusProxy() && !w->isWindow()) {
+                inicio = w;
+                break;
+            }
     if (tela->isWindow() && tela->focusPolicy() & Qt::TabFocus && !inicio)
         inicio = tela;
     if (!inicio)
@@ -247,10 +281,16 @@ QList<QWidget*> TstTecladoDasTelas::percorreTab(QWidget* tela, const QString& qu
         if (!vistos.contains(f)) {
             vistos.insert(f);
             ordem << f;
-        } else if (f == inicio && i > 0) {
+        } else if (f == inicio && i > 0 && (ordem.size() > 1 || !(qobject_cast<QAbstractSpinBox*>(f) || qobject_cast<QAbstractSpinBox*>(f->parentWidget())))) {
+            // Round (a date box first steps through its own parts before Tab leaves it).
             break;
         }
         QTest::keyClick(f, Qt::Key_Tab);
+        if (QWidget* g = QApplication::focusWidget(); guarda && !tela->isWindow() && g && g->window() == tela->window() &&
+                                                      !naTela()) {
+            falhas_ << u"%1: Tab sai da página em %2 para %3"_s.arg(qual, caminho(f, tela), caminho(g, tela->window()));
+            break;
+        }
         if (QApplication::focusWidget() == f && !qobject_cast<QAbstractItemView*>(f) &&
             !qobject_cast<QAbstractSpinBox*>(f->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(f)) {
             if (++parado > 3) {
@@ -295,8 +335,8 @@ void TstTecladoDasTelas::enterNosBotoes(const QString& nome, const Fabrica& cria
         QPointer<QWidget> tela = abre(cria);
         if (!tela)
             return;
-        QPushButton* b = nullptr;
-        for (QPushButton* p : tela->findChildren<QPushButton*>())
+        QAbstractButton* b = nullptr;
+        for (QAbstractButton* p : tela->findChildren<QAbstractButton*>())
             if (caminho(p, tela) == botao && ehControle(p, tela))
                 b = p;
         if (b) {
@@ -309,6 +349,58 @@ void TstTecladoDasTelas::enterNosBotoes(const QString& nome, const Fabrica& cria
             }
         }
         fecha(tela);
+    }
+}
+
+// Tab through the controls of one container goes on to the right in a row or down to a later row,
+// never back up nor to the left: the order the eye reads the screen in. Each container's walk is
+// read from a control that no other one comes before, where reading starts, so that going round
+// from its last control to its first is no step back.
+void TstTecladoDasTelas::ordemDaTela(QWidget* tela, const QString& nome, const QList<QWidget*>& ordem,
+                                     const QString& qual) {
+    // The control the focused widget belongs to (a spin box or a list for its inner edit).
+    const auto controle = [tela](QWidget* w) {
+        QWidget* c = w;
+        for (QWidget* p = w->parentWidget(); p && p != tela; p = p->parentWidget())
+            if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p))
+                c = p;
+        return c;
+    };
+    const auto naTela = [tela](QWidget* w) { return QRect(w->mapTo(tela, QPoint(0, 0)), w->size()); };
+    // `b` comes after `a` when read: to its right on the same row (one's middle within the other's
+    // height), or lower down.
+    const auto depois = [](const QRect& a, const QRect& b) {
+        const bool mesmaLinha = (b.top() <= a.center().y() && a.center().y() <= b.bottom()) ||
+                                (a.top() <= b.center().y() && b.center().y() <= a.bottom());
+        return mesmaLinha ? b.center().x() > a.center().x() : b.center().y() > a.center().y();
+    };
+    QList<QWidget*> containers;
+    QHash<QWidget*, QList<QWidget*>> caminhos;
+    for (QWidget* f : ordem) {
+        QWidget* c = controle(f);
+        if (ForaDaOrdem.contains(nome + u':' + c->objectName()))
+            continue;
+        QList<QWidget*>& l = caminhos[c->parentWidget()];
+        if (l.isEmpty())
+            containers << c->parentWidget();
+        if (!l.contains(c))
+            l << c;
+    }
+    for (QWidget* container : std::as_const(containers)) {
+        QList<QWidget*> l = caminhos.value(container);
+        // Reading starts at a control no other one comes before.
+        const auto primeiro = std::find_if(l.begin(), l.end(), [&](QWidget* c) {
+            return std::none_of(l.cbegin(), l.cend(), [&](QWidget* o) { return o != c && depois(naTela(o), naTela(c)); });
+        });
+        if (primeiro != l.end())
+            std::rotate(l.begin(), primeiro, l.end());
+        for (qsizetype i = 0; i + 1 < l.size(); ++i) {
+            const QRect ra = naTela(l[i]);
+            const QRect rb = naTela(l[i + 1]);
+            if (!depois(ra, rb))
+                falhas_ << u"%1: Tab vai de %2 para %3, que vem antes na tela"_s.arg(qual, caminho(l[i], tela),
+                                                                                    caminho(l[i + 1], tela));
+        }
     }
 }
 
@@ -359,12 +451,14 @@ void TstTecladoDasTelas::examina(const QString& nome, const Fabrica& cria) {
                        .arg(int(w->focusPolicy()));
     }
     for (QWidget* w : ordem)
-        if (auto* b = qobject_cast<QPushButton*>(w); b && ehControle(b, tela) && !b->isCheckable() &&
-                                                       !EnterComOutroSentido.contains(nome + u':' + b->objectName()))
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && ehControle(b, tela) && !b->isCheckable() &&
+                                                           !EnterComOutroSentido.contains(nome + u':' + b->objectName()))
             botoes << caminho(b, tela);
+    ordemDaTela(tela, nome, ordem, qual);
     fecha(tela);
     enterNosBotoes(qual, cria, botoes);
-    escFecha(qual, cria);
+    if (!SemEsc.contains(nome))
+        escFecha(qual, cria);
 }
 
 void TstTecladoDasTelas::tecladoDasTelas() {
@@ -394,6 +488,10 @@ void TstTecladoDasTelas::tecladoDasTelas() {
         examina(acao, [&principal, acao] { return TFprincipal::fabricaTela(acao)(principal); });
     for (const auto& [nome, cria] : DialogosDasTelas(principal))
         examina(nome, cria);
+    // The wait for a lost connection, with a host that never answers.
+    examina(u"Tfreconectarrede"_s, [&principal]() -> QWidget* {
+        return new Tfreconectarrede([] { return false; }, [] { return false; }, {}, &principal);
+    });
     examina(u"TFrmPesqOPFicha"_s, [&principal]() -> QWidget* {
         static QPointer<QWidget> lista;
         if (!lista)

@@ -62,6 +62,7 @@ private slots:
     void moveRecusas_data();
     void moveRecusas();
     void movePickerCancelado();
+    void escAposGravar();
 
 private:
     int conta(const QString& sql);
@@ -468,6 +469,27 @@ void TstLancFechamento::dialogoPeloTeclado() {
     QCOMPARE(msg_.ultimo().texto, TextoComUsuario(QStringLiteral("Valor e obrigatório")));
     QCOMPARE(foco(), QStringLiteral("evalor"));
     QCOMPARE(fechamentos(QString()), 2);
+}
+
+// A save leaves the focus on "Tipo", the first field: Esc closes the dialog from there, as from
+// "Destino".
+void TstLancFechamento::escAposGravar() {
+    TFlancFechamento d;
+    d.PreparaFichaOuro(QStringLiteral("30"), QStringLiteral("FORNECEDOR TRINTA"));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.evalor));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1000"));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.ehistorico));
+    msg_.respostas << true;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(conta("select idconta from conta where codempresa = '1' and codigo = '30' and valor = 1000"), 1);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.cbtipo));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(TstLancFechamento)

@@ -208,17 +208,20 @@ void TstUpesquisaentradaouro::teclasDosBotoes_data() {
     QTest::addColumn<int>("tecla");
     QTest::addColumn<QString>("foco"); // empty: the page closed
     QTest::addColumn<QString>("rodou");
-    // Only "Pesquisar" and "Extrato" run on Enter; the other buttons are passed over.
+    // Enter on a button runs it, as everywhere.
     QTest::newRow("ficha: extrato") << false << "bextrato" << int(Qt::Key_Return) << "bextrato"
                                     << "Para emitir extrato e obrigatório escolher um cliente";
-    QTest::newRow("ficha: fechamento") << false << "bFechamento" << int(Qt::Key_Return) << "bRemesssa" << "";
-    QTest::newRow("ficha: lançamento") << false << "bRemesssa" << int(Qt::Key_Return) << "BitBtn1" << "";
-    QTest::newRow("ficha: sair") << false << "BSAIR" << int(Qt::Key_Return) << "DBGrid1" << "";
+    QTest::newRow("ficha: fechamento") << false << "bFechamento" << int(Qt::Key_Return) << "bFechamento"
+                                       << "fechamento";
+    QTest::newRow("ficha: lançamento") << false << "bRemesssa" << int(Qt::Key_Return) << "bRemesssa"
+                                       << "lançamento";
+    QTest::newRow("ficha: sair") << false << "BSAIR" << int(Qt::Key_Return) << "" << "";
     QTest::newRow("ficha: esc volta") << false << "bpesquisar" << int(Qt::Key_Escape) << "rdFinoMedio" << "";
     QTest::newRow("ficha: esc no código fecha") << false << "ecod" << int(Qt::Key_Escape) << "" << "";
     QTest::newRow("saldos: pesquisar") << true << "bpesquisar" << int(Qt::Key_Return) << "DBGrid1" << "pesquisou";
-    QTest::newRow("saldos: exportar") << true << "bExportPDF" << int(Qt::Key_Return) << "BSAIR" << "";
-    QTest::newRow("saldos: sair") << true << "BSAIR" << int(Qt::Key_Return) << "chkWhatsApp" << "";
+    QTest::newRow("saldos: exportar") << true << "bExportPDF" << int(Qt::Key_Return) << "bExportPDF"
+                                      << "Não existem dados filtrados para emitir extrato";
+    QTest::newRow("saldos: sair") << true << "BSAIR" << int(Qt::Key_Return) << "" << "";
     QTest::newRow("saldos: esc volta") << true << "bextrato" << int(Qt::Key_Escape) << "bpesquisar" << "";
 }
 

@@ -39,6 +39,8 @@ private slots:
     void cleanupTestCase();
     void dialogo_data();
     void dialogo();
+    void abreNaOpcaoMarcada_data();
+    void abreNaOpcaoMarcada();
     void contaOuroPeloTeclado();
 
 private:
@@ -118,6 +120,38 @@ void TstGruposExclusivos::dialogo() {
     QCOMPARE(QApplication::focusWidget(), r.at(1));
     QVERIFY(r.at(1)->isChecked());
     QVERIFY(!r.at(0)->isChecked());
+}
+
+void TstGruposExclusivos::abreNaOpcaoMarcada_data() {
+    dialogo_data();
+}
+
+// A window whose first control is a group ("Mostra preço do mil ?": "Sim", "Não" chosen) opens on
+// the chosen option: a Space there changes nothing.
+void TstGruposExclusivos::abreNaOpcaoMarcada() {
+    QFETCH(bool, grupoDeBotoes);
+    QDialog d;
+    auto* l = new QVBoxLayout(&d);
+    auto* g = new QGroupBox(&d);
+    auto* gl = new QHBoxLayout(g);
+    auto* sim = new QRadioButton(QStringLiteral("Sim"), g);
+    auto* nao = new QRadioButton(QStringLiteral("Não"), g);
+    gl->addWidget(sim);
+    gl->addWidget(nao);
+    if (grupoDeBotoes) {
+        auto* bg = new QButtonGroup(g);
+        bg->addButton(sim);
+        bg->addButton(nao);
+    }
+    nao->setChecked(true);
+    l->addWidget(g);
+    l->addWidget(new QLineEdit(&d));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QTRY_COMPARE(QApplication::focusWidget(), nao);
+    tecla(Qt::Key_Space);
+    QVERIFY(nao->isChecked());
+    QVERIFY(!sim->isChecked());
 }
 
 // A record saved as "Estoque" leaves that option as the group's stop; the next record starts as

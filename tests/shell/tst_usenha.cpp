@@ -67,6 +67,7 @@ private slots:
     void nomeDesconhecidoNaoEncerra();
     void novaAtivacaoReiniciaContagem();
     void senhaRedigitadaSubstitui();
+    void nomeRedigitadoSubstitui();
 
 private:
     struct Login {
@@ -299,6 +300,34 @@ void TstUsenha::senhaRedigitadaSubstitui() {
     QTest::keyClicks(QApplication::focusWidget(), "certa");
     QCOMPARE(f.esenha->text(), QString("certa"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!f.isVisible());
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+    QCOMPARE(caixas.textos.size(), 1);
+}
+
+// After "Usuário inválido" the name box comes back with the refused name selected: the name typed
+// again replaces it, and Enter goes on to the password (on "Acessar" it would only repeat the refusal).
+void TstUsenha::nomeRedigitadoSubstitui() {
+    Login l;
+    abreLogin(l);
+    FechaCaixas caixas;
+    TFsenha& f = *l.janela;
+    QTest::keyClicks(QApplication::focusWidget(), "CAIXA9");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), "certa");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // "Acessar": refused, the box closed by Enter
+    QCOMPARE(caixas.textos, QStringList{"Usuário inválido"});
+    f.activateWindow();
+    QTRY_VERIFY(f.isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.cbusuario));
+    QCOMPARE(f.cbusuario->lineEdit()->selectedText(), QString("CAIXA9"));
+    QTest::keyClicks(QApplication::focusWidget(), "CAIXA1");
+    QCOMPARE(f.cbusuario->currentText(), QString("CAIXA1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.esenha));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the password kept: on to "Acessar"
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!f.isVisible());
     QCOMPARE(f.result(), int(QDialog::Accepted));

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -26,6 +27,8 @@ TFocusManager::TFocusManager(QObject* owner, const QColor& destaque) : QObject(o
 
 TFocusManager::~TFocusManager() {
     restaura();
+    if (levantado_)
+        levantado_->setFlat(true);
 }
 
 QWidget* TFocusManager::controleDestacavel(QWidget* w) {
@@ -65,6 +68,14 @@ void TFocusManager::focoMudou(QWidget*, QWidget* novo) {
     if (novo && !novo->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         novo->window()->setAttribute(Qt::WA_KeyboardFocusChange);
         novo->update();
+    }
+    if (levantado_ && levantado_.data() != novo) {
+        levantado_->setFlat(true);
+        levantado_.clear();
+    }
+    if (auto* b = qobject_cast<QPushButton*>(novo); b && b->isFlat()) {
+        b->setFlat(false);
+        levantado_ = b;
     }
     QWidget* alvo = controleDestacavel(novo);
     if (alvo && alvo == destacado_.data())

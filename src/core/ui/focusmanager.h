@@ -7,13 +7,17 @@
 // editors and push buttons never do, nor a control whose look a style sheet decides (the ribbon
 // marks its own focus). The control's own palette (and flatness) is put back when the focus
 // leaves it; a control destroyed while highlighted is simply forgotten. Every window shows the
-// style's focus frame on the focused control (a push button's included), however the focus came.
+// style's focus frame on the focused control (a push button's included), however the focus came;
+// a flat push button, which the style draws with no face and no frame, stands raised while it
+// holds the focus.
 
 #include <QColor>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
 #include <QWidget>
+
+class QPushButton;
 
 class TFocusManager : public QObject {
     Q_OBJECT
@@ -34,6 +38,7 @@ private:
 
     QColor destaque_;
     QPointer<QWidget> destacado_;
+    QPointer<QPushButton> levantado_; // a flat push button raised while it holds the focus
     QPalette paletaOriginal_;
     bool tinhaPaletaPropria_ = false;
     bool eraPlano_ = false;

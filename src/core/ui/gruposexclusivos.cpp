@@ -55,7 +55,8 @@ private:
                 b->click();
             return false;
         }
-        if (e->reason() != Qt::TabFocusReason && e->reason() != Qt::BacktabFocusReason)
+        if (e->reason() != Qt::TabFocusReason && e->reason() != Qt::BacktabFocusReason &&
+            e->reason() != Qt::ActiveWindowFocusReason)
             return false;
         for (QAbstractButton* outro : grupoDe(b))
             if (outro->isChecked() && alcancavel(outro) && (outro->focusPolicy() & Qt::ClickFocus)) {

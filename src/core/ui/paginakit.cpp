@@ -112,6 +112,7 @@ bool DatasValidas(QWidget* raiz) {
 }
 
 KitPagina::KitPagina(QWidget* pagina) : pagina_(pagina) {
+    InstalaEnterNosBotoes();
     auto* fora = new QVBoxLayout(pagina);
     fora->setContentsMargins(0, 0, 0, 0);
     auto* rolagem = new QScrollArea(pagina);
@@ -506,6 +507,7 @@ QList<ColunaGrade> ColunasLancamento(const QStringList& campos, const QHash<QStr
 }
 
 void TeclasPadrao(QWidget* pagina, std::initializer_list<QWidget*> campos) {
+    InstalaEnterNosBotoes();
     // One filter a page, found again by its name.
     const QString nome = QStringLiteral("teclasPadraoPagina");
     QObject* filtro = pagina->findChild<QObject*>(nome, Qt::FindDirectChildrenOnly);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QAbstractButton;
 class QDialog;
 class QWidget;
 
@@ -25,6 +26,22 @@ void MoveFoco(QWidget* foco, bool adiante);
 // list it stays the row's (false: the key is left to the control); elsewhere it moves the focus on
 // (MoveFoco). True when the key was used.
 bool TeclaEnter(QWidget* foco);
+
+// Enter on a focused button presses it, program-wide: a key the button and the screen's filters on
+// it left unused is taken by one application filter before any parent (a page, a dialog's default
+// button) can pass it on, so no screen can leave Enter dead on a button or let it walk past one.
+// Check boxes, options and toggle buttons keep their keys (Space ticks them). Installed at start;
+// the kit's pages and the dialogs' keys (TeclasFormulario) install it too (again: no effect).
+void InstalaEnterNosBotoes();
+// The one exception: a button that Enter walks past to the next control (a search button that the
+// walk through a form must not open), run by Space, a click or its shortcut alone.
+void EnterPassaPeloBotao(QAbstractButton* b);
+
+// The control Tab (`adiante`) or Shift+Tab moves to from `de` when the walk stays within `escopo`
+// (a page of the main window), going round at its ends: the same controls the window's own walk
+// would stop at, but none outside `escopo`. nullptr when no other control of `escopo` takes the
+// focus.
+QWidget* ProximoNoEscopo(QWidget* escopo, QWidget* de, bool adiante);
 
 class TeclasFormulario : public QObject {
     Q_OBJECT

@@ -45,6 +45,7 @@ private slots:
     void botaoDeFerramentaPintado();
     void controleApagado();
     void molduraDoBotaoFocado();
+    void botaoPlanoLevantado();
     void imagemDoBlob();
 };
 
@@ -228,6 +229,36 @@ void TstFocusManager::controleApagado() {
     QCOMPARE(fm->destacado(), outro);
     delete fm; // the manager going first gives the colour back
     QVERIFY(base(outro) != Amarelo);
+}
+
+// A flat push button on a panel painted by a style sheet (the reconnection wait's "Sair") shows
+// that it holds the focus: it stands raised, and flat again once the focus leaves.
+void TstFocusManager::botaoPlanoLevantado() {
+    QWidget janela;
+    auto* l = new QVBoxLayout(&janela);
+    auto* painel = new QWidget;
+    painel->setObjectName("Panel1");
+    painel->setStyleSheet("#Panel1 { background: white; }");
+    auto* lp = new QVBoxLayout(painel);
+    auto* outro = new QLineEdit;
+    auto* sair = new QPushButton("Sair");
+    sair->setFlat(true);
+    lp->addWidget(outro);
+    lp->addWidget(sair);
+    l->addWidget(painel);
+    TFocusManager fm(&janela, Amarelo);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    outro->setFocus(Qt::OtherFocusReason);
+    const QImage semFoco = sair->grab().toImage();
+    QTest::keyClick(outro, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), sair);
+    QVERIFY(!sair->isFlat());
+    QVERIFY(sair->grab().toImage() != semFoco);
+    QTest::keyClick(sair, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), outro);
+    QVERIFY(sair->isFlat());
+    QCOMPARE(sair->grab().toImage(), semFoco);
 }
 
 void TstFocusManager::imagemDoBlob() {
