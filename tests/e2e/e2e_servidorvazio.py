@@ -3,24 +3,14 @@
 the character set WIN1252 (the program creates no database on a server), and the program fills it
 at its first start: the first login, the company register and the posting date work on it."""
 
-import subprocess
 
 from e2elib import Falha, ServidorFirebird, cenario, log, nova_instalacao, prepara_programa, sai_pelo_menu, um
 
 
 def corpo(tela, pasta, bin_dir):
     with ServidorFirebird(pasta) as servidor:
-        dados = pasta / "dados"
-        dados.mkdir(exist_ok=True)
-        banco = str(dados / "TARVO.FDB")
+        banco = servidor.banco_vazio(pasta)
         remoto = servidor.caminho(banco)
-        # Made through the server, so the file belongs to the server's user.
-        r = subprocess.run(["isql-fb", "-q", "-user", servidor.usuario, "-password", servidor.senha],
-                           input=f"create database '{remoto}' default character set win1252 collation win_ptbr;\n"
-                                 "exit;\n",
-                           capture_output=True, text=True, timeout=60)
-        if r.returncode != 0 or r.stderr.strip():
-            raise Falha(f"banco vazio não criado: {r.stderr.strip()}")
         tabelas = um(remoto, "select count(*) as n from rdb$relations where coalesce(rdb$system_flag, 0) = 0",
                      senha=servidor.senha)
         if tabelas["N"] != "0":

@@ -26,16 +26,8 @@ def janelas(p):
 
 def corpo(tela, pasta, bin_dir):
     with ServidorFirebird(pasta) as servidor:
-        dados = pasta / "dados"
-        dados.mkdir(exist_ok=True)
-        banco = str(dados / "TARVO.FDB")
+        banco = servidor.banco_vazio(pasta)
         remoto = servidor.caminho(banco)
-        r = subprocess.run(["isql-fb", "-q", "-user", servidor.usuario, "-password", servidor.senha],
-                           input=f"create database '{remoto}' default character set win1252 collation win_ptbr;\n"
-                                 "exit;\n",
-                           capture_output=True, text=True, timeout=60)
-        if r.returncode != 0 or r.stderr.strip():
-            raise Falha(f"banco vazio não criado: {r.stderr.strip()}")
 
         estacoes = [prepara_programa(tela, pasta / f"estacao{i}", bin_dir, banco=banco, servidor=servidor)
                     for i in (1, 2)]

@@ -507,6 +507,20 @@ class ServidorFirebird:
     def caminho(self, arquivo):
         return f"{self.host}/{self.porta}:{arquivo}"
 
+    def banco_vazio(self, pasta):
+        """An empty WIN1252 database, as the README has the house make one, at pasta/dados/TARVO.FDB;
+        made through the server, so the file belongs to the server's user. Returns its local path."""
+        dados = Path(pasta) / "dados"
+        dados.mkdir(exist_ok=True)
+        banco = str(dados / "TARVO.FDB")
+        r = subprocess.run(["isql-fb", "-q", "-user", self.usuario, "-password", self.senha],
+                           input=f"create database '{self.caminho(banco)}' default character set win1252 "
+                                 "collation win_ptbr;\nexit;\n",
+                           capture_output=True, text=True, timeout=60)
+        if r.returncode != 0 or r.stderr.strip():
+            raise Falha(f"banco vazio não criado: {r.stderr.strip()}")
+        return banco
+
     def __exit__(self, *a):
         if self.proc:
             encerra(self.proc)
