@@ -310,8 +310,10 @@ void TFlancClientes::Incluir() {
     // The fields opened above follow the currency shown: a money posting never takes a gross
     // weight or a purity, whichever way its fields are reached after a reset.
     tipolanca(LancDinheiro);
-    try {
-        if (DM().Conectado()) {
+    // The day's closing price as stored now. A failed read is shown (a lost connection goes to the
+    // reconnection and is read again); the price then stays as the session had it.
+    if (DM().Conectado())
+        ConsultaProtegida([] {
             db::Transaction& t = DM().trans();
             if (!t.isActive())
                 t.start();
@@ -321,10 +323,7 @@ void TFlancClientes::Incluir() {
             if (q.next())
                 sessao().PrecoFechamento = q.asDecimal(QStringLiteral("PRECO_FECHAMENTO"));
             q.close();
-        }
-    } catch (const std::exception&) {
-        // The closing price stays as the session had it.
-    }
+        });
     PrecoFechamentoLanc = sessao().PrecoFechamento;
 }
 

@@ -323,6 +323,20 @@ void TstULancClientesRede::reconexaoNaConsultaENaGravacao() {
         t.commit();
     }
     QCOMPARE(esperas, 2);
+
+    // The reset for the next posting reads the day's closing price: cut, it is read again once the
+    // connection is back, never passed over.
+    {
+        db::Connection c;
+        c.open(servidor.params(arquivo));
+        c.executeImmediate("update parametros set preco_fechamento = 321.45 where codempresa = '1'");
+        c.close();
+    }
+    cortaEVolta();
+    d->Incluir();
+    QCOMPARE(esperas, 3);
+    QCOMPARE(sessao().PrecoFechamento, D("321.45"));
+    semIngles(msg_);
     d.reset();
 
     // A code box of the kit, left with a new code while the connection is cut: the name once the
@@ -348,7 +362,7 @@ void TstULancClientesRede::reconexaoNaConsultaENaGravacao() {
         QTest::keyClicks(codigo, "20");
         cortaEVolta();
         QTest::keyClick(codigo, Qt::Key_Tab);
-        QTRY_COMPARE_WITH_TIMEOUT(esperas, 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(esperas, 4, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(nome->text(), QString("JOAO"), 10000);
         semIngles(msg_);
     }
