@@ -674,6 +674,8 @@ void TFMovimentoConta::aplicaCotacao(bool venda) {
     sessao().UltimoIdConta = id;
     const db::Value& atual = sqlconta.valor(linha, venda ? QStringLiteral("PRECOFECHAMENTO") : QStringLiteral("MIL"));
     TFMovimentoPrecoVenda d(this);
+    if (!venda)
+        d.setWindowTitle(QStringLiteral("Cotação de compra"));
     if (const auto* p = std::get_if<Decimal>(&atual))
         d.definePreco(*p);
     else

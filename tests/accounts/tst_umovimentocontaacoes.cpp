@@ -296,10 +296,11 @@ void TstUMovimentoContaAcoes::cotacoes() {
     t->MarcaRegistro(true);
     QCOMPARE(t->sqlconta.marcadas(), marcados.size());
     t->DBGrid1->defineLinhaAtual(linha(*t, atual));
-    QString preset;
+    QString preset, titulo;
     t->executa = [&](QDialog& d) {
         auto& p = dynamic_cast<TFMovimentoPrecoVenda&>(d);
         preset = p.ePrecoFechamento->text();
+        titulo = p.windowTitle();
         p.ePrecoFechamento->setText("350,00");
         p.defineReplicar(TFMovimentoPrecoVenda::Replicar(replicar));
         p.bGravarClick();
@@ -310,6 +311,7 @@ void TstUMovimentoContaAcoes::cotacoes() {
     else
         t->CotacaoCompra();
     QVERIFY2(msg_->registros.isEmpty(), qPrintable(msg_->textosMostrados().join('|')));
+    QCOMPARE(titulo, venda ? QString("Cotação de venda") : QString("Cotação de compra"));
     const QMap<QString, QString> precoAntes{{"1", "0.00"}, {"2", "300.25"}, {"3", "50.00"}, {"4", "0.00"},
                                             {"5", "0.00"}, {"6", "0.00"}};
     const QMap<QString, QString> milAntes{{"1", "0.00"}, {"2", "280.00"}, {"3", "50.00"}, {"4", "0.00"},
