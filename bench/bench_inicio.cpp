@@ -7,6 +7,7 @@
 // new process (offscreen) that goes through the real start-up screens up to the login window,
 // then on as a logged ADMIN to the main window.
 
+#include "inicioatelogin.h"
 #include "razao.h"
 
 #include "core/db/database.h"
@@ -32,28 +33,6 @@
 
 namespace {
 
-// The start-up screens with the login window shown, timed, and left as ADMIN.
-class TelasBench final : public TelasPrincipal {
-public:
-    using TelasPrincipal::TelasPrincipal;
-    bool login() override {
-        ServicoLogin servico(DM(), mensagens(), sessao().ArquivoConfiguracao, ChaveSenhaConfigurada());
-        TFsenha janela(servico);
-        janela.show();
-        while (janela.cbusuario->count() == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::printf("LOGIN\n");
-        std::fflush(stdout);
-        janela.hide();
-        Sessao& s = sessao();
-        s.NomeUsuario = QStringLiteral("ADMIN");
-        s.CodUsuario = QStringLiteral("1");
-        s.CodEmpresa = QStringLiteral("1");
-        s.DialogoConfirmado = true;
-        return true;
-    }
-};
-
 qint64 leiturasRazao(db::Connection& con) {
     db::Transaction t(con, {.readOnly = true});
     db::Query q(t, QStringLiteral(
@@ -65,36 +44,18 @@ qint64 leiturasRazao(db::Connection& con) {
     return q.asString(QStringLiteral("N")).toLongLong();
 }
 
-int filho(int argc, char** argv, const QString& pasta) {
-    QApplication app(argc, argv);
-    db::prepareClientLibrary();
-    TDM dm;
-    TFprincipal principal;
-    TelasBench telas(principal);
-    telas.opcoesAtualizacao.pausaMs = 0;
-    AmbienteInicio amb;
-    amb.pasta = pasta;
-    amb.usuarioSistema = QStringLiteral("bench");
-    amb.terminal = QStringLiteral("BENCH");
-    amb.executavel = QCoreApplication::applicationFilePath();
-    amb.versao = QStringLiteral("0.0.0.0");
-    SequenciaInicio inicio(dm, telas, amb);
-    if (inicio.executa() != SequenciaInicio::Resultado::Principal) {
-        std::printf("FALHOU\n");
-        return 1;
-    }
-    std::printf("LEITURAS %lld\n", static_cast<long long>(leiturasRazao(dm.Con)));
-    std::fflush(stdout);
-    principal.Timer2->stop();
-    dm.FechaConexoes();
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 && QByteArray(argv[1]) == "--inicio")
-        return filho(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc > 2 && QByteArray(argv[1]) == "--inicio") {
+        const int r = benchinicio::filho(argc, argv, QString::fromLocal8Bit(argv[2]), [](TDM& dm) {
+            std::printf("LEITURAS %lld\n", static_cast<long long>(leiturasRazao(dm.Con)));
+            std::fflush(stdout);
+        });
+        if (r != 0)
+            std::printf("FALHOU\n");
+        return r;
+    }
 
     QCoreApplication app(argc, argv);
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;

@@ -11,6 +11,7 @@
 // the same statements, built from the page's own search. Medians of five rounds (the environment
 // variable BENCH_PAGINAS_REPETICOES changes them); one line per measure ("name: value unit"), the
 // ratios last, one a line. Nothing is checked.
+#include "inicioatelogin.h"
 #include "razao.h"
 
 #include "accounts/caixadinheiro.h"
@@ -95,49 +96,6 @@ public:
 };
 
 // ---- The program's start, in a child process
-
-// The start-up screens up to the login window, which is announced on standard output; then left
-// as ADMIN.
-class TelasBench final : public TelasPrincipal {
-public:
-    using TelasPrincipal::TelasPrincipal;
-    bool login() override {
-        ServicoLogin servico(DM(), mensagens(), sessao().ArquivoConfiguracao, ChaveSenhaConfigurada());
-        TFsenha janela(servico);
-        janela.show();
-        while (janela.cbusuario->count() == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::printf("LOGIN\n");
-        std::fflush(stdout);
-        janela.hide();
-        Sessao& s = sessao();
-        s.NomeUsuario = QStringLiteral("ADMIN");
-        s.CodUsuario = QStringLiteral("1");
-        s.CodEmpresa = razao::Empresa;
-        s.DialogoConfirmado = true;
-        return true;
-    }
-};
-
-int inicioFilho(int argc, char** argv, const QString& pasta) {
-    QApplication app(argc, argv);
-    db::prepareClientLibrary();
-    TDM dm;
-    TFprincipal principal;
-    TelasBench telas(principal);
-    telas.opcoesAtualizacao.pausaMs = 0;
-    AmbienteInicio amb;
-    amb.pasta = pasta;
-    amb.usuarioSistema = QStringLiteral("bench");
-    amb.terminal = QStringLiteral("BENCH");
-    amb.executavel = QCoreApplication::applicationFilePath();
-    amb.versao = QStringLiteral("0.0.0.0");
-    SequenciaInicio inicio(dm, telas, amb);
-    const bool ok = inicio.executa() == SequenciaInicio::Resultado::Principal;
-    principal.Timer2->stop();
-    dm.FechaConexoes();
-    return ok ? 0 : 1;
-}
 
 // Milliseconds from starting this program on the folder `pasta` to its login window; -1 when the
 // start-up failed.
@@ -261,7 +219,7 @@ void preparaParaPrograma(db::Connection& con) {
 
 int main(int argc, char** argv) {
     if (argc > 2 && QByteArray(argv[1]) == "--inicio")
-        return inicioFilho(argc, argv, QString::fromLocal8Bit(argv[2]));
+        return benchinicio::filho(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
