@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -124,6 +125,17 @@ struct Pasta {
     QString caminho() const { return dir.path() + '/'; }
     QStringList logs() const { return QDir(caminho() + "SqlLog").entryList(QDir::Files); }
 };
+
+// Runs `estacao` as two workstations at once, each on a thread of its own; the error each met
+// (empty when none).
+QStringList duasAoMesmoTempo(const std::function<void(QString*)>& estacao) {
+    QString erro1, erro2;
+    std::thread t1(estacao, &erro1);
+    std::thread t2(estacao, &erro2);
+    t1.join();
+    t2.join();
+    return {erro1, erro2};
+}
 
 } // namespace
 
@@ -423,13 +435,8 @@ void TstAtualizacaoBD::duasEstacoesAoMesmoTempo() {
             *erro = QString::fromUtf8(e.what());
         }
     };
-    QString erro1, erro2;
-    std::thread t1(estacao, &erro1);
-    std::thread t2(estacao, &erro2);
-    t1.join();
-    t2.join();
-    QVERIFY2(erro1.isEmpty(), qPrintable(erro1));
-    QVERIFY2(erro2.isEmpty(), qPrintable(erro2));
+    for (const QString& erro : duasAoMesmoTempo(estacao))
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
     QCOMPARE(linhas(banco.conexao(), "SELECT NUMERO, COUNT(*) FROM PASSOS_RODADOS GROUP BY NUMERO ORDER BY NUMERO"),
              (QStringList{"56|1", "57|1", "58|1", "59|1"}));
     QCOMPARE(umValor(banco.conexao(), "SELECT VERSAODB FROM CONFIGURACOES WHERE CODIGO = '000001'"), QStringLiteral("59"));
@@ -491,13 +498,8 @@ void TstAtualizacaoBD::duasEstacoesNumBancoNovo() {
             *erro = QString::fromUtf8(e.what());
         }
     };
-    QString erro1, erro2;
-    std::thread t1(estacao, &erro1);
-    std::thread t2(estacao, &erro2);
-    t1.join();
-    t2.join();
-    QVERIFY2(erro1.isEmpty(), qPrintable(erro1));
-    QVERIFY2(erro2.isEmpty(), qPrintable(erro2));
+    for (const QString& erro : duasAoMesmoTempo(estacao))
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
     QVERIFY(esperas > 0);
 
     db::Connection a, b;
