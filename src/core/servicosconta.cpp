@@ -674,13 +674,13 @@ QString ServicosConta::apagaCarregada(db::Transaction& t, const QString& id, con
     }
 
     // Each row only as it was read: one reversed meanwhile at another workstation stays.
-    const QString sqlApaga = QStringLiteral("delete from conta where idconta = :idconta and codempresa = :codempresa"
-                                            " and estornado is not distinct from :estornado");
     const auto apaga = [&](const QString& idConta, const Registro& lido) {
-        db::Query q(t, sqlApaga);
+        const CondicaoComoLido confere = ComoLido({QStringLiteral("ESTORNADO")}, lido);
+        db::Query q(t, QStringLiteral("delete from conta where idconta = :idconta and codempresa = :codempresa") +
+                           confere.sql);
         q.bind("idconta", idConta);
         q.bind("codempresa", s_.CodEmpresa);
-        q.bind("estornado", lido.valor("ESTORNADO"));
+        ligaParametros(q, confere.parametros);
         q.execute();
         return q.rowsAffected() == 1;
     };
