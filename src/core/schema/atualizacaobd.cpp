@@ -558,8 +558,8 @@ void AtualizadorBD::ConverteParametrosNumeric() {
 bool AtualizadorBD::SoTabelaVersao() {
     return !existe(con_,
                    QStringLiteral("SELECT FIRST 1 1 FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                  "AND RDB$RELATION_NAME <> ? AND RDB$RELATION_NAME <> ?"),
-                   {QStringLiteral("MON$_NONE"), QStringLiteral("CONFIGURACOES")});
+                                  "AND RDB$RELATION_NAME <> ?"),
+                   {QStringLiteral("CONFIGURACOES")});
 }
 
 void AtualizadorBD::aguardaFeito(const std::function<bool()>& feito, const std::function<void()>& faz) {
