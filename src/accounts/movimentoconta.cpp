@@ -173,9 +173,12 @@ Decimal MediaFino(db::Transaction& t, const QString& codEmpresa, const QString& 
     return {};
 }
 
-bool Retencao(const QString& operacao, const QString& tipo1, const QString& tipo2, const Decimal& precoFechamento,
-              const Decimal& fino, const Decimal& valor, Decimal& valorVenda, Decimal& retencao) {
+bool Retencao(const QString& operacao, const QString& tipo1, const QString& tipo2, const QString& estornado,
+              const Decimal& precoFechamento, const Decimal& fino, const Decimal& valor, Decimal& valorVenda,
+              Decimal& retencao) {
     if ((operacao != u"L" && operacao != u"R") || tipo1 != u"D" || tipo2 != u"R")
+        return false;
+    if (estornado == u"S" || estornado == u"E")
         return false;
     valorVenda = RoundABNT(precoFechamento * fino, 2);
     retencao = valorVenda - valor;
@@ -283,6 +286,7 @@ ResultadoMovimentoConta Busca(db::Transaction& t, MemDataSet& ds, const Parametr
     const int cOp = ds.campoObrigatorio(QStringLiteral("OPERACAO"));
     const int cT1 = ds.campoObrigatorio(QStringLiteral("TIPO1"));
     const int cT2 = ds.campoObrigatorio(QStringLiteral("TIPO2"));
+    const int cEstornado = ds.campoObrigatorio(QStringLiteral("ESTORNADO"));
     const int cPreco = ds.campoObrigatorio(QStringLiteral("PRECOFECHAMENTO"));
     const int cFino = ds.campoObrigatorio(QStringLiteral("FINO"));
     const int cValor = ds.campoObrigatorio(QStringLiteral("VALOR"));
@@ -296,7 +300,8 @@ ResultadoMovimentoConta Busca(db::Transaction& t, MemDataSet& ds, const Parametr
             Decimal venda, ret;
             const Decimal fino = dec(ds.celula(l, cFino));
             if (Retencao(ds.textoCelula(l, cOp), ds.textoCelula(l, cT1), ds.textoCelula(l, cT2),
-                         dec(ds.celula(l, cPreco)), fino, dec(ds.celula(l, cValor)), venda, ret)) {
+                         ds.textoCelula(l, cEstornado), dec(ds.celula(l, cPreco)), fino, dec(ds.celula(l, cValor)),
+                         venda, ret)) {
                 ds.defineCelula(l, cVenda, venda);
                 ds.defineCelula(l, cRet, ret);
                 r.totalRetencao += ret;

@@ -69,8 +69,12 @@ Decimal MediaFino(db::Transaction& t, const QString& codEmpresa, const QString& 
 QString SqlMediaFino();
 // The retention of one row: for OPERACAO "L" or "R" on a money debit, VALORVENDA is
 // PRECOFECHAMENTO x FINO rounded to cents and RETENCAO = VALORVENDA - VALOR; false otherwise.
-bool Retencao(const QString& operacao, const QString& tipo1, const QString& tipo2, const Decimal& precoFechamento,
-              const Decimal& fino, const Decimal& valor, Decimal& valorVenda, Decimal& retencao);
+// Neither side of a reversal (ESTORNADO "S" or "E") carries one: the pair undid a posting, it
+// earned or lost nothing (the reversing row of a money credit is a money debit with no closing
+// price, which would read as a loss of its whole value).
+bool Retencao(const QString& operacao, const QString& tipo1, const QString& tipo2, const QString& estornado,
+              const Decimal& precoFechamento, const Decimal& fino, const Decimal& valor, Decimal& valorVenda,
+              Decimal& retencao);
 // The summary (qrResumoPagEnt): 'A' the linked account's balance before the start date (only
 // with a start date and a linked account), 'P' the account's money debits per date and MIL in the
 // period, 'E' the linked account's gold credits per date and MIL. 'P' and 'E' take the reversal
@@ -121,10 +125,11 @@ enum class ReplicaCotacao { Selecionado, Marcados, Todos };
 bool AplicaCotacao(ServicosConta& srv, const MemDataSet& ds, int linha, ReplicaCotacao replica,
                    const Decimal& preco, const Decimal& precoFechamento);
 
-// "Limpar Ficha": deletes, one by one through ApagaConta (archive copy, transfer leg, audit row),
-// every posting of account `codigo` that belongs to company `codEmpresa`, oldest key first; a leg
-// already deleted with its pair is passed over. The first refusal or failure (shown by the
-// service) stops it. Returns the number of postings deleted.
+// "Limpar Ficha": deletes, one by one through ApagaConta (archive copy, transfer leg, audit row;
+// a reversed transfer with both reversing rows, in whichever account they stand), every posting of
+// account `codigo` that belongs to company `codEmpresa`, oldest key first; a row already deleted
+// with another is passed over. The first refusal or failure (shown by the service) stops it.
+// Returns the number of deletions made (each with the rows that went with it).
 int LimpaFicha(ServicosConta& srv, db::Transaction& t, const QString& codEmpresa, const QString& codigo,
                bool* completo = nullptr);
 

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 #include <optional>
@@ -659,19 +660,50 @@ QString ServicosConta::apagaCarregada(db::Transaction& t, const QString& id, con
     // alone leaves the other's amount counted, and no screen could mend it.
     if (!comEstornos && ladoDeEstorno(linha))
         return TextoJaEstornado;
-    // A reversing row carries a copy of the reversed row's transfer links; they name the
-    // reversed row's leg, not one of its own, so it goes alone.
-    const QString perna = linha.texto("ESTORNADO") == QStringLiteral("E")
-                              ? QString()
-                              : OutraPernaConta(id, linha.texto("CREDITO_IDCONTA"), linha.texto("DEBITO_IDCONTA"));
-    Registro rp;
-    bool temPerna = !perna.isEmpty() && carrega(t, perna, rp);
-    if (temPerna && ladoDeEstorno(rp)) {
-        if (!comEstornos)
-            return TextoJaEstornado;
-        // A whole file cleared: the reversed leg stays in its own account with its reversing row.
-        temPerna = false;
+
+    // The rows that go with the posting, so that none left behind names a deleted one: its
+    // transfer leg and, when the transfer was reversed, both reversing rows. A reversing row
+    // carries a copy of the reversed leg's links, so from it the pair it reverses is found too.
+    struct Membro {
+        QString id;
+        Registro linha;
+    };
+    QList<Membro> grupo{{id, linha}};
+    QSet<QString> vistos{id};
+    const auto junta = [&](const QString& outro) {
+        if (outro.isEmpty() || vistos.contains(outro))
+            return;
+        vistos.insert(outro);
+        Registro r;
+        if (carrega(t, outro, r)) // a leg that no longer exists is passed over
+            grupo.append({outro, r});
+    };
+    for (int i = 0; i < grupo.size(); ++i) {
+        const Membro m = grupo.at(i);
+        const QString perna = OutraPernaConta(m.id, m.linha.texto("CREDITO_IDCONTA"), m.linha.texto("DEBITO_IDCONTA"));
+        junta(perna);
+        // The reversing row of a reversed leg stands in the leg's account and names the leg's
+        // partner, as the leg itself does.
+        if (m.linha.texto("ESTORNADO") == QStringLiteral("S") && !perna.isEmpty()) {
+            QStringList estornos;
+            db::Query q(t, QStringLiteral("select idconta from conta where codempresa = :codempresa"
+                                          " and codigo = :codigo and estornado = 'E'"
+                                          " and (credito_idconta = :perna or debito_idconta = :perna)"));
+            q.bind("codempresa", s_.CodEmpresa);
+            q.bind("codigo", m.linha.valor("CODIGO"));
+            q.bind("perna", perna);
+            q.execute();
+            while (q.next())
+                estornos << textoValor(q.value(QStringLiteral("IDCONTA"))).trimmed();
+            q.close();
+            for (const QString& e : std::as_const(estornos))
+                junta(e);
+        }
     }
+    if (!comEstornos)
+        for (const Membro& m : std::as_const(grupo))
+            if (ladoDeEstorno(m.linha))
+                return TextoJaEstornado;
 
     // Each row only as it was read: one reversed meanwhile at another workstation stays.
     const auto apaga = [&](const QString& idConta, const Registro& lido) {
@@ -684,18 +716,14 @@ QString ServicosConta::apagaCarregada(db::Transaction& t, const QString& id, con
         q.execute();
         return q.rowsAffected() == 1;
     };
-    const auto motivo = [&](const QString& idConta) {
-        Registro atual;
-        return carrega(t, idConta, atual) && ladoDeEstorno(atual) ? TextoJaEstornado : TextoNaoLocalizado;
-    };
-    if (!apaga(id, linha))
-        return motivo(id);
-    if (temPerna && !apaga(perna, rp))
-        return motivo(perna);
+    for (const Membro& m : std::as_const(grupo))
+        if (!apaga(m.id, m.linha)) {
+            Registro atual;
+            return carrega(t, m.id, atual) && ladoDeEstorno(atual) ? TextoJaEstornado : TextoNaoLocalizado;
+        }
     const QDateTime momento = relogio();
-    arquiva(t, linha, momento);
-    if (temPerna)
-        arquiva(t, rp, momento);
+    for (const Membro& m : std::as_const(grupo))
+        arquiva(t, m.linha, momento);
     return {};
 }
 

@@ -224,14 +224,16 @@ public:
     // amount counted, and no screen could mend it. Each row is deleted only while its ESTORNADO is
     // what was read, so one reversed meanwhile at another workstation is refused too. With
     // `comEstornos` (an account's whole file cleared, reversals with the postings they reverse)
-    // both sides are deleted: a reversing row alone (it carries a copy of the reversed row's
-    // links, no leg of its own), and a leg that is itself reversed is left in its account with its
-    // reversing row. True when done.
+    // both sides are deleted, and a reversed transfer goes whole, on whichever accounts its rows
+    // stand: both legs and both reversing rows (from any of the four), so the balances stay as they
+    // were and no row is left naming a deleted one. A reversing row of a posting that was no
+    // transfer names nothing and goes alone (its reversed posting stands in the same file). True
+    // when done.
     bool ApagaConta(const QString& idConta, bool comEstornos = false);
 
     // The deletion step of ApagaConta with `comEstornos` inside the caller's transaction `t` (a
     // deletion of many postings in one unit, such as an account holder's): archives posting
-    // `idConta` of the session's company and its transfer leg, then deletes both. Nothing is
+    // `idConta` of the session's company with the rows that go with it, then deletes them. Nothing is
     // committed, shown or audited here. False when the posting no longer exists or was changed
     // meanwhile (nothing done); errors reach the caller.
     bool ApagaContaNaTransacao(db::Transaction& t, const QString& idConta);

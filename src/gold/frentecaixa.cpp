@@ -223,6 +223,7 @@ ResumoCaixa AtualizaCaixa(db::Transaction& t, const ConfigCaixa& c, MemDataSet& 
     const int cHist = grade.campoObrigatorio(QStringLiteral("HISTORICO"));
     const int cTipo1 = grade.campoObrigatorio(QStringLiteral("TIPO1"));
     const int cTipo3 = grade.campoObrigatorio(QStringLiteral("TIPO3"));
+    const int cEstornado = grade.campoObrigatorio(QStringLiteral("ESTORNADO"));
     const int cTeor = grade.campoObrigatorio(QStringLiteral("TEOR"));
     const int cBruto = grade.campoObrigatorio(QStringLiteral("BRUTO"));
     const int cValor = grade.campoObrigatorio(QStringLiteral("VALOR"));
@@ -243,6 +244,10 @@ ResumoCaixa AtualizaCaixa(db::Transaction& t, const ConfigCaixa& c, MemDataSet& 
             grade.defineCelula(l, cHist, HistoricoPadrao);
         if (db::textoDe(grade.celula(l, cTipo3)) != QLatin1String("C") ||
             db::textoDe(grade.celula(l, cTipo1)) != QLatin1String("D"))
+            continue;
+        // A reversed purchase and its reversing row undid each other: no purchase (the reversing
+        // row of a client's money credit, a debit without closing price, would read as a loss).
+        if (const QString e = db::textoDe(grade.celula(l, cEstornado)); e == u"S" || e == u"E")
             continue;
         const Decimal teor = dec(l, cTeor), bruto = dec(l, cBruto), valor = dec(l, cValor), fino = dec(l, cFino);
         if (teor > zero && teor < cem) {

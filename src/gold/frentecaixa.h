@@ -50,7 +50,7 @@ struct ResumoCaixa {
     Decimal creditos;
     Decimal saldo; // creditos - debitos + saldoAnterior
 
-    // Purchase rows of the grid (TIPO3 "C", TIPO1 "D").
+    // Purchase rows of the grid (TIPO3 "C", TIPO1 "D"; neither side of a reversal).
     Decimal finoTotal;       // FINO of every purchase
     Decimal brutoComTeor;    // BRUTO, VALOR, FINO of the purchases with 0 < TEOR < 100
     Decimal valorComTeor;

@@ -86,22 +86,20 @@ void TFLancManutencaoConta::showEvent(QShowEvent* e) {
         return;
     mostrado_ = true;
     if (!IdContaManutencao.isEmpty())
-        Protegido([this] {
-            db::Transaction& t = DM().trans();
-            if (!t.isActive())
-                t.start();
-            db::Query q(t, QStringLiteral("select codigo from conta where codempresa = :codempresa"
-                                          " and idconta = :idconta"));
-            q.bind("codempresa", sessao().CodEmpresa).bind("idconta", IdContaManutencao);
-            q.execute();
-            if (q.next())
-                ecod1->setText(db::textoDe(q.value(0)).trimmed());
-            q.close();
-            TRetPessoa p;
-            BuscaPessoa(DM(), ecod1->text(), FiltroPessoa::Todos, p);
-            edNome1->setText(p.Nome);
-        });
+        Protegido([this] { leLancamento(); });
     ecod2->setFocus();
+}
+
+void TFLancManutencaoConta::leLancamento() {
+    db::Transaction& t = DM().trans();
+    if (!t.isActive())
+        t.start();
+    lido_ = LeLancamentoMovido(t, sessao().CodEmpresa, IdContaManutencao);
+    ecod1->setText(lido_.texto(QStringLiteral("CODIGO")).trimmed());
+    TRetPessoa p;
+    if (!ecod1->text().isEmpty())
+        BuscaPessoa(DM(), ecod1->text(), FiltroPessoa::Todos, p);
+    edNome1->setText(p.Nome);
 }
 
 TRetPessoa TFLancManutencaoConta::LocalizaConta(const QString& codigo) {
@@ -162,12 +160,27 @@ bool TFLancManutencaoConta::bExecutarClick() {
     }
     ServicosConta servicos(DM(), mensagens());
     const bool restrita = PessoaBloqueadaUsuario(DM(), nova_.CodPessoa);
-    if (!MoveLancamentoConta(servicos, mensagens(), sessao(), IdContaManutencao, nova_.CodPessoa, restrita))
+    const ResultadoMove r =
+        MoveLancamentoConta(servicos, mensagens(), sessao(), lido_, IdContaManutencao, nova_.CodPessoa, restrita);
+    switch (r) {
+    case ResultadoMove::Recusado:
         return false;
-    accept();
+    case ResultadoMove::Alterado:
+        // Moved at another workstation: its account as it is now, here and in the file.
+        Protegido([this] { leLancamento(); });
+        break;
+    case ResultadoMove::Movido:
+        accept();
+        break;
+    case ResultadoMove::NaoLocalizado:
+    case ResultadoMove::Estornado:
+        // Nothing left to move: the file shows the posting as it is now (or without it).
+        reject();
+        break;
+    }
     if (OnAtualiza)
         OnAtualiza();
-    return true;
+    return r == ResultadoMove::Movido;
 }
 
 bool TFLancManutencaoConta::eventFilter(QObject* o, QEvent* e) {

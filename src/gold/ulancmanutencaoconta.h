@@ -2,11 +2,15 @@
 // TFLancManutencaoConta ("Manutenção de conta"): moves one posting to another account. Opened by
 // the gold-entry file's "Editar Conta" with the posting's key and the file's refresh; one move per
 // opening. The move itself is MoveLancamentoConta's (manutencaoconta.h): it runs only for an account
-// found or picked, never for a typed code that names none.
+// found or picked, never for a typed code that names none, and only on the posting as this dialog
+// read it. Refused because the posting was deleted or reversed meanwhile, the dialog closes and
+// the file is read again; moved at another workstation, "Conta atual" and the file show where it
+// is now and the dialog stays open.
 //
 // Keyboard: Enter on "&Executar" runs it, elsewhere moves on; Esc on the current account closes the
 // dialog, elsewhere goes back.
 
+#include "core/auditoria.h"
 #include "core/buscapessoa.h"
 
 #include <QDialog>
@@ -51,6 +55,10 @@ protected:
 
 private:
     void escolhe(const TRetPessoa& p);
+    // Reads the posting (its account and reversal flag, what the move compares) into the current
+    // account's boxes.
+    void leLancamento();
     TRetPessoa nova_;
+    Registro lido_;
     bool mostrado_ = false;
 };

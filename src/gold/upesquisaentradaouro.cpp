@@ -589,9 +589,13 @@ void TFpesquisaentradaouro::Estornar() {
     const LinhaLancamento l = lancamentoAtual(DBGrid1->linhaAtual());
     if (l.idConta.isEmpty())
         return;
+    if (!AcoesLancamento(mensagens(), sessao()).permite(AcaoLancamento::Estornar, l))
+        return;
     ServicosConta servicos(DM(), mensagens());
-    if (AcoesLancamento(mensagens(), sessao()).estorna(servicos, l))
-        BuscaConta();
+    servicos.EstornaConta(l.idConta);
+    // Done, or refused because another workstation reversed or deleted it meanwhile: either way
+    // the file shows it as it is now.
+    BuscaConta();
 }
 
 void TFpesquisaentradaouro::EditarConta() {

@@ -432,12 +432,19 @@ void TFCadastro::BGravarClick() {
     try {
         codigo = servico_->grava(r, estado_ == Estado::Incluindo ? Registro() : registro_);
     } catch (const RegistroAlteradoEmOutraEstacao& e) {
-        // Nothing written: shown as it is now (or gone from the list).
+        // Nothing written: shown as it is now, or, deleted there, gone from the list, which then
+        // comes back as after a deletion here (a blank record page takes no key).
         MsgAtencao(e.message(), u"Atenção"_s);
         const QString lido = registro_.texto(servico_->def().campoCodigo).trimmed();
         terminaEdicao();
         consulta(lido);
         registro_ = servico_->carrega(lido);
+        if (registro_.isEmpty()) {
+            aplicaRegistroVazio();
+            mostraPesquisa();
+            epesquisa->setFocus();
+            return;
+        }
         mostraRegistro(registro_);
         return;
     } catch (const std::exception& e) {

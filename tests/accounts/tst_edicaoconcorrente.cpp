@@ -11,6 +11,7 @@
 #include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "shell/cadastro.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -127,6 +128,20 @@ public:
                         "  and s.codigo = e.codigo and s.valor is not distinct from e.valor and s.tipo1 <> e.tipo1"
                         "  and e.historico = substring('** ESTORNO ** ' || s.historico from 1 for 100)) <> 1"),
                  0);
+        // No row names a row that is gone: a transfer leg its partner, a reversing row the
+        // posting it was made for.
+        for (const char* ligacao : {"debito_idconta", "credito_idconta", "idconta_estorno"})
+            QVERIFY2(numero(QString("select count(*) as n from conta c where coalesce(c.%1, '') <> ''"
+                                    " and not exists (select 1 from conta o where o.codempresa = c.codempresa"
+                                    " and o.idconta = c.%1)")
+                                .arg(ligacao)) == 0,
+                     ligacao);
+    }
+    // The balance the database keeps for account `codigo`.
+    Decimal saldo(const QString& codigo) {
+        const auto l = base_.linhas("select saldoreal from conta_saldo where codempresa = '1' and codpessoa = :c",
+                                    {{"c", codigo}});
+        return l.isEmpty() ? Decimal() : l.first().decimal("SALDOREAL");
     }
 
 private:
@@ -272,8 +287,11 @@ void TstEdicaoConcorrente::apagarEstornoRecusado_data() {
     QTest::newRow("caixa ouro estornado") << "acoesSemChecagem" << "S" << false;
     QTest::newRow("servico estornado") << "servico" << "S" << false;
     QTest::newRow("servico perna estornada") << "servico" << "S" << true;
-    QTest::newRow("limpar ficha") << "ficha" << "S" << false;
-    QTest::newRow("limpar ficha transferencia") << "ficha" << "S" << true;
+    QTest::newRow("limpar ficha") << "ficha 20" << "S" << false;
+    QTest::newRow("limpar ficha transferencia") << "ficha 20" << "S" << true;
+    QTest::newRow("limpar ficha da outra perna") << "ficha 30" << "S" << true;
+    QTest::newRow("exclusao do titular") << "titular 20" << "S" << false;
+    QTest::newRow("exclusao do titular transferencia") << "titular 20" << "S" << true;
 }
 
 void TstEdicaoConcorrente::apagarEstornoRecusado() {
@@ -293,16 +311,41 @@ void TstEdicaoConcorrente::apagarEstornoRecusado() {
     LinhaLancamento linha{alvo, transferencia ? "30" : "20", lado == "E" ? "E" : "N"};
     ServicosConta srv = b_->servicos();
     AcoesLancamento acoes(b_->msg, b_->s);
-    if (caminho == "ficha") {
-        // The whole file goes, the reversal with the posting it reverses; a reversed leg stays
-        // in its own account beside its reversing row.
-        db::Transaction& t = b_->dm.trans();
-        bool completo = false;
-        QCOMPARE(MovimentoConta::LimpaFicha(srv, t, "1", "20", &completo), 2);
-        QVERIFY(completo);
-        QCOMPARE(ler_->numero("select count(*) as n from conta where codigo = '20'"), 0);
-        QCOMPARE(ler_->contas(), transferencia ? 2 : 0);
+    if (caminho.startsWith("ficha") || caminho.startsWith("titular")) {
+        // An account's whole file cleared ("Limpar Ficha", or its holder deleted with its
+        // postings): the reversal goes with the posting it reverses, and a reversed transfer goes
+        // whole, its leg and reversing row in the other account too. A plain posting in each
+        // account shows that the other account keeps its balance.
+        const QString conta = caminho.section(' ', 1);
+        const QString outra = conta == "20" ? "30" : "20";
+        LancamentoConta em20 = lancamento("25.00", false);
+        QVERIFY(grava(*a_, em20));
+        LancamentoConta em30 = lancamento("40.00", false);
+        em30.codCliente = "30";
+        em30.tipoDebito = "B";
+        QVERIFY(grava(*a_, em30));
+        const Decimal saldoOutra = ler_->saldo(outra);
+        QVERIFY(saldoOutra != Decimal());
+        // The plain posting, and the reversed posting with all that goes with it.
+        const int apagamentos = transferencia ? 2 : 3;
+        if (caminho.startsWith("ficha")) {
+            bool completo = false;
+            QCOMPARE(MovimentoConta::LimpaFicha(srv, b_->dm.trans(), "1", conta, &completo), apagamentos);
+            QVERIFY(completo);
+        } else {
+            ServicoCadastro cadastro(b_->dm, b_->s,
+                                     {{"C", "B"}, {"CODUSUARIO", "DT_CAD", "NOME", "STATUS", "TIPO"}, {}, "PESSOA", false});
+            int apagados = 0;
+            QCOMPARE(cadastro.apaga(cadastro.carrega(conta), true, &apagados), ServicoCadastro::Exclusao::Apagado);
+            QCOMPARE(apagados, apagamentos);
+            QCOMPARE(ler_->numero("select count(*) as n from pessoas where codpessoa = '" + conta + "'"), 0);
+        }
         QCOMPARE(b_->msg.registros.size(), 0);
+        QCOMPARE(ler_->numero("select count(*) as n from conta where codigo = '" + conta + "'"), 0);
+        // Only the other account's plain posting is left.
+        QCOMPARE(ler_->contas(), 1);
+        QCOMPARE(ler_->numero("select count(*) as n from conta_apagados"), transferencia ? 5 : 3);
+        QCOMPARE(ler_->saldo(outra), saldoOutra);
         ler_->confereIntegridade();
         return;
     }

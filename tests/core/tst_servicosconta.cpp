@@ -1039,30 +1039,22 @@ void TstServicosConta::apagaEstornoDeTransferencia() {
     QCOMPARE(ler_->numero("select count(*) as n from conta_apagados"), 0);
     msg_->limpa();
 
-    // Clearing the account's file removes it alone: the other leg, its reversal and account 30
-    // stay as they were; account 20 loses the reversing row's amount only.
-    QVERIFY(srv_->ApagaConta(estornoOrigem.texto("IDCONTA"), true));
-    QCOMPARE(msg_->registros.size(), 0);
-    QCOMPARE(ler_->contaLinhas(), contas - 1);
-    QVERIFY(ler_->conta(estornoOrigem.texto("IDCONTA")).isEmpty());
-    QCOMPARE(ler_->conta(idNovo).texto("ESTORNADO"), QString("S"));
-    QCOMPARE(ler_->numero("select count(*) as n from conta_apagados"), 1);
-    QCOMPARE(ler_->saldoReal("30"), saldo30);
-    ler_->confereSaldo("20");
-    ler_->confereSaldo("30");
-
     // The reversed posting is never deleted alone either.
     QVERIFY(!srv_->ApagaConta("5001"));
     QCOMPARE(msg_->ultimo().texto, QString("Lançamento já estornado"));
-    QCOMPARE(ler_->contaLinhas(), contas - 1);
-
-    // Its file cleared too: it goes, while its reversed leg stays in account 30 beside that leg's
-    // reversing row, and account 30 keeps its balance.
+    QCOMPARE(ler_->contaLinhas(), contas);
     msg_->limpa();
-    QVERIFY(srv_->ApagaConta("5001", true));
+
+    // Clearing the account's file, from the reversing row it meets: the reversed transfer goes
+    // whole, both legs and both reversing rows, and neither account's balance moves.
+    const Decimal saldo20 = ler_->saldoReal("20");
+    QVERIFY(srv_->ApagaConta(estornoOrigem.texto("IDCONTA"), true));
     QCOMPARE(msg_->registros.size(), 0);
-    QVERIFY(ler_->conta("5001").isEmpty());
-    QCOMPARE(ler_->conta(idNovo).texto("ESTORNADO"), QString("S"));
+    QCOMPARE(ler_->contaLinhas(), contas - 4);
+    for (const QString& id : {QString("5001"), idNovo, estornos.at(0).texto("IDCONTA"), estornos.at(1).texto("IDCONTA")})
+        QVERIFY2(ler_->conta(id).isEmpty(), qPrintable(id));
+    QCOMPARE(ler_->numero("select count(*) as n from conta_apagados"), 4);
+    QCOMPARE(ler_->saldoReal("20"), saldo20);
     QCOMPARE(ler_->saldoReal("30"), saldo30);
     ler_->confereSaldo("20");
     ler_->confereSaldo("30");

@@ -66,6 +66,13 @@ private slots:
 
 private:
     int conta(const QString& sql);
+    // Posting `id` of company 1 as the move dialog reads it.
+    Registro le(const QString& id) {
+        db::Transaction& t = dm_->trans();
+        if (!t.isActive())
+            t.start();
+        return LeLancamentoMovido(t, QStringLiteral("1"), id);
+    }
     TestDatabase* base_ = nullptr;
     TDM* dm_ = nullptr;
     ScriptedMensagens msg_;
@@ -331,7 +338,8 @@ void TstLancFechamento::move() {
     base_->executa("insert into conta (codempresa, idconta, data, codigo, tipo1, tipo2, tipo3, tipo4, valor,"
                    " operacao) values ('2', '950', '2024-01-01', '20', 'C', 'R', 'O', 'N', 50, 'L')");
     ServicosConta servicos(*dm_, msg_, sessao());
-    QVERIFY(MoveLancamentoConta(servicos, msg_, sessao(), QStringLiteral("950"), QStringLiteral("30"), false));
+    QCOMPARE(MoveLancamentoConta(servicos, msg_, sessao(), le("950"), QStringLiteral("950"), QStringLiteral("30"), false),
+             ResultadoMove::Movido);
     const auto l = base_->linhas("select codempresa, codigo from conta where idconta = '950' order by codempresa");
     QCOMPARE(l.size(), 2);
     QCOMPARE(l[0].texto(QStringLiteral("CODIGO")), QStringLiteral("30"));
@@ -360,7 +368,9 @@ void TstLancFechamento::moveRecusas() {
     base_->executa("update conta set codigo = '20' where idconta = '900' and codempresa = '1'");
     sessao().LibEditaLancConta = direito;
     ServicosConta servicos(*dm_, msg_, sessao());
-    QVERIFY(!MoveLancamentoConta(servicos, msg_, sessao(), QStringLiteral("900"), QStringLiteral("30"), restrita));
+    QCOMPARE(MoveLancamentoConta(servicos, msg_, sessao(), le("900"), QStringLiteral("900"), QStringLiteral("30"),
+                                 restrita),
+             ResultadoMove::Recusado);
     QCOMPARE(msg_.ultimo().texto, TextoComUsuario(texto));
     QCOMPARE(msg_.ultimo().titulo, titulo);
     QCOMPARE(base_->linhas("select codigo from conta where idconta = '900' and codempresa = '1'")

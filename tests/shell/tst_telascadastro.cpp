@@ -463,16 +463,21 @@ void TstTelasCadastro::exclusaoJaFeitaEmOutraEstacao_data() {
     QTest::addColumn<QString>("tela");
     QTest::addColumn<QString>("empresa");
     QTest::addColumn<QString>("tipo");
-    QTest::newRow("clientes") << "cliente" << "1" << "C";
-    QTest::newRow("contas de banco") << "banco" << "2" << "B";
+    QTest::addColumn<bool>("gravando"); // F4 on a typed change, else F6
+    QTest::newRow("clientes") << "cliente" << "1" << "C" << false;
+    QTest::newRow("contas de banco") << "banco" << "2" << "B" << false;
+    QTest::newRow("clientes gravando") << "cliente" << "1" << "C" << true;
+    QTest::newRow("contas de banco gravando") << "banco" << "2" << "B" << true;
+    QTest::newRow("contas de ouro gravando") << "ouro" << "1" << "G" << true;
 }
 
 void TstTelasCadastro::exclusaoJaFeitaEmOutraEstacao() {
-    // F6 on a holder that another workstation deleted after it was opened here: said, as the
-    // edit race is, and the list shown as it is now.
+    // F6, or F4 on a change typed, on a holder that another workstation deleted after it was
+    // opened here: said, and the list shown as it is now, taking keys again.
     QFETCH(QString, tela);
     QFETCH(QString, empresa);
     QFETCH(QString, tipo);
+    QFETCH(bool, gravando);
     sessao().CodEmpresa = empresa;
     base_->executa(QString("insert into pessoas (codempresa, codpessoa, tipo, nome, status) values ('%1', '601', '%2',"
                            " 'JA EXCLUIDO', '2')")
@@ -480,23 +485,38 @@ void TstTelasCadastro::exclusaoJaFeitaEmOutraEstacao() {
     std::unique_ptr<TFCadastro> f;
     if (tela == "cliente")
         f = abre<TFCliente>();
-    else
+    else if (tela == "banco")
         f = abre<TFContaBanco>();
+    else
+        f = abre<TFContaOuro>();
     f->Grid->defineLinhaAtual(f->Tlista.localiza(f->Tlista.campoObrigatorio("CODPESSOA"), QString("601")));
     f->Grid->setFocus();
     tecla(f->Grid, Qt::Key_F4);
     QCOMPARE(f->registro().texto("CODPESSOA"), QString("601"));
-    tecla(QApplication::focusWidget(), Qt::Key_F5); // out of edit mode: delete is enabled
+    if (gravando) {
+        tecla(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClicks(QApplication::focusWidget(), " NOVO");
+        QCOMPARE(f->estado(), TFCadastro::Estado::Editando);
+    } else {
+        tecla(QApplication::focusWidget(), Qt::Key_F5); // out of edit mode: delete is enabled
+    }
     base_->executa(QString("delete from pessoas where codempresa = '%1' and codpessoa = '601'").arg(empresa));
     const QString auditorias = umValor("select count(*) from auditoria");
     msg_.limpa();
-    tecla(QApplication::focusWidget(), Qt::Key_F6);
+    tecla(QApplication::focusWidget(), gravando ? Qt::Key_F4 : Qt::Key_F6);
     QCOMPARE(msg_.textosMostrados(),
-             QStringList{comUsuario("O registro 601 foi excluído em outra estação depois de aberto aqui.")});
+             QStringList{comUsuario(gravando ? RegistroAlteradoEmOutraEstacao("601").message()
+                                             : "O registro 601 foi excluído em outra estação depois de aberto aqui.")});
     QCOMPARE(msg_.ultimo().titulo, QString("Atenção"));
     QCOMPARE(f->paginas->currentWidget(), f->tab_pesq);
+    QCOMPARE(QApplication::focusWidget(), f->epesquisa);
     QVERIFY(!codigosLista(*f).contains("601"));
     QCOMPARE(umValor("select count(*) from auditoria"), auditorias);
+    QCOMPARE(umValor("select count(*) from pessoas where codpessoa = '601'"), QString("0"));
+    // The register takes keys again: F3 starts an inclusion.
+    tecla(QApplication::focusWidget(), Qt::Key_F3);
+    QCOMPARE(f->estado(), TFCadastro::Estado::Incluindo);
+    QCOMPARE(f->paginas->currentWidget(), f->tab_cadastro);
 }
 
 void TstTelasCadastro::contaOuroGravaOTipo() {
