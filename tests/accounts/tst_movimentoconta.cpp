@@ -5,6 +5,10 @@
 #include "accounts/movimentoconta.h"
 #include "core/buscapessoa.h"
 #include "core/memdataset.h"
+#include "core/servicosconta.h"
+#include "core/udm.h"
+#include "core/ufuncoes.h"
+#include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
 #include <QTest>
@@ -49,6 +53,8 @@ private slots:
     void retencao();
     void mGrama_data();
     void mGrama();
+    void estornoSemRetencao_data();
+    void estornoSemRetencao();
     void ordem_data();
     void ordem();
     void resumo();
@@ -245,6 +251,61 @@ void TstMovimentoConta::mGrama() {
     QCOMPARE(txt(r.totalRetencao), total);
     QCOMPARE(txt(r.mGrama), mGrama);
     QCOMPARE(txt(r.mediaFino), QStringLiteral("0")); // no gold postings
+}
+
+void TstMovimentoConta::estornoSemRetencao_data() {
+    QTest::addColumn<QString>("conta");
+    QTest::addColumn<QString>("tipo1");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("fino");
+    QTest::addColumn<QString>("preco");
+    QTest::addColumn<QString>("antes"); // the retention before the reversal
+    // Its reversing row is a money debit without closing price: it would read as a loss of 100.
+    QTest::newRow("credito em dinheiro") << "93" << "C" << "100.00" << "0" << "" << "0";
+    QTest::newRow("debito com preco de fechamento") << "94" << "D" << "700.00" << "2.50" << "300.25" << "50.62";
+}
+
+// A posting reversed through the service: the pair adds nothing to the result panel, whichever
+// side is the money debit.
+void TstMovimentoConta::estornoSemRetencao() {
+    QFETCH(QString, conta);
+    QFETCH(QString, tipo1);
+    QFETCH(QString, valor);
+    QFETCH(QString, fino);
+    QFETCH(QString, preco);
+    QFETCH(QString, antes);
+    const QString id = conta + QStringLiteral("00");
+    lanca("1", id, "2024-02-12", conta, tipo1, "R", valor, fino, {}, preco, "L");
+    const auto busca = [&](MemDataSet& ds) {
+        db::Transaction t(base_->conexao());
+        const ResultadoMovimentoConta r = MovimentoConta::Busca(t, ds, param(conta));
+        t.commit();
+        return r;
+    };
+    MemDataSet antesDoEstorno;
+    QCOMPARE(txt(busca(antesDoEstorno).totalRetencao), antes);
+
+    TDM dm;
+    dm.AbreConexoes(base_->params());
+    Sessao s;
+    s.CodEmpresa = QStringLiteral("1");
+    s.CodUsuario = QStringLiteral("1");
+    s.DataLancamento = QDate(2024, 2, 20);
+    s.DataDigitacao = QDate(2024, 2, 20);
+    ScriptedMensagens msg;
+    QVERIFY(ServicosConta(dm, msg, s).EstornaConta(id));
+    QCOMPARE(msg.registros.size(), 0);
+
+    MemDataSet ds;
+    const ResultadoMovimentoConta r = busca(ds);
+    QCOMPARE(r.registros, 3); // the opening row, the posting and its reversing row
+    for (int l = 1; l < ds.count(); ++l) {
+        QCOMPARE(txt(ds.valor(l, QStringLiteral("RETENCAO"))), QStringLiteral("0"));
+        QCOMPARE(txt(ds.valor(l, QStringLiteral("VALORVENDA"))), QStringLiteral("0"));
+    }
+    QCOMPARE(txt(r.totalRetencao), QStringLiteral("0"));
+    QCOMPARE(txt(r.finoRetencao), QStringLiteral("0"));
+    QCOMPARE(txt(r.mGrama), QStringLiteral("0"));
 }
 
 void TstMovimentoConta::ordem_data() {

@@ -224,6 +224,14 @@ void TstFrenteCaixa::compraComTeorZeroOuCem() {
     conta("1", "60", "2024-03-10", "C", "R", "C", "N", "1");
     conta("13", "10", "2024-03-12", "D", "R", "C", "C", "1000", "L", "2", "2", "100", "400");
     conta("14", "10", "2024-03-12", "D", "R", "C", "C", "600", "L", "3", "3", "0", "401.5");
+    // Reversed pairs are no purchases: a purchase and its reversing row, and a client's money
+    // credit whose reversing row is a debit without closing price.
+    conta("15", "10", "2024-03-12", "D", "R", "C", "C", "500", "L", "1.25", "1.25", "100", "410.5");
+    conta("16", "10", "2024-03-12", "C", "R", "C", "C", "500", "L", "1.25", "1.25", "100", "410.5");
+    conta("17", "10", "2024-03-12", "C", "R", "C", "C", "200");
+    conta("18", "10", "2024-03-12", "D", "R", "C", "C", "200");
+    base_->executa("update conta set estornado = case when idconta in ('15', '17') then 'S' else 'E' end"
+                   " where idconta in ('15', '16', '17', '18')");
     sessao().UsaContaFechamento = "N";
     MemDataSet grade;
     const ResumoCaixa r = AtualizaCaixa(dm_->trans(), ConfigCaixa::daSessao(sessao(), dm_->qrParametros), grade);
@@ -237,6 +245,7 @@ void TstFrenteCaixa::compraComTeorZeroOuCem() {
     // 401,5 x 3 = 1204,50; 400 x 2 = 800,00
     QCOMPARE(r.valorFechamento, D("2004.50"));
     QCOMPARE(t.value("lbretencao"), QString("404,5000"));
+    QCOMPARE(t.value("lbvalorgasto"), QString("1.600,00"));
     QCOMPARE(ValorFechamentoCompra(D("410.5"), D("1.25")), D("513.12")); // 513,125: half to even
     QCOMPARE(ValorFechamentoCompra(D("410.5"), D("1.27")), D("521.34")); // 521,335
 }

@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -62,6 +64,8 @@ private slots:
     void moveRecusas_data();
     void moveRecusas();
     void movePickerCancelado();
+    void moveDisputado_data();
+    void moveDisputado();
     void escAposGravar();
 
 private:
@@ -400,6 +404,106 @@ void TstLancFechamento::movePickerCancelado() {
                  .first()
                  .texto(QStringLiteral("CODIGO")),
              QStringLiteral("20"));
+}
+
+void TstLancFechamento::moveDisputado_data() {
+    QTest::addColumn<QString>("outra"); // what workstation B does while A's dialog is open
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("estorna") << "estorna" << "Lançamento já estornado";
+    QTest::newRow("move") << "move" << TextoLancamentoAlterado;
+    QTest::newRow("apaga") << "apaga" << TextoLancamentoNaoLocalizado;
+}
+
+// Workstation A opens "Editar Conta" on a posting of account 20; B, on its own connection,
+// reverses, moves (to 40) or deletes it; then A moves it to 30 by the keyboard: refused, told,
+// nothing written, the file read again. A reversal stays beside the posting it reverses; a
+// posting moved by B is shown where it is now, and A can move it from there.
+void TstLancFechamento::moveDisputado() {
+    QFETCH(QString, outra);
+    QFETCH(QString, texto);
+    const QString id = outra == u"estorna" ? QStringLiteral("971") : outra == u"move" ? QStringLiteral("972") : QStringLiteral("973");
+    base_->executa("insert into conta (codempresa, idconta, data, codigo, tipo1, tipo2, tipo3, tipo4, valor, fino,"
+                   " historico, operacao) values ('1', '" + id + "', '2024-01-01', '20', 'C', 'O', 'O', 'N', 0, 7,"
+                   " 'OURO', 'L')");
+    const auto codigo = [&](const QString& onde) {
+        return base_->linhas("select codigo from conta where codempresa = '1' and " + onde, {{QStringLiteral("id"), id}});
+    };
+    const auto movimentos = [&] {
+        return conta("select codauditoria from auditoria where operacao = 'ALTERACAO' and idconta = '" + id + "'");
+    };
+
+    TFLancManutencaoConta d;
+    d.IdContaManutencao = id;
+    int atualizacoes = 0;
+    d.OnAtualiza = [&] { ++atualizacoes; };
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(d.ecod1->text(), QStringLiteral("20"));
+
+    {
+        TDM dmB;
+        dmB.AbreConexoes(base_->params());
+        Sessao sB = sessao();
+        sB.CodUsuario = QStringLiteral("8");
+        ScriptedMensagens msgB;
+        ServicosConta b(dmB, msgB, sB);
+        if (outra == u"estorna") {
+            QVERIFY(b.EstornaConta(id));
+        } else if (outra == u"apaga") {
+            QVERIFY(b.ApagaConta(id));
+        } else {
+            db::Transaction& t = dmB.trans();
+            if (!t.isActive())
+                t.start();
+            const Registro lido = LeLancamentoMovido(t, QStringLiteral("1"), id);
+            QCOMPARE(MoveLancamentoConta(b, msgB, sB, lido, id, QStringLiteral("40"), false), ResultadoMove::Movido);
+        }
+        QCOMPARE(msgB.registros.size(), 0);
+    }
+    const int auditorias = conta("select codauditoria from auditoria");
+
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.ecod2));
+    QTest::keyClicks(d.ecod2, QStringLiteral("30"));
+    QTest::keyClick(d.ecod2, Qt::Key_Return);
+    QCOMPARE(d.edNome2->text(), QStringLiteral("FORNECEDOR TRINTA"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.bExecutar));
+    QTest::keyClick(d.bExecutar, Qt::Key_Return);
+    QCOMPARE(msg_.textosMostrados(), QStringList{TextoComUsuario(texto)});
+    QCOMPARE(msg_.ultimo().titulo, QStringLiteral("Impossível continuar."));
+    QCOMPARE(atualizacoes, 1);
+    QCOMPARE(conta("select codauditoria from auditoria"), auditorias);
+    if (outra == u"apaga") {
+        QVERIFY(!d.isVisible());
+        QVERIFY(codigo("idconta = :id").isEmpty());
+        return;
+    }
+    if (outra == u"estorna") {
+        // The posting and its reversing row, both still in account 20.
+        QVERIFY(!d.isVisible());
+        QCOMPARE(codigo("idconta = :id").first().texto(QStringLiteral("CODIGO")), QStringLiteral("20"));
+        const auto estorno = codigo("idconta <> :id and estornado = 'E' and historico = '** ESTORNO ** OURO'");
+        QCOMPARE(estorno.size(), 1);
+        QCOMPARE(estorno.first().texto(QStringLiteral("CODIGO")), QStringLiteral("20"));
+        QCOMPARE(movimentos(), 0);
+        return;
+    }
+    // Moved by B: "Conta atual" now shows where it is; A's move, given again, takes it from there.
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.ecod1->text(), QStringLiteral("40"));
+    QCOMPARE(d.edNome1->text(), QStringLiteral("CLIENTE QUARENTA"));
+    QCOMPARE(codigo("idconta = :id").first().texto(QStringLiteral("CODIGO")), QStringLiteral("40"));
+    QCOMPARE(movimentos(), 1);
+    msg_.limpa();
+    QTest::keyClick(d.bExecutar, Qt::Key_Return);
+    QVERIFY(msg_.registros.isEmpty());
+    QVERIFY(!d.isVisible());
+    QCOMPARE(atualizacoes, 2);
+    QCOMPARE(codigo("idconta = :id").first().texto(QStringLiteral("CODIGO")), QStringLiteral("30"));
+    const auto aud = base_->linhas("select conteudo from auditoria where operacao = 'ALTERACAO' and idconta = :id"
+                                   " order by codauditoria",
+                                   {{QStringLiteral("id"), id}});
+    QCOMPARE(aud.size(), 2);
+    QCOMPARE(aud.last().texto(QStringLiteral("CONTEUDO")), QStringLiteral("CODIGO = 30 , 40"));
 }
 
 // The closing dialog as the gold-entry file opens it, by the keyboard: the value typed into the

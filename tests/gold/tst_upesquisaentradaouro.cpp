@@ -5,6 +5,7 @@
 
 #include "accounts/acoeslancamento.h"
 #include "core/mensagens.h"
+#include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
@@ -74,6 +75,7 @@ private slots:
     void cotacaoVendaMarcadosSemMarca();
     void cotacaoCompraMudaSoOMil();
     void apagaPousaNaVizinha();
+    void estornarApagadoEmOutraEstacao();
     void extratosEmPdf();
     void saldosEmPdf();
 
@@ -445,6 +447,22 @@ void TstUpesquisaentradaouro::apagaPousaNaVizinha() {
     t->DBGrid1->defineLinhaAtual(1); // the first posting: lands on the next one
     t->Apagar();
     QCOMPARE(celula(t->TMP_CC_CLIENTE, t->DBGrid1->linhaAtual(), "IDCONTA"), QStringLiteral("3"));
+}
+
+// "Estornar" on a posting another workstation deleted after the search: said, and the file read
+// again without it.
+void TstUpesquisaentradaouro::estornarApagadoEmOutraEstacao() {
+    sessao().LibEstornoLanc = true;
+    auto t = abre();
+    pesquisa(*t);
+    const int linha = int(coluna(t->TMP_CC_CLIENTE, "IDCONTA").indexOf(QStringLiteral("2")));
+    QVERIFY(linha > 0);
+    base_->executa("delete from conta where idconta = '2'");
+    t->DBGrid1->defineLinhaAtual(linha);
+    t->Estornar();
+    QCOMPARE(msg_->textosMostrados(), QStringList{TextoComUsuario(TextoLancamentoNaoLocalizado)});
+    QCOMPARE(msg_->ultimo().titulo, QStringLiteral("Impossível continuar."));
+    QVERIFY(!coluna(t->TMP_CC_CLIENTE, "IDCONTA").contains(QStringLiteral("2")));
 }
 
 void TstUpesquisaentradaouro::extratosEmPdf() {
