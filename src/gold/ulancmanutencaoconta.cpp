@@ -180,6 +180,10 @@ bool TFLancManutencaoConta::bExecutarClick() {
     }
     if (OnAtualiza)
         OnAtualiza();
+    // Closed right after the refusal's box: the window manager may leave no window active, and
+    // the cashier's next keys would go nowhere.
+    if (r != ResultadoMove::Alterado && parentWidget())
+        parentWidget()->window()->activateWindow();
     return r == ResultadoMove::Movido;
 }
 
