@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $BUILD_DIR): the targets named, or everything.
-#   scripts/build.sh              # the program, the tests and the benchmarks
+# Configures and builds into build/ (or $BUILD_DIR): the targets named, or the program and the tests
+# (benchmarks only when named).
+#   scripts/build.sh              # the program and the tests
 #   scripts/build.sh TarvoPDV     # the program and its program folder only
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

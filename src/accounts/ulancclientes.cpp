@@ -777,10 +777,12 @@ void TFlancClientes::ConfiguraModo() {
         Incluir();
         cbtipolancExit();
     }
+    // The preset accounts' names and balances: a lookup cut by a lost connection is made again once
+    // the connection is back.
     if (!ecodCliente->text().isEmpty())
-        ChecaCliente();
+        ConsultaProtegida([this] { ChecaCliente(); });
     if (!ecodCredito->text().trimmed().isEmpty())
-        ChecaCredito();
+        ConsultaProtegida([this] { ChecaCredito(); });
 
     const bool transf = tipo() == TipoLanc::Transferencia;
     if (operacao() == OperacaoLanc::Travamento && transf)

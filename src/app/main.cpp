@@ -18,6 +18,7 @@
 #include "core/ui/mensagensqt.h"
 #include "core/ui/posicaodialogos.h"
 #include "core/ui/teclasformulario.h"
+#include "core/ui/teclasjanelas.h"
 #include "core/ui/traducaoqt.h"
 #include "core/ui/uftpdownload.h"
 #include "core/ui/uticketimp.h"
@@ -128,6 +129,9 @@ int main(int argc, char** argv)
     InstalaGruposExclusivos();
     // Enter on a focused button presses it, whatever screen the button is on.
     InstalaEnterNosBotoes();
+    // Keys typed before a window showed never press its buttons; a popup opened by a key opens on
+    // its first item. Installed after the filter above, so it sees the keys first.
+    InstalaTeclasJanelas();
     DefinePermissaoContatosWhatsApp(
         [principal] { return principal->direitosAplicados().habilita(QStringLiteral("actK012")); });
 

@@ -41,12 +41,14 @@ bool CodigoRecuperacaoConfigurado(const QString& arquivoConfiguracao) {
 }
 
 bool ConfereCodigoRecuperacao(TDM& dm, const QString& arquivoConfiguracao, const QString& codigo,
-                              const QString& onde) {
+                              const QString& onde, const QString& codUsuario) {
     const QString hash = hashRecuperacao(arquivoConfiguracao);
     if (codigo.isEmpty() || !VerificaHashSenha(codigo, hash))
         return false;
-    dm.GravaAuditoria(QStringLiteral("Código de recuperação usado: ") + onde, QStringLiteral("USUARIO"),
-                      QStringLiteral("CODIGO_RECUPERACAO"));
+    const Sessao& s = sessao();
+    dm.auditoria().grava({s.CodEmpresa, codUsuario.isEmpty() ? s.CodUsuario : codUsuario, s.Terminal},
+                         QStringLiteral("Código de recuperação usado: ") + onde, QStringLiteral("USUARIO"),
+                         QStringLiteral("CODIGO_RECUPERACAO"));
     return true;
 }
 
@@ -124,23 +126,32 @@ bool ServicoLogin::senhaConfere(const Usuario& u, const QString& senha, bool& an
     return !senha.isEmpty() && Embaralha(senha, chaveSenha_) == u.senha;
 }
 
-void ServicoLogin::gravaSenha(const Usuario& u, const QString& senha, const QString& textoAuditoria) {
+bool ServicoLogin::gravaSenha(const Usuario& u, const QString& senha, const QString& textoAuditoria) {
+    // Only over the password as this login read it: another workstation may have chosen or changed
+    // it meanwhile (two workstations started on a new database both ask ADMIN for a first one).
     db::Transaction t(dm_.Con);
-    db::Query q(t, QStringLiteral("update usuario set senha = :senha where codempresa = :codempresa and codusuario = :codusuario"));
+    db::Query q(t, QStringLiteral("update usuario set senha = :senha where codempresa = :codempresa "
+                                  "and codusuario = :codusuario and coalesce(senha, '') = :lida"));
     q.bind(QStringLiteral("senha"), HashSenha(senha));
     q.bind(QStringLiteral("codempresa"), u.empresa);
     q.bind(QStringLiteral("codusuario"), u.codigo);
+    q.bind(QStringLiteral("lida"), u.senha);
     q.execute();
+    if (q.rowsAffected() != 1) {
+        t.rollback();
+        return false;
+    }
     dm_.GravaAuditoria(t, textoAuditoria, QStringLiteral("USUARIO"), QStringLiteral("SENHA"));
     t.commit();
+    return true;
 }
 
-bool ServicoLogin::pedeNovaSenha(const Usuario& u) {
+ServicoLogin::NovaSenha ServicoLogin::pedeNovaSenha(const Usuario& u) {
     for (;;) {
         const auto nova = msg_.pedeTexto(QStringLiteral("Nova senha"),
                                          QStringLiteral("Defina a sua senha de acesso:"), {}, true);
         if (!nova)
-            return false;
+            return NovaSenha::Cancelada;
         if (EstaVazio(*nova)) {
             msg_.mostra(Mensagens::Icone::Atencao, QStringLiteral("A senha não pode ficar em branco"), Atencao);
             continue;
@@ -148,13 +159,19 @@ bool ServicoLogin::pedeNovaSenha(const Usuario& u) {
         const auto confirmacao =
             msg_.pedeTexto(QStringLiteral("Confirmação"), QStringLiteral("Digite a senha novamente:"), {}, true);
         if (!confirmacao)
-            return false;
+            return NovaSenha::Cancelada;
         if (*confirmacao != *nova) {
             msg_.mostra(Mensagens::Icone::Atencao, QStringLiteral("As senhas digitadas não conferem"), Atencao);
             continue;
         }
-        gravaSenha(u, *nova, QStringLiteral("Senha definida no acesso ao sistema"));
-        return true;
+        if (gravaSenha(u, *nova, QStringLiteral("Senha definida no acesso ao sistema")))
+            return NovaSenha::Gravada;
+        msg_.mostra(Mensagens::Icone::Atencao,
+                    QStringLiteral("A senha de %1 já foi definida em outra estação. Entre com a senha definida "
+                                   "lá.")
+                        .arg(u.nome),
+                    Atencao);
+        return NovaSenha::DefinidaEmOutraEstacao;
     }
 }
 
@@ -166,6 +183,29 @@ void ServicoLogin::entra(const Usuario& u, const QString& nomeDigitado) {
     s.UsuarioAuditoria = u.auditoria;
     s.DialogoConfirmado = true;
     s.DataLancamento = hoje();
+}
+
+void ServicoLogin::sai() {
+    Sessao& s = sessao();
+    s.NomeUsuario.clear();
+    s.CodUsuario.clear();
+    s.UsuarioAuditoria.clear();
+    s.DialogoConfirmado = false;
+}
+
+ServicoLogin::Resultado ServicoLogin::aposNovaSenha(NovaSenha r) {
+    switch (r) {
+    case NovaSenha::Gravada:
+        return Resultado::Entrou;
+    case NovaSenha::Cancelada:
+        sai();
+        return Resultado::Encerra;
+    case NovaSenha::DefinidaEmOutraEstacao:
+        // Not logged in: the password field waits for the one chosen at the other workstation.
+        sai();
+        return Resultado::SenhaInvalida;
+    }
+    return Resultado::Encerra;
 }
 
 void ServicoLogin::auditaFalha(const QString& texto) {
@@ -185,13 +225,10 @@ ServicoLogin::Resultado ServicoLogin::acessa(const QString& nome, const QString&
     if (!confere && nome == QStringLiteral("ADMIN") && CodigoRecuperacaoConfigurado(arquivoConfiguracao_)) {
         Usuario admin;
         if (localiza(nome, false, admin) &&
-            ConfereCodigoRecuperacao(dm_, arquivoConfiguracao_, senha, QStringLiteral("acesso ao sistema como ADMIN"))) {
+            ConfereCodigoRecuperacao(dm_, arquivoConfiguracao_, senha, QStringLiteral("acesso ao sistema como ADMIN"),
+                                     admin.codigo)) {
             entra(admin, nome);
-            if (!pedeNovaSenha(admin)) {
-                sessao().DialogoConfirmado = false;
-                return Resultado::Encerra;
-            }
-            return Resultado::Entrou;
+            return aposNovaSenha(pedeNovaSenha(admin));
         }
     }
 
@@ -216,10 +253,9 @@ ServicoLogin::Resultado ServicoLogin::acessa(const QString& nome, const QString&
 
     entra(u, nome);
     if (antiga)
+        // Not converted when another workstation changed it meanwhile: its password stands.
         gravaSenha(u, senha, QStringLiteral("Senha convertida para o formato atual no acesso ao sistema"));
-    if (u.senha.isEmpty() && !pedeNovaSenha(u)) {
-        sessao().DialogoConfirmado = false;
-        return Resultado::Encerra;
-    }
+    if (u.senha.isEmpty())
+        return aposNovaSenha(pedeNovaSenha(u));
     return Resultado::Entrou;
 }

@@ -23,9 +23,10 @@ bool DefineCodigoRecuperacao(const QString& arquivoConfiguracao, const QString& 
 bool CodigoRecuperacaoConfigurado(const QString& arquivoConfiguracao);
 // Checks `codigo` against the configured code (always false when none is configured) and, when it
 // is right, writes the audit row of its use ("onde" tells where it was used) on the audit
-// connection. The login and the assay screen's supervisor prompt both use it.
+// connection, under `codUsuario` (the user the code let in; empty: the session's user). The login
+// and the assay screen's supervisor prompt both use it.
 bool ConfereCodigoRecuperacao(TDM& dm, const QString& arquivoConfiguracao, const QString& codigo,
-                              const QString& onde);
+                              const QString& onde, const QString& codUsuario = {});
 
 class ServicoLogin {
 public:
@@ -65,10 +66,16 @@ private:
         QString auditoria;
     };
     bool localiza(const QString& nome, bool somenteAtivos, Usuario& u);
+    enum class NovaSenha { Gravada, Cancelada, DefinidaEmOutraEstacao };
     bool senhaConfere(const Usuario& u, const QString& senha, bool& antiga);
-    void gravaSenha(const Usuario& u, const QString& senha, const QString& textoAuditoria);
-    bool pedeNovaSenha(const Usuario& u);
+    // Stores the hash of `senha` only while the row still holds the password read into `u`
+    // (false, nothing written, when another workstation changed it since).
+    bool gravaSenha(const Usuario& u, const QString& senha, const QString& textoAuditoria);
+    NovaSenha pedeNovaSenha(const Usuario& u);
+    Resultado aposNovaSenha(NovaSenha r);
     void entra(const Usuario& u, const QString& nomeDigitado);
+    // Undoes entra: no user logged in.
+    void sai();
     void auditaFalha(const QString& texto);
 
     TDM& dm_;

@@ -150,7 +150,7 @@ void GravacaoOP::altera(const QString& codOps, const DadosOP& d, const Registro&
             q.bind(QStringLiteral("E"), codEmpresa_).bind(QStringLiteral("C"), codOps);
             q.execute();
             if (!q.next())
-                throw OPNaoEditavel();
+                throw OPExcluidaEmOutraEstacao(codOps);
             antes = Registro::daConsulta(q);
         }
         const Registro depois = registro(d);
@@ -170,6 +170,11 @@ void GravacaoOP::altera(const QString& codOps, const DadosOP& d, const Registro&
         q.bind(QStringLiteral("E_"), codEmpresa_).bind(QStringLiteral("C_"), codOps);
         q.execute();
         if (q.rowsAffected() != 1) {
+            db::Query existe(t_, QStringLiteral("select 1 from OPS where CODEMPRESA = :E and CODOPS = :C"));
+            existe.bind(QStringLiteral("E"), codEmpresa_).bind(QStringLiteral("C"), codOps);
+            existe.execute();
+            if (!existe.next())
+                throw OPExcluidaEmOutraEstacao(codOps);
             const qint64 situacao = antes.inteiro("SITUACAO");
             if (!confere.sql.isEmpty() && (situacao == 0 || situacao == 1))
                 throw OPAlteradaEmOutraEstacao();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 // The fields the form writes.
 struct DadosOP {
@@ -58,6 +59,19 @@ public:
         return "Esta OP foi alterada em outra estação depois de aberta aqui. Nada foi gravado: a lista "
                "será atualizada para mostrá-la como está agora.";
     }
+};
+
+// Raised when an order being edited was deleted at another workstation after the form read it.
+class OPExcluidaEmOutraEstacao : public OPAlteradaEmOutraEstacao {
+public:
+    explicit OPExcluidaEmOutraEstacao(const QString& codOps)
+        : texto_(QStringLiteral("A OP %1 foi excluída em outra estação depois de aberta aqui.")
+                     .arg(codOps.trimmed())
+                     .toStdString()) {}
+    const char* what() const noexcept override { return texto_.c_str(); }
+
+private:
+    std::string texto_;
 };
 
 // Raised when a save is refused before anything is written: an account code that names no

@@ -501,13 +501,12 @@ void TFrmPesqOP::executaEstado(const QString& nome) {
             f.setEnabled(true);
             // The batch's button lost the focus when the page was disabled: the grid takes it back.
             f.Grid->setFocus();
-            try {
+            // A destructor raises nothing: a lost connection goes to the handler from here, and the
+            // list is searched again once the connection is back.
+            ConsultaProtegida([this] {
                 f.BFILTRARClick();
                 f.Grid->voltaPara(antes);
-            } catch (const std::exception& e) {
-                // A destructor raises nothing: a lost connection goes to the handler from here.
-                MostraOuReconecta(e);
-            }
+            });
         }
     } restaura{*this, antes};
     if (nome == QLatin1String("Confirmar"))

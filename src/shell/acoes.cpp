@@ -220,10 +220,9 @@ QList<MenuTopo> montaMainMenu1() {
           "actR010"})
         rendimento.itens << m(a);
 
-    // "WhatsApp Qr-Code" sits beside the contacts, so it is reachable without the ribbon too.
     MenuTopo utilitarios{u"Utilitários"_s,
                          {m("actK002", 99), m("actK003"), m("actK004", 0, true, "K004"), m("actK005"),
-                          m("actK006"), m("actK014"), m("actK012"), m("actK015"), m("actK013"), m("actK008"),
+                          m("actK006"), m("actK014"), m("actK012"), m("actK013"), m("actK008"),
                           m("actK009", 99), m("actK010", 99, true, "K010"),
                           especial(u"Dados Servidor"_s, ItemEspecial::DadosServidor, "MenuItem20"),
                           especial(u"Data Lançamento"_s, ItemEspecial::DataLancamento, "MenuItem27"),

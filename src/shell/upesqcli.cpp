@@ -7,6 +7,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/gradedados.h"
 #include "core/ui/campos.h"
+#include "shell/trataexcecao.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -151,8 +152,9 @@ TFPesqCli::TFPesqCli(QWidget* parent) : QDialog(parent) {
         }
     });
     connect(EditCliente, &QLineEdit::textChanged, this, &TFPesqCli::EditClienteChange);
-    connect(cbcampo, &QComboBox::currentIndexChanged, this, &TFPesqCli::cbcampoChange);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFPesqCli::BitBtn1Click);
+    // The searches cut by a lost connection are made again once the connection is back.
+    connect(cbcampo, &QComboBox::currentIndexChanged, this, ProtegeConsulta([this](int i) { cbcampoChange(i); }));
+    connect(BitBtn1, &QPushButton::clicked, this, ProtegeConsulta([this] { BitBtn1Click(); }));
     connect(GRID_PESSOAS, &QTableView::doubleClicked, this, [this] { btaceitarClick(); });
 
     EditCliente->installEventFilter(this);
@@ -393,7 +395,10 @@ bool PesquisaPessoasJanela::escolhe(const QString& tipoPesquisa) {
     TFPesqCli* f = CriaFPesqCli();
     f->SetTipoPesquisa(tipoPesquisa);
     f->FechaPesquisa();
-    f->buscacliente();
+    if (!ConsultaProtegida([f] { f->buscacliente(); })) {
+        sessao().DialogoConfirmado = false;
+        return false;
+    }
     f->exec();
     return sessao().DialogoConfirmado;
 }

@@ -2,6 +2,7 @@
 
 #include "core/configuracao.h"
 #include "core/udm.h"
+#include "core/ui/teclasjanelas.h"
 #include "core/ufuncoes.h"
 #include "shell/trataexcecao.h"
 
@@ -174,6 +175,12 @@ Tfreconectarrede::Tfreconectarrede(Sonda servidorResponde, Sonda redeViva, Reabe
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     Timer1->setSingleShot(false);
+
+    // A key typed while the save that lost the connection seemed slow (Enter pressed again) must not
+    // press "Sair" and end the program: it is pressed by a key only once the window has been up a
+    // moment, or after Tab moved to it.
+    InstalaTeclasJanelas();
+    ExigeTeclasDeliberadas(this, EsperaTeclasMs);
 
     connect(Timer1, &QTimer::timeout, this, Protege([this] { Timer1Timer(); }));
     connect(SpeedButton1, &QPushButton::clicked, this, Protege([this] { SpeedButton1Click(); }));

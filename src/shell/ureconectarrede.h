@@ -49,6 +49,9 @@ public:
     explicit Tfreconectarrede(Sonda servidorResponde = {}, Sonda redeViva = {}, Reabertura reabre = {},
                               QWidget* parent = nullptr);
 
+    // How long after the window shows a key may press "Sair" (a click always does).
+    static constexpr int EsperaTeclasMs = 700;
+
     QLabel* lblmsg;
     QLabel* GIFViewer1;
     QPushButton* SpeedButton1;

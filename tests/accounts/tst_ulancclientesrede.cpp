@@ -3,7 +3,8 @@
 // shows it as it is now; and, through a TCP proxy between the data module and a Firebird server of
 // the test's own, a lookup and a save cut by the connection go to the wait window, reconnect, keep
 // what was typed (the lookup made again, its name shown) and store the posting once, with no
-// English text shown.
+// English text shown; an Enter pressed again during the cut save never ends the program; the
+// preset account's lookup and the account picker's search are made again after a cut.
 
 #include "accounts/gravalancamento.h"
 #include "accounts/ulancclientes.h"
@@ -11,7 +12,9 @@
 #include "core/buscapessoa.h"
 #include "core/udm.h"
 #include "core/ui/codigocomnome.h"
+#include "core/ui/teclasformulario.h"
 #include "core/ufuncoes.h"
+#include "shell/upesqcli.h"
 #include "shell/uprincipal.h"
 #include "shell/ureconectarrede.h"
 #include "support/scriptedmensagens.h"
@@ -22,6 +25,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -227,6 +231,7 @@ void TstULancClientesRede::reconexaoNaConsultaENaGravacao() {
     ProxyTcp proxy(servidor.porta());
     const db::ConnectionParams viaProxy = servidor.params(arquivo, proxy.porta());
     MensagensInstaladas m(msg_);
+    InstalaEnterNosBotoes(); // as the program does: Enter on a focused button presses it
     TDM dm;
     dm.AbreConexoes(viaProxy);
     dm.AbreParametros("1");
@@ -296,7 +301,18 @@ void TstULancClientesRede::reconexaoNaConsultaENaGravacao() {
     QTest::keyClicks(QApplication::focusWidget(), "caixa");
     cortaEVolta();
     msg_.respostas << true;
+    // Nothing seems to happen, so the cashier presses Enter again 300 ms later: it reaches the wait
+    // window, whose "Sair" has the focus, and must not end the program.
+    QString segundoEnterEm;
+    QTimer::singleShot(300, [&] {
+        QWidget* f = QApplication::focusWidget();
+        segundoEnterEm = f ? f->objectName() : QString();
+        if (f)
+            QTest::keyClick(f, Qt::Key_Return);
+    });
     enter();
+    QCOMPARE(segundoEnterEm, QString("SpeedButton1"));
+    QCOMPARE(encerrado, 0);
     QCOMPARE(esperas, 2);
     QVERIFY(!d->Gravado);
     QVERIFY(d->isVisible());
@@ -339,6 +355,31 @@ void TstULancClientesRede::reconexaoNaConsultaENaGravacao() {
     semIngles(msg_);
     d.reset();
 
+    // A dialog opened on a preset account (as the account movement screen opens it) while the
+    // connection is cut: the account is looked up again once it is back, its name shown.
+    {
+        TFlancClientes comConta;
+        comConta.cboperacao->setCurrentIndex(0);
+        comConta.ecodCliente->setText("20");
+        cortaEVolta();
+        comConta.show();
+        QTRY_COMPARE_WITH_TIMEOUT(esperas, 4, 10000);
+        QCOMPARE(comConta.eNomeCliente->text(), QString("JOAO"));
+        QCOMPARE(encerrado, 0);
+        semIngles(msg_);
+    }
+
+    // The account picker's own search, cut: made again, the accounts listed.
+    {
+        TFPesqCli picker;
+        picker.SetTipoPesquisa("T");
+        cortaEVolta();
+        picker.BitBtn1->click();
+        QCOMPARE(esperas, 5);
+        QCOMPARE(picker.Tpessoas.count(), 1);
+        semIngles(msg_);
+    }
+
     // A code box of the kit, left with a new code while the connection is cut: the name once the
     // connection is back.
     {
@@ -362,7 +403,7 @@ void TstULancClientesRede::reconexaoNaConsultaENaGravacao() {
         QTest::keyClicks(codigo, "20");
         cortaEVolta();
         QTest::keyClick(codigo, Qt::Key_Tab);
-        QTRY_COMPARE_WITH_TIMEOUT(esperas, 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(esperas, 6, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(nome->text(), QString("JOAO"), 10000);
         semIngles(msg_);
     }

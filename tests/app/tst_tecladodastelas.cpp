@@ -64,6 +64,9 @@ const QSet<QString> ForaDaOrdem{u"TFrmPesqOPFicha:bLocGeral"_s};
 
 // Dialogs that Esc does not close: the reconnection wait is left by the reconnection or by "Sair".
 const QSet<QString> SemEsc{u"Tfreconectarrede"_s};
+// Dialogs whose buttons take a key only once the dialog has been up a moment (a key typed ahead must
+// not press "Sair" of the reconnection wait): Enter is pressed after that moment.
+const QHash<QString, int> TeclaDepoisDe{{u"Tfreconectarrede"_s, Tfreconectarrede::EsperaTeclasMs}};
 
 // Controls Tab passes by on purpose, each with its own key ("screen:control", or "*:control" on
 // every screen): the lookup buttons beside a code box (Enter in the empty box opens the picker, in
@@ -343,6 +346,8 @@ void TstTecladoDasTelas::enterNosBotoes(const QString& nome, const Fabrica& cria
             b->setFocus(Qt::TabFocusReason);
             QSignalSpy pressionado(b, &QAbstractButton::pressed);
             if (QApplication::focusWidget() == b) {
+                if (const int espera = TeclaDepoisDe.value(nome.section(u' ', 0, 0)))
+                    QTest::qWait(espera);
                 QTest::keyClick(b, Qt::Key_Return);
                 if (pressionado.isEmpty())
                     falhas_ << u"%1: Enter não aperta %2"_s.arg(nome, botao);

@@ -28,6 +28,7 @@ private slots:
     void novaSenhaObrigatoria();
     void novaSenhaCancelada();
     void codigoRecuperacao();
+    void primeiraSenhaEmDuasEstacoes();
 
 private:
     void usuario(const QString& cod, const QString& nome, const QString& senha, const QString& ativo = "S");
@@ -233,12 +234,84 @@ void TstLogin::codigoRecuperacao() {
     QCOMPARE(sessao().NomeUsuario, QString("ADMIN"));
     QVERIFY(VerificaHashSenha("nova", senhaGravada("7")));
     QCOMPARE(auditoria("CODIGO_RECUPERACAO").size(), 1);
+    // Its audit row names the user it let in (the audit viewer's user column and filter).
+    {
+        db::Transaction t(base_->conexao());
+        db::Query q(t, "select codusuario from auditoria where operacao = 'CODIGO_RECUPERACAO'");
+        q.execute();
+        QVERIFY(q.next());
+        QCOMPARE(q.asString("CODUSUARIO"), QString("7"));
+    }
     for (const QString& t : auditoria())
         QVERIFY(!t.contains("R3cupera"));
 
     QVERIFY(DefineCodigoRecuperacao(ini_, ""));
     QVERIFY(!CodigoRecuperacaoConfigurado(ini_));
     QVERIFY(!ConfereCodigoRecuperacao(*dm_, ini_, "R3cupera", "teste"));
+}
+
+namespace {
+
+// Answers as a scripted box does, but runs `antes` once, just before the first text is asked for:
+// what another workstation does while this one waits for its user.
+class MensagensComIntervalo final : public Mensagens {
+public:
+    ScriptedMensagens roteiro;
+    std::function<void()> antes;
+
+    void mostra(Icone i, const QString& texto, const QString& titulo) override { roteiro.mostra(i, texto, titulo); }
+    bool pergunta(const QString& texto, const QString& titulo) override { return roteiro.pergunta(texto, titulo); }
+    std::optional<QString> pedeTexto(const QString& titulo, const QString& rotulo, const QString& inicial,
+                                     bool senha) override {
+        if (antes)
+            std::exchange(antes, {})();
+        return roteiro.pedeTexto(titulo, rotulo, inicial, senha);
+    }
+    QString arquivoParaAbrir(const QString& a, const QString& b, const QString& c) override {
+        return roteiro.arquivoParaAbrir(a, b, c);
+    }
+    QString arquivoParaSalvar(const QString& a, const QString& b, const QString& c) override {
+        return roteiro.arquivoParaSalvar(a, b, c);
+    }
+    QString pasta(const QString& a, const QString& b) override { return roteiro.pasta(a, b); }
+};
+
+} // namespace
+
+void TstLogin::primeiraSenhaEmDuasEstacoes() {
+    // Two workstations on a new database: both read ADMIN without a password and ask for a first
+    // one; A stores "senha1" while B's user is still typing.
+    TDM dmB;
+    dmB.AbreConexoes(base_->params());
+    ServicoLogin a(*dm_, msg_, ini_, "AURUM");
+    MensagensComIntervalo msgB;
+    ServicoLogin b(dmB, msgB, ini_, "AURUM");
+    QCOMPARE(a.carregausuarios(), QStringList{"ADMIN"});
+    QCOMPARE(b.carregausuarios(), QStringList{"ADMIN"});
+    msgB.antes = [&] {
+        textos({QString("senha1"), QString("senha1")});
+        QCOMPARE(a.acessa("ADMIN", ""), R::Entrou);
+        sessao().limpa();
+        sessao().Terminal = "CAIXA2";
+    };
+    msgB.roteiro.textos << QString("senha2") << QString("senha2");
+
+    // B is told, is not let in, and its password field waits for A's password.
+    QCOMPARE(b.acessa("ADMIN", ""), R::SenhaInvalida);
+    QCOMPARE(msgB.roteiro.ultimo().texto,
+             QString("A senha de ADMIN já foi definida em outra estação. Entre com a senha definida lá."));
+    QCOMPARE(msgB.roteiro.ultimo().titulo, QString("Atenção"));
+    QVERIFY(!sessao().DialogoConfirmado);
+    QVERIFY(sessao().CodUsuario.isEmpty());
+    QCOMPARE(b.tentativas(), 0);
+    const QString cod = base_->linhas("select codusuario from usuario where usuario = 'ADMIN'").first().texto("CODUSUARIO");
+    QVERIFY(VerificaHashSenha("senha1", senhaGravada(cod)));
+    QCOMPARE(auditoria("SENHA").size(), 1);
+
+    QCOMPARE(b.acessa("ADMIN", "senha2"), R::SenhaInvalida);
+    QCOMPARE(b.acessa("ADMIN", "senha1"), R::Entrou);
+    QVERIFY(sessao().DialogoConfirmado);
+    QVERIFY(VerificaHashSenha("senha1", senhaGravada(cod)));
 }
 
 QTEST_GUILESS_MAIN(TstLogin)

@@ -36,7 +36,7 @@ def abre_edicao(p):
     p.tecla("Tab", vezes=7)            # from the start date to the grid
     p.tecla("ctrl+Home", "Down")       # the first posting
     p.tecla("Menu")
-    p.tecla("Down", vezes=4)           # past the three receipt items to "Editar"
+    p.tecla("Down", vezes=3)           # opened on the first receipt item: past the three to "Editar"
     p.tecla("Return")
     p.espera_janela(EDICAO)
 

@@ -545,7 +545,7 @@ MENU = {
                    "Movimento Analise", "Lançamento Avulso", "Movimento não Queimado", "Ouro comprado",
                    "Saldo Fornecedores"],
     "Utilitários": ["Trocar Senha", "Parâmetros", "Sequencias", "Lançamentos x Data", "Contas Apagadas",
-                    "Contatos WhatsApp", "WhatsApp Qr-Code", "Contas Restritas", "Configurações Locais",
+                    "Contatos WhatsApp", "Contas Restritas", "Configurações Locais",
                     "Back-Up", "Procurar atualizações", "Dados Servidor", "Data Lançamento",
                     "Atualizar Fechamentos", "Manutenção tipo conta", "Ajusta lançamentos", "Sair"],
 }

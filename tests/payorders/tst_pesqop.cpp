@@ -74,6 +74,7 @@ private slots:
     void contaAlteradaRelida();
     void editarRecusado();
     void edicaoFechadaEmOutraConexao();
+    void edicaoExcluidaEmOutraConexao();
     void pesquisaFavorecidos();
     void marcaTodasComProgresso();
     void cancelarLimpaEInsere();
@@ -303,6 +304,44 @@ void TstPesqOP::edicaoFechadaEmOutraConexao() {
     QVERIFY(f.isVisible());
     QVERIFY(f.bGravar->isEnabled());
     QCOMPARE(conta("select count(*) from ops where codops = '2' and valor = 200"), 1);
+}
+
+void TstPesqOP::edicaoExcluidaEmOutraConexao() {
+    dm_->ExecutaSQL("insert into ops (codempresa, codops, emissao, valor, situacao, favorecido, conta, banco)"
+                    " values ('1', '90', '2024-03-05 12:00', 90, 0, 'SERA APAGADA', '90', 'ITAU')");
+    dm_->trans().commitRetaining();
+    TFrmPesqOP lista;
+    const int l = lista.TbOp_temp.localiza(lista.TbOp_temp.campoObrigatorio("CODOPS"), QString("90"));
+    QVERIFY(l >= 0);
+    lista.Grid->defineLinhaAtual(l);
+    TFrmPesqOPFicha f(lista);
+    f.Tag = 1;
+    f.Edicao = true;
+    f.show();
+    QCOMPARE(f.EditFavorecido->text(), QString("SERA APAGADA"));
+    {
+        db::Connection c;
+        c.open(base_->params());
+        db::Transaction t(c);
+        db::Query q(t, "delete from ops where codempresa = '1' and codops = '90'");
+        q.execute();
+        t.commit();
+    }
+    digita(f.editvalor, "250");
+    digita(f.ecodDebito, "10");
+    QTest::keyClick(f.ecodDebito, Qt::Key_Tab);
+    digita(f.ecodCredito, "20");
+    QTest::keyClick(f.ecodCredito, Qt::Key_Tab);
+    digita(f.EditMil, "100");
+    digita(f.editvalor, "250");
+    msgs_.limpa();
+    f.bGravar->click();
+    // Said as the registers say it; the form closes and its opener searches again.
+    QCOMPARE(msgs_.textosMostrados(),
+             QStringList{"A OP 90 foi excluída em outra estação depois de aberta aqui."});
+    QVERIFY(!f.isVisible());
+    QVERIFY(f.AlteradaEmOutraEstacao);
+    QCOMPARE(conta("select count(*) from ops where codops = '90'"), 0);
 }
 
 void TstPesqOP::pesquisaFavorecidos() {

@@ -91,13 +91,15 @@ void TstDireitos::listaDeAcoes() {
         for (const auto& topo : *layout)
             for (const auto& i : topo.itens) {
                 QVERIFY2(i.acao.isEmpty() || acoes::Acao(i.acao), qPrintable(i.acao));
-                if (topo.titulo == QString("Utilitários"))
-                    utilitarios << i.acao;
+                if (layout == &acoes::LayoutMainMenu1() && topo.titulo == QString("Utilitários"))
+                    utilitarios << (i.acao.isEmpty() ? i.texto : i.acao);
             }
     for (const auto& i : acoes::LayoutPopupLiberacoes())
         QCOMPARE(acoes::Acao(i.acao)->categoria, QString("Liberacoes"));
-    // "WhatsApp Qr-Code" is reachable from the classic menu too.
-    QVERIFY(utilitarios.contains("actK015"));
+    // The classic "Utilitários" holds its list and no more ("WhatsApp Qr-Code" is the ribbon's).
+    QCOMPARE(utilitarios, QStringList({"actK002", "actK003", "actK004", "actK005", "actK006", "actK014", "actK012",
+                                       "actK013", "actK008", "actK009", "actK010", "Dados Servidor",
+                                       "Data Lançamento", "actK016", "actK017", "actK018", "actSair"}));
 }
 
 void TstDireitos::semLinhasSoClasse99() {

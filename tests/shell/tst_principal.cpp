@@ -268,7 +268,7 @@ void TstPrincipal::menuClassicoSemDireitos() {
         QVERIFY2(!i->isEnabled(), a);
     }
     QVERIFY(!p.itemMenu("MainMenu1", "actP002")->isVisible());
-    QVERIFY(!p.itemMenu("MainMenu1", "actK015")->isVisible());
+    QVERIFY(!p.itemMenu("MainMenu1", "actK015"));
     QVERIFY(p.itemMenu("MainMenu1", "actK002")->isVisible());
     QVERIFY(p.itemMenu("MainMenu1", "actK002")->isEnabled());
     QVERIFY(p.itemMenu("MainMenu1", "actSair")->isEnabled());

@@ -5,6 +5,7 @@
 #include "core/db/database.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
+#include "core/ui/teclasformulario.h"
 #include "shell/sinaisencerramento.h"
 #include "shell/trataexcecao.h"
 #include "shell/uprincipal.h"
@@ -88,6 +89,8 @@ private slots:
     void guardas();
     void dialogoSondas();
     void dialogoSair();
+    void dialogoSairSoDeliberado_data();
+    void dialogoSairSoDeliberado();
     void dialogoSondaLentaForaDaLinhaPrincipal();
     void dialogoModalFechaQuandoResponde();
     void dialogoReaberturaFalhaEspera();
@@ -408,6 +411,42 @@ void TstReconectar::dialogoSair() {
     QVERIFY(d.EncerrarSistema);
     QVERIFY(!d.isVisible());
     QVERIFY(!d.Timer1->isActive());
+}
+
+void TstReconectar::dialogoSairSoDeliberado_data() {
+    // The keys typed on the window once shown, and how long after it showed.
+    QTest::addColumn<QList<int>>("teclas");
+    QTest::addColumn<int>("aposMs");
+    QTest::addColumn<bool>("sai");
+    QTest::newRow("Enter logo") << QList<int>{Qt::Key_Return} << 250 << false;
+    QTest::newRow("Espaço logo") << QList<int>{Qt::Key_Space} << 250 << false;
+    QTest::newRow("Enter com a janela já vista") << QList<int>{Qt::Key_Return} << 1000 << true;
+    QTest::newRow("Tab até Sair e Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Return} << 0 << true;
+}
+
+void TstReconectar::dialogoSairSoDeliberado() {
+    // "Sair" has the focus, and Enter on a focused button presses it program-wide; still a key typed
+    // as the window appears (Enter pressed again on a save that seemed slow) does not end the program.
+    QFETCH(QList<int>, teclas);
+    QFETCH(int, aposMs);
+    QFETCH(bool, sai);
+    InstalaEnterNosBotoes();
+    Tfreconectarrede d([] { return false; }, [] { return false; });
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(QApplication::focusWidget(), d.SpeedButton1);
+    QTest::qWait(aposMs);
+    for (int t : teclas)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(t));
+    QCOMPARE(d.EncerrarSistema, sai);
+    QCOMPARE(d.isVisible(), !sai);
+    if (!sai) {
+        // Once it has been up a moment, one Enter leaves.
+        QTest::qWait(Tfreconectarrede::EsperaTeclasMs);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(d.EncerrarSistema);
+    }
 }
 
 void TstReconectar::dialogoSondaLentaForaDaLinhaPrincipal() {

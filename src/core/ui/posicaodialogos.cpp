@@ -193,7 +193,11 @@ void PosicaoDialogos::centraliza(QWidget* dialogo, const QWidget* base, const QM
 }
 
 void PosicaoDialogos::acompanhaJanela(QWidget* popup, const QWidget* dono, const QPoint& dentroReal) {
-    const QPoint desvio = dentroReal - dono->geometry().topLeft();
+    // The popup was placed by mapping its box to the screen, which goes through the place the
+    // window system side of Qt keeps of `dono`; on an X display that one can stay at the corner of
+    // the screen (a borderless window placed before it was shown) while the widget's own geometry
+    // is right. So the popup is moved by the distance from the place it was really mapped from.
+    const QPoint desvio = dentroReal - dono->mapToGlobal(QPoint(0, 0));
     if (desvio.isNull())
         return;
     QRect r = popup->geometry().translated(desvio);

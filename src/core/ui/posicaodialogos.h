@@ -40,9 +40,9 @@ public:
     // frame of `base`) stands for it.
     static void centraliza(QWidget* dialogo, const QWidget* base, const QMargins& molduraProvavel = {});
 
-    // Moves `popup`, placed from the place Qt keeps of the window `dono`, by as much as `dono`
-    // really stands elsewhere (`dentroReal`: the top-left of its inside on the screen), kept on
-    // the screen.
+    // Moves `popup`, placed from the place Qt maps the window `dono` to (its inside's top-left as
+    // mapToGlobal gives it), by as much as `dono` really stands elsewhere (`dentroReal`: the
+    // top-left of its inside on the screen), kept on the screen.
     static void acompanhaJanela(QWidget* popup, const QWidget* dono, const QPoint& dentroReal);
 
 protected:

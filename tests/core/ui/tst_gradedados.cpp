@@ -5,6 +5,7 @@
 #include "core/ufuncoes.h"
 #include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
+#include "core/ui/teclasjanelas.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -680,6 +681,7 @@ void TstGradeDados::menuPeloTeclado() {
     for (int i = 0; i < 60; ++i)
         ds.defineCelula(ds.acrescenta(), 0, qint64(i));
     ds.fimCarga();
+    InstalaTeclasJanelas(); // as the program does
     TGradeDados g;
     g.defineDados(&ds, {{"A", "Código", 80}});
     g.resize(300, 200);
@@ -700,6 +702,8 @@ void TstGradeDados::menuPeloTeclado() {
     pede();
     QCOMPARE(linhasPedidas, QList<int>{2});
     QTRY_COMPARE(QApplication::activePopupWidget(), &menu);
+    // Opened by a key, on its first item: Enter acts on it.
+    QCOMPARE(menu.activeAction(), menu.actions().first());
     menu.close();
 
     // A current row below the visible ones.
