@@ -2,7 +2,7 @@
 // show: the account with the longest name (and a linked account, which opens the file's second
 // panel), the widest amount of its column in every total box, and a grid loaded with a first row of
 // the widest money and weight values a column holds (13 integer digits, NUMERIC(15,2)) and the
-// longest code of its code columns. A page fails when it needs sideways scrolling, when a total box
+// longest code of its code columns, also after "Configurar Colunas" narrowed every column. A page fails when it needs sideways scrolling, when a total box
 // stands outside the room the window gives the page, or when a box or a cell cuts its figure or
 // code. Pages whose totals sum over the whole history are searched first: two suppliers at
 // -9.999.999.999.999,99 make sums and percentages wider than any column, which every box shows
@@ -10,6 +10,7 @@
 // code box was left again.
 
 #include "core/formato.h"
+#include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
 #include "shell/acoes.h"
 #include "support/principaldeteste.h"
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -280,20 +283,33 @@ QStringList TstLargurasDasTelas::confereGrades(QWidget* pagina) {
         const int linha = ds->visivel(real);
         QTest::qWait(10);
         const int margem = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
-        for (int col = 0; col < g->model()->columnCount(); ++col) {
-            const int c = ds->indiceCampo(g->campoDaColuna(col));
-            if (g->isColumnHidden(col) || c < 0 || !(campoDeValor(ds->campo(c)) || colunaDeCodigo(ds->campo(c))))
-                continue;
-            if (!g->model()->index(linha, col).data(Qt::DecorationRole).isNull())
-                continue; // a picture in place of the text
-            const QString texto = g->model()->index(linha, col).data(Qt::DisplayRole).toString();
-            const int precisa = g->fontMetrics().horizontalAdvance(texto) + 2 * margem;
-            if (precisa > g->columnWidth(col))
-                falhas << QStringLiteral("%1: coluna %2 corta \"%3\" (%4 > %5)")
-                              .arg(caminho(g, pagina), ds->campo(c).nome, texto)
-                              .arg(precisa)
-                              .arg(g->columnWidth(col));
+        const auto mede = [&](const QString& quando) {
+            for (int col = 0; col < g->model()->columnCount(); ++col) {
+                const int c = ds->indiceCampo(g->campoDaColuna(col));
+                if (g->isColumnHidden(col) || c < 0 ||
+                    !(campoDeValor(ds->campo(c)) || colunaDeCodigo(ds->campo(c))))
+                    continue;
+                if (!g->model()->index(linha, col).data(Qt::DecorationRole).isNull())
+                    continue; // a picture in place of the text
+                const QString texto = g->model()->index(linha, col).data(Qt::DisplayRole).toString();
+                const int precisa = g->fontMetrics().horizontalAdvance(texto) + 2 * margem;
+                if (precisa > g->columnWidth(col))
+                    falhas << QStringLiteral("%1: coluna %2 corta \"%3\"%4 (%5 > %6)")
+                                  .arg(caminho(g, pagina), ds->campo(c).nome, texto, quando)
+                                  .arg(precisa)
+                                  .arg(g->columnWidth(col));
+            }
+        };
+        mede(QString());
+        // "Configurar Colunas" setting every column narrower than what it shows: the amounts and
+        // codes keep their room.
+        TFConfiguraColunas colunas(g);
+        for (int i = 0; i < colunas.lista->count(); ++i) {
+            colunas.lista->setCurrentRow(i);
+            colunas.largura->setValue(colunas.largura->minimum());
         }
+        colunas.aplica();
+        mede(QStringLiteral(" depois de Configurar Colunas"));
         ds->remove(linha);
     }
     return falhas;
