@@ -977,8 +977,8 @@ private:
         if (!cabe(f)) {
             const bool porPontos = fonte_->pointSizeF() > 0;
             const qreal base = porPontos ? fonte_->pointSizeF() : qreal(fonte_->pixelSize());
-            for (qreal passo = 1; passo <= 8 && !cabe(f); ++passo) {
-                const qreal tamanho = base * (1 - passo / 20); // 5% a step, down to 60%
+            for (qreal passo = 1; passo <= 4 && !cabe(f); ++passo) {
+                const qreal tamanho = base * (1 - passo / 20); // 5% a step, down to 80%: still read at a glance
                 if (porPontos)
                     f.setPointSizeF(tamanho);
                 else
