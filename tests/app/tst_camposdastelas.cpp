@@ -133,17 +133,19 @@ void TstCamposDasTelas::examina(QWidget* tela, const QString& nome) {
     for (QLineEdit* e : tela->findChildren<QLineEdit*>())
         if (const QString f = falhaDoCampo(e); !f.isEmpty())
             falhas_ << QStringLiteral("%1: %2: %3").arg(qual, caminho(e, tela), f);
-    // A maximised screen is measured on the reference screen (the offscreen one is smaller), and
-    // must fit it.
+    // A maximised screen is measured on the reference screen (the offscreen one is smaller). With
+    // its number boxes as wide as their values, every window still fits that screen.
     if (tela->isWindow() && tela->isMaximized()) {
         tela->showNormal();
         tela->setGeometry(QRect(QPoint(0, 0), TelaDeReferencia));
         QApplication::processEvents();
-        if (const int minimo = tela->minimumSizeHint().width(); minimo > TelaDeReferencia.width())
-            falhas_ << QStringLiteral("%1: mais larga que a tela (%2 px)").arg(qual).arg(minimo);
     }
+    if (const int minimo = tela->minimumSizeHint().width();
+        tela->isWindow() && minimo > TelaDeReferencia.width())
+        falhas_ << QStringLiteral("%1: mais larga que a tela (%2 px)").arg(qual).arg(minimo);
     for (EditValor* v : tela->findChildren<EditValor*>())
-        if (const int precisa = LarguraParaTexto(v, v->textoMaisLargo()); v->isVisible() && precisa > v->width())
+        if (const int precisa = LarguraParaTexto(v, v->textoMaisLargo());
+            v->isVisible() && precisa > v->width())
             falhas_ << QStringLiteral("%1: %2: corta \"%3\" (%4 px de %5)")
                            .arg(qual, caminho(v, tela), v->textoMaisLargo())
                            .arg(v->width())
@@ -284,7 +286,8 @@ void TstCamposDasTelas::digitaNasCaixas(QWidget* tela, const QString& qual) {
                          (!avisou || valor->text() != antesDoSinal || QApplication::focusWidget() != valor))
                     falhas_ << QStringLiteral("%1: %2: \"-\" num campo sem sinal mostra \"%3\", %4")
                                    .arg(qual, caminho(valor, tela), valor->text(),
-                                        avisou ? QStringLiteral("com o aviso") : QStringLiteral("sem o aviso"));
+                                        avisou ? QStringLiteral("com o aviso")
+                                               : QStringLiteral("sem o aviso"));
             }
         }
         if (valor && valor->hasFocus()) {

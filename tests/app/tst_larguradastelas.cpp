@@ -2,12 +2,12 @@
 // show: the account with the longest name (and a linked account, which opens the file's second
 // panel), the widest amount of its column in every total box, and a grid loaded with a first row of
 // the widest money and weight values a column holds (13 integer digits, NUMERIC(15,2)) and the
-// longest code of its code columns, also after "Configurar Colunas" narrowed every column. A page fails when it needs sideways scrolling, when a total box
-// stands outside the room the window gives the page, or when a box or a cell cuts its figure or
-// code. Pages whose totals sum over the whole history are searched first: two suppliers at
-// -9.999.999.999.999,99 make sums and percentages wider than any column, which every box shows
-// whole, its minus sign first. A name box shows the start of the longest name, also after its
-// code box was left again.
+// longest code of its code columns, also after "Configurar Colunas" narrowed every column. A page fails when
+// it needs sideways scrolling, when a total box stands outside the room the window gives the page, or when a
+// box or a cell cuts its figure or code. Pages whose totals sum over the whole history are searched first:
+// two suppliers at -9.999.999.999.999,99 make sums and percentages wider than any column, which every box
+// shows whole, its minus sign first. A name box shows the start of the longest name, also after its code box
+// was left again.
 
 #include "core/formato.h"
 #include "core/ui/configuracolunas.h"
@@ -19,11 +19,11 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSpinBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -185,17 +185,20 @@ void TstLargurasDasTelas::initTestCase() {
 void TstLargurasDasTelas::fornecedoresNoLimite(TestDatabase& b) {
     int id = 900;
     for (const char* codigo : {"303", "304"}) {
-        b.executa(QStringLiteral("insert into pessoas (codempresa, codpessoa, tipo, nome, status, fisjur) values "
-                                 "('1', '%1', 'O', 'FORNECEDOR %1', '2', '2')")
-                      .arg(QString::fromLatin1(codigo)));
-        b.executa(QStringLiteral("insert into conta (codempresa, idconta, codigo, tipo1, tipo2, tipo3, data, valor, "
-                                 "fino, bruto, historico) values ('1', '%1', '%2', 'D', 'O', 'O', '2024-03-01', "
-                                 "9999999999999.99, 1, 1, 'COMPRA')")
+        b.executa(
+            QStringLiteral("insert into pessoas (codempresa, codpessoa, tipo, nome, status, fisjur) values "
+                           "('1', '%1', 'O', 'FORNECEDOR %1', '2', '2')")
+                .arg(QString::fromLatin1(codigo)));
+        b.executa(QStringLiteral(
+                      "insert into conta (codempresa, idconta, codigo, tipo1, tipo2, tipo3, data, valor, "
+                      "fino, bruto, historico) values ('1', '%1', '%2', 'D', 'O', 'O', '2024-03-01', "
+                      "9999999999999.99, 1, 1, 'COMPRA')")
                       .arg(++id)
                       .arg(QString::fromLatin1(codigo)));
     }
-    b.executa(QStringLiteral("insert into conta (codempresa, idconta, codigo, tipo1, tipo2, tipo3, data, valor, fino, "
-                             "historico) values ('1', '%1', '303', 'C', 'R', 'O', '2024-03-01', 100, 0, 'FECHAMENTO')")
+    b.executa(QStringLiteral(
+                  "insert into conta (codempresa, idconta, codigo, tipo1, tipo2, tipo3, data, valor, fino, "
+                  "historico) values ('1', '%1', '303', 'C', 'R', 'O', '2024-03-01', 100, 0, 'FECHAMENTO')")
                   .arg(++id));
 }
 
@@ -225,7 +228,9 @@ void TstLargurasDasTelas::escolheConta(QWidget* pagina, const QString& acao) {
     QTest::keyClick(caixa, Qt::Key_Return);
     QTest::qWait(20);
     QVERIFY2(nome->text() == NomeLongo && nome->cursorPosition() == 0,
-             qPrintable(QStringLiteral("%1 mostra a partir de %2").arg(QString::fromLatin1(c->nome)).arg(nome->cursorPosition())));
+             qPrintable(QStringLiteral("%1 mostra a partir de %2")
+                            .arg(QString::fromLatin1(c->nome))
+                            .arg(nome->cursorPosition())));
     if (c->painel) {
         auto* painel = pagina->findChild<QWidget*>(QString::fromLatin1(c->painel));
         QVERIFY2(painel && painel->isVisible(), c->painel);
@@ -240,7 +245,8 @@ QStringList TstLargurasDasTelas::confereTotais(QWidget* pagina, const QScrollAre
             continue;
         const QString qual = caminho(e, pagina);
         // What the search put there, whole (a sum may pass any column's digits).
-        if (const QString mostrado = e->text(); e->fontMetrics().horizontalAdvance(mostrado) > larguraDoTexto(e))
+        if (const QString mostrado = e->text();
+            e->fontMetrics().horizontalAdvance(mostrado) > larguraDoTexto(e))
             falhas << QStringLiteral("%1 corta \"%2\" (%3 > %4)")
                           .arg(qual, mostrado)
                           .arg(e->fontMetrics().horizontalAdvance(mostrado))

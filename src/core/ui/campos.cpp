@@ -223,11 +223,12 @@ int larguraParaTexto(const QLineEdit* campo, const QString& amostra, const QFont
     QStyleOptionFrame op;
     op.initFrom(campo);
     op.rect = campo->rect();
-    op.lineWidth = campo->hasFrame() ? campo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &op, campo) : 0;
+    op.lineWidth =
+        campo->hasFrame() ? campo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &op, campo) : 0;
     op.midLineWidth = 0;
     op.state |= QStyle::State_Sunken;
-    const QSize s = campo->style()->sizeFromContents(QStyle::CT_LineEdit, &op, QSize(texto, fm.height()),
-                                                     campo);
+    const QSize s =
+        campo->style()->sizeFromContents(QStyle::CT_LineEdit, &op, QSize(texto, fm.height()), campo);
     return s.width();
 }
 
@@ -236,7 +237,6 @@ int larguraParaTexto(const QLineEdit* campo, const QString& amostra, const QFont
 int LarguraParaTexto(const QLineEdit* campo, const QString& amostra) {
     return larguraParaTexto(campo, amostra, campo->fontMetrics());
 }
-
 
 RegraValor regraValor(TipoValor tipo) {
     // Integer digits: precision 15 less the column's scale.
@@ -340,9 +340,9 @@ QString NomeDoCampo(const QWidget* campo) {
 // digits, points, one comma, at most the working scale of decimals, and no more integer digits
 // than the column holds. A keystroke that breaks this is refused; pasted text first loses what
 // cannot be typed (letters, blanks, "R$") and is refused when what is left still breaks it (a
-// minus sign in an unsigned field among it). A point is never dropped: a text whose points are no thousands
-// marks stands (intermediate: Enter and the end of editing are not reported with it) and is
-// refused when the field is left.
+// minus sign in an unsigned field among it). A point is never dropped: a text whose points are no
+// thousands marks stands (intermediate: Enter and the end of editing are not reported with it) and
+// is refused when the field is left.
 class ValidaValor : public QValidator {
 public:
     explicit ValidaValor(EditValor* e) : QValidator(e), edit_(e) {}
@@ -587,7 +587,8 @@ QString EditValor::textoMaisLargo() const {
     if (mascara_.isEmpty())
         return simples;
     const QString mascarado = ptbr::formataMascara(maior, mascara_);
-    return fontMetrics().horizontalAdvance(mascarado) > fontMetrics().horizontalAdvance(simples) ? mascarado : simples;
+    const QFontMetrics fm = fontMetrics();
+    return fm.horizontalAdvance(mascarado) > fm.horizontalAdvance(simples) ? mascarado : simples;
 }
 
 // As the grids' columns: the box has room for the widest value its column holds, so a value
@@ -978,7 +979,8 @@ private:
             const bool porPontos = fonte_->pointSizeF() > 0;
             const qreal base = porPontos ? fonte_->pointSizeF() : qreal(fonte_->pixelSize());
             for (qreal passo = 1; passo <= 4 && !cabe(f); ++passo) {
-                const qreal tamanho = base * (1 - passo / 20); // 5% a step, down to 80%: still read at a glance
+                // 5% a step, down to 80%: still read at a glance.
+                const qreal tamanho = base * (1 - passo / 20);
                 if (porPontos)
                     f.setPointSizeF(tamanho);
                 else

@@ -309,8 +309,8 @@ void TstCampos::valorColadoFiltrado() {
     QTest::keyClick(f.antes, Qt::Key_Tab);
     QApplication::clipboard()->setText(colado);
     QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
-    QCOMPARE(msg.textosMostrados(), colado.contains(u'-') ? QStringList{TextoComUsuario("Valor: não aceita valor negativo")}
-                                                          : QStringList{});
+    const QStringList aviso{TextoComUsuario("Valor: não aceita valor negativo")};
+    QCOMPARE(msg.textosMostrados(), colado.contains(u'-') ? aviso : QStringList{});
     QTest::keyClick(f.valor, Qt::Key_Tab);
     QVERIFY(!f.valor->hasFocus());
     QCOMPARE(f.valor->valor(), valor.isEmpty() ? Decimal(0) : Decimal::fromString(valor));
@@ -864,7 +864,10 @@ void TstCampos::totalMostraTextoInteiro() {
         total->setText(t);
         QApplication::processEvents();
         QVERIFY2(total->fontMetrics().horizontalAdvance(t) <= larguraDoTexto(total),
-                 qPrintable(QStringLiteral("%1: %2 > %3").arg(t).arg(total->fontMetrics().horizontalAdvance(t)).arg(larguraDoTexto(total))));
+                 qPrintable(QStringLiteral("%1: %2 > %3")
+                                .arg(t)
+                                .arg(total->fontMetrics().horizontalAdvance(t))
+                                .arg(larguraDoTexto(total))));
         QVERIFY(total->font().pointSizeF() < fonte.pointSizeF());
         QCOMPARE(total->height(), altura);
         QCOMPARE(total->text(), t);

@@ -657,7 +657,8 @@ void TstGradeDados::codigosEValoresInteiros() {
     ds.adicionaCampo({"NOME", {}, TipoCampo::Texto, 20});
     ds.adicionaCampo({"VALOR", {}, TipoCampo::Decimal, 0, 15, 2});
     ds.inicioCarga();
-    for (const auto& [codigo, valor] : {std::pair{"12", "5"}, {"1234567", "-9999999999999.99"}, {"99", "1"}}) {
+    for (const auto& [codigo, valor] :
+         {std::pair{"12", "5"}, {"1234567", "-9999999999999.99"}, {"99", "1"}}) {
         const int r = ds.acrescenta();
         ds.defineCelula(r, 0, QString::fromLatin1(codigo));
         ds.defineCelula(r, 1, QStringLiteral("X"));
