@@ -62,10 +62,6 @@ void FluxoAnalise::aplicaTruncamento() {
 RespostaAnalise FluxoAnalise::calculatudo(CampoAnalise focado, bool aviso) {
     RespostaAnalise r;
     const bool s = positivo(v.pesoSolido);
-    // Without a divisor (Ouro Mil or purity at 0) nothing can be worked out: the results stay 0.
-    auto semDivisor = [this] {
-        v.teor = v.grama = v.fino = v.total = Decimal(0);
-    };
     if (s && positivo(v.pesoLiquido)) {
         v.teor = exato(v.pesoLiquido.divide(v.pesoSolido, Casas::Trabalho) * config.parametro1 - config.parametro2);
         v.fino = Centesimo(v.pesoSolido * v.teor);
@@ -78,24 +74,20 @@ RespostaAnalise FluxoAnalise::calculatudo(CampoAnalise focado, bool aviso) {
             return r;
         }
     } else if (positivo(v.grama) && s && focado == CampoAnalise::Grama) {
-        bool calculado = true;
-        if (teorSaida.isZero()) {
-            if (positivo(v.ouroMil))
-                v.teor = razaoCem(v.grama, v.ouroMil);
-            else
-                calculado = false;
-        }
-        if (calculado && !positivo(ouroMilSaida)) {
-            // Price per gram typed without a typed Ouro Mil: Ouro Mil follows from the purity.
-            if (positivo(v.teor))
-                v.ouroMil = razaoCem(v.grama, v.teor);
-            else
-                calculado = false;
-        }
-        if (calculado)
-            v.fino = Centesimo(v.pesoSolido * v.teor);
+        // The price typed is the one paid. The purity it stands for is the one typed before it
+        // (remembered as Teor was left: entering an empty price has cleared the one shown), else
+        // the price's share of the Ouro Mil; with neither there is no purity to show, and the
+        // price still pays.
+        if (positivo(teorSaida))
+            v.teor = teorSaida;
+        else if (positivo(v.ouroMil))
+            v.teor = razaoCem(v.grama, v.ouroMil);
         else
-            semDivisor();
+            v.teor = Decimal(0);
+        // Price per gram typed without a typed Ouro Mil: Ouro Mil follows from the purity.
+        if (!positivo(ouroMilSaida) && positivo(v.teor))
+            v.ouroMil = razaoCem(v.grama, v.teor);
+        v.fino = Centesimo(v.pesoSolido * v.teor);
     } else if (positivo(v.teor) && s && focado == CampoAnalise::Teor) {
         v.grama = Centesimo(v.ouroMil * v.teor);
         v.fino = Centesimo(v.pesoSolido * v.teor);

@@ -223,7 +223,11 @@ void TstFechamentosVenda::preco() {
         QVERIFY(msg_->registros.isEmpty());
     } else {
         QVERIFY(d.isVisible());
-        QCOMPARE(msg_->registros.size(), 1);
+        // A minus typed in the price is refused with its own warning before anything else.
+        const bool sinal = texto.contains(u'-');
+        QCOMPARE(msg_->registros.size(), sinal ? 2 : 1);
+        if (sinal)
+            QVERIFY(msg_->registros.first().texto.endsWith(u"não aceita valor negativo"));
         QCOMPARE(msg_->ultimo().texto, QString("Valor não informado !"));
         QCOMPARE(msg_->ultimo().titulo, QString("Atenção"));
         QCOMPARE(QApplication::focusWidget(), d.ePrecoFechamento);

@@ -4,7 +4,9 @@
 // or an unlimited text fails here, named by screen and object name. Each editable box is also
 // typed into: Alt+S types no "S" into it, and a number field holding a value keeps the point typed
 // on the main keyboard ("9.2" is never shown or read as 92) and refuses Enter and Tab itself, with
-// its warning, before any handler of the screen changes another box.
+// its warning, before any handler of the screen changes another box; a minus typed is kept where
+// the field takes negatives and refused with its warning elsewhere, never dropped. Every number
+// box shown is wide enough for the widest value of its column.
 
 #include "app/registrotelas.h"
 #include "core/abretela.h"
@@ -58,6 +60,8 @@
 
 namespace {
 
+const QSize TelaDeReferencia{1366, 768};
+
 // The path of object names from the screen down to `w`, for a reader to find the box.
 QString caminho(const QWidget* w, const QWidget* tela) {
     QStringList nomes;
@@ -107,6 +111,7 @@ private:
     QStringList falhas_;
     QStringList naoAbertas_;
     QSet<QWidget*> vistas_;
+    int sinaisTentados_ = 0;
 };
 
 void TstCamposDasTelas::initTestCase() {
@@ -128,6 +133,23 @@ void TstCamposDasTelas::examina(QWidget* tela, const QString& nome) {
     for (QLineEdit* e : tela->findChildren<QLineEdit*>())
         if (const QString f = falhaDoCampo(e); !f.isEmpty())
             falhas_ << QStringLiteral("%1: %2: %3").arg(qual, caminho(e, tela), f);
+    // A maximised screen is measured on the reference screen (the offscreen one is smaller). With
+    // its number boxes as wide as their values, every window still fits that screen.
+    if (tela->isWindow() && tela->isMaximized()) {
+        tela->showNormal();
+        tela->setGeometry(QRect(QPoint(0, 0), TelaDeReferencia));
+        QApplication::processEvents();
+    }
+    if (const int minimo = tela->minimumSizeHint().width();
+        tela->isWindow() && minimo > TelaDeReferencia.width())
+        falhas_ << QStringLiteral("%1: mais larga que a tela (%2 px)").arg(qual).arg(minimo);
+    for (EditValor* v : tela->findChildren<EditValor*>())
+        if (const int precisa = LarguraParaTexto(v, v->textoMaisLargo());
+            v->isVisible() && precisa > v->width())
+            falhas_ << QStringLiteral("%1: %2: corta \"%3\" (%4 px de %5)")
+                           .arg(qual, caminho(v, tela), v->textoMaisLargo())
+                           .arg(v->width())
+                           .arg(precisa);
     digitaNasCaixas(tela, qual);
 }
 
@@ -244,6 +266,34 @@ void TstCamposDasTelas::digitaNasCaixas(QWidget* tela, const QString& qual) {
             QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(valor, Qt::Key_Backspace);
         }
+        // A minus before a value: kept where the field takes negatives, else refused with its
+        // warning and the value left as it was.
+        if (valor && janela && valor->hasFocus()) {
+            ++sinaisTentados_;
+            valor->defineValor(Decimal(5));
+            QTest::keyClick(valor, Qt::Key_Home);
+            const QString antesDoSinal = valor->text();
+            const qsizetype avisos = msg_.registros.size();
+            QTest::keyClicks(valor, "-");
+            if (valor && janela) {
+                const bool avisou = msg_.registros.size() == avisos + 1 &&
+                                    msg_.ultimo().texto.endsWith(u"não aceita valor negativo");
+                if (valor->regra().comSinal && (valor->text() != u'-' + antesDoSinal || avisou))
+                    falhas_ << QStringLiteral("%1: %2: \"-\" num campo com sinal mostra \"%3\"%4")
+                                   .arg(qual, caminho(valor, tela), valor->text(),
+                                        avisou ? QStringLiteral(", com aviso") : QString());
+                else if (!valor->regra().comSinal &&
+                         (!avisou || valor->text() != antesDoSinal || QApplication::focusWidget() != valor))
+                    falhas_ << QStringLiteral("%1: %2: \"-\" num campo sem sinal mostra \"%3\", %4")
+                                   .arg(qual, caminho(valor, tela), valor->text(),
+                                        avisou ? QStringLiteral("com o aviso")
+                                               : QStringLiteral("sem o aviso"));
+            }
+        }
+        if (valor && valor->hasFocus()) {
+            QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(valor, Qt::Key_Backspace);
+        }
     }
 }
 
@@ -351,6 +401,8 @@ void TstCamposDasTelas::camposDoKit() {
     }
     vigia.stop();
 
+    // The minus was tried in the number fields of the screens, not skipped.
+    QVERIFY2(sinaisTentados_ > 30, qPrintable(QString::number(sinaisTentados_)));
     if (!naoAbertas_.isEmpty())
         qWarning("Telas que não abriram sem dados: %s", qPrintable(naoAbertas_.join(u"; ")));
     for (const QString& f : std::as_const(falhas_))

@@ -1,11 +1,16 @@
 // Every page of the main window on the reference screen (1366x768) with the widest values it can
 // show: the account with the longest name (and a linked account, which opens the file's second
 // panel), the widest amount of its column in every total box, and a grid loaded with a first row of
-// the widest money and weight values a column holds (13 integer digits, NUMERIC(15,2)). A page
-// fails when it needs sideways scrolling, when a total box stands outside the room the window gives
-// the page, or when a box or a cell cuts its figure.
+// the widest money and weight values a column holds (13 integer digits, NUMERIC(15,2)) and the
+// longest code of its code columns, also after "Configurar Colunas" narrowed every column. A page fails when
+// it needs sideways scrolling, when a total box stands outside the room the window gives the page, or when a
+// box or a cell cuts its figure or code. Pages whose totals sum over the whole history are searched first:
+// two suppliers at -9.999.999.999.999,99 make sums and percentages wider than any column, which every box
+// shows whole, its minus sign first. A name box shows the start of the longest name, also after its code box
+// was left again.
 
 #include "core/formato.h"
+#include "core/ui/configuracolunas.h"
 #include "core/ui/gradedados.h"
 #include "shell/acoes.h"
 #include "support/principaldeteste.h"
@@ -13,9 +18,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -44,11 +52,22 @@ const QHash<QString, ContaDaPagina> ContasDasPaginas{
     {"actP011", {"ecod", "300", "edNome"}},
 };
 
+// Pages whose totals are searched over the whole history before they are measured.
+const QSet<QString> PaginasPesquisadas{"actR010"};
+
 // Money and weight fields of the grids (not purity, prices per thousandth or counts).
 bool campoDeValor(const Campo& c) {
     static const QRegularExpression nome(
         QStringLiteral("^(VALOR.*|CREDITO[SRO]?|DEBITO[SRO]?|SALDO.*|SUBTOTAL.*|FINO|BRUTO|PESO.*|TOTAL.*|TAXA)$"));
     return c.tipo == TipoCampo::Decimal && nome.match(c.nome).hasMatch();
+}
+
+// The longest code a code column holds: as many digits as its text holds (at most the 12 of the
+// codes' columns), or the largest integer of 9 digits.
+db::Value codigoMaisLongo(const Campo& c) {
+    if (c.tipo == TipoCampo::Inteiro || c.tipo == TipoCampo::InteiroGrande)
+        return db::Value(qint64(999999999));
+    return db::Value(QString(c.tamanho > 0 ? std::min(c.tamanho, 12) : 7, u'8'));
 }
 
 // `digitos` nines, grouped by thousands as pt-BR writes them.
@@ -126,6 +145,7 @@ private slots:
 
 private:
     void escolheConta(QWidget* pagina, const QString& acao);
+    static void fornecedoresNoLimite(TestDatabase& b);
     QStringList confereTotais(QWidget* pagina, const QScrollArea* area);
     QStringList confereGrades(QWidget* pagina);
 
@@ -146,6 +166,7 @@ void TstLargurasDasTelas::initTestCase() {
     // The optional controls shown: the day's quotation and the retention of the assays.
     b.executa("update or insert into parametros (codempresa, utilizacotacaoanalize, mostraretencaoanalise) "
               "values ('1', 'S', 'S') matching (codempresa)");
+    fornecedoresNoLimite(b);
     p_.abre();
     // A picker or question a page opens on the way is closed, so the sweep goes on.
     vigia_.setInterval(50);
@@ -157,6 +178,28 @@ void TstLargurasDasTelas::initTestCase() {
         }
     });
     vigia_.start();
+}
+
+// "Apuração de Saldos e Lucro": two gold suppliers whose money balance is -9.999.999.999.999,99
+// each; the first closed 100,00, so the profit is a percentage of 13 integer digits, negative.
+void TstLargurasDasTelas::fornecedoresNoLimite(TestDatabase& b) {
+    int id = 900;
+    for (const char* codigo : {"303", "304"}) {
+        b.executa(
+            QStringLiteral("insert into pessoas (codempresa, codpessoa, tipo, nome, status, fisjur) values "
+                           "('1', '%1', 'O', 'FORNECEDOR %1', '2', '2')")
+                .arg(QString::fromLatin1(codigo)));
+        b.executa(QStringLiteral(
+                      "insert into conta (codempresa, idconta, codigo, tipo1, tipo2, tipo3, data, valor, "
+                      "fino, bruto, historico) values ('1', '%1', '%2', 'D', 'O', 'O', '2024-03-01', "
+                      "9999999999999.99, 1, 1, 'COMPRA')")
+                      .arg(++id)
+                      .arg(QString::fromLatin1(codigo)));
+    }
+    b.executa(QStringLiteral(
+                  "insert into conta (codempresa, idconta, codigo, tipo1, tipo2, tipo3, data, valor, fino, "
+                  "historico) values ('1', '%1', '303', 'C', 'R', 'O', '2024-03-01', 100, 0, 'FECHAMENTO')")
+                  .arg(++id));
 }
 
 void TstLargurasDasTelas::cleanupTestCase() {
@@ -180,6 +223,14 @@ void TstLargurasDasTelas::escolheConta(QWidget* pagina, const QString& acao) {
     QTest::qWait(20);
     auto* nome = pagina->findChild<QLineEdit*>(QString::fromLatin1(c->nome));
     QVERIFY2(nome && nome->text() == NomeLongo, c->nome);
+    // Back in the code box and left again: the name, looked up again, still shows its start.
+    caixa->setFocus();
+    QTest::keyClick(caixa, Qt::Key_Return);
+    QTest::qWait(20);
+    QVERIFY2(nome->text() == NomeLongo && nome->cursorPosition() == 0,
+             qPrintable(QStringLiteral("%1 mostra a partir de %2")
+                            .arg(QString::fromLatin1(c->nome))
+                            .arg(nome->cursorPosition())));
     if (c->painel) {
         auto* painel = pagina->findChild<QWidget*>(QString::fromLatin1(c->painel));
         QVERIFY2(painel && painel->isVisible(), c->painel);
@@ -192,10 +243,17 @@ QStringList TstLargurasDasTelas::confereTotais(QWidget* pagina, const QScrollAre
     for (QLineEdit* e : pagina->findChildren<QLineEdit*>()) {
         if (!e->isVisibleTo(pagina) || !caixaDeTotal(e))
             continue;
+        const QString qual = caminho(e, pagina);
+        // What the search put there, whole (a sum may pass any column's digits).
+        if (const QString mostrado = e->text();
+            e->fontMetrics().horizontalAdvance(mostrado) > larguraDoTexto(e))
+            falhas << QStringLiteral("%1 corta \"%2\" (%3 > %4)")
+                          .arg(qual, mostrado)
+                          .arg(e->fontMetrics().horizontalAdvance(mostrado))
+                          .arg(larguraDoTexto(e));
         const QString texto = CaixasSemValor.value(e->objectName(), maisLargo(e->text()));
         e->setText(texto);
         e->setCursorPosition(0);
-        const QString qual = caminho(e, pagina);
         const int precisa = e->fontMetrics().horizontalAdvance(texto);
         if (precisa > larguraDoTexto(e))
             falhas << QStringLiteral("%1 corta \"%2\" (%3 > %4)").arg(qual, texto).arg(precisa).arg(larguraDoTexto(e));
@@ -221,6 +279,8 @@ QStringList TstLargurasDasTelas::confereGrades(QWidget* pagina) {
         const int real = ds->insere(0);
         for (int c = 0; c < ds->campoCount(); ++c) {
             const Campo& campo = ds->campo(c);
+            if (colunaDeCodigo(campo))
+                ds->defineCelula(real, c, codigoMaisLongo(campo));
             if (!campoDeValor(campo))
                 continue;
             ds->defineCelula(real, c, db::Value(-Decimal::fromScaled(999999999999999, 2)));
@@ -229,18 +289,33 @@ QStringList TstLargurasDasTelas::confereGrades(QWidget* pagina) {
         const int linha = ds->visivel(real);
         QTest::qWait(10);
         const int margem = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
-        for (int col = 0; col < g->model()->columnCount(); ++col) {
-            const int c = ds->indiceCampo(g->campoDaColuna(col));
-            if (g->isColumnHidden(col) || c < 0 || !campoDeValor(ds->campo(c)))
-                continue;
-            const QString texto = g->model()->index(linha, col).data(Qt::DisplayRole).toString();
-            const int precisa = g->fontMetrics().horizontalAdvance(texto) + 2 * margem;
-            if (precisa > g->columnWidth(col))
-                falhas << QStringLiteral("%1: coluna %2 corta \"%3\" (%4 > %5)")
-                              .arg(caminho(g, pagina), ds->campo(c).nome, texto)
-                              .arg(precisa)
-                              .arg(g->columnWidth(col));
+        const auto mede = [&](const QString& quando) {
+            for (int col = 0; col < g->model()->columnCount(); ++col) {
+                const int c = ds->indiceCampo(g->campoDaColuna(col));
+                if (g->isColumnHidden(col) || c < 0 ||
+                    !(campoDeValor(ds->campo(c)) || colunaDeCodigo(ds->campo(c))))
+                    continue;
+                if (!g->model()->index(linha, col).data(Qt::DecorationRole).isNull())
+                    continue; // a picture in place of the text
+                const QString texto = g->model()->index(linha, col).data(Qt::DisplayRole).toString();
+                const int precisa = g->fontMetrics().horizontalAdvance(texto) + 2 * margem;
+                if (precisa > g->columnWidth(col))
+                    falhas << QStringLiteral("%1: coluna %2 corta \"%3\"%4 (%5 > %6)")
+                                  .arg(caminho(g, pagina), ds->campo(c).nome, texto, quando)
+                                  .arg(precisa)
+                                  .arg(g->columnWidth(col));
+            }
+        };
+        mede(QString());
+        // "Configurar Colunas" setting every column narrower than what it shows: the amounts and
+        // codes keep their room.
+        TFConfiguraColunas colunas(g);
+        for (int i = 0; i < colunas.lista->count(); ++i) {
+            colunas.lista->setCurrentRow(i);
+            colunas.largura->setValue(colunas.largura->minimum());
         }
+        colunas.aplica();
+        mede(QStringLiteral(" depois de Configurar Colunas"));
         ds->remove(linha);
     }
     return falhas;
@@ -261,7 +336,8 @@ void TstLargurasDasTelas::pagina() {
     // A page whose grid loads on "Pesquisar" (a period, an account) is searched first, so the grid
     // has its columns.
     const QList<TGradeDados*> grades = pagina->findChildren<TGradeDados*>();
-    if (std::any_of(grades.cbegin(), grades.cend(), [pagina](const TGradeDados* g) {
+    const bool pesquisada = PaginasPesquisadas.contains(acao);
+    if (pesquisada || std::any_of(grades.cbegin(), grades.cend(), [pagina](const TGradeDados* g) {
             return g->isVisibleTo(pagina) && g->dados() && g->dados()->campoCount() == 0;
         }))
         for (QPushButton* b : pagina->findChildren<QPushButton*>())
@@ -270,6 +346,15 @@ void TstLargurasDasTelas::pagina() {
                 QTest::qWait(20);
                 break;
             }
+
+    if (acao == u"actR010") {
+        // The searched totals are the suppliers' own, signs shown.
+        auto* saldo = pagina->findChild<QLineEdit*>(QStringLiteral("edvalorsaldo"));
+        auto* lucro = pagina->findChild<QLineEdit*>(QStringLiteral("edpercentuallucro"));
+        QVERIFY(saldo && lucro);
+        QCOMPARE(saldo->text(), QStringLiteral("- 19.999.999.999.899,98"));
+        QCOMPARE(lucro->text(), QStringLiteral("-% 19.999.999.999.899,98"));
+    }
 
     QScrollArea* area = PrincipalDeTeste::areaDaPagina(pagina);
     QVERIFY(area);

@@ -91,6 +91,8 @@ private slots:
     void walk();
     void cancelartudoOfereceCotacaoDoDia();
     void gramaArredondadaAoEntrar();
+    void gramaDigitadaEPaga_data();
+    void gramaDigitadaEPaga();
     void saidas();
 };
 
@@ -122,10 +124,12 @@ void TstCalculoAnalise::calculatudo_data() {
                                                << "75 240 7.5 2400 300";
     QTest::newRow("grama sem mil digitado") << "10 0 10 0 80 240" << grama << "0 80" << false << false
                                             << "80 240 8 2400 300";
-    // Nothing to divide by: the results stay 0, nothing fails.
-    QTest::newRow("caso 2, mil 0") << "10 0 10 0 0 240" << grama << "300 0" << false << false << "0 0 0 0 0";
-    QTest::newRow("caso 3, mil 0") << "10 0 10 0 0 240" << grama << "0 0" << false << false << "0 0 0 0 0";
-    QTest::newRow("caso 3, teor 0") << "10 0 10 0 0 240" << grama << "0 5" << false << false << "0 0 0 0 0";
+    // Nothing to divide by: no purity to show, nothing fails, and the price typed still pays.
+    QTest::newRow("caso 2, mil 0") << "10 0 10 0 0 240" << grama << "300 0" << false << false << "0 240 0 2400 0";
+    QTest::newRow("caso 3, mil 0") << "10 0 10 0 0 240" << grama << "0 0" << false << false << "0 240 0 2400 0";
+    // The purity shown was cleared as the empty price was entered: the one typed before stands.
+    QTest::newRow("caso 3, teor deixado") << "10 0 10 0 0 240" << grama << "0 5" << false << false
+                                          << "5 240 0.5 2400 4800";
     QTest::newRow("grama apagada") << "10 0 10 300 80 0" << grama << "300 0" << false << false
                                    << "0 0 0 0 300";
     QTest::newRow("nada pesado") << "0 0 0 300 80 240" << grama << "0 0" << false << false << "0 0 0 0 300";
@@ -315,6 +319,38 @@ void TstCalculoAnalise::gramaArredondadaAoEntrar() {
     f.entrou(CampoAnalise::Grama);
     QCOMPARE(f.v.grama, D(u"297.97"_s));
     QCOMPARE(f.v.total, D(u"2979.7"_s));
+}
+
+// With the price per gram open for typing, the price typed is the one the Enter checks, the
+// amount pays and the save stores, whatever Ouro Mil holds: entering the empty price clears the
+// purity shown, and the purity typed before it comes back with the price.
+void TstCalculoAnalise::gramaDigitadaEPaga_data() {
+    QTest::addColumn<QString>("passos");
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QString>("esperado"); // T F G total M
+    QTest::newRow("mil 0, teor 80") << "G;N;M=0;S=5;L=0;T=80;P=250" << "tg" << "80 4 250 1250 312.5";
+    QTest::newRow("mil 300, teor 80") << "G;N;M=300;S=5;L=0;T=80;P=250" << "tg" << "80 4 250 1250 300";
+    QTest::newRow("mil 0, sem teor") << "G;N;M=0;S=5;L=0;P=250" << "g" << "0 0 250 1250 0";
+    QTest::newRow("mil 0, pesado") << "G;N;M=0;S=10;L=9.48;R;P=250" << "g" << "99.323392 9.9323392 250 2500 0";
+}
+
+void TstCalculoAnalise::gramaDigitadaEPaga() {
+    QFETCH(QString, passos);
+    QFETCH(QString, config);
+    QFETCH(QString, esperado);
+    const QStringList x = esperado.split(u' ');
+    FluxoAnalise f;
+    f.config.editaTeor = config.contains(u't');
+    f.config.editaGramaFundido = config.contains(u'g');
+    f.cancelartudo();
+    const RespostaAnalise r = anda(f, passos);
+    QCOMPARE(r.mensagem, QString());
+    QVERIFY(r.grava);
+    QCOMPARE(f.v.teor, D(x[0]));
+    QCOMPARE(f.v.fino, D(x[1]));
+    QCOMPARE(f.v.grama, D(x[2]));
+    QCOMPARE(f.v.total, D(x[3]));
+    QCOMPARE(f.v.ouroMil, D(x[4]));
 }
 
 void TstCalculoAnalise::saidas() {

@@ -82,6 +82,7 @@ private slots:
     void cotacaoPeloTeclado();
     void cotacaoEscFechaSemGravar();
     void cotacaoDataEMaximo();
+    void gramaDigitadaSemOuroMil();
 
 private:
     int analises() { return int(base_->linhas(u"select count(*) as n from analizeouro"_s).first().inteiro(u"N"_s)); }
@@ -184,6 +185,36 @@ void TstUanalize::gravaEImprimePeloTeclado() {
     QCOMPARE(sessao().PrecoMilPadrao, Decimal(300));
     QCOMPARE(sessao().DataMilPadrao, QDate::currentDate());
     QCOMPARE(tela_->eouromil->valor(), Decimal(300));
+}
+
+// Both editing switches on, Ouro Mil 0, purity typed: the price per gram typed is what "Pagar"
+// shows, what Enter accepts and what is saved; the purity typed comes back with it and Ouro Mil
+// follows from the two.
+void TstUanalize::gramaDigitadaSemOuroMil() {
+    base_->executa(u"update parametros set editateoranalize = 'S', editagramafundidoanalize = 'S'"_s);
+    dm_->AbreParametros(u"1"_s);
+    abre();
+    digita(u"tapajos"_s);
+    digita(u"maria"_s);
+    digita(u"0"_s);
+    digita(u"5"_s);
+    digita(u"0"_s);
+    QCOMPARE(QApplication::focusWidget(), tela_->eteor);
+    digita(u"80"_s);
+    QCOMPARE(QApplication::focusWidget(), tela_->egrama);
+    QTest::keyClicks(tela_->egrama, u"250"_s);
+    QCOMPARE(tela_->lTotal->text(), u"1.250,00"_s);
+    QCOMPARE(tela_->eteor->valor(), Decimal(80));
+    QCOMPARE(tela_->efino->valor(), Decimal(4));
+    tecla(Qt::Key_Return);
+    QVERIFY2(msg_.registros.isEmpty(), qPrintable(textoMostrado(0)));
+    QCOMPARE(analises(), 1);
+    const Registro r = base_->linhas(u"select * from analizeouro"_s).first();
+    QCOMPARE(r.decimal(u"PRECOGRAMA"_s), Decimal(250));
+    QCOMPARE(r.decimal(u"TOTALPAGO"_s), Decimal(1250));
+    QCOMPARE(r.decimal(u"TEOR"_s), Decimal(80));
+    QCOMPARE(r.decimal(u"PESOFINO"_s), Decimal(4));
+    QCOMPARE(r.decimal(u"PRECOMIL"_s), D(u"312.50"_s));
 }
 
 void TstUanalize::nomeNaoViraComando() {

@@ -306,7 +306,8 @@ void TstParametros::recusaValores() {
     QCOMPARE(auditoria().size(), 1);
 }
 
-// A price box refuses letters as they are typed; what was meant is stored.
+// A price box refuses letters as they are typed, and a minus with a warning; what was meant is
+// stored.
 void TstParametros::numeroRecusaLetrasAoDigitar() {
     TFparametros f;
     f.show();
@@ -314,6 +315,9 @@ void TstParametros::numeroRecusaLetrasAoDigitar() {
     f.findChild<QLineEdit*>("PRECOMILPADRAO")->setFocus();
     QTest::keyClicks(QApplication::focusWidget(), "12a,5-");
     QCOMPARE(f.findChild<QLineEdit*>("PRECOMILPADRAO")->text(), QString("12,5"));
+    QCOMPARE(msg_.registros.size(), 1);
+    QVERIFY(msg_.ultimo().texto.endsWith(u"não aceita valor negativo"));
+    msg_.limpa();
     f.btnGravar->click();
     QVERIFY(msg_.registros.isEmpty());
     QCOMPARE(texto("select precomilpadrao from parametros"), QString("12.50"));

@@ -10,6 +10,8 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,9 +21,14 @@
 #include <QApplication>
 #include <QTabWidget>
 #include <QRegularExpression>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QValidator>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 // ---- EditMaiusculo
 
@@ -206,6 +213,31 @@ CaixaCodigo::CaixaCodigo(const QString& texto, QString marcado, QString desmarca
 
 // ---- EditValor
 
+namespace {
+
+int larguraParaTexto(const QLineEdit* campo, const QString& amostra, const QFontMetrics& fm) {
+    // What QLineEdit itself adds around its text: the text margins, the 2 px it keeps each side,
+    // and the style's frame.
+    const QMargins m = campo->textMargins();
+    const int texto = fm.horizontalAdvance(amostra) + m.left() + m.right() + 4 + 2;
+    QStyleOptionFrame op;
+    op.initFrom(campo);
+    op.rect = campo->rect();
+    op.lineWidth =
+        campo->hasFrame() ? campo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &op, campo) : 0;
+    op.midLineWidth = 0;
+    op.state |= QStyle::State_Sunken;
+    const QSize s =
+        campo->style()->sizeFromContents(QStyle::CT_LineEdit, &op, QSize(texto, fm.height()), campo);
+    return s.width();
+}
+
+} // namespace
+
+int LarguraParaTexto(const QLineEdit* campo, const QString& amostra) {
+    return larguraParaTexto(campo, amostra, campo->fontMetrics());
+}
+
 RegraValor regraValor(TipoValor tipo) {
     // Integer digits: precision 15 less the column's scale.
     switch (tipo) {
@@ -307,10 +339,10 @@ QString NomeDoCampo(const QWidget* campo) {
 // What may stand in a number field while it is typed: an optional minus sign (signed fields),
 // digits, points, one comma, at most the working scale of decimals, and no more integer digits
 // than the column holds. A keystroke that breaks this is refused; pasted text first loses what
-// cannot be typed (letters, blanks, "R$", a minus sign in an unsigned field) and is refused when
-// what is left still breaks it. A point is never dropped: a text whose points are no thousands
-// marks stands (intermediate: Enter and the end of editing are not reported with it) and is
-// refused when the field is left.
+// cannot be typed (letters, blanks, "R$") and is refused when what is left still breaks it (a
+// minus sign in an unsigned field among it). A point is never dropped: a text whose points are no
+// thousands marks stands (intermediate: Enter and the end of editing are not reported with it) and
+// is refused when the field is left.
 class ValidaValor : public QValidator {
 public:
     explicit ValidaValor(EditValor* e) : QValidator(e), edit_(e) {}
@@ -323,9 +355,11 @@ public:
         if (!edit_->digitando_) {
             QString limpo;
             int novoPos = 0;
+            // A minus stays, so that in a field of no sign the paste is refused whole rather
+            // than stored without its sign.
             for (int i = 0; i < texto.size(); ++i) {
                 const QChar c = texto.at(i);
-                const bool fica = c.isDigit() || c == u',' || c == u'.' || (c == u'-' && r.comSinal);
+                const bool fica = c.isDigit() || c == u',' || c == u'.' || c == u'-';
                 if (fica)
                     limpo += c;
                 if (fica && i < pos)
@@ -518,6 +552,7 @@ void EditValor::defineDigitosInteiros(int digitos) {
 
 void EditValor::aplicaRegra() {
     defineValor(valor_);
+    updateGeometry();
 }
 
 void EditValor::defineValor(const std::optional<Decimal>& v) {
@@ -541,6 +576,33 @@ QString EditValor::textoSimples() const {
 void EditValor::defineMascara(const QString& mascara) {
     mascara_ = mascara;
     defineValor(valor_);
+    updateGeometry();
+}
+
+QString EditValor::textoMaisLargo() const {
+    const int casas = std::clamp(regra_.casas, 0, 6);
+    const int inteiros = std::clamp(regra_.digitosInteiros, 1, 18 - casas);
+    const Decimal maior = -Decimal::fromScaled(QString(inteiros + casas, u'9').toLongLong(), casas);
+    const QString simples = ptbr::formata(maior, casas);
+    if (mascara_.isEmpty())
+        return simples;
+    const QString mascarado = ptbr::formataMascara(maior, mascara_);
+    const QFontMetrics fm = fontMetrics();
+    return fm.horizontalAdvance(mascarado) > fm.horizontalAdvance(simples) ? mascarado : simples;
+}
+
+// As the grids' columns: the box has room for the widest value its column holds, so a value
+// left in it is never shown by its end only.
+QSize EditValor::minimumSizeHint() const {
+    QSize s = QLineEdit::minimumSizeHint();
+    s.setWidth(std::max(s.width(), LarguraParaTexto(this, textoMaisLargo())));
+    return s;
+}
+
+QSize EditValor::sizeHint() const {
+    QSize s = QLineEdit::sizeHint();
+    s.setWidth(std::max(s.width(), LarguraParaTexto(this, textoMaisLargo())));
+    return s;
 }
 
 void EditValor::focusInEvent(QFocusEvent* e) {
@@ -607,6 +669,13 @@ QString EditValor::mensagemIlegivel() const {
     return nome + QStringLiteral(": valor inválido, use a vírgula para os decimais");
 }
 
+QString EditValor::mensagemSemSinal() const {
+    QString nome = NomeDoCampo(this);
+    if (nome.isEmpty())
+        nome = !accessibleName().isEmpty() ? accessibleName() : QStringLiteral("Valor");
+    return nome + QStringLiteral(": não aceita valor negativo");
+}
+
 bool EditValor::confere() {
     if (!ilegivel())
         return true;
@@ -623,6 +692,13 @@ void EditValor::recusa() {
     conferindo_ = false;
 }
 
+void EditValor::recusaSinal() {
+    conferindo_ = true;
+    MsgAtencao(mensagemSemSinal(), QStringLiteral("Atenção"));
+    retomaFoco(this);
+    conferindo_ = false;
+}
+
 bool EditValor::event(QEvent* e) {
     struct Entrada {
         int& n;
@@ -633,6 +709,16 @@ bool EditValor::event(QEvent* e) {
 }
 
 void EditValor::keyPressEvent(QKeyEvent* e) {
+    // A minus where no negative is allowed is said, not dropped: the digits typed after it would
+    // otherwise stand as a positive amount.
+    const bool alt = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!regra_.comSinal && !isReadOnly() &&
+        ((e->text() == u"-" && !alt) ||
+         (e->matches(QKeySequence::Paste) && QGuiApplication::clipboard()->text().contains(u'-')))) {
+        e->accept();
+        recusaSinal();
+        return;
+    }
     digitando_ = !e->text().isEmpty() && e->text().at(0).isPrint() && !e->matches(QKeySequence::Paste);
     // The keypad's decimal key is the decimal comma, whatever the keyboard layout makes of it.
     if ((e->modifiers() & Qt::KeypadModifier) && e->text() == u".") {
@@ -830,15 +916,101 @@ QLineEdit* MostraInicio(QLineEdit* e) {
     if (e->property(marca).toBool())
         return e;
     e->setProperty(marca, true);
-    QObject::connect(e, &QLineEdit::textChanged, e, [e] {
-        if (!e->hasFocus())
+    // setText leaves the cursor at the end even when the text is the one already shown (a code
+    // looked up again): the cursor, not only the text, is watched.
+    const auto inicio = [e] {
+        if (!e->hasFocus() && e->cursorPosition() != 0)
             e->setCursorPosition(0);
-    });
+    };
+    QObject::connect(e, &QLineEdit::textChanged, e, inicio);
+    QObject::connect(e, &QLineEdit::cursorPositionChanged, e, inicio);
     return e;
 }
 
+namespace {
+
+// A total that shows its whole text: narrower room draws it in a smaller font (as the report
+// engine shrinks a number that does not fit its box), down to a floor, past which the box grows.
+// Its height stays the one of its own font, so the footer row keeps its line.
+class CaixaTotal : public QLineEdit {
+public:
+    explicit CaixaTotal(QWidget* pai) : QLineEdit(pai) {
+        connect(this, &QLineEdit::textChanged, this, [this] { ajusta(); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLineEdit::resizeEvent(e);
+        ajusta();
+    }
+    void changeEvent(QEvent* e) override {
+        QLineEdit::changeEvent(e);
+        // A font given by the screen (or inherited) is the one to shrink from.
+        if (e->type() == QEvent::FontChange && !ajustando_) {
+            fonte_.reset();
+            ajusta();
+        }
+    }
+
+private:
+    int sala() const {
+        QStyleOptionFrame op;
+        op.initFrom(this);
+        op.rect = rect();
+        op.lineWidth = hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &op, this) : 0;
+        const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &op, this);
+        const QMargins m = textMargins();
+        return r.width() - m.left() - m.right() - 4;
+    }
+
+    void ajusta() {
+        if (ajustando_)
+            return;
+        ajustando_ = true;
+        if (!fonte_) {
+            fonte_ = font();
+            altura_ = QLineEdit::sizeHint().height();
+        }
+        const QString t = text();
+        const int espaco = sala();
+        const auto cabe = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(t) <= espaco; };
+        QFont f = *fonte_;
+        if (!cabe(f)) {
+            const bool porPontos = fonte_->pointSizeF() > 0;
+            const qreal base = porPontos ? fonte_->pointSizeF() : qreal(fonte_->pixelSize());
+            for (qreal passo = 1; passo <= 4 && !cabe(f); ++passo) {
+                // 5% a step, down to 80%: still read at a glance.
+                const qreal tamanho = base * (1 - passo / 20);
+                if (porPontos)
+                    f.setPointSizeF(tamanho);
+                else
+                    f.setPixelSize(std::max(1, qRound(tamanho)));
+            }
+        }
+        if (f != font()) {
+            setMinimumHeight(altura_);
+            setFont(f);
+        }
+        if (!cabe(f)) {
+            if (!minimoProprio_)
+                minimoProprio_ = minimumWidth();
+            setMinimumWidth(larguraParaTexto(this, t, QFontMetrics(f)));
+        } else if (minimoProprio_ && f == *fonte_) {
+            setMinimumWidth(*std::exchange(minimoProprio_, std::nullopt));
+        }
+        ajustando_ = false;
+    }
+
+    std::optional<QFont> fonte_; // the font it shows a text that fits in
+    int altura_ = 0;
+    std::optional<int> minimoProprio_; // the minimum width it had before it had to grow
+    bool ajustando_ = false;
+};
+
+} // namespace
+
 QLineEdit* CampoTotal(const QString& nome, QWidget* pai, int larguraMinima) {
-    auto* e = new QLineEdit(pai);
+    auto* e = new CaixaTotal(pai);
     e->setObjectName(nome);
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignRight);

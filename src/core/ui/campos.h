@@ -7,7 +7,8 @@
 //   GrupoOpcoes     radio group whose options stand for stored codes ("Fisica" -> "2")
 //   ComboCodigos    drop-down list whose items stand for stored codes
 //   CaixaCodigo     check box storing one code checked and another unchecked (STATUS "2"/"1")
-//   CampoTotal      read-only, right-aligned total of a search screen's footer, out of the Tab walk
+//   CampoTotal      read-only, right-aligned total of a search screen's footer, out of the Tab walk;
+//                   a text wider than the box is drawn in a smaller font, never cut
 //   EditValor       Decimal amount in pt-BR ("1.234,56") of a declared kind (TipoValor) that fixes
 //                   its decimals shown and kept, its sign rule and its largest integer part; more
 //                   places may be kept than shown (a value set with 4 places shows 2 and reads
@@ -15,7 +16,10 @@
 //                   read as pt-BR reads it: a thousands mark before a group of three digits
 //                   ("1.234,56"); any other point ("9.2") leaves the text unreadable, which the
 //                   field refuses before the screen hears of any leaving (see below) and its
-//                   value accessors refuse to read
+//                   value accessors refuse to read. A minus typed (or pasted) into a field of no
+//                   sign is refused with a warning, never dropped. The field is never narrower
+//                   than its widest value (every integer digit, the sign, the mask), so a value
+//                   is always shown whole
 //
 // A number field holding an unreadable text refuses, in itself and at once, every way of leaving
 // it or acting past it: Enter, Tab, Shift+Tab, Esc, a shortcut or any other key that does not edit
@@ -217,6 +221,14 @@ public:
     // The name the field's messages give it, when its label's caption is not the one.
     void defineNome(const QString& nome);
     QString mensagemIlegivel() const;
+    // "<name>: não aceita valor negativo", the warning for a minus in a field of no sign.
+    QString mensagemSemSinal() const;
+    // The widest text the field can show: every integer digit a nine, negative, with its decimals,
+    // plain or through its mask.
+    QString textoMaisLargo() const;
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 protected:
     bool event(QEvent* e) override;
@@ -230,6 +242,8 @@ private:
     void prepara();
     // The refusal of an unreadable text: the message, the focus back, the text selected.
     void recusa();
+    // The refusal of a minus in a field of no sign: the warning, the focus and the text kept.
+    void recusaSinal();
     void aplicaRegra();
     QString textoSimples() const;
     std::optional<Decimal> valorDoTexto() const;
@@ -296,6 +310,11 @@ private:
 // setText. Only text set while the box does not hold the focus is moved to its start. Returns `e`.
 QLineEdit* MostraInicio(QLineEdit* e);
 
+// The width at which `campo` shows `amostra` whole: its font, frame and text margins.
+int LarguraParaTexto(const QLineEdit* campo, const QString& amostra);
+
 // A footer total of the search screens: read-only, right-aligned, never focused; `larguraMinima`
-// 0 leaves the layout's width.
+// 0 leaves the layout's width. Whatever it is given to show, it shows whole: a text wider than
+// the box (a sum beyond a column's digits, a percentage of a huge ratio) is drawn in a font as
+// much smaller as it needs, down to a floor, past which the box grows; its height stays.
 QLineEdit* CampoTotal(const QString& nome, QWidget* pai, int larguraMinima = 110);

@@ -120,6 +120,8 @@ void TFConfiguraColunas::aplica() {
         grade_->setColumnWidth(logica, i->data(RoleLargura).toInt());
         grade_->setColumnHidden(logica, i->checkState() != Qt::Checked);
     }
+    // A width typed here narrower than the amounts shown gives way to them, as a saved layout does.
+    grade_->alargaColunasNumericas();
 }
 
 bool TFConfiguraColunas::eventFilter(QObject* o, QEvent* e) {

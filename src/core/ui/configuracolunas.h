@@ -2,7 +2,8 @@
 // "Configurar Colunas": the column dialog of the data grids. It lists every column of a grid in
 // the order shown, with a tick for the shown ones and each column's width; "Subir" and "Descer"
 // (also Ctrl+Up / Ctrl+Down) move the chosen column; "OK" puts order, ticks and widths on the
-// grid, "Cancelar" leaves it as it was. Columns without a title are named by their field.
+// grid, "Cancelar" leaves it as it was. Columns without a title are named by their field. A width
+// set narrower than a column's widest amount or code is widened to it, as after every load.
 #include <QDialog>
 
 class QListWidget;

@@ -488,6 +488,13 @@ void TGradeDados::atualizaRodape() {
         rodape_->update();
 }
 
+bool colunaDeCodigo(const Campo& c) {
+    static const QRegularExpression nome(QStringLiteral("^(COD|ID)[A-Z0-9_]*$"));
+    return (c.tipo == TipoCampo::Texto || c.tipo == TipoCampo::TextoFixo || c.tipo == TipoCampo::Inteiro ||
+            c.tipo == TipoCampo::InteiroGrande) &&
+           nome.match(c.nome.toUpper()).hasMatch();
+}
+
 void TGradeDados::alargaColunasNumericas() {
     if (!modelo_ || !dados_)
         return;
@@ -496,8 +503,28 @@ void TGradeDados::alargaColunasNumericas() {
     for (int coluna = 0; coluna < modelo_->columnCount(); ++coluna) {
         const int campo = modelo_->campoDaColuna(coluna);
         const ColunaGrade& c = modelo_->coluna(coluna);
-        if (campo < 0 || isColumnHidden(coluna) || !c.icones.isEmpty() || !c.textos.isEmpty() ||
-            dados_->campo(campo).tipo != TipoCampo::Decimal)
+        if (campo < 0 || isColumnHidden(coluna) || !c.icones.isEmpty() || !c.textos.isEmpty())
+            continue;
+        if (colunaDeCodigo(dados_->campo(campo))) {
+            // A code is read whole or not at all: its column grows to the longest code loaded.
+            // Only the codes at least as long as the longest so far are measured.
+            int maisLongo = -1;
+            int largura = 0;
+            for (int linha = 0; linha < dados_->count(); ++linha) {
+                const db::Value& v = dados_->valor(linha, campo);
+                if (db::isNull(v))
+                    continue;
+                const QString t = modelo_->formata(coluna, v);
+                if (t.size() < maisLongo)
+                    continue;
+                maisLongo = int(t.size());
+                largura = std::max(largura, fm.horizontalAdvance(t) + 2 * margem + 2);
+            }
+            if (columnWidth(coluna) < largura)
+                setColumnWidth(coluna, largura);
+            continue;
+        }
+        if (dados_->campo(campo).tipo != TipoCampo::Decimal)
             continue;
         // Under one mask the text of a number grows with its integer digits and its sign: the
         // widest text is that of the greatest or of the least value, so only those two are

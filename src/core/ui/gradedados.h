@@ -103,8 +103,9 @@ public:
     void alternaMarca();
 
     // ---- Widths. After each load every number column with decimals (money, weight, purity,
-    // price) is widened to show its widest value whole, never narrowed: the grid scrolls sideways
-    // rather than eliding an amount. A saved layout, applied after the load, runs it again.
+    // price) is widened to show its widest value whole, and every code column (colunaDeCodigo) its
+    // longest code, never narrowed: the grid scrolls sideways rather than eliding an amount or a
+    // code. A saved layout, applied after the load, runs it again, as does "Configurar Colunas".
     void alargaColunasNumericas();
 
 signals:
@@ -143,6 +144,10 @@ private:
     RodapeGrade* rodape_ = nullptr;
     friend class RodapeGrade;
 };
+
+// A column of codes (an order's, an account's, a posting's key: a field named COD... or ID...,
+// text or integer), which a grid never shows elided.
+bool colunaDeCodigo(const Campo& c);
 
 // ---- Grid layouts per Windows user: PastaSistema + "Temp/" + UsuarioWindows + "_" + `nome`
 // (".ini" added unless the name ends in it, any case; written in lower case either way). The user and file

@@ -37,22 +37,6 @@ void MostraValores(std::initializer_list<QLineEdit*> caixas, std::initializer_li
         c->setText(ptbr::formataMascara(*v++, mascara));
 }
 
-int LarguraParaTexto(const QLineEdit* campo, const QString& amostra) {
-    // What QLineEdit itself adds around its text: the text margins, the 2 px it keeps each side,
-    // and the style's frame.
-    const QMargins m = campo->textMargins();
-    const int texto = campo->fontMetrics().horizontalAdvance(amostra) + m.left() + m.right() + 4 + 2;
-    QStyleOptionFrame op;
-    op.initFrom(campo);
-    op.rect = campo->rect();
-    op.lineWidth = campo->hasFrame() ? campo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &op, campo) : 0;
-    op.midLineWidth = 0;
-    op.state |= QStyle::State_Sunken;
-    const QSize s = campo->style()->sizeFromContents(QStyle::CT_LineEdit, &op, QSize(texto, campo->fontMetrics().height()),
-                                                     campo);
-    return s.width();
-}
-
 QLineEdit* TotalPagina(const QString& nome, QWidget* pai, const QString& amostra) {
     QLineEdit* e = CampoTotal(nome, pai, 0);
     e->setMinimumWidth(LarguraParaTexto(e, amostra));

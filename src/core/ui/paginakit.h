@@ -21,6 +21,7 @@
 
 #include "core/report/reportengine.h"
 #include "core/report/reportmemdataset.h"
+#include "core/ui/campos.h"
 #include "core/ui/modelotabela.h"
 
 #include <memory>
@@ -67,9 +68,6 @@ inline const QString MascaraTotalFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 // Each box of `caixas` shows the amount of `valores` in the same place, through `mascara`.
 void MostraValores(std::initializer_list<QLineEdit*> caixas, std::initializer_list<Decimal> valores,
                    const QString& mascara);
-
-// The width at which `campo` shows `amostra` whole: its font, frame and text margins.
-int LarguraParaTexto(const QLineEdit* campo, const QString& amostra);
 
 // A footer total (CampoTotal) wide enough for `amostra`.
 QLineEdit* TotalPagina(const QString& nome, QWidget* pai, const QString& amostra = AmostraTotal);

@@ -23,6 +23,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
 #include <functional>
 
@@ -163,6 +166,10 @@ private slots:
     void focoSelecionaTexto();
     void textoPostoAoEntrarSelecionado();
     void dataCliqueNoInicio();
+    void valorMostradoInteiro_data();
+    void valorMostradoInteiro();
+    void totalMostraTextoInteiro();
+    void nomeMostradoDoInicio();
     void dataInvalidaAoSair_data();
     void dataInvalidaAoSair();
     void dataConfere();
@@ -200,24 +207,28 @@ void TstCampos::valorEntradaSubstitui() {
 }
 
 // What the kind cannot hold is refused at the key, the rest of what is typed stays.
+// A minus where the kind takes no negative is said, once, and goes no further: the digits after
+// it are typed over the field's text, selected again after the warning.
 void TstCampos::valorRecusaAoDigitar_data() {
     QTest::addColumn<TipoValor>("tipo");
     QTest::addColumn<bool>("comSinal");
     QTest::addColumn<QString>("digitado");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("valor");
+    QTest::addColumn<bool>("avisaSinal");
     for (const auto& [nome, tipo] : tipos) {
         const QByteArray n(nome);
         const RegraValor r = regraValor(tipo);
-        QTest::newRow(n + " letras") << tipo << false << "a5b0c" << "50" << "50";
-        QTest::newRow(n + " menos") << tipo << false << "-50" << "50" << "50";
-        QTest::newRow(n + " segunda virgula") << tipo << false << "1,2,3" << "1,23" << "1.23";
+        QTest::newRow(n + " letras") << tipo << false << "a5b0c" << "50" << "50" << false;
+        QTest::newRow(n + " menos") << tipo << false << "-50" << "50" << "50" << true;
+        QTest::newRow(n + " segunda virgula") << tipo << false << "1,2,3" << "1,23" << "1.23" << false;
         const QString muitos(r.digitosInteiros + 1, u'9');
         QTest::newRow(n + " acima do maximo")
-            << tipo << false << muitos << muitos.left(r.digitosInteiros) << muitos.left(r.digitosInteiros);
+            << tipo << false << muitos << muitos.left(r.digitosInteiros) << muitos.left(r.digitosInteiros) << false;
     }
-    QTest::newRow("com sinal: menos no inicio") << TipoValor::Dinheiro << true << "-50" << "-50" << "-50";
-    QTest::newRow("com sinal: menos no meio") << TipoValor::Dinheiro << true << "5-0" << "50" << "50";
+    QTest::newRow("menos depois dos digitos") << TipoValor::Fino << false << "5-" << "5" << "5" << true;
+    QTest::newRow("com sinal: menos no inicio") << TipoValor::Dinheiro << true << "-50" << "-50" << "-50" << false;
+    QTest::newRow("com sinal: menos no meio") << TipoValor::Dinheiro << true << "5-0" << "50" << "50" << false;
 }
 
 // The keypad's decimal key types the decimal comma.
@@ -230,6 +241,13 @@ void TstCampos::valorVirgulaDoTecladoNumerico() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::KeypadModifier);
     QCOMPARE(f.valor->text(), QString("9,2"));
     QCOMPARE(f.valor->valor(), D("9.2"));
+    // The keypad's minus is a minus: refused with its warning where no negative goes.
+    ScriptedMensagens msg;
+    MensagensInstaladas instaladas(msg);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Minus, Qt::KeypadModifier);
+    QCOMPARE(msg.textosMostrados(), QStringList{TextoComUsuario("Valor: não aceita valor negativo")});
+    QCOMPARE(f.valor->text(), QString("9,2"));
 }
 
 void TstCampos::valorRecusaAoDigitar() {
@@ -238,11 +256,27 @@ void TstCampos::valorRecusaAoDigitar() {
     QFETCH(QString, digitado);
     QFETCH(QString, texto);
     QFETCH(QString, valor);
+    QFETCH(bool, avisaSinal);
+    ScriptedMensagens msg;
+    MensagensInstaladas instaladas(msg);
     Formulario f(tipo);
     f.valor->defineComSinal(comSinal);
     QVERIFY(QTest::qWaitForWindowActive(&f.janela));
     QTest::keyClick(f.antes, Qt::Key_Tab);
-    QTest::keyClicks(QApplication::focusWidget(), digitado);
+    const qsizetype menos = digitado.indexOf(u'-');
+    QTest::keyClicks(QApplication::focusWidget(), digitado.left(menos < 0 ? digitado.size() : menos + 1));
+    if (avisaSinal) {
+        QCOMPARE(msg.textosMostrados(), QStringList{TextoComUsuario("Valor: não aceita valor negativo")});
+        QCOMPARE(msg.ultimo().titulo, QString("Atenção"));
+        QCOMPARE(QApplication::focusWidget(), f.valor);
+        QCOMPARE(f.valor->selectedText(), f.valor->text());
+        // The cashier, told, types the amount again.
+        QTest::keyClicks(QApplication::focusWidget(), texto);
+    } else {
+        QVERIFY(msg.registros.isEmpty());
+        if (menos >= 0)
+            QTest::keyClicks(QApplication::focusWidget(), digitado.mid(menos + 1));
+    }
     QCOMPARE(f.valor->text(), texto);
     QCOMPARE(f.valor->valor(), Decimal::fromString(valor));
 }
@@ -254,7 +288,9 @@ void TstCampos::valorColadoFiltrado_data() {
     QTest::addColumn<QString>("valor"); // empty: refused, the field keeps 0
     for (const auto& [nome, tipo] : tipos) {
         const QByteArray n(nome);
-        QTest::newRow(n + " moeda e letras") << tipo << "R$ -1.234,5x" << "1234.5";
+        QTest::newRow(n + " moeda e letras") << tipo << "R$ 1.234,5x" << "1234.5";
+        // Never stored without its sign: refused whole, with the warning of a minus typed.
+        QTest::newRow(n + " negativo") << tipo << "R$ -1.234,5" << "";
         QTest::newRow(n + " duas virgulas") << tipo << "1,2,3" << "";
         QTest::newRow(n + " longo demais") << tipo << QString(regraValor(tipo).digitosInteiros + 1, u'7') << "";
         QTest::newRow(n + " so letras") << tipo << "abc" << "";
@@ -266,11 +302,15 @@ void TstCampos::valorColadoFiltrado() {
     QFETCH(TipoValor, tipo);
     QFETCH(QString, colado);
     QFETCH(QString, valor);
+    ScriptedMensagens msg;
+    MensagensInstaladas instaladas(msg);
     Formulario f(tipo);
     QVERIFY(QTest::qWaitForWindowActive(&f.janela));
     QTest::keyClick(f.antes, Qt::Key_Tab);
     QApplication::clipboard()->setText(colado);
     QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
+    const QStringList aviso{TextoComUsuario("Valor: não aceita valor negativo")};
+    QCOMPARE(msg.textosMostrados(), colado.contains(u'-') ? aviso : QStringList{});
     QTest::keyClick(f.valor, Qt::Key_Tab);
     QVERIFY(!f.valor->hasFocus());
     QCOMPARE(f.valor->valor(), valor.isEmpty() ? Decimal(0) : Decimal::fromString(valor));
@@ -752,6 +792,115 @@ void TstCampos::dataCliqueNoInicio() {
         QTRY_VERIFY(data->hasFocus());
         QTest::keyClicks(QApplication::focusWidget(), "03102025");
         QCOMPARE(data->data(), QDate(2025, 10, 3));
+    }
+}
+
+// Where a line edit draws its text: its contents less the style's frame, its text margins and the
+// 2 pixels it keeps each side.
+static int larguraDoTexto(const QLineEdit* e) {
+    QStyleOptionFrame op;
+    op.initFrom(e);
+    op.rect = e->rect();
+    op.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &op, e) : 0;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &op, e);
+    const QMargins m = e->textMargins();
+    return r.width() - m.left() - m.right() - 4;
+}
+
+// A number box left with the widest value of its column shows it whole, plain or through a mask,
+// however narrow the layout would have made it: its first digit and its sign are never out of sight.
+void TstCampos::valorMostradoInteiro_data() {
+    QTest::addColumn<TipoValor>("tipo");
+    QTest::addColumn<QString>("mascara");
+    for (const auto& [nome, tipo] : tipos) {
+        QTest::newRow(nome) << tipo << QString();
+        QTest::newRow(QByteArray(nome) + " com mascara") << tipo << QStringLiteral("R$ ,0.00;-R$ ,0.00");
+    }
+}
+
+void TstCampos::valorMostradoInteiro() {
+    QFETCH(TipoValor, tipo);
+    QFETCH(QString, mascara);
+    QDialog janela;
+    auto* l = new QHBoxLayout(&janela);
+    auto* antes = new QLineEdit(&janela);
+    auto* valor = new EditValor(tipo, &janela);
+    valor->defineComSinal(true);
+    valor->defineMascara(mascara);
+    l->addWidget(antes);
+    l->addWidget(valor);
+    janela.resize(10, 10); // as narrow as the layout lets it
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    const RegraValor r = valor->regra();
+    const Decimal maior = -Decimal::fromScaled(QString(r.digitosInteiros + r.casas, u'9').toLongLong(), r.casas);
+    valor->setFocus();
+    valor->defineValor(maior);
+    antes->setFocus();
+    QApplication::processEvents();
+    const QString mostrado = valor->displayText();
+    QVERIFY2(mostrado.startsWith(u'-'), qPrintable(mostrado));
+    QVERIFY2(valor->fontMetrics().horizontalAdvance(mostrado) <= larguraDoTexto(valor),
+             qPrintable(QStringLiteral("%1: %2 > %3")
+                            .arg(mostrado)
+                            .arg(valor->fontMetrics().horizontalAdvance(mostrado))
+                            .arg(larguraDoTexto(valor))));
+}
+
+// A total shows the whole of whatever it is given, its minus sign first: a text wider than the box
+// is drawn smaller, the box keeps its height, and a text that fits again has the box's own font.
+void TstCampos::totalMostraTextoInteiro() {
+    QWidget janela;
+    auto* l = new QHBoxLayout(&janela);
+    QLineEdit* total = CampoTotal("edvalorsaldo", &janela, 0);
+    const QFont fonte = total->font();
+    total->setFixedWidth(LarguraParaTexto(total, "- 9.999.999.999,99"));
+    l->addWidget(total);
+    total->setText("0,00");
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    const int altura = total->height();
+    for (const QString t : {"- 10.000.000.000.099,99", "-% 9.999.999.999.899,99"}) {
+        total->setText(t);
+        QApplication::processEvents();
+        QVERIFY2(total->fontMetrics().horizontalAdvance(t) <= larguraDoTexto(total),
+                 qPrintable(QStringLiteral("%1: %2 > %3")
+                                .arg(t)
+                                .arg(total->fontMetrics().horizontalAdvance(t))
+                                .arg(larguraDoTexto(total))));
+        QVERIFY(total->font().pointSizeF() < fonte.pointSizeF());
+        QCOMPARE(total->height(), altura);
+        QCOMPARE(total->text(), t);
+    }
+    total->setText("- 1,00");
+    QCOMPARE(total->font(), fonte);
+
+    // Past the floor of the smaller font, the box grows.
+    const QString enorme = QString(60, u'9');
+    total->setMaximumWidth(QWIDGETSIZE_MAX);
+    total->setMinimumWidth(0);
+    total->setText(enorme);
+    QApplication::processEvents();
+    QTRY_VERIFY(total->fontMetrics().horizontalAdvance(enorme) <= larguraDoTexto(total));
+}
+
+// A name filled in by the program shows from its start, also when the same name is put again
+// (a code box left a second time looks its code up again).
+void TstCampos::nomeMostradoDoInicio() {
+    QWidget janela;
+    auto* l = new QHBoxLayout(&janela);
+    auto* codigo = new QLineEdit(&janela);
+    auto* nome = MostraInicio(new QLineEdit(&janela));
+    nome->setFixedWidth(120);
+    l->addWidget(codigo);
+    l->addWidget(nome);
+    codigo->setFocus();
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    const QString longo = "MARIA APARECIDA DOS SANTOS GUIMARÃES ALBUQUERQUE DE OLIVEIRA";
+    for (int vez = 0; vez < 2; ++vez) {
+        nome->setText(longo);
+        QCOMPARE(nome->cursorPosition(), 0);
     }
 }
 

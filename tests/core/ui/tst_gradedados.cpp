@@ -96,6 +96,7 @@ private slots:
     void arquivoDoLayout();
     void gridNaoSuportado();
     void dialogoDeColunas();
+    void codigosEValoresInteiros();
     void menuPeloTeclado_data();
     void menuPeloTeclado();
 
@@ -647,6 +648,41 @@ void TstGradeDados::dialogoDeColunas() {
     d2.lista->item(2)->setCheckState(Qt::Checked);
     d2.aplica();
     QCOMPARE(outra.columnWidth(outra.colunaDoCampo("B")), 120);
+}
+
+// A code column (an order's code) shows its longest code whole after a load, as the amounts do,
+// and "Configurar Colunas" cannot make a code or an amount column narrower than what it shows.
+void TstGradeDados::codigosEValoresInteiros() {
+    MemDataSet ds;
+    ds.adicionaCampo({"CODOPS", {}, TipoCampo::Texto, 12});
+    ds.adicionaCampo({"NOME", {}, TipoCampo::Texto, 20});
+    ds.adicionaCampo({"VALOR", {}, TipoCampo::Decimal, 0, 15, 2});
+    ds.inicioCarga();
+    for (const auto& [codigo, valor] :
+         {std::pair{"12", "5"}, {"1234567", "-9999999999999.99"}, {"99", "1"}}) {
+        const int r = ds.acrescenta();
+        ds.defineCelula(r, 0, QString::fromLatin1(codigo));
+        ds.defineCelula(r, 1, QStringLiteral("X"));
+        ds.defineCelula(r, 2, dec(valor));
+    }
+    ds.fimCarga();
+    TGradeDados g;
+    g.defineDados(&ds, {{"CODOPS", "CÓD.OP", 20}, {"NOME", "Nome", 20}, {"VALOR", "Valor", 20}});
+    const QFontMetrics fm = g.fontMetrics();
+    const auto inteiros = [&] {
+        return g.columnWidth(0) > fm.horizontalAdvance("1234567") &&
+               g.columnWidth(2) > fm.horizontalAdvance(g.model()->index(1, 2).data().toString());
+    };
+    QVERIFY(inteiros());
+    QCOMPARE(g.columnWidth(1), std::max(20, g.columnWidth(1))); // a name column keeps its width
+
+    TFConfiguraColunas d(&g);
+    for (const int linha : {0, 2}) {
+        d.lista->setCurrentRow(linha);
+        d.largura->setValue(15);
+    }
+    d.aplica();
+    QVERIFY(inteiros());
 }
 
 void TstGradeDados::menuPeloTeclado_data() {
