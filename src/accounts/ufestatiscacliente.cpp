@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -147,7 +148,11 @@ TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget* parent) : PaginaFechavel(parent)
     connect(beditar, &QPushButton::clicked, this, Protege([this] { Extrato(true); }));
     TeclasPadrao(this, {ecod, dtinicio, dtfinal, taxamenssal, rdAnalitico, rdSintetico, bPesquisar, bExtrato, beditar});
     FiltraTeclas(this, {ecod, dtinicio, dtfinal, taxamenssal, rdAnalitico, rdSintetico, bPesquisar, bExtrato, beditar});
-    OrdemTab({ecod, dtinicio, dtfinal, taxamenssal, rdAnalitico, bPesquisar, bExtrato, beditar});
+    // Both options stand in the chain: the walk enters the group on the chosen one, whichever it is.
+    OrdemTab({ecod, dtinicio, dtfinal, taxamenssal, rdAnalitico, rdSintetico, bPesquisar, bExtrato, beditar});
+    for (QLineEdit* campo : {ecod, static_cast<QLineEdit*>(dtinicio), static_cast<QLineEdit*>(dtfinal),
+                             static_cast<QLineEdit*>(taxamenssal)})
+        connect(campo, &QLineEdit::textChanged, this, [this] { confereFiguras(); });
     kit.focoInicial(ecod);
 }
 
@@ -175,6 +180,26 @@ void TFESTATISCACLIENTE::mostraResultado() {
     MostraValores({esaldoantfino, subtotalantf, medianegativaf, jurosf},
                   {r.saldoAnteriorFino, r.acumuladoFino, r.mediaFino, r.jurosFino}, MascaraTotalFino);
     diasdevedor->setText(QStringLiteral("Dias ") + QString::number(resultado_.diasDevedor));
+}
+
+TFESTATISCACLIENTE::Pedido TFESTATISCACLIENTE::pedidoNaTela() const {
+    Pedido p;
+    p.cliente = ecod->text().trimmed();
+    p.inicio = dtinicio->data();
+    p.fim = dtfinal->data();
+    if (!taxamenssal->ilegivel())
+        p.taxa = taxamenssal->valorOpcional();
+    return p;
+}
+
+void TFESTATISCACLIENTE::confereFiguras() {
+    if (!calculou_ || pedidoNaTela() == pedido_)
+        return;
+    calculou_ = false;
+    tmp_cc_cliente.limpa();
+    totais.limpa();
+    resultado_ = {};
+    mostraResultado();
 }
 
 void TFESTATISCACLIENTE::LocalizaCliente() {
@@ -212,19 +237,24 @@ void TFESTATISCACLIENTE::buscaconta() {
     f.inicio = inicio;
     f.fim = fim;
     const Decimal taxa = taxamenssal->valor();
-    bPesquisar->setEnabled(false);
-    bExtrato->setEnabled(false);
-    pn1->show();
-    pn2->show();
+    // The buttons are off while the search runs, which sends the focus elsewhere: it comes back
+    // where it was, and from "Pesquisar" to "Extrato", so the next Enter prints what was found.
     struct Restaura {
         TFESTATISCACLIENTE* t;
+        QPointer<QWidget> foco;
         ~Restaura() {
             t->pn1->hide();
             t->pn2->hide();
             t->bPesquisar->setEnabled(true);
             t->bExtrato->setEnabled(true);
+            if (foco && foco->isVisible())
+                foco->setFocus(Qt::OtherFocusReason);
         }
-    } restaura{this};
+    } restaura{this, focusWidget()};
+    bPesquisar->setEnabled(false);
+    bExtrato->setEnabled(false);
+    pn1->show();
+    pn2->show();
     const auto progresso = [this](const QString& texto, int passo, int total) {
         if (texto.startsWith(u"Calculando dia")) {
             lpb1->setText(texto);
@@ -242,8 +272,11 @@ void TFESTATISCACLIENTE::buscaconta() {
         [&](db::Transaction& t) { EstatisticaCliente::BuscaLancamentos(t, f, tmp_cc_cliente, r, progresso); });
     EstatisticaCliente::CalculaDias(tmp_cc_cliente, inicio, fim, taxa, totais, r, progresso);
     resultado_ = r;
+    pedido_ = pedidoNaTela();
     calculou_ = true;
     mostraResultado();
+    if (restaura.foco == bPesquisar)
+        restaura.foco = bExtrato;
 }
 
 void TFESTATISCACLIENTE::Extrato(bool editar) {

@@ -8,7 +8,9 @@
 #include "core/memdataset.h"
 #include "core/ui/paginakit.h"
 
+#include <QDate>
 #include <QWidget>
+#include <optional>
 
 class EditData;
 class EditValor;
@@ -65,7 +67,19 @@ private:
     void calculaDiasPeriodo();
     void mostraResultado();
     void FormClose() override;
+    // What the figures shown were searched with: client, period and rate as they stand on screen.
+    struct Pedido {
+        QString cliente;
+        QDate inicio, fim;
+        std::optional<Decimal> taxa;
+        bool operator==(const Pedido&) const = default;
+    };
+    Pedido pedidoNaTela() const;
+    // Drops the figures once the client, the period or the rate differ from those they were
+    // searched with, so no report prints one period's header over another's days.
+    void confereFiguras();
     ResultadoEstatistica resultado_;
+    Pedido pedido_;
     bool calculou_ = false;
     bool clienteEntrou_ = false;
 };

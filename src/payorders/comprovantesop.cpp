@@ -17,12 +17,27 @@ QString extensao(const QString& nome) {
     return QFileInfo(nome).suffix().toLower();
 }
 
+// The room NOMEARQUIVO has.
+constexpr qsizetype MaxNomeArquivo = 120;
+
+// `nome` cut to `max` characters at the end of its stem, so that the extension, which tells the
+// system what opens the file, survives the cut.
+QString encurta(const QString& nome, qsizetype max) {
+    if (nome.size() <= max)
+        return nome;
+    const qsizetype ponto = nome.lastIndexOf(QLatin1Char('.'));
+    const qsizetype ext = ponto > 0 ? nome.size() - ponto : 0;
+    if (ext == 0 || ext >= max)
+        return nome.left(max);
+    return nome.left(max - ext) + nome.mid(ponto);
+}
+
 } // namespace
 
 QString NomeComprovante(const QString& nome) {
     QString base = nome;
     base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString r = NomeArquivoSeguro(base.section(QLatin1Char('/'), -1)).left(120);
+    const QString r = encurta(NomeArquivoSeguro(base.section(QLatin1Char('/'), -1)), MaxNomeArquivo);
     return r.isEmpty() ? QStringLiteral("comprovante") : r;
 }
 
@@ -69,7 +84,7 @@ void ComprovantesOP::grava(const QString& codOps, const QString& caminho) {
         ins.bind(QStringLiteral("COMPROVANTE"), db::Blob{bytes});
         // The user's own name is kept (the list and the next station show it); only the copy
         // written for viewing takes the safe form.
-        ins.bind(QStringLiteral("NOMEARQUIVO"), QFileInfo(caminho).fileName().left(120));
+        ins.bind(QStringLiteral("NOMEARQUIVO"), encurta(QFileInfo(caminho).fileName(), MaxNomeArquivo));
         ins.execute();
         t_.commitRetaining();
     } catch (...) {

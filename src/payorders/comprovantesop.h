@@ -9,8 +9,9 @@
 #include <functional>
 
 // The name of a proof's viewing copy: the last part of the stored name (either slash) through
-// NomeArquivoSeguro, cut to 120 characters; "comprovante" when nothing is left. It can only name a
-// file inside the folder it is joined to. The stored name itself is the user's file name.
+// NomeArquivoSeguro, cut to 120 characters with its extension kept; "comprovante" when nothing is
+// left. It can only name a file inside the folder it is joined to. The stored name itself is the
+// user's file name, cut the same way to the column's 120 characters.
 QString NomeComprovante(const QString& nome);
 // The open dialog's filter for a proof: "Png" and "Pdf", the remembered extension's filter first
 // so the dialog opens on it (any other extension opens on "Pdf").

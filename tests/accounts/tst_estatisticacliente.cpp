@@ -11,6 +11,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/campos.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/sessaodetela.h"
 #include "support/testdatabase.h"
@@ -54,6 +55,7 @@ private slots:
     void relatorios();
     void telaDatas();
     void teclas();
+    void sinteticoPeloTeclado();
 
 private:
     TestDatabase* base_ = nullptr;
@@ -289,6 +291,56 @@ void TstEstatisticaCliente::teclas() {
     TFESTATISCACLIENTE outra;
     QCOMPARE(outra.dtinicio->data(), QDate(2024, 3, 1));
     QCOMPARE(outra.dtfinal->data(), QDate(2024, 3, 3));
+}
+
+// The synthetic model worked by keys: Enter and Tab go from the chosen option to "Pesquisar",
+// Enter there searches and stands on "Extrato"; a period or a client changed afterwards drops the
+// figures, so "Extrato" cannot print the new header over the old days.
+void TstEstatisticaCliente::sinteticoPeloTeclado() {
+    SessaoDeTela tela(*base_);
+    ScriptedMensagens& msg = tela.msg;
+    TFESTATISCACLIENTE w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    Digita(w.ecod, "10");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(w.Edit1->text(), QString("ANA"));
+    Digita(w.dtinicio, "01032024");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Digita(w.dtfinal, "03032024");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.taxamenssal);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.rdAnalitico);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QVERIFY(w.rdSintetico->isChecked());
+    QCOMPARE(QApplication::focusWidget(), w.rdSintetico);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.bPesquisar);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), w.rdSintetico);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.bPesquisar);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(w.totais.count(), 3);
+    QCOMPARE(w.medianegativar->text().trimmed(), QString("211,52"));
+    QCOMPARE(QApplication::focusWidget(), w.bExtrato);
+
+    // A new start date drops the days searched from the old one, and "Extrato" has nothing to print.
+    Digita(w.dtinicio, "02032024");
+    QCOMPARE(w.totais.count(), 0);
+    QCOMPARE(w.tmp_cc_cliente.count(), 0);
+    QVERIFY(w.medianegativar->text().trimmed().endsWith("0,00"));
+    msg.limpa();
+    w.bExtrato->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(msg.textosMostrados().size(), 1);
+    QVERIFY(msg.ultimo().texto.endsWith("Não existem dados filtrados para emitir extrato"));
+    // Searched again, the figures are the new period's; a client changed drops them as well.
+    w.bPesquisar->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(w.totais.count(), 2);
+    Digita(w.ecod, "11");
+    QCOMPARE(w.totais.count(), 0);
 }
 
 QTEST_MAIN(TstEstatisticaCliente)

@@ -32,9 +32,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -123,14 +125,21 @@ QString caminho(const QWidget* w, const QWidget* tela) {
 bool ehControle(QWidget* w, QWidget* tela) {
     if (!w->isVisibleTo(tela) || !w->isEnabledTo(tela) || w->objectName().startsWith(u"qt_"))
         return false;
-    // A scroll area's viewport holds the page it scrolls (the kit's pages stand in one): what it
-    // holds is the screen's own; any other part named by Qt is a part of its control.
+    // A scroll area's viewport holds the page it scrolls (the kit's pages stand in one), and a tab
+    // widget's stack its pages: what they hold is the screen's own; any other part named by Qt is a
+    // part of its control.
     for (QWidget* p = w->parentWidget(); p && p != tela; p = p->parentWidget())
         if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p) ||
             qobject_cast<QTabBar*>(p) ||
-            (p->objectName().startsWith(u"qt_") && p->objectName() != u"qt_scrollarea_viewport"))
+            (p->objectName().startsWith(u"qt_") && p->objectName() != u"qt_scrollarea_viewport" &&
+             p->objectName() != u"qt_tabwidget_stackedwidget"))
             return false;
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        // A button captioned with its function key ("F4 | &Gravar" of the registers) and kept out
+        // of the focus is run by that key or a click; Tab passes it.
+        static const QRegularExpression teclaNoTitulo(u"^F\\d+ \\|"_s);
+        if (b->focusPolicy() == Qt::NoFocus && teclaNoTitulo.match(semMnemonico(b->text())).hasMatch())
+            return false;
         // Of a group of exclusive options Tab reaches the chosen one; the arrows choose another.
         if (qobject_cast<QRadioButton*>(b) && b->autoExclusive() && !b->isChecked())
             return false;
@@ -172,7 +181,8 @@ private:
     QWidget* abre(const Fabrica& cria);
     void fecha(QWidget* tela);
     void examina(const QString& nome, const Fabrica& cria);
-    QList<QWidget*> percorreTab(QWidget* tela, const QString& qual);
+    QList<QWidget*> percorreTab(QWidget* tela, const QString& qual, bool doFocoAtual = false);
+    void examinaFicha(const QString& nome, const Fabrica& cria, Qt::Key tecla, const QString& modo);
     void mnemonicos(QWidget* tela, const QString& qual);
     void enterNosBotoes(const QString& nome, const Fabrica& cria, const QStringList& botoes);
     void escFecha(const QString& nome, const Fabrica& cria);
@@ -240,11 +250,14 @@ void TstTecladoDasTelas::fecha(QWidget* tela) {
     QTest::qWait(5);
 }
 
-// Tab from the first control, as far as the chain stays in the screen: the controls focused.
-QList<QWidget*> TstTecladoDasTelas::percorreTab(QWidget* tela, const QString& qual) {
+// Tab from the first control (or from the control that has the focus), as far as the chain stays
+// in the screen: the controls focused. A walk that never comes round to where it started is stuck.
+QList<QWidget*> TstTecladoDasTelas::percorreTab(QWidget* tela, const QString& qual, bool doFocoAtual) {
     QList<QWidget*> ordem;
     QWidget* inicio = nullptr;
-    for (QWidget* w = tela->nextInFocusChain(); w && w != tela; w = w->nextInFocusChain())
+    if (QWidget* f = QApplication::focusWidget(); doFocoAtual && f && tela->isAncestorOf(f))
+        inicio = f;
+    for (QWidget* w = tela->nextInFocusChain(); !inicio && w && w != tela; w = w->nextInFocusChain())
         if (tela->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabledTo(tela) &&
             w->isVisibleTo(tela) && !w->focusProxy()) {
             inicio = w;
@@ -267,6 +280,7 @@ QList<QWidget*> TstTecladoDasTelas::percorreTab(QWidget* tela, const QString& qu
     inicio->setFocus(Qt::TabFocusReason);
     QSet<QWidget*> vistos;
     int parado = 0;
+    bool deuVolta = false, interrompido = false;
     const auto naTela = [&] {
         QWidget* f = QApplication::focusWidget();
         return guarda && f && (f == tela || tela->isAncestorOf(f));
@@ -278,32 +292,41 @@ QList<QWidget*> TstTecladoDasTelas::percorreTab(QWidget* tela, const QString& qu
             QApplication::setActiveWindow(tela->window());
             QTest::qWait(30);
         }
-        if (!naTela())
+        if (!naTela()) {
+            interrompido = true;
             break;
+        }
         QWidget* f = QApplication::focusWidget();
         if (!vistos.contains(f)) {
             vistos.insert(f);
             ordem << f;
         } else if (f == inicio && i > 0 && (ordem.size() > 1 || !(qobject_cast<QAbstractSpinBox*>(f) || qobject_cast<QAbstractSpinBox*>(f->parentWidget())))) {
             // Round (a date box first steps through its own parts before Tab leaves it).
+            deuVolta = true;
             break;
         }
         QTest::keyClick(f, Qt::Key_Tab);
         if (QWidget* g = QApplication::focusWidget(); guarda && !tela->isWindow() && g && g->window() == tela->window() &&
                                                       !naTela()) {
             falhas_ << u"%1: Tab sai da página em %2 para %3"_s.arg(qual, caminho(f, tela), caminho(g, tela->window()));
+            interrompido = true;
             break;
         }
         if (QApplication::focusWidget() == f && !qobject_cast<QAbstractItemView*>(f) &&
             !qobject_cast<QAbstractSpinBox*>(f->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(f)) {
             if (++parado > 3) {
                 falhas_ << u"%1: Tab não sai de %2"_s.arg(qual, caminho(f, tela));
+                interrompido = true;
                 break;
             }
         } else {
             parado = 0;
         }
     }
+    // Stuck in a part of the screen (a list that keeps Tab, a loop that leaves the start out).
+    if (guarda && !deuVolta && !interrompido && naTela())
+        falhas_ << u"%1: Tab não volta a %2, fica em %3"_s.arg(qual, caminho(inicio, tela),
+                                                               caminho(QApplication::focusWidget(), tela));
     return ordem;
 }
 
@@ -430,6 +453,58 @@ void TstTecladoDasTelas::escFecha(const QString& nome, const Fabrica& cria) {
     fecha(tela);
 }
 
+// A register's record page, reached by its key from the search page (F3 a new row, F4 the row the
+// list stands on): Tab goes round within it and reaches every control it shows.
+void TstTecladoDasTelas::examinaFicha(const QString& nome, const Fabrica& cria, Qt::Key tecla, const QString& modo) {
+    QPointer<QWidget> tela = abre(cria);
+    if (!tela)
+        return;
+    const QString prefixo = tecla == Qt::Key_F3 ? u"F3 |"_s : u"F4 |"_s;
+    bool temBotao = false;
+    for (QPushButton* b : tela->findChildren<QPushButton*>())
+        temBotao = temBotao || (b->isVisible() && b->isEnabled() && semMnemonico(b->text()).startsWith(prefixo));
+    QList<QAbstractItemView*> listas;
+    for (QAbstractItemView* v : tela->findChildren<QAbstractItemView*>())
+        if (v->isVisible() && v->model() && v->model()->rowCount() > 0)
+            listas << v;
+    if (!temBotao || (tecla == Qt::Key_F4 && listas.isEmpty())) {
+        fecha(tela);
+        return;
+    }
+    const auto paginasMostradas = [&] {
+        QList<QWidget*> r;
+        for (QStackedWidget* p : tela->findChildren<QStackedWidget*>())
+            r << p->currentWidget();
+        return r;
+    };
+    const QList<QWidget*> antes = paginasMostradas();
+    QWidget* f = QApplication::focusWidget();
+    QTest::keyClick(f && tela->isAncestorOf(f) ? f : tela.data(), tecla);
+    QTest::qWait(20);
+    if (tela && paginasMostradas() != antes) {
+        // The record page opens with the focus on a control the user sees, never on the page.
+        QWidget* g = QApplication::focusWidget();
+        const bool controle = g && (qobject_cast<QAbstractButton*>(g) || qobject_cast<QLineEdit*>(g) ||
+                                    qobject_cast<QComboBox*>(g) || qobject_cast<QAbstractSpinBox*>(g) ||
+                                    qobject_cast<QAbstractItemView*>(g) || qobject_cast<QPlainTextEdit*>(g) ||
+                                    qobject_cast<QTextEdit*>(g));
+        if (!g || !tela->isAncestorOf(g) || !g->isVisible() || !g->isEnabled() || !controle)
+            falhas_ << u"%1 (%2): o foco não está num controle (%3)"_s.arg(nome, modo, g ? caminho(g, tela) : u"nenhum"_s);
+        const QString qual = u"%1 (%2, %3)"_s.arg(nome, tela->objectName(), modo);
+        QList<QWidget*> esperados;
+        for (QWidget* w : tela->findChildren<QWidget*>())
+            if (ehControle(w, tela))
+                esperados << w;
+        const QList<QWidget*> ordem = percorreTab(tela, qual, true);
+        const QSet<QWidget*> focados(ordem.cbegin(), ordem.cend());
+        for (QWidget* w : std::as_const(esperados))
+            if (tela && !alcancado(w, focados) && !ForaDoTab.contains(u"*:"_s + w->objectName()) &&
+                !ForaDoTab.contains(nome + u':' + w->objectName()))
+                falhas_ << u"%1: Tab não alcança %2"_s.arg(qual, caminho(w, tela));
+    }
+    fecha(tela);
+}
+
 void TstTecladoDasTelas::examina(const QString& nome, const Fabrica& cria) {
     QPointer<QWidget> tela = abre(cria);
     if (!tela) {
@@ -464,6 +539,8 @@ void TstTecladoDasTelas::examina(const QString& nome, const Fabrica& cria) {
     enterNosBotoes(qual, cria, botoes);
     if (!SemEsc.contains(nome))
         escFecha(qual, cria);
+    examinaFicha(nome, cria, Qt::Key_F3, u"ficha nova"_s);
+    examinaFicha(nome, cria, Qt::Key_F4, u"ficha mostrada"_s);
 }
 
 void TstTecladoDasTelas::tecladoDasTelas() {

@@ -115,6 +115,7 @@ private slots:
     void comprovanteNomeSeguro_data();
     void comprovanteNomeSeguro();
     void comprovanteSemAbridorParaSh();
+    void comprovanteNomeLongoGuardaExtensao();
 
     void favorecidos();
     void indices();
@@ -729,6 +730,41 @@ void TstOpsDados::comprovanteSemAbridorParaSh() {
     };
     QVERIFY(!c.abre("4", dir.path()));
     QCOMPARE(chamadas, 0);
+}
+
+// A name past the column's 120 characters is stored and copied with its extension, so that
+// "Visualizar" writes a file the system knows how to open, and opens it.
+void TstOpsDados::comprovanteNomeLongoGuardaExtensao() {
+    QCOMPARE(NomeComprovante(QString(150, u'r') + ".pdf"), QString(116, u'r') + ".pdf");
+    QCOMPARE(NomeComprovante("a " + QString(130, u'b') + ".png"), "a" + QString(115, u'b') + ".png");
+    QTemporaryDir dir;
+    const QString nome = "comprovante de pagamento " + QString(130, u'9') + ".pdf";
+    QFile f(dir.filePath(nome));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4");
+    f.close();
+    ComprovantesOP c(dm_->trans(), "1");
+    c.grava("5", f.fileName());
+    {
+        db::Connection con;
+        con.open(base_->params());
+        db::Transaction t(con);
+        db::Query q(t, "select nomearquivo from ops_comprovante where codops = '5'");
+        q.execute();
+        QVERIFY(q.next());
+        QCOMPARE(q.asString("NOMEARQUIVO"), nome.left(116) + ".pdf");
+    }
+    QUrl aberto;
+    c.abridor = [&](const QUrl& u) {
+        aberto = u;
+        return true;
+    };
+    QVERIFY(c.abre("5", dir.path()));
+    QCOMPARE(QFileInfo(aberto.toLocalFile()).fileName(), "comprovantedepagamento" + QString(91, u'9') + ".pdf");
+    QFile copia(aberto.toLocalFile());
+    QVERIFY(copia.open(QIODevice::ReadOnly));
+    QCOMPARE(copia.readAll(), QByteArray("%PDF-1.4"));
+    c.apaga("5");
 }
 
 void TstOpsDados::favorecidos() {

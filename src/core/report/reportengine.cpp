@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
@@ -102,12 +103,34 @@ const QFontMetricsF& metricsOf(const ReportFont& f) {
 }
 } // namespace
 
+QTextOption textOption(Qt::Alignment align, bool wrap) {
+    QTextOption o(align);
+    o.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    return o;
+}
+
+namespace {
+// The box the painter fills with `text` laid out in `area` (measuring units), as drawText lays it.
+QRectF layoutBounds(const ReportFont& f, const QRectF& area, Qt::Alignment align, bool wrap, const QString& text) {
+    // The painter's own measure: the font metrics know no wrap mode but the word boundary one.
+    static thread_local QImage img = measureDevice().copy();
+    QPainter p(&img);
+    p.setFont(qtFont(f, MeasureUnitsPerMm, img.logicalDpiY()));
+    return p.boundingRect(area, text.isEmpty() ? QStringLiteral(" ") : text, textOption(align, wrap));
+}
+
+// True when every word of `text` fits `widthMm` on a line of its own, unbroken.
+bool wordsFit(const ReportFont& f, const QString& text, double widthMm) {
+    const double w = std::max(1.0, (widthMm - 2 * TextPadX) * MeasureUnitsPerMm);
+    const QRectF r = metricsOf(f).boundingRect(QRectF(0, 0, w, 1e7), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                               text.isEmpty() ? QStringLiteral(" ") : text);
+    return r.width() <= w + 1e-6;
+}
+} // namespace
+
 bool textFits(const ReportFont& f, const QString& text, const QSizeF& boxMm, Qt::Alignment align, bool wrap) {
-    const QFontMetricsF& fm = metricsOf(f);
     const double w = std::max(1.0, (boxMm.width() - 2 * TextPadX) * MeasureUnitsPerMm);
-    const int flags = int(align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0);
-    const QRectF r =
-        fm.boundingRect(QRectF(0, 0, w, 1e7), flags, text.isEmpty() ? QStringLiteral(" ") : text);
+    const QRectF r = layoutBounds(f, QRectF(0, 0, w, 1e7), (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop, wrap, text);
     constexpr double eps = 1e-6;
     return r.width() <= w + eps && r.height() / MeasureUnitsPerMm + 2 * TextPadY <= boxMm.height() + eps;
 }
@@ -119,21 +142,17 @@ ReportFont shrunkFont(ReportFont f, const QString& text, const QSizeF& boxMm, Qt
 }
 
 double textHeight(const ReportFont& f, const QString& text, double widthMm, Qt::Alignment align, bool wrap) {
-    const QFontMetricsF& fm = metricsOf(f);
     const double w = std::max(1.0, (widthMm - 2 * TextPadX) * MeasureUnitsPerMm);
-    const int flags = int(align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0);
-    const QRectF r =
-        fm.boundingRect(QRectF(0, 0, w, 1e7), flags, text.isEmpty() ? QStringLiteral(" ") : text);
+    const QRectF r = layoutBounds(f, QRectF(0, 0, w, 1e7), (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop, wrap, text);
     return r.height() / MeasureUnitsPerMm + 2 * TextPadY;
 }
 
 QRectF textInkRect(const RenderedItem& it) {
     if (it.type != ReportObject::Type::Text || it.text.isEmpty())
         return {};
-    const QFontMetricsF& fm = metricsOf(it.font);
     const QRectF inner(0, 0, std::max(1.0, (it.rect.width() - 2 * TextPadX) * MeasureUnitsPerMm),
                        std::max(1.0, (it.rect.height() - 2 * TextPadY) * MeasureUnitsPerMm));
-    const QRectF r = fm.boundingRect(inner, int(it.align) | (it.wrap ? Qt::TextWordWrap : 0), it.text);
+    const QRectF r = layoutBounds(it.font, inner, it.align, it.wrap, it.text);
     const QRectF ink(it.rect.left() + TextPadX + r.left() / MeasureUnitsPerMm,
                      it.rect.top() + TextPadY + r.top() / MeasureUnitsPerMm, r.width() / MeasureUnitsPerMm,
                      r.height() / MeasureUnitsPerMm);
@@ -146,9 +165,7 @@ std::vector<int> textLineStarts(const RenderedItem& it) {
     QString text = it.text;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, qtFont(it.font, MeasureUnitsPerMm, dev.logicalDpiY()), &dev);
-    QTextOption opt;
-    opt.setWrapMode(it.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
-    layout.setTextOption(opt);
+    layout.setTextOption(textOption(Qt::AlignLeft, it.wrap));
     const double w = std::max(1.0, (it.rect.width() - 2 * TextPadX) * MeasureUnitsPerMm);
     std::vector<int> starts;
     layout.beginLayout();
@@ -1057,10 +1074,9 @@ private:
                 it.font = small;
             } else {
                 // ... a little smaller (7 pt becomes about 5), and as small as lets its longest word
-                // fit the width.
+                // fit the width unbroken; a word too long even then is broken over lines.
                 it.font.size = std::max(ShrinkMinimumPt, std::round(it.font.size * 0.7 * 4) / 4);
-                const QSizeF tall(it.rect.width(), std::numeric_limits<double>::max() / 4);
-                while (it.font.size > ShrinkMinimumPt && !textFits(it.font, it.text, tall, it.align, true))
+                while (it.font.size > ShrinkMinimumPt && !wordsFit(it.font, it.text, it.rect.width()))
                     it.font.size = std::max(ShrinkMinimumPt, it.font.size - 0.25);
             }
         }

@@ -89,10 +89,12 @@ void paintPage(QPainter& p, const RenderedPage& page, const QRectF& target) {
                 p.setPen(it.color);
                 const QRectF inner = r.adjusted(TextPadX * UnitsPerMm, TextPadY * UnitsPerMm,
                                                 -TextPadX * UnitsPerMm, -TextPadY * UnitsPerMm);
-                // A number too wide for its box runs past it whole rather than losing digits.
-                p.drawText(inner,
-                           int(it.align) | (it.wrap ? Qt::TextWordWrap : 0) | (it.overflows ? Qt::TextDontClip : 0),
-                           it.text);
+                // A number too wide for its box runs past it whole rather than losing digits (a
+                // number keeps to one line); any other text is laid out as it was measured.
+                if (it.overflows)
+                    p.drawText(inner, int(it.align) | Qt::TextDontClip, it.text);
+                else
+                    p.drawText(inner, it.text, report::textOption(it.align, it.wrap));
             }
             QRectF fr = r;
             RenderedItem frameOnly = it;

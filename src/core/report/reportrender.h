@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTextOption>
 #include <vector>
 
 struct RenderedItem {
@@ -72,6 +73,10 @@ inline constexpr double TextPadY = 0.2;
 // The Qt font of a layout font for a device of `deviceDpi` whose painter maps one logical unit to
 // 1/unitsPerMm millimetre.
 QFont qtFont(const ReportFont& f, double unitsPerMm, double deviceDpi);
+// How a text box lays its lines out, for measuring and painting alike: a wrapping box breaks at
+// blanks and, for a word longer than the box (a boleto line, an e-mail key), inside the word, so
+// no character is ever cut off at the box's edge; a box that does not wrap keeps its lines whole.
+QTextOption textOption(Qt::Alignment align, bool wrap);
 // True when `text` fits a box of `boxMm` (padding included): no line wider than the box, and no
 // taller than it.
 bool textFits(const ReportFont& f, const QString& text, const QSizeF& boxMm, Qt::Alignment align, bool wrap);

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -79,22 +80,63 @@ QWidget* ProximoNoEscopo(QWidget* escopo, QWidget* de, bool adiante) {
             return false;
         QWidget* proxy = procuracaoFinal(w);
         const QWidget* quem = proxy ? proxy : w;
-        if (!quem->isEnabled() || (quem->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+        // A control whose focus goes to a part not shown (a tab widget whose tabs are hidden)
+        // cannot take it.
+        if (!quem->isEnabled() || !quem->isVisibleTo(janela) || (quem->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
             return false;
-        if (proxy && (adiante ? proxy->isAncestorOf(w) : w->isAncestorOf(proxy)))
-            return false;
-        return proxy != de;
+        return !(proxy && (adiante ? proxy->isAncestorOf(w) : w->isAncestorOf(proxy)));
     };
-    QWidget* achado = nullptr;
-    for (QWidget* w = de->nextInFocusChain(); w && w != de; w = w->nextInFocusChain()) {
-        if (!parada(w))
+    const auto focoDe = [](QWidget* w) {
+        QWidget* p = procuracaoFinal(w);
+        return p ? p : w;
+    };
+    // The stops of the scope in the order of the focus chain. The chain Qt keeps may come apart
+    // when widgets holding child windows (a page's popup menus) are moved between windows: a walk
+    // from a control can then run into a loop through other parts of the window and never come
+    // back to the page's first control. So the chain is read in pieces: from each stop not yet
+    // reached (in the order the controls were made) as far as it leads to controls not yet seen;
+    // the pieces, one after the other, give every stop of the scope one place in the round.
+    QList<QWidget*> ordem;
+    QSet<QWidget*> vistos;
+    const QList<QWidget*> filhos = escopo->findChildren<QWidget*>();
+    for (QWidget* inicio : filhos) {
+        if (vistos.contains(inicio) || !parada(inicio))
             continue;
-        achado = w;
-        // Forward: the first stop after `de`; backward: the last one before coming back to it.
-        if (adiante)
-            break;
+        for (QWidget* w = inicio; w && !vistos.contains(w); w = w->nextInFocusChain()) {
+            vistos.insert(w);
+            if (parada(w))
+                ordem << w;
+        }
     }
-    return achado;
+    if (ordem.isEmpty())
+        return nullptr;
+    qsizetype i = -1;
+    for (qsizetype k = 0; k < ordem.size() && i < 0; ++k)
+        if (ordem[k] == de || focoDe(ordem[k]) == de)
+            i = k;
+    if (i < 0) {
+        // The focus is on no stop of its own (a part of a control): the round goes on from the
+        // first stop its chain leads to.
+        QSet<QWidget*> passados;
+        for (QWidget* w = de->nextInFocusChain(); w && w != de && !passados.contains(w); w = w->nextInFocusChain()) {
+            passados.insert(w);
+            if (const qsizetype k = ordem.indexOf(w); k >= 0) {
+                if (adiante)
+                    return ordem[k];
+                i = k;
+                break;
+            }
+        }
+        if (i < 0)
+            return adiante ? ordem.front() : ordem.back();
+    }
+    const qsizetype n = ordem.size();
+    for (qsizetype passo = 1; passo < n; ++passo) {
+        QWidget* w = ordem[((adiante ? i + passo : i - passo) % n + n) % n];
+        if (w != de && focoDe(w) != de)
+            return w;
+    }
+    return nullptr;
 }
 
 void MoveFoco(QWidget* foco, bool adiante) {

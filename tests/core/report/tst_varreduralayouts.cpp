@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -370,6 +371,109 @@ QStringList numerosPartidos(const RenderedDocument& d) {
     return r;
 }
 
+// -- codes with no blank: an account, a boleto line, a Pix key
+
+const QString ContaLonga = QStringLiteral("1234567890123-4");
+const QString AgenciaLonga = QStringLiteral("12345678-9");
+const QString BoletoLongo = QStringLiteral("23793381286000782713695000063305975520000370000");
+const QString ChaveLonga = QStringLiteral("financeiro.pagamentos.fornecedores@mineradoraexemplo.com");
+
+// The fields whose boxes show an account, a key or a document number.
+const QSet<QString> CamposDeCodigo{"CONTA", "AGENCIA", "DOCUMENTO", "PIXCHAVE", "CALCDOCPAGAMENTOREL", "REFERENTE"};
+
+void nomesLidos(const report::Expr& e, QSet<QString>& r) {
+    if (e.kind == report::Expr::Kind::Name)
+        r.insert(e.name.toUpper());
+    for (const auto& a : e.args)
+        nomesLidos(*a, r);
+}
+
+// The text objects of a layout that show one of CamposDeCodigo.
+QStringList objetosDeCodigo(ReportLayout& L) {
+    QStringList r;
+    L.forEachBand([&](ReportBand& b) {
+        for (const ReportObject& o : b.objects) {
+            QSet<QString> nomes;
+            for (const auto& seg : o.textTemplate().segments)
+                if (seg.expr)
+                    nomesLidos(*seg.expr, nomes);
+            if (nomes.intersects(CamposDeCodigo) && !r.contains(o.name))
+                r << o.name;
+        }
+    });
+    return r;
+}
+
+// The order's fields for one kind of payment, every code at its longest with no blank, and the two
+// texts the list builds from them (its statement column and the receipt's "referente").
+QHash<QString, QVariant> ordemComCodigos(int tipo) {
+    const QString banco = QStringLiteral("BANCOEXEMPLO");
+    QString doc, ref = QStringLiteral("OP:  Rem. %1 / Fav. %1").arg(nomeDe(30));
+    switch (tipo) {
+    case 0:
+        doc = QStringLiteral("Dep. %1 / %2 / %3").arg(ContaLonga, AgenciaLonga, banco);
+        ref += QStringLiteral(" Bco: %1 Ag: %2 C/C: %3").arg(banco, AgenciaLonga, ContaLonga);
+        break;
+    case 1:
+        doc = QStringLiteral("Boleto: %1 Bco %2").arg(BoletoLongo, banco);
+        ref += QStringLiteral(" Boleto: ") + BoletoLongo;
+        break;
+    default:
+        doc = QStringLiteral("Pix E-Mail : ") + ChaveLonga;
+        ref += QStringLiteral(" Chave Pix E-Mail : ") + ChaveLonga;
+        break;
+    }
+    ref += QStringLiteral(" Valor 1.500,00");
+    return {{"TIPOPAGAMENTO", QVariant::fromValue(Decimal(tipo))},
+            {"PIXTIPO", QVariant::fromValue(Decimal(1))},
+            {"BANCO", banco},
+            {"CONTA", ContaLonga},
+            {"AGENCIA", AgenciaLonga},
+            {"DOCUMENTO", BoletoLongo},
+            {"PIXCHAVE", ChaveLonga},
+            {"CALCDOCPAGAMENTOREL", doc},
+            {"REFERENTE", ref}};
+}
+
+// A word pdftotext reads, in mm from the page's top-left corner.
+struct PalavraPdf {
+    QString texto;
+    QRectF caixa;
+};
+
+QList<PalavraPdf> palavrasDoPdf(const QString& pdf) {
+    QList<PalavraPdf> r;
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                          QStringLiteral("1"), QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return r;
+    static const QRegularExpression palavra(QStringLiteral(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re"));
+    const double mmPorPt = 25.4 / 72;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = palavra.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const QPointF a(m.captured(1).toDouble() * mmPorPt, m.captured(2).toDouble() * mmPorPt);
+        const QPointF b(m.captured(3).toDouble() * mmPorPt, m.captured(4).toDouble() * mmPorPt);
+        // Ligatures ("ﬁ") read as their letters.
+        r << PalavraPdf{m.captured(5).normalized(QString::NormalizationForm_KC), QRectF(a, b)};
+    }
+    return r;
+}
+
+// True when the picture has ink (a dark pixel) in `mm` of the page.
+bool temTinta(const QImage& pagina, double pxPorMm, const QRectF& mm) {
+    const QRect px = QRect(QPoint(int(mm.left() * pxPorMm), int(mm.top() * pxPorMm)),
+                           QPoint(int(std::ceil(mm.right() * pxPorMm)), int(std::ceil(mm.bottom() * pxPorMm))))
+                         .intersected(pagina.rect());
+    for (int y = px.top(); y <= px.bottom(); ++y)
+        for (int x = px.left(); x <= px.right(); ++x)
+            if (qGray(pagina.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
 } // namespace
 
 class TstVarreduraLayouts : public QObject {
@@ -380,6 +484,8 @@ private slots:
     void engineTellsWhatItCannotPrint();
     void figureReadsWholeFromThePdf_data();
     void figureReadsWholeFromThePdf();
+    void longCodePrintsWhole_data();
+    void longCodePrintsWhole();
 };
 
 void TstVarreduraLayouts::everyLayoutPrintsTheWidestValuesWhole_data() {
@@ -526,6 +632,112 @@ void TstVarreduraLayouts::figureReadsWholeFromThePdf() {
         ++achados;
     }
     QCOMPARE(achados, Linhas);
+}
+
+void TstVarreduraLayouts::longCodePrintsWhole_data() {
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("tipo");
+    int layouts = 0;
+    for (const QString& l : layoutsEntregues()) {
+        Report r;
+        r.load(fonte() + QStringLiteral("/layouts/") + l);
+        if (objetosDeCodigo(r.layout()).isEmpty())
+            continue;
+        ++layouts;
+        for (const auto& [tipo, nome] : {std::pair{0, "conta de 15"}, {1, "boleto de 47"}, {3, "chave Pix de 56"}})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(l, QString::fromLatin1(nome)))) << l << tipo;
+    }
+    // The six order statements and the two receipts.
+    QVERIFY(layouts >= 8);
+}
+
+// Every box that shows an account, a key or a document number, fed a code with no blank longer
+// than the box: the engine lays it out whole (broken over lines, or smaller), pdftotext reads
+// every character of it inside the box, and the page's picture has ink at the end of each word
+// read there, so no character is cut off at the box's edge.
+void TstVarreduraLayouts::longCodePrintsWhole() {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("pdftotext and pdftoppm (poppler-utils) are not installed: scripts/setup.sh installs them");
+    QFETCH(QString, layout);
+    QFETCH(int, tipo);
+    const QHash<QString, QVariant> ordem = ordemComCodigos(tipo);
+    Execucao x;
+    prepara(x, fonte() + QStringLiteral("/layouts/") + layout, ordem);
+    x.r.setValueHandler([&x, &ordem](const QString& n) -> std::optional<QVariant> {
+        static const QHash<QString, Coluna> esquema = colunasDoEsquema();
+        return ordem.value(n.toUpper(), maisLargo(n, x.variaveis.value(n), 0, esquema));
+    });
+    const RenderedDocument d = x.r.render();
+    QVERIFY(d.pageCount() > 0);
+    const QStringList objetos = objetosDeCodigo(x.r.layout());
+    const RenderedPage& pg = d.pages[0];
+
+    QStringList falhas;
+    for (const RenderFault& f : d.faults())
+        if (objetos.contains(f.object))
+            falhas << f.describe();
+    falhas << sobreposicoes(d).filter(QRegularExpression(QStringLiteral("\\((%1)\\)").arg(objetos.join(u'|'))));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("codigos.pdf"));
+    report::exportPdf(d, pdf);
+    if (const QString pasta = qEnvironmentVariable("TARVO_VARREDURA_PDF"); !pasta.isEmpty())
+        QFile::copy(pdf, QDir(pasta).filePath(QStringLiteral("%1_codigos%2.pdf")
+                                                  .arg(QFileInfo(layout).completeBaseName())
+                                                  .arg(tipo)));
+    const QList<PalavraPdf> palavras = palavrasDoPdf(pdf);
+    QVERIFY(!palavras.isEmpty());
+    constexpr int Dpi = 200;
+    QProcess ppm;
+    ppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                           QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-png"), pdf,
+                                           dir.filePath(QStringLiteral("pagina"))});
+    QVERIFY(ppm.waitForFinished(60000));
+    const QImage figura(dir.filePath(QStringLiteral("pagina.png")));
+    QVERIFY(!figura.isNull());
+    const double pxPorMm = Dpi / 25.4;
+
+    constexpr double folga = 0.3; // mm: glyphs' own side bearings
+    int codigosVistos = 0;
+    for (const QString& objeto : objetos) {
+        for (const RenderedItem* it : pg.itemsNamed(objeto)) {
+            QStringList codigos;
+            for (const QString& c : {ContaLonga, AgenciaLonga, BoletoLongo, ChaveLonga})
+                if (it->text.contains(c))
+                    codigos << c;
+            if (codigos.isEmpty())
+                continue;
+            // The words read from the box (those whose middle stands in it), in reading order: by
+            // text, every code is in them.
+            QString lido;
+            for (const PalavraPdf& p : palavras) {
+                if (!it->rect.contains(p.caixa.center()))
+                    continue;
+                lido += p.texto;
+                if (p.caixa.left() < it->rect.left() - folga || p.caixa.right() > it->rect.right() + folga)
+                    falhas << QStringLiteral("%1: \"%2\" sai da caixa (%3..%4 mm de %5..%6)")
+                                  .arg(objeto, p.texto)
+                                  .arg(p.caixa.left(), 0, 'f', 1)
+                                  .arg(p.caixa.right(), 0, 'f', 1)
+                                  .arg(it->rect.left(), 0, 'f', 1)
+                                  .arg(it->rect.right(), 0, 'f', 1);
+                // By picture: the word's last character is inked where pdftotext reads it.
+                const double ultimo = p.caixa.width() / std::max<qsizetype>(1, p.texto.size());
+                const QRectF fim(p.caixa.right() - ultimo, p.caixa.top(), ultimo, p.caixa.height());
+                if (!temTinta(figura, pxPorMm, fim.intersected(it->rect)))
+                    falhas << QStringLiteral("%1: o fim de \"%2\" não está impresso").arg(objeto, p.texto);
+            }
+            for (const QString& c : std::as_const(codigos)) {
+                ++codigosVistos;
+                if (!lido.contains(c))
+                    falhas << QStringLiteral("%1: \"%2\" não se lê inteiro (\"%3\")").arg(objeto, c, lido);
+            }
+        }
+    }
+    QVERIFY2(codigosVistos > 0, qPrintable(objetos.join(u", ")));
+    falhas.removeDuplicates();
+    QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TstVarreduraLayouts)
