@@ -3,9 +3,13 @@
 // field focused, its text selected, then the keys. Nothing is put into a field with setText.
 
 #include "core/ui/campos.h"
+#include "support/scriptedmensagens.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -71,3 +75,32 @@ inline void Digita(QLineEdit* campo, const QString& texto) {
     else
         Teclas(texto);
 }
+
+// Boxes that take the activation as a desktop's message boxes do: while a box of `msg` is up the
+// window behind it has lost the focus, and it gets the focus back only once the window system makes
+// it active again, after the box has closed (the field that had the focus gains it anew, with the
+// reason ActiveWindowFocusReason). For the life of the object.
+class CaixasTomamOFoco {
+public:
+    explicit CaixasTomamOFoco(ScriptedMensagens& msg) : msg_(msg) {
+        msg_.aoMostrar = [this](const ScriptedMensagens::Registro&) {
+            QPointer<QWidget> atras = QApplication::activeWindow();
+            caixa_.show();
+            QApplication::setActiveWindow(&caixa_);
+            caixa_.hide();
+            QTimer::singleShot(0, &caixa_, [atras] {
+                if (!atras)
+                    return;
+                atras->activateWindow();
+                QApplication::setActiveWindow(atras);
+            });
+        };
+    }
+    ~CaixasTomamOFoco() { msg_.aoMostrar = nullptr; }
+    CaixasTomamOFoco(const CaixasTomamOFoco&) = delete;
+    CaixasTomamOFoco& operator=(const CaixasTomamOFoco&) = delete;
+
+private:
+    ScriptedMensagens& msg_;
+    QDialog caixa_;
+};
