@@ -6,7 +6,6 @@
 #include "support/scriptedmensagens.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -76,23 +75,21 @@ inline void Digita(QLineEdit* campo, const QString& texto) {
         Teclas(texto);
 }
 
-// Boxes that take the activation as a desktop's message boxes do: while a box of `msg` is up the
-// window behind it has lost the focus, and it gets the focus back only once the window system makes
-// it active again, after the box has closed (the field that had the focus gains it anew, with the
-// reason ActiveWindowFocusReason). For the life of the object.
+// Boxes that take the activation as a desktop's message boxes do: while a box is up the window
+// behind it is not the active one and its field has lost the focus; it gets the focus back only
+// once the window is made active again, after the box has closed (the field gains it anew, with the
+// reason ActiveWindowFocusReason). No window is shown for the box: the platform's own activation
+// events would come late and out of turn. `janela`: the window the box comes up over (nullptr:
+// the active one). For the life of the object.
 class CaixasTomamOFoco {
 public:
-    explicit CaixasTomamOFoco(ScriptedMensagens& msg) : msg_(msg) {
-        msg_.aoMostrar = [this](const ScriptedMensagens::Registro&) {
-            QPointer<QWidget> atras = QApplication::activeWindow();
-            caixa_.show();
-            QApplication::setActiveWindow(&caixa_);
-            caixa_.hide();
-            QTimer::singleShot(0, &caixa_, [atras] {
-                if (!atras)
-                    return;
-                atras->activateWindow();
-                QApplication::setActiveWindow(atras);
+    explicit CaixasTomamOFoco(ScriptedMensagens& msg, QWidget* janela = nullptr) : msg_(msg) {
+        msg_.aoMostrar = [janela = QPointer<QWidget>(janela)](const ScriptedMensagens::Registro&) {
+            QPointer<QWidget> atras = janela ? janela : QPointer<QWidget>(QApplication::activeWindow());
+            QApplication::setActiveWindow(nullptr);
+            QTimer::singleShot(0, qApp, [atras] {
+                if (atras)
+                    QApplication::setActiveWindow(atras);
             });
         };
     }
@@ -102,5 +99,4 @@ public:
 
 private:
     ScriptedMensagens& msg_;
-    QDialog caixa_;
 };

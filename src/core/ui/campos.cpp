@@ -463,7 +463,9 @@ protected:
         case QEvent::KeyPress: {
             auto* campo = qobject_cast<EditValor*>(o);
             auto* k = static_cast<QKeyEvent*>(e);
-            if (!campo || campo->conferindo_ || !campo->hasFocus() || teclaDeEdicao(k) || !campo->ilegivel())
+            // The field its window's keys go to (while the window is active, the one focused).
+            if (!campo || campo->conferindo_ || campo->window()->focusWidget() != campo || teclaDeEdicao(k) ||
+                !campo->ilegivel())
                 return false;
             // Esc cancels what was typed: the value on entry comes back, and the key goes on to do
             // what Esc does in the screen.
