@@ -13,6 +13,7 @@
 #include "shell/upesqcli.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -76,6 +77,12 @@ DialogoLancCasa::DialogoLancCasa(QWidget* parent) : QDialog(parent) {
     ehistorico = new EditMaiusculo(this);
     ehistorico->setObjectName(QStringLiteral("ehistorico"));
     ehistorico->setMaxLength(100);
+    // Entering the value zeroes it; what is typed replaces the zero. The focus coming back from the
+    // field's warning is no entry: the text refused stays to be typed over.
+    connect(evalor, &EditValor::entrou, this, [this] {
+        if (evalor->isEnabled() && !evalor->isReadOnly())
+            evalor->defineValor(Decimal(0));
+    });
 }
 
 EditValor* DialogoLancCasa::numero(const QString& nome, TipoValor tipo, const QString& prefixo) {
@@ -122,14 +129,11 @@ void DialogoLancCasa::BCANCELAR() {
 
 bool DialogoLancCasa::eventFilter(QObject* o, QEvent* e) {
     auto* w = qobject_cast<QWidget*>(o);
-    if (w && e->type() == QEvent::FocusOut && isVisible())
+    // Only a move to another control leaves a field: a box taking the focus (the field's own
+    // warning among them) or another window does not.
+    if (w && e->type() == QEvent::FocusOut && isVisible() &&
+        SaidaDentroDaJanela(static_cast<QFocusEvent*>(e)->reason()))
         saiu(w);
-    if (w && e->type() == QEvent::FocusIn && w == evalor && evalor->isEnabled() && !evalor->isReadOnly())
-    {
-        // Entering the value zeroes it; what is typed replaces the zero.
-        evalor->defineValor(Decimal(0));
-        evalor->selectAll();
-    }
     if (w && e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(e)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {

@@ -540,7 +540,8 @@ void TFlancClientes::saidaNumero(EditValor* campo, QWidget* para) {
                                                         {QStringLiteral("efino"), CampoLancamento::Fino}};
     const QString para_ = para ? para->objectName() : QString();
     const bool tras = FocoParaTras(ordemTab(), campo->objectName(), para_);
-    const bool mudou = numero(campo) != ValorEntrada;
+    // Compared with the value the field held when the cashier entered it (the field keeps it).
+    const bool mudou = campo->mudouDesdeEntrada();
     const SaidaCampo s = GatilhoSaida(campos.value(campo->objectName()), mudou, tras, para == edata, ehOuro(), valores());
     if (s.reiniciaEntrada)
         ReiniciaEntrada = true;
@@ -578,9 +579,7 @@ void TFlancClientes::focoMudou(QWidget* antes, QWidget* agora) {
         }
     }
     try {
-        if (EditValor* e = campoValor(agora))
-            ValorEntrada = numero(e);
-        else if (agora == cbtipo)
+        if (agora == cbtipo)
             cbtipoEnter();
         else if (agora == ecodCliente)
             ecodClienteEnter();

@@ -104,7 +104,6 @@ public:
     QTime HorarioLanc;
     QString IdLancDebito;
     QString IdLancCredito;
-    Decimal ValorEntrada;
     bool ReiniciaEntrada = false;
     bool Gravado = false;
     int TipoAnterior = 0;

@@ -515,7 +515,8 @@ void TFanalize::focoMudou(QWidget* antes, QWidget* agora) {
     if (QWidget* volta = widgetDe(r.foco)) {
         volta->setFocus();
         mostra(false);
-    } else if (para == CampoAnalise::Grama) {
+    } else if (para == CampoAnalise::Grama && egrama->entrouAgora()) {
+        // Entered, not come back to from its warning: the refused text stays to be typed over.
         fluxo_.entrou(para);
         mostra(true);
     } else {

@@ -230,7 +230,8 @@ void TFlancFechamento::saidaNumero(EditValor* campo, QWidget* para) {
     for (QWidget* w : ordem_)
         nomes << w->objectName();
     const bool tras = FocoParaTras(nomes, campo->objectName(), para ? para->objectName() : QString());
-    const bool mudou = campo->valor() != ValorEntrada;
+    // Compared with the value the field held when the cashier entered it (the field keeps it).
+    const bool mudou = campo->mudouDesdeEntrada();
     const bool ouro = LancDinheiro == 0;
     const SaidaCampo s = GatilhoSaida(PoliticaCalculo::Fechamento(), campos.value(campo->objectName()), mudou, tras,
                                       para == edata, ouro, valores());
@@ -267,9 +268,7 @@ void TFlancFechamento::focoMudou(QWidget* antes, QWidget* agora) {
             LocalizaConta();
         } else if (antes == cbtipolanc)
             cbtipolancExit();
-        if (auto* e = qobject_cast<EditValor*>(agora); e && isAncestorOf(e))
-            ValorEntrada = e->valor();
-        else if (agora == ehistorico && ehistorico->text().isEmpty())
+        if (agora == ehistorico && ehistorico->text().isEmpty())
             ehistorico->setText(HistoricoFechamento(OperacaoLanc, valores()));
     });
 }

@@ -75,7 +75,6 @@ private:
     // The field before `w` in the walk that can take the focus (nullptr: `w` is the first).
     QWidget* anterior(QWidget* w) const;
     QList<QWidget*> ordem_;
-    Decimal ValorEntrada;
     QString historicoInicial_;
     bool mostrado_ = false;
 };

@@ -7,6 +7,7 @@
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "shell/upesqcli.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -87,6 +88,8 @@ private slots:
     void verificacoesDespesa();
     void reciboAposGravar();
     void tecladoFuncionario();
+    void recusadoERedigitado_data();
+    void recusadoERedigitado();
     void nomeLongoPeloInicio();
     void contaNaoLocalizadaUmaVez_data();
     void contaNaoLocalizadaUmaVez();
@@ -592,6 +595,76 @@ void TstLancamentosCasa::tecladoFuncionario() {
     QVERIFY(d->ecod->isEnabled());
     QTest::keyClick(d->ecod, Qt::Key_Escape);
     QVERIFY(!d->isVisible());
+}
+
+// A value or a price left with a point its warning refuses (the box taking the activation), then
+// retyped: the focus coming back is no new entry, so the value is not zeroed over the refused text,
+// and fine gold, worked out as the price is left, shows meanwhile what the price held on entry
+// gives (never the readable start "9" of "9.2"). The price is reached again with Esc to test the
+// value held (250 of 500 gives 2).
+void TstLancamentosCasa::recusadoERedigitado_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("recusado");
+    QTest::addColumn<QString>("redigitado");
+    QTest::addColumn<QString>("mil");
+    QTest::addColumn<QString>("fino");
+    QTest::newRow("Valor") << "evalor" << "500.5" << "500" << "250" << "2";
+    QTest::newRow("Ouro Mil, outro") << "eouromil" << "250.5" << "200" << "200" << "2.5";
+    QTest::newRow("Ouro Mil, o mesmo") << "eouromil" << "9.2" << "250" << "250" << "2";
+}
+
+void TstLancamentosCasa::recusadoERedigitado() {
+    QFETCH(QString, campo);
+    QFETCH(QString, recusado);
+    QFETCH(QString, redigitado);
+    QFETCH(QString, mil);
+    QFETCH(QString, fino);
+    auto d = mostra(std::unique_ptr<TFlancfuncionarios>(CriaLancamentoFuncionarios(nullptr)));
+    CaixasTomamOFoco caixas(*msg_);
+    QTest::keyClicks(d->ecod, "50");
+    enter();
+    enter();
+    enter();
+    QCOMPARE(foco(), QString("evalor"));
+    if (campo != u"evalor") {
+        QTest::keyClicks(d->evalor, "500");
+        enter();
+        if (recusado == u"9.2") {
+            QTest::keyClicks(d->eouromil, "250");
+            enter();
+            QCOMPARE(d->efino->valor(), D("2"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+    }
+    QCOMPARE(foco(), campo);
+    const QString finoAntes = d->efino->text();
+    QTest::keyClicks(QApplication::focusWidget(), recusado);
+    enter();
+    QTRY_COMPARE(QApplication::activeWindow(), d.get());
+    QTRY_COMPARE(foco(), campo);
+    QTest::qWait(20);
+    QCOMPARE(msg_->registros.size(), 1);
+    auto* e = d->findChild<EditValor*>(campo);
+    QCOMPARE(e->text(), recusado);
+    QCOMPARE(e->selectedText(), recusado);
+    QCOMPARE(d->efino->text(), finoAntes);
+    QTest::keyClicks(e, redigitado);
+    enter();
+    if (campo == u"evalor") {
+        QTest::keyClicks(d->eouromil, mil);
+        enter();
+    }
+    QCOMPARE(foco(), QString("efino"));
+    QCOMPARE(d->efino->valor(), Decimal::fromString(fino));
+    enter();
+    QTest::keyClicks(d->ehistorico, "vale");
+    msg_->respostas << true;
+    enter();
+    const auto l = contas();
+    QCOMPARE(l.size(), 1);
+    QCOMPARE(l.first().decimal("VALOR"), D("500"));
+    QCOMPARE(l.first().decimal("MIL"), Decimal::fromString(mil));
+    QCOMPARE(l.first().decimal("FINO"), Decimal::fromString(fino));
 }
 
 void TstLancamentosCasa::nomeLongoPeloInicio() {

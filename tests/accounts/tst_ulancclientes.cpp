@@ -8,6 +8,7 @@
 #include "core/ui/regrasentrada.h"
 #include "core/ufuncoes.h"
 #include "shell/upesqcli.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -52,6 +53,8 @@ private slots:
     void escNoPrimeiroCampoAberto();
     void tamanhoEstavel();
     void pontoEAltAoDigitar();
+    void recusadoERedigitado_data();
+    void recusadoERedigitado();
     void codigoDesconhecido_data();
     void codigoDesconhecido();
     void tabSegueAMoeda_data();
@@ -662,6 +665,97 @@ void TstULancClientes::pontoEAltAoDigitar() {
     QCOMPARE(msg_->registros.size(), 2);
     QCOMPARE(contas("where codigo = '20' and valor = 1234.56 and historico = 'ABC'"), 1);
     QCOMPARE(contas(), 1);
+}
+
+// A field left with a point its warning refuses, then retyped: the neighbours follow the value
+// retyped as they follow a value typed plainly, compared with the value the field held when the
+// cashier entered it (never with what could be read of the refused text, nor with the focus coming
+// back from the warning taken as a new entry). The value held retyped changes nothing; another
+// value (the readable start of the refused text) is worked out. Typed along the Enter walk first
+// (1.000,00 at 300,00 gives 3,33 of fine gold, an amount that does not divide evenly), then the
+// field is reached again with Shift+Tab.
+void TstULancClientes::recusadoERedigitado_data() {
+    QTest::addColumn<bool>("ouro");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("recusado");
+    QTest::addColumn<QString>("redigitado");
+    QTest::addColumn<QString>("linha"); // the row stored
+    const QString dinheiro = "valor = 1000 and mil = 300 and fino = 3.33";
+    QTest::newRow("dinheiro, Valor, o mesmo") << false << "evalor" << "9.2" << "1000" << dinheiro;
+    QTest::newRow("dinheiro, Valor, outro") << false << "evalor" << "1200.5" << "1200"
+                                            << "valor = 1200 and mil = 300 and fino = 4";
+    QTest::newRow("dinheiro, Ouro Mil, o mesmo") << false << "eouromil" << "9.2" << "300" << dinheiro;
+    QTest::newRow("dinheiro, Ouro Mil, outro") << false << "eouromil" << "250.00" << "250"
+                                               << "valor = 1000 and mil = 250 and fino = 4";
+    QTest::newRow("dinheiro, Fino, o mesmo") << false << "efino" << "9.2" << "3,33" << dinheiro;
+    QTest::newRow("dinheiro, Fino, outro") << false << "efino" << "5.5" << "5"
+                                           << "valor = 1500 and mil = 300 and fino = 5";
+    const QString ouro = "valor = 1000 and bruto = 3.33 and mil = 300 and teor = 100 and fino = 3.33";
+    QTest::newRow("ouro, Valor, o mesmo") << true << "evalor" << "9.2" << "1000" << ouro;
+    QTest::newRow("ouro, Valor, outro") << true << "evalor" << "1200.5" << "1200"
+                                        << "valor = 1200 and bruto = 4 and mil = 300 and teor = 100 and fino = 4";
+    QTest::newRow("ouro, Bruto, o mesmo") << true << "ebruto" << "9.2" << "3,33" << ouro;
+    QTest::newRow("ouro, Bruto, outro") << true << "ebruto" << "5.5" << "5"
+                                        << "valor = 1500 and bruto = 5 and mil = 300 and teor = 100 and fino = 5";
+    QTest::newRow("ouro, Ouro Mil, o mesmo") << true << "eouromil" << "9.2" << "300" << ouro;
+    QTest::newRow("ouro, Ouro Mil, outro")
+        << true << "eouromil" << "250.00" << "250"
+        << "valor = 832.5 and bruto = 3.33 and mil = 250 and teor = 100 and fino = 3.33";
+    QTest::newRow("ouro, Teor, o mesmo") << true << "eteor" << "9.2" << "100" << ouro;
+    QTest::newRow("ouro, Teor, outro") << true << "eteor" << "75.5" << "75"
+                                       << "valor = 750 and bruto = 3.33 and mil = 300 and teor = 75 and fino = 2.5";
+    QTest::newRow("ouro, Fino, o mesmo") << true << "efino" << "9.2" << "3,33" << ouro;
+    QTest::newRow("ouro, Fino, outro") << true << "efino" << "4.5" << "4"
+                                       << "valor = 1200 and bruto = 4 and mil = 300 and teor = 100 and fino = 4";
+}
+
+void TstULancClientes::recusadoERedigitado() {
+    QFETCH(bool, ouro);
+    QFETCH(QString, campo);
+    QFETCH(QString, recusado);
+    QFETCH(QString, redigitado);
+    QFETCH(QString, linha);
+    auto d = abre();
+    CaixasTomamOFoco caixas(*msg_);
+    ateOValor(ouro);
+    // Gold: the value, no gross weight, the price (which works out fine gold, gross weight and a
+    // purity of 100); money: the value and the price.
+    for (const QString& texto : ouro ? QStringList{"1000", "", "300", "", ""} : QStringList{"1000", "300", ""}) {
+        digita(texto);
+        enter();
+    }
+    QCOMPARE(foco(), QString("ehistorico"));
+    auto* e = d->findChild<EditValor*>(campo);
+    QVERIFY(e);
+    const auto vizinhos = [&] {
+        QStringList l;
+        for (EditValor* v : {d->evalor, d->ebruto, d->eouromil, d->eteor, d->efino})
+            if (v != e)
+                l << v->objectName() + "=" + v->text();
+        return l;
+    };
+    const QStringList antes = vizinhos();
+    while (foco() != campo)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    digita(recusado);
+    enter();
+    QTRY_COMPARE(QApplication::activeWindow(), d.get());
+    QTRY_COMPARE(foco(), campo);
+    QTest::qWait(20);
+    QCOMPARE(msg_->textosMostrados().size(), 1);
+    QVERIFY(msg_->ultimo().texto.endsWith("valor inválido, use a vírgula para os decimais"));
+    QCOMPARE(e->text(), recusado);
+    QCOMPARE(e->selectedText(), recusado);
+    QCOMPARE(vizinhos(), antes);
+    digita(redigitado);
+    while (foco() != "ehistorico")
+        enter();
+    digita("x");
+    msg_->respostas << true;
+    enter();
+    QVERIFY2(d->Gravado, qPrintable(msg_->textosMostrados().join(" | ")));
+    QCOMPARE(contas(), 1);
+    QCOMPARE(contas("where codigo = '20' and " + linha), 1);
 }
 
 // A code of no account in the destination, left forward (Tab, Enter), is refused once, with the

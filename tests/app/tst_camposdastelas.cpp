@@ -4,9 +4,11 @@
 // or an unlimited text fails here, named by screen and object name. Each editable box is also
 // typed into: Alt+S types no "S" into it, and a number field holding a value keeps the point typed
 // on the main keyboard ("9.2" is never shown or read as 92) and refuses Enter and Tab itself, with
-// its warning, before any handler of the screen changes another box; a minus typed is kept where
-// the field takes negatives and refused with its warning elsewhere, never dropped. Every number
-// box shown is wide enough for the widest value of its column.
+// its warning, before any handler of the screen changes another box; the focus coming back from
+// the warning leaves the refused text as typed; and the value retyped then leaves the screen as
+// the same value typed plainly does. A minus typed is kept where the field takes negatives and
+// refused with its warning elsewhere, never dropped. Every number box shown is wide enough for
+// the widest value of its column.
 
 #include "app/registrotelas.h"
 #include "core/abretela.h"
@@ -38,6 +40,7 @@
 #include "whatsapp/uwappcontato.h"
 #include "whatsapp/uwappcontatoincluir.h"
 #include "whatsapp/uwappmensagem.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/telasdoprograma.h"
 #include "support/testdatabase.h"
@@ -55,6 +58,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -200,10 +204,14 @@ QStringList textosDasCaixas(const QWidget* tela, const QWidget* exceto) {
 }
 
 // Each editable box of `tela` in turn, as the cashier reaches it: Alt+S (the registers' "Sair",
-// no shortcut on most screens) types no "S"; a number field holding a value, typed "9.2", shows
-// the point and refuses Enter and Tab itself: its warning, the focus and the text stay, and no
-// other box of the screen changes (no handler of the screen read it as 0 or as no value). A box
-// the screen moves away from as it is entered, and a screen that Alt+S closes, are left.
+// no shortcut on most screens) types no "S"; a number field holding a value (12,34, typed over
+// and left with Tab first, to see what the screen makes of it), typed "9.2", shows the point and
+// refuses Enter and Tab itself: its warning (a box that takes the activation, as on a desktop),
+// the focus and the text stay selected as the focus comes back, and no other box of the screen
+// changes (no handler of the screen read it as 0, as no value or as its readable start "9", and
+// none took the focus coming back for a new entry). Then 12,34 retyped and left with Tab leaves
+// every box as the same value typed plainly did. A box the screen moves away from as it is
+// entered, and a screen that Alt+S or Tab closes, are left.
 void TstCamposDasTelas::digitaNasCaixas(QWidget* tela, const QString& qual) {
     QPointer<QWidget> janela(tela);
     QList<QPointer<QWidget>> caixas;
@@ -234,24 +242,54 @@ void TstCamposDasTelas::digitaNasCaixas(QWidget* tela, const QString& qual) {
         if (!valor || QApplication::focusWidget() != valor)
             continue;
         valor->defineValor(Decimal::fromString(QStringLiteral("12.34")));
+        // Typed plainly and left, twice: the second time what the screen does on the way back into
+        // the field (leaving the one Tab reached) is done as it will be before the refusal.
+        QStringList simples;
+        for (int vez = 0; vez < 2 && valor && janela && janela->isVisible() && valor->hasFocus(); ++vez) {
+            QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(valor, "12,34");
+            QTest::keyClick(valor, Qt::Key_Tab);
+            if (!valor || !janela || !janela->isVisible())
+                break;
+            simples = textosDasCaixas(tela, nullptr);
+            if (QApplication::activeWindow() != tela->window())
+                QApplication::setActiveWindow(tela->window());
+            valor->setFocus(Qt::OtherFocusReason);
+        }
+        if (!valor || !janela || !janela->isVisible() || QApplication::focusWidget() != valor)
+            continue;
+        // What the screen works out as "9.2" is typed is what the value held gives, never "9" of it.
+        QStringList outras = textosDasCaixas(tela, valor);
         QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(valor, "9.2");
         if (valor && valor->text() != u"9.2")
             falhas_ << QStringLiteral("%1: %2: \"9.2\" digitado mostra \"%3\"").arg(qual, caminho(valor, tela), valor->text());
+        bool recusado = true;
         for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Tab}) {
+            recusado = false;
             if (!valor || !janela || !valor->hasFocus() || valor->text() != u"9.2")
                 break;
             const QString como = tecla == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Enter");
-            const QStringList outras = textosDasCaixas(tela, valor);
             const qsizetype avisos = msg_.registros.size();
-            QTest::keyClick(valor, tecla);
+            {
+                // The key goes to the active window: activations the platform still owes come first.
+                QCoreApplication::processEvents();
+                if (QApplication::activeWindow() != tela->window())
+                    QApplication::setActiveWindow(tela->window());
+                CaixasTomamOFoco caixas(msg_, tela->window());
+                QTest::keyClick(valor, tecla);
+                // The window is active again and its focus back, whenever the activation comes.
+                (void)QTest::qWaitFor([&] { return !valor || QApplication::focusWidget() == valor; }, 300);
+            }
             if (!valor || !janela) {
                 falhas_ << QStringLiteral("%1: \"9.2\" e %2 fecharam a tela").arg(qual, como);
                 break;
             }
             const bool avisou = msg_.registros.size() == avisos + 1 &&
                                 msg_.ultimo().texto.endsWith(u"valor inválido, use a vírgula para os decimais");
-            if (!avisou || valor->text() != u"9.2" || QApplication::focusWidget() != valor)
+            recusado = avisou && valor->text() == u"9.2" && valor->selectedText() == u"9.2" &&
+                       QApplication::focusWidget() == valor;
+            if (!recusado)
                 falhas_ << QStringLiteral("%1: %2: \"9.2\" e %3: mostra \"%4\", %5, foco em %6")
                                .arg(qual, caminho(valor, tela), como, valor->text(),
                                     avisou ? QStringLiteral("com o aviso") : QStringLiteral("sem o aviso"),
@@ -260,14 +298,31 @@ void TstCamposDasTelas::digitaNasCaixas(QWidget* tela, const QString& qual) {
             else if (textosDasCaixas(tela, valor) != outras)
                 falhas_ << QStringLiteral("%1: %2: \"9.2\" e %3 mudou outras caixas da tela")
                                .arg(qual, caminho(valor, tela), como);
+            outras = textosDasCaixas(tela, valor);
         }
-        // Emptied again, so leaving it refuses nothing.
-        if (valor && valor->hasFocus()) {
-            QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(valor, Qt::Key_Backspace);
+        if (!recusado)
+            continue;
+        // Retyped over the refused text, the value held: left as the value typed plainly was.
+        QTest::keyClicks(valor, "12,34");
+        QTest::keyClick(valor, Qt::Key_Tab);
+        if (!valor || !janela || !janela->isVisible())
+            continue;
+        const QStringList redigitado = textosDasCaixas(tela, nullptr);
+        if (redigitado != simples) {
+            QStringList diferentes;
+            for (qsizetype i = 0; i < std::min(simples.size(), redigitado.size()); ++i)
+                if (simples[i] != redigitado[i])
+                    diferentes << QStringLiteral("%1 (era %2)").arg(redigitado[i], simples[i]);
+            falhas_ << QStringLiteral("%1: %2: recusado e redigitado deixa %3")
+                           .arg(qual, caminho(valor, tela), diferentes.join(u", "));
         }
         // A minus before a value: kept where the field takes negatives, else refused with its
         // warning and the value left as it was.
+        if (valor && janela && janela->isVisible()) {
+            if (QApplication::activeWindow() != tela->window())
+                QApplication::setActiveWindow(tela->window());
+            valor->setFocus(Qt::OtherFocusReason);
+        }
         if (valor && janela && valor->hasFocus()) {
             ++sinaisTentados_;
             valor->defineValor(Decimal(5));

@@ -14,6 +14,7 @@
 #include "gold/ulancfechamento.h"
 #include "gold/ulancmanutencaoconta.h"
 #include "shell/upesqcli.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -67,6 +68,8 @@ private slots:
     void moveDisputado_data();
     void moveDisputado();
     void escAposGravar();
+    void recusadoERedigitado_data();
+    void recusadoERedigitado();
 
 private:
     int conta(const QString& sql);
@@ -97,6 +100,8 @@ void TstLancFechamento::initTestCase() {
                    " values ('1', '30', 'O', 'FORNECEDOR TRINTA', '2', '1')");
     base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status)"
                    " values ('1', '40', 'C', 'CLIENTE QUARENTA', '2')");
+    base_->executa("insert into pessoas (codempresa, codpessoa, tipo, nome, status, tipo2)"
+                   " values ('1', '27', 'O', 'FORNECEDOR VINTE E SETE', '2', '2')");
     base_->executa("insert into parametros (codempresa, precomilpadrao, precomilclienteouro, impticketconta)"
                    " values ('1', 280, 290, 'N')");
     // Account 20 has closed at 312,50 before; account 30 never.
@@ -604,6 +609,87 @@ void TstLancFechamento::escAposGravar() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!d.isVisible());
     QCOMPARE(d.result(), int(QDialog::Rejected));
+}
+
+// A field of the closing left with a point its warning refuses, then retyped: compared with the
+// value it held when entered, never with what could be read of the refused text. 1.000,00 at
+// 300,00 gives 3,33 of fine gold (an amount that does not divide evenly); each field is then reached
+// again with Shift+Tab. The value held retyped changes nothing; another value is worked out as if
+// typed plainly.
+void TstLancFechamento::recusadoERedigitado_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("recusado");
+    QTest::addColumn<QString>("redigitado");
+    QTest::addColumn<QString>("linha"); // the closing stored
+    const QString base = "valor = 1000 and mil = 300 and fino = 3.33";
+    QTest::newRow("Valor, o mesmo") << "evalor" << "9.2" << "1000" << base;
+    QTest::newRow("Valor, outro") << "evalor" << "1200.5" << "1200" << "valor = 1200 and mil = 300 and fino = 4";
+    QTest::newRow("Ouro Mil, o mesmo") << "eouromil" << "9.2" << "300" << base;
+    QTest::newRow("Ouro Mil, outro") << "eouromil" << "412.00" << "412" << "valor = 1000 and mil = 412 and fino = 2.43";
+    QTest::newRow("Fino, o mesmo") << "efino" << "9.2" << "3,33" << base;
+    QTest::newRow("Fino, outro") << "efino" << "2.5" << "2" << "valor = 600 and mil = 300 and fino = 2";
+}
+
+void TstLancFechamento::recusadoERedigitado() {
+    QFETCH(QString, campo);
+    QFETCH(QString, recusado);
+    QFETCH(QString, redigitado);
+    QFETCH(QString, linha);
+    base_->executa("delete from conta where codigo = '27'");
+    const auto foco = [] {
+        QWidget* w = QApplication::focusWidget();
+        if (w && qobject_cast<QComboBox*>(w->parentWidget()))
+            w = w->parentWidget();
+        return w ? w->objectName() : QString();
+    };
+    const auto digita = [](const QString& t) { QTest::keyClicks(QApplication::focusWidget(), t); };
+    const auto enter = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(10); // a changed value moves the focus on once its leaving is over
+    };
+    CaixasTomamOFoco caixas(msg_);
+    TFlancFechamento d;
+    d.PreparaFichaOuro(QStringLiteral("27"), QStringLiteral("FORNECEDOR VINTE E SETE"));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QTRY_COMPARE(foco(), QStringLiteral("evalor"));
+    digita("1000");
+    enter();
+    QCOMPARE(foco(), QStringLiteral("eouromil"));
+    digita("300");
+    enter();
+    QCOMPARE(d.efino->valor(), dec("3.33"));
+    enter();
+    QCOMPARE(foco(), QStringLiteral("ehistorico"));
+    auto* e = d.findChild<EditValor*>(campo);
+    QVERIFY(e);
+    const auto vizinhos = [&] {
+        QStringList l;
+        for (EditValor* v : {d.evalor, d.eouromil, d.efino})
+            if (v != e)
+                l << v->objectName() + "=" + v->text();
+        return l;
+    };
+    const QStringList antes = vizinhos();
+    while (foco() != campo)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    digita(recusado);
+    enter();
+    QTRY_COMPARE(QApplication::activeWindow(), &d);
+    QTRY_COMPARE(foco(), campo);
+    QTest::qWait(20);
+    QCOMPARE(msg_.registros.size(), 1);
+    QCOMPARE(e->text(), recusado);
+    QCOMPARE(e->selectedText(), recusado);
+    QCOMPARE(vizinhos(), antes);
+    digita(redigitado);
+    for (int i = 0; i < 4 && foco() != QStringLiteral("ehistorico"); ++i)
+        enter();
+    QCOMPARE(foco(), QStringLiteral("ehistorico"));
+    msg_.respostas << true;
+    enter();
+    QCOMPARE(conta("select idconta from conta where codigo = '27'"), 1);
+    QCOMPARE(conta("select idconta from conta where codigo = '27' and operacao = 'F' and " + linha), 1);
 }
 
 QTEST_MAIN(TstLancFechamento)

@@ -9,6 +9,7 @@
 #include "core/ui/campos.h"
 #include "gold/uanalize.h"
 #include "gold/uanlizecotacao.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 #include "support/testdatabase.h"
 
@@ -78,6 +79,8 @@ private slots:
     void realMaiorQueSolidoNaoGrava();
     void pontoNoPesoNaoGrava();
     void pesoTemLimite();
+    void recusadoERedigitado_data();
+    void recusadoERedigitado();
     void valorPagoPeloTeclado();
     void cotacaoPeloTeclado();
     void cotacaoEscFechaSemGravar();
@@ -355,6 +358,88 @@ void TstUanalize::pesoTemLimite() {
     QCOMPARE(tela_->epesosolido->valor(), D(u"9999999999999"_s));
 }
 
+// A weight or a price left with a point its warning refuses (the box taking the activation as on a
+// desktop), then retyped: while the refused text stands, the boxes worked out from it show what the
+// value the field held on entry gives (never its readable start, "9" of "9.48"), the focus coming
+// back is no new entry ("Grama" keeps the text typed, not rewritten as a price), and the parcel
+// saved is the one the retyped value gives typed plainly. The walk is typed first (10 and 9,48 at
+// 300: purity 99,323392, 297,970176 a gram); a field behind is reached again with Esc.
+void TstUanalize::recusadoERedigitado_data() {
+    QTest::addColumn<QString>("edita"); // "grama": EDITAGRAMAFUNDIDOANALIZE "S"; "teor": EDITATEORANALIZE "S"
+    QTest::addColumn<QStringList>("passos");
+    QTest::addColumn<int>("esc");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("recusado");
+    QTest::addColumn<QString>("redigitado");
+    QTest::addColumn<QString>("precoGrama");
+    QTest::addColumn<QString>("totalPago");
+    const QStringList pesado{u"X"_s, u"JOSE"_s, u"300"_s, u"10"_s, u"9,48"_s};
+    QTest::newRow("Ouro Mil, o mesmo") << QString() << pesado << 3 << "eouromil" << "9.2" << "300" << "297.97" << "2979.70";
+    QTest::newRow("Ouro Mil, outro") << QString() << pesado << 3 << "eouromil" << "250.5" << "250" << "248.31" << "2483.08";
+    QTest::newRow("P. Solido, o mesmo") << QString() << pesado << 2 << "epesosolido" << "9.2" << "10" << "297.97" << "2979.70";
+    QTest::newRow("P. Solido, outro") << QString() << pesado << 2 << "epesosolido" << "10.5" << "10,2" << "169.30" << "1692.96";
+    QTest::newRow("P. Liquido, o mesmo") << QString() << pesado << 1 << "epesoliquido" << "9.2" << "9,48" << "297.97" << "2979.70";
+    QTest::newRow("P. Liquido, outro") << QString() << pesado << 1 << "epesoliquido" << "9.45" << "9,45" << "277.20" << "2772.03";
+    QTest::newRow("P. Real, o mesmo") << QString() << pesado << 0 << "epesoreal" << "9.2" << "10" << "297.97" << "2979.70";
+    QTest::newRow("P. Real, outro") << QString() << pesado << 0 << "epesoreal" << "8.5" << "8" << "297.97" << "2383.76";
+    const QStringList ateGrama = pesado + QStringList{QString()};
+    QTest::newRow("Grama, o mesmo") << "grama" << ateGrama << 0 << "egrama" << "9.2" << "297,97" << "297.97" << "2979.70";
+    QTest::newRow("Grama, outro") << "grama" << ateGrama << 0 << "egrama" << "297.5" << "297,5" << "297.50" << "2975.00";
+    const QStringList semLiquido{u"X"_s, u"JOSE"_s, u"300"_s, u"10"_s, u"0"_s};
+    QTest::newRow("Grama sem peso liquido, outro") << QString() << semLiquido << 0 << "egrama" << "300.5" << "300,5"
+                                                   << "300.50" << "3005.00";
+    QTest::newRow("Teor, outro") << "teor" << semLiquido << 0 << "eteor" << "95.5" << "95,5" << "286.50" << "2865.00";
+}
+
+void TstUanalize::recusadoERedigitado() {
+    QFETCH(QString, edita);
+    QFETCH(QStringList, passos);
+    QFETCH(int, esc);
+    QFETCH(QString, campo);
+    QFETCH(QString, recusado);
+    QFETCH(QString, redigitado);
+    QFETCH(QString, precoGrama);
+    QFETCH(QString, totalPago);
+    base_->executa(u"update parametros set editagramafundidoanalize = '%1', editateoranalize = '%2'"_s.arg(
+        edita == u"grama" ? u"S"_s : u"N"_s, edita == u"teor" ? u"S"_s : u"N"_s));
+    dm_->AbreParametros(u"1"_s);
+    abre();
+    CaixasTomamOFoco caixas(msg_);
+    for (const QString& p : passos)
+        digita(p);
+    for (int i = 0; i < esc; ++i)
+        tecla(Qt::Key_Escape);
+    auto* e = tela_->findChild<EditValor*>(campo);
+    QVERIFY(e);
+    QCOMPARE(QApplication::focusWidget(), e);
+    QVERIFY(msg_.registros.isEmpty());
+    const auto outras = [&] {
+        QStringList l{tela_->lTotal->text()};
+        for (EditValor* v : tela_->findChildren<EditValor*>())
+            if (v != e)
+                l << v->objectName() + u"="_s + v->text();
+        return l;
+    };
+    const QStringList antes = outras();
+    digita(recusado);
+    QTRY_COMPARE(QApplication::activeWindow(), tela_.get());
+    QTRY_COMPARE(QApplication::focusWidget(), e);
+    QTest::qWait(20);
+    QCOMPARE(msg_.registros.size(), 1);
+    QVERIFY(msg_.ultimo().texto.endsWith(u"valor inválido, use a vírgula para os decimais"_s));
+    QCOMPARE(e->text(), recusado);
+    QCOMPARE(e->selectedText(), recusado);
+    QCOMPARE(outras(), antes);
+    QTest::keyClicks(e, redigitado);
+    for (int i = 0; i < 6 && analises() == 0 && msg_.registros.size() == 1; ++i)
+        tecla(Qt::Key_Return);
+    QCOMPARE(msg_.textosMostrados().size(), 1);
+    QCOMPARE(analises(), 1);
+    const Registro r = base_->linhas(u"select * from analizeouro"_s).first();
+    QCOMPARE(r.decimal(u"PRECOGRAMA"_s), D(precoGrama));
+    QCOMPARE(r.decimal(u"TOTALPAGO"_s), D(totalPago));
+}
+
 void TstUanalize::valorPagoPeloTeclado() {
     TFAnaliseValorPago d;
     d.edtValorPago->defineValor(D(u"2979.70"_s));
@@ -413,6 +498,13 @@ void TstUanalize::cotacaoEscFechaSemGravar() {
         QTest::keyClicks(d.eouromil, u"250"_s);
         QTest::keyClick(d.eouromil, Qt::Key_Escape);
         QCOMPARE(QApplication::focusWidget(), d.edtCotacao);
+        // Over a text its warning would refuse, Esc puts back the value held and goes back as well.
+        QTest::keyClick(d.edtCotacao, Qt::Key_Return);
+        QTest::keyClicks(d.eouromil, u"312.5"_s);
+        QTest::keyClick(d.eouromil, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), d.edtCotacao);
+        QVERIFY(msg_.registros.isEmpty());
+        QCOMPARE(d.eouromil->valor(), Decimal(250));
         QTest::keyClick(d.edtCotacao, Qt::Key_Escape);
     }
     QVERIFY(!d.isVisible());

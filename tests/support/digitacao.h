@@ -3,9 +3,12 @@
 // field focused, its text selected, then the keys. Nothing is put into a field with setText.
 
 #include "core/ui/campos.h"
+#include "support/scriptedmensagens.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -71,3 +74,29 @@ inline void Digita(QLineEdit* campo, const QString& texto) {
     else
         Teclas(texto);
 }
+
+// Boxes that take the activation as a desktop's message boxes do: while a box is up the window
+// behind it is not the active one and its field has lost the focus; it gets the focus back only
+// once the window is made active again, after the box has closed (the field gains it anew, with the
+// reason ActiveWindowFocusReason). No window is shown for the box: the platform's own activation
+// events would come late and out of turn. `janela`: the window the box comes up over (nullptr:
+// the active one). For the life of the object.
+class CaixasTomamOFoco {
+public:
+    explicit CaixasTomamOFoco(ScriptedMensagens& msg, QWidget* janela = nullptr) : msg_(msg) {
+        msg_.aoMostrar = [janela = QPointer<QWidget>(janela)](const ScriptedMensagens::Registro&) {
+            QPointer<QWidget> atras = janela ? janela : QPointer<QWidget>(QApplication::activeWindow());
+            QApplication::setActiveWindow(nullptr);
+            QTimer::singleShot(0, qApp, [atras] {
+                if (atras)
+                    QApplication::setActiveWindow(atras);
+            });
+        };
+    }
+    ~CaixasTomamOFoco() { msg_.aoMostrar = nullptr; }
+    CaixasTomamOFoco(const CaixasTomamOFoco&) = delete;
+    CaixasTomamOFoco& operator=(const CaixasTomamOFoco&) = delete;
+
+private:
+    ScriptedMensagens& msg_;
+};

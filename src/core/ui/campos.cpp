@@ -464,9 +464,30 @@ public:
         static QPointer<GuardaValores> guarda;
         if (!qApp)
             return;
-        if (!guarda)
+        if (!guarda) {
             guarda = new GuardaValores(qApp);
+            connect(qApp, &QApplication::focusChanged, guarda, [](QWidget*, QWidget* agora) { focoMudou(agora); });
+        }
         qApp->installEventFilter(guarda);
+    }
+
+    // The fields the cashier stands in, one a window at most.
+    static QList<QPointer<EditValor>>& dentro() {
+        static QList<QPointer<EditValor>> l;
+        return l;
+    }
+
+private:
+    // Another control of a field's window took the focus: the field was left, also where it was
+    // told nothing (the program moved the focus while a message box had the activation).
+    static void focoMudou(QWidget* agora) {
+        if (!agora)
+            return;
+        const QList<QPointer<EditValor>> campos = dentro();
+        for (const QPointer<EditValor>& c : campos)
+            if (c && c != agora && c->window() == agora->window())
+                c->saiDoCampo();
+        dentro().removeAll(nullptr);
     }
 
 protected:
@@ -476,8 +497,17 @@ protected:
         case QEvent::KeyPress: {
             auto* campo = qobject_cast<EditValor*>(o);
             auto* k = static_cast<QKeyEvent*>(e);
-            if (!campo || campo->conferindo_ || !campo->hasFocus() || teclaDeEdicao(k) || !campo->ilegivel())
+            // The field its window's keys go to (while the window is active, the one focused).
+            if (!campo || campo->conferindo_ || campo->window()->focusWidget() != campo || teclaDeEdicao(k) ||
+                !campo->ilegivel())
                 return false;
+            // Esc cancels what was typed: the value on entry comes back, and the key goes on to do
+            // what Esc does in the screen.
+            if (k->key() == Qt::Key_Escape &&
+                !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+                campo->restauraEntrada();
+                return false;
+            }
             // Taken as the field's own: no shortcut of the window runs, and the key that follows is
             // refused here.
             k->accept();
@@ -527,10 +557,7 @@ EditValor::EditValor(int casas, int casasGuardadas, QWidget* parent)
 void EditValor::prepara() {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new ValidaValor(this));
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!definindo_ && !ilegivel())
-            ultimoLegivel_ = valorDoTexto();
-    });
+    connect(this, &QLineEdit::textEdited, this, [this] { digitado_ = true; });
     GuardaValores::instala();
 }
 
@@ -564,7 +591,10 @@ void EditValor::defineValor(const std::optional<Decimal>& v) {
         setText(textoSimples());
     definindo_ = false;
     mostrado_ = text();
-    ultimoLegivel_ = valor_;
+    // What the program puts into the field as it is entered, before the cashier types, is part of
+    // the entry (a neighbour reckoned as the field before is left).
+    if (!digitado_)
+        valorEntrada_ = valor_;
     if (hasFocus())
         selectAll();
 }
@@ -607,6 +637,18 @@ QSize EditValor::sizeHint() const {
 
 void EditValor::focusInEvent(QFocusEvent* e) {
     GuardaValores::instala();
+    // Back to a field the cashier had not left (its warning closed, a message box or another window
+    // gave the activation back): no entry.
+    const Qt::FocusReason r = e->reason();
+    entrouAgora_ = !(recusou_ || (dentro_ && (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason)));
+    if (entrouAgora_) {
+        valorEntrada_ = ilegivel() ? valor_ : valorDoTexto();
+        digitado_ = false;
+    }
+    if (!dentro_) {
+        dentro_ = true;
+        GuardaValores::dentro().append(this);
+    }
     // The masked text gives way to the plain amount (an unreadable text left in the field stays).
     if (!mascara_.isEmpty() && valor_ && text() == mostrado_) {
         definindo_ = true;
@@ -626,12 +668,34 @@ void EditValor::focusInEvent(QFocusEvent* e) {
                 ptr->chegando_ = false;
         });
     }
+    if (entrouAgora_)
+        emit entrou();
+}
+
+void EditValor::hideEvent(QHideEvent* e) {
+    QLineEdit::hideEvent(e);
+    // Its window closed or its page hidden: shown again, it is entered anew.
+    saiDoCampo();
+}
+
+void EditValor::saiDoCampo() {
+    dentro_ = false;
+    recusou_ = false;
+    GuardaValores::dentro().removeAll(this);
+}
+
+bool EditValor::mudouDesdeEntrada() const {
+    return valor() != valorEntrada_.value_or(Decimal(0));
+}
+
+void EditValor::restauraEntrada() {
+    defineValor(valorEntrada_);
 }
 
 std::optional<Decimal> EditValor::valorOpcional() const {
     if (ilegivel()) {
         if (emEntrada_ > 0 || conferindo_ || chegando_)
-            return ultimoLegivel_;
+            return valorEntrada_;
         throw ValorIlegivel(mensagemIlegivel().toStdString(), const_cast<EditValor*>(this));
     }
     // The masked text is only shown, never read back.
@@ -687,13 +751,16 @@ void EditValor::recusa() {
     // What the screen reckons as the focus leaves for the message and comes back reads the last
     // readable text.
     conferindo_ = true;
+    recusou_ = true;
     MsgAtencao(mensagemIlegivel(), QStringLiteral("Atenção"));
     retomaFoco(this);
     conferindo_ = false;
 }
 
 void EditValor::recusaSinal() {
+    // The focus coming back from this warning is no new entry either.
     conferindo_ = true;
+    recusou_ = true;
     MsgAtencao(mensagemSemSinal(), QStringLiteral("Atenção"));
     retomaFoco(this);
     conferindo_ = false;
@@ -740,8 +807,14 @@ void EditValor::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     // Only a move inside the window is refused (not a message box, another window or a popup
     // taking the focus), and not a field going away (hidden with its page, disabled).
-    if (legivel || conferindo_ || !SaidaDentroDaJanela(e->reason()) || !isVisible() || !isEnabled())
+    const bool dentroDaJanela = SaidaDentroDaJanela(e->reason());
+    if (legivel || conferindo_ || !dentroDaJanela || !isVisible() || !isEnabled()) {
+        if (dentroDaJanela && !conferindo_)
+            saiDoCampo();
         return;
+    }
+    // The focus taken back below is no entry.
+    recusou_ = true;
     // The keys and clicks were refused before they moved anything; what still moves the focus away
     // (a click on a control that takes it, the program) has the focus taken back at once, before
     // the screen hears of the move: its focus handlers see the focus stay here.

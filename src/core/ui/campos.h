@@ -22,12 +22,21 @@
 //                   is always shown whole
 //
 // A number field holding an unreadable text refuses, in itself and at once, every way of leaving
-// it or acting past it: Enter, Tab, Shift+Tab, Esc, a shortcut or any other key that does not edit
-// the text (F-keys, Alt+letter, Ctrl+Tab...), a click anywhere else in its window, a move of the
-// focus by the program. It says "<name>: valor inválido, use a vírgula para os decimais"
+// it or acting past it: Enter, Tab, Shift+Tab, a shortcut or any other key that does not edit the
+// text (F-keys, Alt+letter, Ctrl+Tab...), a click anywhere else in its window, a move of the focus
+// by the program. It says "<name>: valor inválido, use a vírgula para os decimais"
 // (MsgAtencao, "Atenção"), keeps the focus with its text selected, and the key or click goes no
 // further: no Enter, exit, focus, shortcut or save handler of the screen runs for it. The watch
 // on the keys and clicks stands before every other filter of the application.
+//
+// Esc, the cashier's cancel key, is not refused: it puts back the value the field held on entry,
+// and then does what Esc does in that screen (back one field, close the dialog).
+//
+// A number field keeps its value on entry: the value it held when the cashier entered it (with
+// what the program put into it as it was entered, before the first key), which screens compare
+// with as it is left to tell whether it changed. The focus coming back to a field the cashier has
+// not left (from its own warning, from a message box, with its window) is no new entry: the value
+// on entry stays, and a screen's entering rules must not run for it (entrouAgora()).
 //
 // Every entry field of the kit selects its whole text when it gains the focus other than by a
 // click (Tab, Shift+Tab, Enter walking the form, the program's setFocus, a window opening on
@@ -199,10 +208,18 @@ public:
     // The value of the text as it stands; nullopt when empty. Throws ValorIlegivel when the text
     // stands for no amount (a point that is no thousands mark: "9.2", "1.23"). While the field
     // itself handles a key or another input event, and while it is refusing such a text (its
-    // message up, the focus coming back), it reads instead as the last readable text it held: what
-    // a screen reckons as a digit is typed, or as the focus comes back, never sees 0 or no value
-    // for a text it cannot read.
+    // message up, the focus coming back), it reads instead as its value on entry: what a screen
+    // reckons as a key is typed, or as the focus comes back, never sees 0, no value or the
+    // readable start of a text it cannot read ("9" of "9.5").
     std::optional<Decimal> valorOpcional() const;
+    // The value the field held when the cashier entered it (see above); nullopt when it was empty.
+    std::optional<Decimal> valorEntrada() const { return valorEntrada_; }
+    // The value now differs from the value on entry (empty counts as 0).
+    bool mudouDesdeEntrada() const;
+    // The focus the field holds began as the cashier entering it; false when it came back to a
+    // field the cashier had not left (its own warning, a message box, its window made active
+    // again), which no screen's entering rule may take as an entry.
+    bool entrouAgora() const { return entrouAgora_; }
     bool vazio() const { return !valorOpcional().has_value(); }
     Decimal valor() const { return valorOpcional().value_or(Decimal(0)); }
     // Shows `v` (rounded to the kept places); while the field has the focus the new text is
@@ -230,10 +247,16 @@ public:
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
+signals:
+    // The cashier entered the field (never the focus coming back to it): for a screen's entering
+    // rule. Emitted as the field takes the focus, after the value on entry is kept.
+    void entrou();
+
 protected:
     bool event(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
@@ -244,6 +267,10 @@ private:
     void recusa();
     // The refusal of a minus in a field of no sign: the warning, the focus and the text kept.
     void recusaSinal();
+    // Esc over an unreadable text: the value on entry is shown again.
+    void restauraEntrada();
+    // The cashier no longer stands in the field (the focus went to another control of its window).
+    void saiDoCampo();
     void aplicaRegra();
     QString textoSimples() const;
     std::optional<Decimal> valorDoTexto() const;
@@ -257,7 +284,11 @@ private:
     bool conferindo_ = false; // the unreadable-text message is up
     bool chegando_ = false;   // the focus has just come back to an unreadable text
     int emEntrada_ = 0;       // input events the field is handling now
-    std::optional<Decimal> ultimoLegivel_; // the value of the last readable text
+    std::optional<Decimal> valorEntrada_;
+    bool dentro_ = false;      // entered and not left for another control of the window
+    bool recusou_ = false;     // refused since entered: the focus coming back is no entry
+    bool digitado_ = false;    // the cashier changed the text since entering it
+    bool entrouAgora_ = false; // the last focus gained was an entry
 };
 
 // The number of characters column `coluna` of `tabela` holds (VARCHAR(n), CHAR(n)), read once

@@ -7,6 +7,7 @@
 #include "core/ui/campos.h"
 #include "core/ui/regrasentrada.h"
 #include "core/ui/teclasformulario.h"
+#include "support/digitacao.h"
 #include "support/scriptedmensagens.h"
 
 #include <QApplication>
@@ -138,6 +139,38 @@ struct TelaComFino {
     }
 };
 
+// A screen that recomputes a field's neighbours only when the field is left changed, as the posting
+// dialogs do: each leave inside the window notes whether the value differs from the value on entry.
+struct TelaQueCompara {
+    QDialog janela;
+    QLineEdit* antes;
+    EditValor* valor;
+    QLineEdit* depois;
+    int entradas = 0;   // entering rules the screen ran for the field
+    QList<bool> saidas; // changed, on each leave
+
+    explicit TelaQueCompara(bool escFechaNoValor = false) {
+        auto* l = new QVBoxLayout(&janela);
+        antes = new QLineEdit(&janela);
+        valor = new EditValor(TipoValor::Dinheiro, &janela);
+        depois = new QLineEdit(&janela);
+        l->addWidget(antes);
+        l->addWidget(new QLabel("&Valor:", &janela));
+        l->addWidget(valor);
+        l->addWidget(depois);
+        new TeclasFormulario(&janela, escFechaNoValor ? static_cast<QWidget*>(valor) : antes);
+        QObject::connect(valor, &EditValor::entrou, &janela, [this] { ++entradas; });
+        QObject::connect(qApp, &QApplication::focusChanged, &janela, [this](QWidget* de, QWidget* para) {
+            if (de == valor && para && para != valor && para->window() == &janela)
+                saidas << valor->mudouDesdeEntrada();
+        });
+        valor->defineValor(Decimal(500));
+        antes->setFocus();
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+    }
+};
+
 } // namespace
 
 class TstCampos : public QObject {
@@ -160,6 +193,10 @@ private slots:
     void valorIlegivelNaoSai_data();
     void valorIlegivelNaoSai();
     void valorIlegivelAoGravar();
+    void valorEntradaNaoVoltaComOFoco_data();
+    void valorEntradaNaoVoltaComOFoco();
+    void valorIlegivelEscDesfaz_data();
+    void valorIlegivelEscDesfaz();
     void altNaoDigita_data();
     void altNaoDigita();
     void focoSelecionaTexto_data();
@@ -527,7 +564,7 @@ void TstCampos::valorPontoDoTeclado() {
 // "Fino" is not reckoned from a value nobody typed.
 void TstCampos::valorIlegivelNaoSai_data() {
     QTest::addColumn<QString>("como");
-    for (const char* como : {"enter", "tab", "backtab", "esc", "f4", "alt+g", "clique em outro campo",
+    for (const char* como : {"enter", "tab", "backtab", "f4", "alt+g", "clique em outro campo",
                              "clique no botao", "clique sem foco", "programa"})
         QTest::newRow(como) << QString::fromLatin1(como);
 }
@@ -549,8 +586,6 @@ void TstCampos::valorIlegivelNaoSai() {
         QTest::keyClick(foco, Qt::Key_Tab);
     else if (como == u"backtab")
         QTest::keyClick(foco, Qt::Key_Backtab, Qt::ShiftModifier);
-    else if (como == u"esc")
-        QTest::keyClick(foco, Qt::Key_Escape);
     else if (como == u"f4")
         QTest::keyClick(foco, Qt::Key_F4);
     else if (como == u"alt+g")
@@ -583,7 +618,8 @@ void TstCampos::valorIlegivelNaoSai() {
 
 // A save that meets an unreadable field (a menu's command, which leaves no field) is refused with
 // the field's warning, never an error box; while the field is typed into, what the screen reckons
-// sees the last readable text, never 0.
+// sees what can be read, and for an unreadable text the value on entry: never 0, nor the readable
+// start "9" of "9.2".
 void TstCampos::valorIlegivelAoGravar() {
     ScriptedMensagens msg;
     MensagensInstaladas instaladas(msg);
@@ -596,7 +632,7 @@ void TstCampos::valorIlegivelAoGravar() {
     });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), "9.2");
-    QCOMPARE(lidos, (QStringList{"9,00", "9,00", "9,00"}));
+    QCOMPARE(lidos, (QStringList{"9,00", "500,00", "500,00"}));
     try {
         (void)t.valor->valor();
         QFAIL("um texto ilegível foi lido como valor");
@@ -610,6 +646,101 @@ void TstCampos::valorIlegivelAoGravar() {
     QTRY_COMPARE(QApplication::focusWidget(), t.valor);
     QCOMPARE(t.valor->selectedText(), QString("9.2"));
     QVERIFY(!MostraValorIlegivel(std::runtime_error("outro")));
+}
+
+// The field's value on entry is the value it held when the cashier entered it (500): the focus
+// coming back to it from its own warning (a box that takes the activation, as on a desktop), or
+// with its window, is no new entry: no entering rule runs, the refused text stays selected, and
+// the value retyped is compared with 500 as the field is left.
+void TstCampos::valorEntradaNaoVoltaComOFoco_data() {
+    QTest::addColumn<QString>("recusa");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<bool>("mudou");
+    for (const char* recusa : {"tab", "enter", "clique"}) {
+        QTest::newRow(QByteArray(recusa) + ", o mesmo valor") << recusa << "500" << false;
+        QTest::newRow(QByteArray(recusa) + ", outro valor") << recusa << "9" << true;
+    }
+    QTest::newRow("caixa da tela, sem recusa, outro valor") << "caixa" << "600" << true;
+}
+
+void TstCampos::valorEntradaNaoVoltaComOFoco() {
+    QFETCH(QString, recusa);
+    QFETCH(QString, digitado);
+    QFETCH(bool, mudou);
+    ScriptedMensagens msg;
+    MensagensInstaladas instaladas(msg);
+    CaixasTomamOFoco caixas(msg);
+    TelaQueCompara t;
+    QVERIFY(QTest::qWaitForWindowActive(&t.janela));
+    QTest::keyClick(t.antes, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), t.valor);
+    QCOMPARE(t.entradas, 1);
+    QVERIFY(t.valor->entrouAgora());
+    if (recusa == u"caixa") {
+        // A box of the screen's own comes up over the field being typed into.
+        QTest::keyClicks(t.valor, digitado);
+        MsgAtencao("Aviso", "Atenção");
+        QTRY_COMPARE(QApplication::activeWindow(), &t.janela);
+    } else {
+        QTest::keyClicks(t.valor, "9.2");
+        if (recusa == u"tab")
+            QTest::keyClick(t.valor, Qt::Key_Tab);
+        else if (recusa == u"enter")
+            QTest::keyClick(t.valor, Qt::Key_Return);
+        else
+            QTest::mouseClick(t.depois, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::activeWindow(), &t.janela);
+        QCOMPARE(msg.registros.size(), 1);
+        QCOMPARE(t.valor->text(), QString("9.2"));
+        QCOMPARE(t.valor->selectedText(), QString("9.2"));
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), t.valor);
+    QTest::qWait(20);
+    QCOMPARE(t.entradas, 1);
+    QVERIFY(!t.valor->entrouAgora());
+    QCOMPARE(t.valor->valorEntrada(), std::optional<Decimal>(Decimal(500)));
+    QVERIFY(t.saidas.isEmpty());
+    if (recusa != u"caixa")
+        QTest::keyClicks(t.valor, digitado);
+    QTest::keyClick(t.valor, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), t.depois);
+    QCOMPARE(t.valor->valor(), Decimal::fromString(digitado));
+    QCOMPARE(t.saidas, QList<bool>{mudou});
+    QCOMPARE(msg.registros.size(), 1);
+    // Entered again, the value it now holds is the one compared with.
+    QTest::keyClick(t.depois, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(t.entradas, 2);
+    QCOMPARE(t.valor->valorEntrada(), std::optional<Decimal>(Decimal::fromString(digitado)));
+}
+
+// Esc over an unreadable text is the cashier's cancel: no warning, the value on entry is shown
+// again, and the key does what Esc does there (back one field, or close the window on its first).
+void TstCampos::valorIlegivelEscDesfaz_data() {
+    QTest::addColumn<bool>("fecha");
+    QTest::newRow("volta um campo") << false;
+    QTest::newRow("fecha a janela") << true;
+}
+
+void TstCampos::valorIlegivelEscDesfaz() {
+    QFETCH(bool, fecha);
+    ScriptedMensagens msg;
+    MensagensInstaladas instaladas(msg);
+    TelaQueCompara t(fecha);
+    QVERIFY(QTest::qWaitForWindowActive(&t.janela));
+    QTest::keyClick(t.antes, Qt::Key_Tab);
+    QTest::keyClicks(t.valor, "1.5");
+    QTest::keyClick(t.valor, Qt::Key_Escape);
+    QVERIFY(msg.registros.isEmpty());
+    QCOMPARE(t.valor->valor(), Decimal(500));
+    QVERIFY(!t.valor->ilegivel());
+    QCOMPARE(t.janela.isVisible(), !fecha);
+    if (fecha) {
+        QCOMPARE(t.janela.result(), int(QDialog::Rejected));
+        return;
+    }
+    QCOMPARE(QApplication::focusWidget(), t.antes);
+    QCOMPARE(t.valor->text(), QString("500,00"));
+    QCOMPARE(t.saidas, QList<bool>{false});
 }
 
 // A key pressed with Alt inserts nothing into any box; a mnemonic of the window still works.
