@@ -314,17 +314,21 @@ QString recontagem(const Nivel& n, bool negativa) {
         .arg(chave, s, sel.join(QStringLiteral(", ")), DimsConta);
 }
 
-void proximaGeracao(db::Transaction& t) {
+// Raises the generation; false when the state row is missing (the sums were never filled: only
+// the rebuild, with `cria`, makes the row, in the commit that fills them).
+bool proximaGeracao(db::Transaction& t, bool cria) {
     db::Query q(t, QStringLiteral("UPDATE CONTA_SOMA_ESTADO SET GERACAO = GERACAO + 1,"
                                   " DOBRADO_EM = CURRENT_TIMESTAMP WHERE CODIGO = 1"));
     q.execute();
     const bool achou = q.rowsAffected() > 0;
     q.close();
-    if (!achou) {
+    if (!achou && cria) {
         db::Query i(t, QStringLiteral("INSERT INTO CONTA_SOMA_ESTADO (CODIGO, GERACAO, DOBRADO_EM)"
                                       " VALUES (1, 1, CURRENT_TIMESTAMP)"));
         i.execute();
+        return true;
     }
+    return achou;
 }
 
 } // namespace
@@ -517,7 +521,10 @@ qint64 DobraSomasConta(db::Connection& con) {
             return 0;
         }
         // First the generation row: a second fold at the same time stops here, before any work.
-        proximaGeracao(t);
+        if (!proximaGeracao(t, false)) {
+            t.rollback();
+            return 0;
+        }
         for (const Nivel& nivel : niveis())
             t.executeImmediate(mergeNivel(nivel));
         // The snapshot sees exactly the deltas just summed; those committed since stay.
@@ -535,7 +542,7 @@ qint64 DobraSomasConta(db::Connection& con) {
 
 void ReconstroiSomasConta(db::Connection& con) {
     db::Transaction t(con, {.wait = true, .snapshot = true});
-    proximaGeracao(t);
+    proximaGeracao(t, true);
     for (const Nivel& nivel : niveis())
         t.executeImmediate(QStringLiteral("DELETE FROM ") + nivel.tabela);
     t.executeImmediate(QStringLiteral("DELETE FROM CONTA_SOMA_DELTA"));

@@ -97,9 +97,9 @@ QDate UltimaDataConta(db::Transaction& t, const QString& codEmpresa, const QStri
 
 // Folds the deltas committed so far into the kept sums, in a snapshot transaction of its own on
 // `con`: the deltas it sees are summed, merged and deleted, those committed after it started
-// stay for the next fold. Returns the number of deltas folded; 0 when there were none; -1 when
-// another workstation's fold was at work (nothing done: that one folds them). Other database
-// errors are raised.
+// stay for the next fold. Returns the number of deltas folded; 0 when there were none (or the
+// sums were never filled, see ReconstroiSomasConta); -1 when another workstation's fold was at
+// work (nothing done: that one folds them). Other database errors are raised.
 qint64 DobraSomasConta(db::Connection& con);
 
 // Empties the kept sums and the deltas and fills the sums again from CONTA, in one snapshot

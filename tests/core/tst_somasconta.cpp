@@ -1,13 +1,18 @@
 // The kept sums of the postings: every read (company-wide, one account, every account, latest
 // date) equals the same question asked of CONTA itself, for dates before, inside and after the
 // ledger, with the deltas not folded, folded, partly folded and rebuilt; the fold leaves no delta
-// it summed and none it did not see; two folds at once do the work once.
+// it summed and none it did not see; two folds at once do the work once, and folds running beside
+// a workstation's postings, edits and deletions lose or double nothing.
 
 #include "core/somasconta.h"
 #include "support/testdatabase.h"
 
+#include <QMutex>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -88,6 +93,7 @@ private slots:
     void dobraDeixaOQueNaoViu();
     void duasDobrasAoMesmoTempo();
     void alteracaoSemEfeitoNaoGeraDelta();
+    void dobrasEmParaleloComLancamentos();
 
 private:
     // The same question asked of CONTA: groups by key of the postings dated before `antes`.
@@ -301,6 +307,75 @@ void TstSomasConta::alteracaoSemEfeitoNaoGeraDelta() {
     base_->executa("update conta set historico = 'outro', horario = '10:00', consolidado = 'S'");
     db::Transaction t(base_->conexao());
     QCOMPARE(DeltasPendentes(t), 0);
+}
+
+void TstSomasConta::dobrasEmParaleloComLancamentos() {
+    // One workstation posts, edits and deletes while two others fold over and over: whatever the
+    // interleaving, nothing is counted twice or lost.
+    std::atomic<bool> fim{false};
+    std::atomic<int> dobras{0};
+    QMutex mutex;
+    QStringList erros;
+    const auto erro = [&](const QString& e) {
+        QMutexLocker l(&mutex);
+        erros << e;
+    };
+    const auto dobrador = [&] {
+        try {
+            db::Connection c;
+            c.open(base_->params());
+            while (!fim) {
+                if (DobraSomasConta(c) > 0)
+                    ++dobras;
+                QThread::msleep(2);
+            }
+            c.close();
+        } catch (const std::exception& e) {
+            erro(QString::fromUtf8(e.what()));
+        }
+    };
+    std::unique_ptr<QThread> a(QThread::create(dobrador));
+    std::unique_ptr<QThread> b(QThread::create(dobrador));
+    a->start();
+    b->start();
+    {
+        db::Connection c;
+        c.open(base_->params());
+        for (int i = 1; i <= 150; ++i) {
+            db::Transaction t(c);
+            db::Query q(t, "insert into conta (codempresa, idconta, data, codigo, tipo1, tipo2, tipo3, tipo4, valor,"
+                           " fino) values ('1', :I, :D, :C, :T1, :T2, 'C', 'C', :V, :F)");
+            q.bind("I", QString::number(i)).bind("D", QDate(2024, 1, 1).addDays(i % 70));
+            q.bind("C", QString::number(10 + i % 4)).bind("T1", QString(i % 3 ? "C" : "D"));
+            q.bind("T2", QString(i % 5 ? "R" : "O")).bind("V", Decimal(i)).bind("F", Decimal(i % 7));
+            q.execute();
+            if (i % 10 == 0) {
+                db::Query u(t, "update conta set data = data + 40, valor = valor + 1 where codempresa = '1'"
+                               " and idconta = :I");
+                u.bind("I", QString::number(i - 5));
+                u.execute();
+            }
+            if (i % 25 == 0) {
+                db::Query d(t, "delete from conta where codempresa = '1' and idconta = :I");
+                d.bind("I", QString::number(i - 3));
+                d.execute();
+            }
+            t.commit();
+        }
+        c.close();
+    }
+    fim = true;
+    a->wait();
+    b->wait();
+    QVERIFY2(erros.isEmpty(), qPrintable(erros.join("\n")));
+    QVERIFY(dobras > 0);
+    const QStringList antes = ConfereSomasConta(base_->conexao());
+    QVERIFY2(antes.isEmpty(), qPrintable(antes.join("\n")));
+    DobraSomasConta(base_->conexao());
+    db::Transaction t(base_->conexao());
+    QCOMPARE(DeltasPendentes(t), 0);
+    t.rollback();
+    QCOMPARE(ConfereSomasConta(base_->conexao()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstSomasConta)
