@@ -13,12 +13,14 @@
 #include "accounts/estatisticacliente.h"
 #include "accounts/extrato.h"
 #include "accounts/extratoconjunto.h"
+#include "accounts/gravalancamento.h"
 #include "accounts/movimentoconta.h"
 #include "accounts/pesqcontacasa.h"
 #include "accounts/saldoclientes.h"
 #include "core/memdataset.h"
 #include "core/somasconta.h"
 #include "gold/entradaouro.h"
+#include "gold/frentecaixa.h"
 #include "gold/saldosfornecedores.h"
 #include "support/testdatabase.h"
 
@@ -397,6 +399,8 @@ private slots:
     void extratoConjunto();
     void estatistica_data();
     void estatistica();
+    void paineis_data();
+    void paineis();
 
 private:
     std::unique_ptr<Razao> razoes_[3];
@@ -865,6 +869,116 @@ void TstSomasEquivalencia::estatistica() {
                 QCOMPARE(txt(res.saldoAnteriorReal) + onde, txt(ref.decimal(QStringLiteral("VALOR"))) + onde);
                 QCOMPARE(txt(res.saldoAnteriorFino) + onde, txt(ref.decimal(QStringLiteral("FINO"))) + onde);
             }
+}
+
+void TstSomasEquivalencia::paineis_data() {
+    modos();
+}
+
+// The posting dialog's balance of a client, and the cash desk's closing, opening balance and
+// movement since the closing, as their statements gave them.
+void TstSomasEquivalencia::paineis() {
+    Razao& r = razao();
+    const QString sinal = QStringLiteral("coalesce(sum(case when a.tipo1 = 'C' then %1 when a.tipo1 = 'D' then -%1 end), 0)");
+    for (const QString& emp : {QStringLiteral("1"), QStringLiteral("2")}) {
+        for (const QString& codigo : {QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("11"), QStringLiteral("999")})
+            for (const bool fino : {false, true}) {
+                const Registro ref =
+                    r.base
+                        .linhas(QStringLiteral("select %1 as saldo from conta a where a.idconta <> 0 and a.tipo3 = 'C'"
+                                               " and a.codigo = :C and a.codempresa = :E")
+                                    .arg(sinal.arg(fino ? u"a.fino" : u"a.valor")),
+                                {{QStringLiteral("C"), codigo}, {QStringLiteral("E"), emp}})
+                        .value(0);
+                db::Transaction t(r.base.conexao());
+                const QString onde = QStringLiteral(" %1/%2 fino %3").arg(emp, codigo).arg(fino);
+                QCOMPARE(txt(SaldoContaLancamento(t, emp, codigo, fino)) + onde,
+                         txt(ref.valor(QStringLiteral("SALDO"))) + onde);
+            }
+
+        for (const bool fechamento : {false, true})
+            for (const QString& contaFechamento : {QString(), QStringLiteral("10")})
+                for (const QString& mostraOuro : {QStringLiteral("N"), QString()}) {
+                    ConfigCaixa c;
+                    c.codEmpresa = emp;
+                    c.usaContaFechamento = fechamento ? QStringLiteral("S") : QStringLiteral("N");
+                    c.contaFechamento = contaFechamento;
+                    c.mostraOuroCaixaDH = mostraOuro;
+                    c.contaRemessaOuro = {QStringLiteral("14")};
+                    c.remessaOuroLinha = {QStringLiteral("14"), QStringLiteral("11")};
+                    ParametrosSQL pf{{QStringLiteral("E"), emp}};
+                    QString filtro = QStringLiteral(" where a.codempresa = :E");
+                    if (!fechamento && !contaFechamento.isEmpty()) {
+                        filtro += QStringLiteral(" and a.codigo = :CF and a.tipo1 = 'C'");
+                        pf.append({QStringLiteral("CF"), contaFechamento});
+                    } else {
+                        filtro += QStringLiteral(" and a.operacao = 'F' and a.tipo1 = 'D'");
+                    }
+                    filtro += QStringLiteral(" and a.tipo2 = 'R' and a.tipo3 = 'C'");
+                    const QDate data =
+                        r.base.linhas(QStringLiteral("select coalesce(max(a.data), current_date) as data from conta a") +
+                                          filtro,
+                                      pf)
+                            .value(0)
+                            .data(QStringLiteral("DATA"));
+                    ParametrosSQL pd = pf;
+                    pd.append({QStringLiteral("D"), data});
+                    const Registro fechado =
+                        r.base
+                            .linhas(QStringLiteral("select %1 as valor, %2 as fino from conta a")
+                                            .arg(sinal.arg(u"a.valor"), sinal.arg(u"a.fino")) +
+                                        filtro + QStringLiteral(" and a.data = :D"),
+                                    pd)
+                            .value(0);
+                    QString escopo = QStringLiteral(" and a.codempresa = :E");
+                    ParametrosSQL pe{{QStringLiteral("E"), emp}, {QStringLiteral("D"), data}};
+                    if (!fechamento) {
+                        escopo += mostraOuro == u"N" ? QStringLiteral(" and a.tipo2 = 'R' and a.tipo4 = 'C'")
+                                                     : QStringLiteral(" and a.tipo4 = 'C'");
+                        escopo += QStringLiteral(" and a.codigo not in ('14', '11')");
+                    } else {
+                        escopo += QStringLiteral(" and a.tipo4 = 'C' and a.tipo3 in ('C', 'D', 'F', 'B')");
+                    }
+                    const Registro anterior =
+                        r.base
+                            .linhas(QStringLiteral("select %1 as valor from conta a where a.idconta <> '0'")
+                                            .arg(sinal.arg(u"a.valor")) +
+                                        escopo + QStringLiteral(" and a.data < :D"),
+                                    pe)
+                            .value(0);
+                    const Registro movimento =
+                        r.base
+                            .linhas(QStringLiteral("select coalesce(sum(case when a.tipo1 = 'D' then a.valor end), 0)"
+                                                   " as debitos, coalesce(sum(case when a.tipo1 = 'C' then a.valor"
+                                                   " end), 0) as creditos from conta a where 1 = 1") +
+                                        escopo + QStringLiteral(" and a.data >= :D"),
+                                    pe)
+                            .value(0);
+                    Decimal valorFechado = fechado.decimal(QStringLiteral("VALOR"));
+                    Decimal finoFechado = fechado.decimal(QStringLiteral("FINO"));
+                    if (fechamento && valorFechado < Decimal()) {
+                        valorFechado = -valorFechado;
+                        finoFechado = -finoFechado;
+                    }
+                    // With closing postings the screen shows the closing and the opening as positive.
+                    Decimal saldoAnterior = anterior.decimal(QStringLiteral("VALOR"));
+                    if (fechamento && saldoAnterior < Decimal())
+                        saldoAnterior = -saldoAnterior;
+                    db::Transaction t(r.base.conexao());
+                    MemDataSet grade;
+                    const ResumoCaixa rc = AtualizaCaixa(t, c, grade);
+                    const QString onde = QStringLiteral("%1 fechamento %2 conta '%3' ouro '%4'")
+                                             .arg(emp)
+                                             .arg(fechamento)
+                                             .arg(contaFechamento, mostraOuro);
+                    QCOMPARE(QStringList({rc.dataFechamento.toString(Qt::ISODate), txt(rc.valorFechado),
+                                          txt(rc.finoFechado), txt(rc.saldoAnterior), txt(rc.debitos),
+                                          txt(rc.creditos), onde}),
+                             QStringList({data.toString(Qt::ISODate), txt(valorFechado), txt(finoFechado),
+                                          txt(saldoAnterior), txt(movimento.decimal(QStringLiteral("DEBITOS"))),
+                                          txt(movimento.decimal(QStringLiteral("CREDITOS"))), onde}));
+                }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstSomasEquivalencia)
