@@ -6,7 +6,11 @@
 // reversed pair, a transfer, excluded and remittance accounts, two companies sharing account
 // codes; then deletions and edits that move a posting to another account, kind, date or value.
 // Each database is checked with the sums never folded, folded halfway (before the edits) and
-// folded at the end.
+// folded at the end, and its kept sums agree with a recount. The readers compared: the opening
+// balance every statement, cash book, movement page and gold-entry file shares, client balances,
+// the account reckoning, supplier balances, the movement page's average purity, zeroing balance
+// and summary, the joint statement, client statistics, the posting dialog's client balance and
+// the cash desk's panels.
 
 #include "accounts/caixadinheiro.h"
 #include "accounts/caixaouro.h"
@@ -401,6 +405,8 @@ private slots:
     void estatistica();
     void paineis_data();
     void paineis();
+    void entradaOuro_data();
+    void entradaOuro();
 
 private:
     std::unique_ptr<Razao> razoes_[3];
@@ -979,6 +985,53 @@ void TstSomasEquivalencia::paineis() {
                                           txt(movimento.decimal(QStringLiteral("CREDITOS"))), onde}));
                 }
     }
+}
+
+void TstSomasEquivalencia::entradaOuro_data() {
+    modos();
+}
+
+// The gold-entry file's opening panels: the account's fine gold and money before the start, and its
+// linked account's money.
+void TstSomasEquivalencia::entradaOuro() {
+    Razao& r = razao();
+    const QString soma =
+        QStringLiteral("coalesce(sum(case a.tipo1 when 'C' then a.%1 when 'D' then -a.%1 else 0 end), 0)");
+    const auto antes = [&](const QString& emp, const QString& codigo, const QDate& d, bool soDinheiro) {
+        return r.base
+            .linhas(QStringLiteral("select %1 as valor, %2 as fino from conta a where a.data < :D"
+                                   " and a.codempresa = :E and a.codigo = :C%3")
+                        .arg(soma.arg(u"valor"), soma.arg(u"fino"),
+                             soDinheiro ? QStringLiteral(" and a.tipo2 = 'R'") : QString()),
+                    {{QStringLiteral("D"), d}, {QStringLiteral("E"), emp}, {QStringLiteral("C"), codigo}})
+            .value(0);
+    };
+    for (const QString& emp : {QStringLiteral("1"), QStringLiteral("2")})
+        for (const auto& [codigo, vinculada] : QList<QPair<QString, QString>>{{QStringLiteral("20"), QString()},
+                                                                              {QStringLiteral("11"), QStringLiteral("10")},
+                                                                              {QStringLiteral("24"), QStringLiteral("20")}})
+            for (const QDate& d : datas()) {
+                ParametrosEntradaOuro p;
+                p.codEmpresa = emp;
+                p.codigo = codigo;
+                p.tipoPessoa = QStringLiteral("G");
+                p.contaVinculada = vinculada;
+                p.inicio = d;
+                p.fim = d.addDays(20);
+                db::Transaction t(r.base.conexao());
+                MemDataSet ficha, entrega;
+                const PaineisEntradaOuro pn = BuscaEntradaOuro().busca(t, ficha, entrega, p);
+                t.commit();
+                const Registro conta = antes(emp, codigo, d, false);
+                const Registro ligada = antes(emp, vinculada, d, true);
+                const QString onde = QStringLiteral("%1/%2 desde %3").arg(emp, codigo, d.toString(Qt::ISODate));
+                QCOMPARE(QStringList({txt(pn.saldoAnteriorFino), txt(pn.saldoAnteriorValor),
+                                      txt(pn.saldoFichaAnterior), onde}),
+                         QStringList({txt(conta.valor(QStringLiteral("FINO"))), txt(conta.valor(QStringLiteral("VALOR"))),
+                                      txt(vinculada.isEmpty() ? conta.valor(QStringLiteral("VALOR"))
+                                                              : ligada.valor(QStringLiteral("VALOR"))),
+                                      onde}));
+            }
 }
 
 QTEST_GUILESS_MAIN(TstSomasEquivalencia)
