@@ -391,8 +391,12 @@ void Transaction::start() {
     guarded([&] {
         Xpb tpb(IXpbBuilder::TPB); // writes isc_tpb_version3 itself
         tpb.tag(opts_.readOnly ? isc_tpb_read : isc_tpb_write);
-        tpb.tag(isc_tpb_read_committed);
-        tpb.tag(isc_tpb_rec_version);
+        if (opts_.snapshot) {
+            tpb.tag(isc_tpb_concurrency);
+        } else {
+            tpb.tag(isc_tpb_read_committed);
+            tpb.tag(isc_tpb_rec_version);
+        }
         tpb.tag(opts_.wait ? isc_tpb_wait : isc_tpb_nowait);
         if (opts_.wait && opts_.lockTimeoutSeconds > 0)
             tpb.integer(isc_tpb_lock_timeout, opts_.lockTimeoutSeconds);

@@ -168,6 +168,9 @@ struct TransactionOptions {
     bool readOnly = false;
     bool wait = false;          // no wait: a lock conflict is reported at once
     int lockTimeoutSeconds = 0; // with wait: 0 waits forever (the engine counts whole seconds)
+    // Sees the database as it was when the transaction started (concurrency) in place of the
+    // latest committed rows; a row another transaction changed since then cannot be changed.
+    bool snapshot = false;
 };
 
 class Transaction {

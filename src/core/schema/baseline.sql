@@ -434,6 +434,104 @@ CREATE TABLE CONTA_SALDO (
   CONSTRAINT PK_CONTA_SALDO PRIMARY KEY (CODEMPRESA, CODPESSOA)
 );
 
+-- Kept sums of the postings, so opening balances and balance lists cost what they show and not
+-- the ledger's history. The trigger CONTA_SOMA_AIUD writes, in each change's own transaction,
+-- the old row's image with minus signs and the new row's with plus signs into CONTA_SOMA_DELTA
+-- (insert only: two workstations posting into one account never meet on a row); the fold
+-- (SomasConta in the program) moves the deltas into the three kept levels now and then:
+--   CONTA_SOMA_DIA    per company and day (the cash books),
+--   CONTA_SOMA_MES    per company, account and first day of the month (statements, movement),
+--   CONTA_SOMA_TOTAL  per company and account, every date (balance lists, balance panels).
+-- Every level keeps apart the columns the readers filter on (TIPO1 to TIPO4, ESTORNADO,
+-- OPERACAO, and IDZERO = 1 for IDCONTA '0'), NULL apart from ''; nullable key columns, so
+-- plain indexes and no primary key. Sums are plain column sums (NULL as 0), LINHAS the rows.
+-- CONTA_SOMA_ESTADO holds the fold's generation: each fold raises it, so a reader that saw it
+-- change while reading knows a fold moved rows under it, and two folds at once meet on it.
+CREATE TABLE CONTA_SOMA_DELTA (
+  ID          BIGINT NOT NULL,
+  CODEMPRESA  VARCHAR(12),
+  CODIGO      VARCHAR(12),
+  DATA        DATE,
+  TIPO1       VARCHAR(1),
+  TIPO2       VARCHAR(1),
+  TIPO3       VARCHAR(1),
+  TIPO4       VARCHAR(1),
+  ESTORNADO   VARCHAR(1),
+  OPERACAO    VARCHAR(1),
+  IDZERO      SMALLINT NOT NULL,
+  VALOR       NUMERIC(18,2) NOT NULL,
+  FINO        NUMERIC(18,2) NOT NULL,
+  BRUTO       NUMERIC(18,2) NOT NULL,
+  LINHAS      INTEGER NOT NULL,
+  CONSTRAINT PK_CONTA_SOMA_DELTA PRIMARY KEY (ID)
+);
+
+CREATE INDEX CONTA_SOMA_DELTA_IDX1 ON CONTA_SOMA_DELTA (CODEMPRESA, CODIGO);
+
+CREATE TABLE CONTA_SOMA_DIA (
+  CODEMPRESA  VARCHAR(12),
+  DATA        DATE,
+  TIPO1       VARCHAR(1),
+  TIPO2       VARCHAR(1),
+  TIPO3       VARCHAR(1),
+  TIPO4       VARCHAR(1),
+  ESTORNADO   VARCHAR(1),
+  OPERACAO    VARCHAR(1),
+  IDZERO      SMALLINT NOT NULL,
+  VALOR       NUMERIC(18,2) NOT NULL,
+  FINO        NUMERIC(18,2) NOT NULL,
+  BRUTO       NUMERIC(18,2) NOT NULL,
+  LINHAS      BIGINT NOT NULL
+);
+
+CREATE INDEX CONTA_SOMA_DIA_IDX1 ON CONTA_SOMA_DIA (CODEMPRESA, DATA);
+CREATE DESCENDING INDEX CONTA_SOMA_DIA_IDX2 ON CONTA_SOMA_DIA (CODEMPRESA, DATA);
+
+CREATE TABLE CONTA_SOMA_MES (
+  CODEMPRESA  VARCHAR(12),
+  CODIGO      VARCHAR(12),
+  MES         DATE,
+  TIPO1       VARCHAR(1),
+  TIPO2       VARCHAR(1),
+  TIPO3       VARCHAR(1),
+  TIPO4       VARCHAR(1),
+  ESTORNADO   VARCHAR(1),
+  OPERACAO    VARCHAR(1),
+  IDZERO      SMALLINT NOT NULL,
+  VALOR       NUMERIC(18,2) NOT NULL,
+  FINO        NUMERIC(18,2) NOT NULL,
+  BRUTO       NUMERIC(18,2) NOT NULL,
+  LINHAS      BIGINT NOT NULL
+);
+
+CREATE INDEX CONTA_SOMA_MES_IDX1 ON CONTA_SOMA_MES (CODEMPRESA, CODIGO, MES);
+CREATE INDEX CONTA_SOMA_MES_IDX2 ON CONTA_SOMA_MES (CODEMPRESA, MES);
+
+CREATE TABLE CONTA_SOMA_TOTAL (
+  CODEMPRESA  VARCHAR(12),
+  CODIGO      VARCHAR(12),
+  TIPO1       VARCHAR(1),
+  TIPO2       VARCHAR(1),
+  TIPO3       VARCHAR(1),
+  TIPO4       VARCHAR(1),
+  ESTORNADO   VARCHAR(1),
+  OPERACAO    VARCHAR(1),
+  IDZERO      SMALLINT NOT NULL,
+  VALOR       NUMERIC(18,2) NOT NULL,
+  FINO        NUMERIC(18,2) NOT NULL,
+  BRUTO       NUMERIC(18,2) NOT NULL,
+  LINHAS      BIGINT NOT NULL
+);
+
+CREATE INDEX CONTA_SOMA_TOTAL_IDX1 ON CONTA_SOMA_TOTAL (CODEMPRESA, CODIGO);
+
+CREATE TABLE CONTA_SOMA_ESTADO (
+  CODIGO      SMALLINT NOT NULL,
+  GERACAO     BIGINT DEFAULT 0 NOT NULL,
+  DOBRADO_EM  TIMESTAMP,
+  CONSTRAINT PK_CONTA_SOMA_ESTADO PRIMARY KEY (CODIGO)
+);
+
 -- ---------------------------------------------------------------------------
 -- Payment orders and liquidations
 -- ---------------------------------------------------------------------------
@@ -712,6 +810,7 @@ CREATE SEQUENCE GEN_WBOTATENDIMENTOPARAM_ID START WITH 0 INCREMENT BY 1;
 CREATE SEQUENCE GEN_WBOTCONTATO_ID START WITH 0 INCREMENT BY 1;
 CREATE SEQUENCE GEN_WBOTCONVERSACONTATO_ID START WITH 0 INCREMENT BY 1;
 CREATE SEQUENCE GEN_WBOTMENSAGEMAENVIAR_ID START WITH 0 INCREMENT BY 1;
+CREATE SEQUENCE GEN_CONTA_SOMA_DELTA_ID START WITH 0 INCREMENT BY 1;
 
 -- ---------------------------------------------------------------------------
 -- Stored balances of the accounts (CONTA_SALDO)
@@ -894,6 +993,45 @@ BEGIN
   EXECUTE PROCEDURE SP_ATUALIZA_FLAG_CONTA_SALDO(OLD.CODEMPRESA, OLD.CODIGO);
 END^
 
+-- The kept sums' deltas (see CONTA_SOMA_DELTA): one row per changed row image; an update that
+-- changes none of the kept columns writes nothing.
+CREATE OR ALTER TRIGGER CONTA_SOMA_AIUD FOR CONTA
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+BEGIN
+  IF (UPDATING) THEN
+  BEGIN
+    IF (OLD.CODEMPRESA IS NOT DISTINCT FROM NEW.CODEMPRESA
+        AND OLD.CODIGO IS NOT DISTINCT FROM NEW.CODIGO
+        AND OLD.DATA IS NOT DISTINCT FROM NEW.DATA
+        AND OLD.TIPO1 IS NOT DISTINCT FROM NEW.TIPO1
+        AND OLD.TIPO2 IS NOT DISTINCT FROM NEW.TIPO2
+        AND OLD.TIPO3 IS NOT DISTINCT FROM NEW.TIPO3
+        AND OLD.TIPO4 IS NOT DISTINCT FROM NEW.TIPO4
+        AND OLD.ESTORNADO IS NOT DISTINCT FROM NEW.ESTORNADO
+        AND OLD.OPERACAO IS NOT DISTINCT FROM NEW.OPERACAO
+        AND OLD.IDCONTA IS NOT DISTINCT FROM NEW.IDCONTA
+        AND OLD.VALOR IS NOT DISTINCT FROM NEW.VALOR
+        AND OLD.FINO IS NOT DISTINCT FROM NEW.FINO
+        AND OLD.BRUTO IS NOT DISTINCT FROM NEW.BRUTO) THEN
+      EXIT;
+  END
+  IF (NOT INSERTING) THEN
+    INSERT INTO CONTA_SOMA_DELTA (ID, CODEMPRESA, CODIGO, DATA, TIPO1, TIPO2, TIPO3, TIPO4, ESTORNADO,
+                                  OPERACAO, IDZERO, VALOR, FINO, BRUTO, LINHAS)
+    VALUES (GEN_ID(GEN_CONTA_SOMA_DELTA_ID, 1), OLD.CODEMPRESA, OLD.CODIGO, OLD.DATA, OLD.TIPO1,
+            OLD.TIPO2, OLD.TIPO3, OLD.TIPO4, OLD.ESTORNADO, OLD.OPERACAO,
+            IIF(OLD.IDCONTA = '0', 1, 0), -COALESCE(OLD.VALOR, 0), -COALESCE(OLD.FINO, 0),
+            -COALESCE(OLD.BRUTO, 0), -1);
+  IF (NOT DELETING) THEN
+    INSERT INTO CONTA_SOMA_DELTA (ID, CODEMPRESA, CODIGO, DATA, TIPO1, TIPO2, TIPO3, TIPO4, ESTORNADO,
+                                  OPERACAO, IDZERO, VALOR, FINO, BRUTO, LINHAS)
+    VALUES (GEN_ID(GEN_CONTA_SOMA_DELTA_ID, 1), NEW.CODEMPRESA, NEW.CODIGO, NEW.DATA, NEW.TIPO1,
+            NEW.TIPO2, NEW.TIPO3, NEW.TIPO4, NEW.ESTORNADO, NEW.OPERACAO,
+            IIF(NEW.IDCONTA = '0', 1, 0), COALESCE(NEW.VALOR, 0), COALESCE(NEW.FINO, 0),
+            COALESCE(NEW.BRUTO, 0), 1);
+END^
+
 -- Rebuilds CONTA_SALDO from the postings: first brings CONSOLIDADO of every
 -- posting in line with its date, then sums the consolidated credits and debits
 -- per company and account. Postings without an account cannot have a balance
@@ -1051,3 +1189,4 @@ SET TERM ; ^
 -- ---------------------------------------------------------------------------
 
 INSERT INTO CONFIGURACOES (CODIGO, VERSAODB) VALUES ('000001', 59);
+INSERT INTO CONTA_SOMA_ESTADO (CODIGO, GERACAO) VALUES (1, 0);
