@@ -7,6 +7,7 @@
 #include "core/decimal.h"
 #include "core/estatisticasindices.h"
 #include "core/schema/esquema.h"
+#include "core/somasconta.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -123,6 +124,11 @@ bool temProcedimento(db::Connection& con, const QString& nome) {
     return !nomes(con,
                   "select trim(rdb$procedure_name) as nome from rdb$procedures where rdb$procedure_name = :t",
                   nome)
+                .isEmpty();
+}
+
+bool temTabela(db::Connection& con, const QString& nome) {
+    return !nomes(con, "select trim(rdb$relation_name) as nome from rdb$relations where rdb$relation_name = :t", nome)
                 .isEmpty();
 }
 
@@ -266,6 +272,9 @@ Resultado GeraRazao(db::Connection& con, const Opcoes& o) {
     // procedure's first statement finds every CONSOLIDADO already right).
     if (temProcedimento(con, QStringLiteral("SP_RECALCULA_CONTA_SALDO")))
         con.executeImmediate(QStringLiteral("EXECUTE PROCEDURE SP_RECALCULA_CONTA_SALDO"));
+    // The kept sums of the postings likewise, from the whole ledger (their trigger wrote no delta).
+    if (temTabela(con, QStringLiteral("CONTA_SOMA_ESTADO")))
+        ReconstroiSomasConta(con);
     for (const QString& gatilho : desligados.gatilhos)
         con.executeImmediate("ALTER TRIGGER " + gatilho + " ACTIVE");
     const qint64 nsSaldos = relogio.nsecsElapsed();
@@ -423,6 +432,9 @@ QStringList Confere(db::Connection& con, bool contadores) {
         if (!conta1.isEmpty())
             falhas << QStringLiteral("CONTA_SALDO diferente da recontagem (%1)").arg(conta1);
     }
+    // The kept sums (with the deltas not yet folded) against a recount of the postings.
+    if (temTabela(con, QStringLiteral("CONTA_SOMA_ESTADO")))
+        falhas << ConfereSomasConta(con);
     if (contadores) {
         if (conta("select count(*) as n from (select codempresa, max(cast(idconta as bigint)) as m from conta"
                   " group by codempresa) c left join sequencias s on s.codempresa = c.codempresa"

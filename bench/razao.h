@@ -8,7 +8,8 @@
 // The ledger is written as a bulk load: the triggers of CONTA and its indexes that back no key are
 // made inactive, the rows go through one prepared statement (CONSOLIDADO written by the triggers'
 // own date rule) committed in batches, then the indexes are rebuilt, CONTA_SALDO is rebuilt by
-// SP_RECALCULA_CONTA_SALDO, the triggers are made active again, the key counters (SEQUENCIAS and
+// SP_RECALCULA_CONTA_SALDO and the kept sums (CONTA_SOMA_*) by ReconstroiSomasConta, the triggers
+// are made active again, the key counters (SEQUENCIAS and
 // GEN_CONTA_ID) are put past the largest keys and every index's statistics are recomputed. The
 // database then opens as any other: balances equal to a recount of the postings.
 
@@ -87,8 +88,9 @@ Resultado GeraRazao(db::Connection& con, const Opcoes& opcoes);
 void GeraOrdens(db::Connection& con, int n, const Opcoes& opcoes);
 
 // What keeps a loaded ledger from being used as any other database: triggers or indexes of CONTA
-// left inactive, index statistics never computed, CONSOLIDADO off the date rule or a CONTA_SALDO
-// row different from a recount of the account's postings (where the balances exist), and with
+// left inactive, index statistics never computed, CONSOLIDADO off the date rule, a CONTA_SALDO
+// row different from a recount of the account's postings (where the balances exist), kept sums
+// (with their unfolded deltas) different from a recount (ConfereSomasConta), and with
 // `contadores` the key counters (SEQUENCIAS of CONTA and PESSOAS, GEN_CONTA_ID) behind the
 // largest keys. Empty when none. GeraRazao raises the ones it finds.
 QStringList Confere(db::Connection& con, bool contadores);

@@ -3,6 +3,7 @@
 #include "core/formato.h"
 #include "core/memdataset.h"
 #include "core/report/reportmemdataset.h"
+#include "core/somasconta.h"
 
 #include <QLineEdit>
 
@@ -101,31 +102,43 @@ QString ClausulaPeriodoExtrato(const QDate& inicio, const QDate& fim, Parametros
     return sql;
 }
 
+AceitaSoma FiltroExtratoAceita(const FiltroExtrato& f) {
+    // The SQL of ClausulaFiltroExtrato read as SQL reads it: `col || '' in (...)` is false for a
+    // NULL column.
+    return [f](const ChaveSoma& c) {
+        if (f.semIdZero && c.idContaZero)
+            return false;
+        if (!f.tipo1.isEmpty() && !SomaEm(c.tipo1, f.tipo1))
+            return false;
+        if (!f.tipo2.isEmpty() && !SomaEm(c.tipo2, f.tipo2))
+            return false;
+        if (!f.tipo3.isEmpty() && !SomaEm(c.tipo3, f.tipo3))
+            return false;
+        return f.tipo4.isEmpty() || SomaEm(c.tipo4, f.tipo4);
+    };
+}
+
 SaldoExtrato SaldoAnteriorExtrato(db::Transaction& t, const FiltroExtrato& f, const QDate& inicio) {
     if (!inicio.isValid())
         return {};
-    ParametrosSQL params;
-    const QString filtro = ClausulaFiltroExtrato(f, params);
-    params.append({QStringLiteral("DATAANT"), inicio});
-    const QString soma = QStringLiteral(
-        "coalesce(sum(case a.tipo1 when 'C' then a.%1 when 'D' then -a.%1 else 0 end), 0)");
-    const QString sql = QStringLiteral("select %1 as valor, %2 as fino, %3 as bruto from conta a where a.data < :DATAANT")
-                            .arg(soma.arg(u"valor"), soma.arg(u"fino"), soma.arg(u"bruto")) +
-                        filtro;
-    if (!t.isActive())
-        t.start();
-    db::Query q(t, sql);
-    for (const auto& p : params)
-        q.bind(p.first, p.second);
-    q.execute();
-    SaldoExtrato s;
-    if (q.next()) {
-        s.valor = decimalDe(q.value(QStringLiteral("VALOR")));
-        s.fino = decimalDe(q.value(QStringLiteral("FINO")));
-        s.bruto = decimalDe(q.value(QStringLiteral("BRUTO")));
+    if (f.codEmpresa.isEmpty())
+        throw std::invalid_argument("Extrato sem empresa");
+    // From the sums the database keeps: the company's (or the one account's), less the excluded
+    // accounts' own.
+    const AceitaSoma aceita = FiltroExtratoAceita(f);
+    QStringList excluidas = f.contasExcluidas;
+    excluidas.removeDuplicates();
+    TotalSoma s;
+    if (!f.codigo.isEmpty()) {
+        if (excluidas.contains(f.codigo))
+            return {};
+        s = SomaComSinal(SomasContaAntes(t, f.codEmpresa, f.codigo, inicio), aceita);
+    } else {
+        s = SomaComSinal(SomasEmpresaAntes(t, f.codEmpresa, inicio), aceita);
+        for (const QString& c : excluidas)
+            s -= SomaComSinal(SomasContaAntes(t, f.codEmpresa, c, inicio), aceita);
     }
-    q.close();
-    return s;
+    return {s.valor, s.fino, s.bruto};
 }
 
 bool LinhaSintetica(const MemDataSet& ds, int linhaReal) {

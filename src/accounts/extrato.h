@@ -15,6 +15,7 @@
 #include "core/auditoria.h"
 #include "core/db/database.h"
 #include "core/decimal.h"
+#include "core/somasconta.h"
 
 #include <QDate>
 #include <QString>
@@ -74,8 +75,12 @@ QString ClausulaPeriodoExtrato(const QDate& inicio, const QDate& fim, Parametros
 
 // The opening balance of `f` before `inicio` on `t` (started when inactive): credits add,
 // debits subtract, other TIPO1 values count nothing; 0 when no row. An invalid `inicio` gives 0.
-// Database errors are raised.
+// Read from the sums the database keeps (the same figure as the filter's rows summed in CONTA),
+// so its cost does not grow with the ledger's history. Database errors are raised.
 SaldoExtrato SaldoAnteriorExtrato(db::Transaction& t, const FiltroExtrato& f, const QDate& inicio);
+// The filter's conditions on the kept sums' key (the company, account and excluded accounts are
+// the caller's to read).
+AceitaSoma FiltroExtratoAceita(const FiltroExtrato& f);
 
 // What the walk counts and writes.
 struct PoliticaExtrato {

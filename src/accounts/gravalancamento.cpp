@@ -5,6 +5,7 @@
 #include "core/mensagens.h"
 #include "core/precisaocolunas.h"
 #include "core/servicosconta.h"
+#include "core/somasconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "core/ui/uticketimp.h"
@@ -62,20 +63,12 @@ bool GravadorContas::jaGravada(db::Transaction& t, const ParametrosSQL& p) const
 }
 
 Decimal SaldoContaLancamento(db::Transaction& t, const QString& codEmpresa, const QString& codigo, bool fino) {
-    if (!t.isActive())
-        t.start();
-    const QString col = fino ? QStringLiteral("a.fino") : QStringLiteral("a.valor");
-    db::Query q(t, QStringLiteral("select coalesce(sum(case when a.tipo1 = 'C' then %1 when a.tipo1 = 'D' then -%1 "
-                                  "end),0) as saldo from conta a where a.idconta <> 0 and a.tipo3 = 'C'"
-                                  " and a.codigo = :codigo and a.codempresa = :codempresa")
-                       .arg(col));
-    q.bind(QStringLiteral("codigo"), codigo.trimmed()).bind(QStringLiteral("codempresa"), codEmpresa);
-    q.execute();
-    Decimal r;
-    if (q.next())
-        r = q.asDecimal(QStringLiteral("SALDO"));
-    q.close();
-    return r;
+    // The account's client postings over every date, from the sums the database keeps: a lookup
+    // costs the same on the busiest account as on a new one.
+    const TotalSoma s = SomaComSinal(SomasContaAntes(t, codEmpresa, codigo.trimmed(), {}), [](const ChaveSoma& c) {
+        return !c.idContaZero && c.tipo3 == QStringLiteral("C");
+    });
+    return fino ? s.fino : s.valor;
 }
 
 GravadorContas::GravadorContas(TDM& dm, Mensagens& msg, Sessao& s) : dm_(dm), msg_(msg), s_(s) {

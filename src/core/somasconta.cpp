@@ -129,8 +129,9 @@ QStringList partesContaAntes(const QString& condicaoConta, const QDate& antesDe,
     p << qMakePair(QStringLiteral("N"), db::Value(n));
     return {parteMantida(QStringLiteral("CONTA_SOMA_TOTAL"), true, condicaoConta),
             parteMantida(QStringLiteral("CONTA_SOMA_DELTA"), true, condicaoConta + QStringLiteral(" AND DATA < :N")),
-            parteMantida(QStringLiteral("CONTA_SOMA_MES"), true,
-                         condicaoConta + QStringLiteral(" AND (MES >= :N OR MES IS NULL)"), true),
+            // Two parts, so each reaches its rows through the month index.
+            parteMantida(QStringLiteral("CONTA_SOMA_MES"), true, condicaoConta + QStringLiteral(" AND MES >= :N"), true),
+            parteMantida(QStringLiteral("CONTA_SOMA_MES"), true, condicaoConta + QStringLiteral(" AND MES IS NULL"), true),
             parteViva(condicaoConta + QStringLiteral(" AND DATA >= :D AND DATA < :N"), true)};
 }
 
@@ -539,9 +540,15 @@ void ReconstroiSomasConta(db::Connection& con) {
         t.executeImmediate(QStringLiteral("DELETE FROM ") + nivel.tabela);
     t.executeImmediate(QStringLiteral("DELETE FROM CONTA_SOMA_DELTA"));
     for (const Nivel& nivel : niveis()) {
-        const QStringList cols = colunasChave(nivel) + QStringList{"VALOR", "FINO", "BRUTO", "LINHAS"};
-        t.executeImmediate(QStringLiteral("INSERT INTO %1 (%2) %3")
-                               .arg(nivel.tabela, cols.join(QStringLiteral(", ")), recontagem(nivel, false)));
+        const QString cols = (colunasChave(nivel) + QStringList{"VALOR", "FINO", "BRUTO", "LINHAS"}).join(u", ");
+        // Every account's total from its months, just made: one pass over the ledger fewer.
+        const QString origem =
+            nivel.tabela == u"CONTA_SOMA_TOTAL"
+                ? QStringLiteral("SELECT CODEMPRESA, CODIGO, %1, SUM(VALOR), SUM(FINO), SUM(BRUTO), SUM(LINHAS)"
+                                 " FROM CONTA_SOMA_MES GROUP BY CODEMPRESA, CODIGO, %1")
+                      .arg(Dims)
+                : recontagem(nivel, false);
+        t.executeImmediate(QStringLiteral("INSERT INTO %1 (%2) %3").arg(nivel.tabela, cols, origem));
     }
     t.commit();
 }

@@ -3,6 +3,7 @@
 #include "core/buscapessoa.h"
 #include "core/formato.h"
 #include "core/memdataset.h"
+#include "core/somasconta.h"
 #include "core/ufuncoes.h"
 
 #include <stdexcept>
@@ -124,6 +125,55 @@ void liga(db::Query& q, const ComandoCaixa& k) {
     q.execute();
 }
 
+// The history-wide reads of the refresh, from the sums the database keeps (the statements above
+// are what they answer).
+
+// The latest closing date before `antesDe` (any date when invalid): filtroFechamento's rows.
+QDate ultimoFechamento(db::Transaction& t, const ConfigCaixa& c, const QDate& antesDe) {
+    const auto dinheiroCliente = [](const ChaveSoma& k) {
+        return k.tipo2 == QStringLiteral("R") && k.tipo3 == QStringLiteral("C");
+    };
+    if (!c.usaFechamento() && !c.contaFechamento.trimmed().isEmpty())
+        return UltimaDataConta(
+            t, c.codEmpresa, c.contaFechamento.trimmed(),
+            [&](const ChaveSoma& k) { return k.tipo1 == QStringLiteral("C") && dinheiroCliente(k); }, antesDe);
+    return UltimaDataEmpresa(
+        t, c.codEmpresa,
+        [&](const ChaveSoma& k) {
+            return k.operacao == QStringLiteral("F") && k.tipo1 == QStringLiteral("D") && dinheiroCliente(k);
+        },
+        antesDe);
+}
+
+// sqlSaldoAnterior's figure: the signed money of escopoDinheiro's rows before `data`.
+Decimal saldoAnteriorCaixa(db::Transaction& t, const ConfigCaixa& c, const QDate& data) {
+    const bool soDinheiro = c.mostraOuroCaixaDH.trimmed() == QLatin1String("N");
+    const bool fechamento = c.usaFechamento();
+    const AceitaSoma aceita = [&](const ChaveSoma& k) {
+        if (k.idContaZero || k.tipo4 != QStringLiteral("C"))
+            return false;
+        if (fechamento)
+            return SomaEm(k.tipo3, {"C", "D", "F", "B"});
+        return !soDinheiro || k.tipo2 == QStringLiteral("R");
+    };
+    TotalSoma s = SomaComSinal(SomasEmpresaAntes(t, c.codEmpresa, data), aceita);
+    if (!fechamento) {
+        QStringList fora = c.remessaOuroLinha;
+        fora.removeDuplicates();
+        for (const QString& conta : fora)
+            s -= SomaComSinal(SomasContaAntes(t, c.codEmpresa, conta, data), aceita);
+    }
+    return s.valor;
+}
+
+QDate dataDoServidor(db::Transaction& t) {
+    db::Query q(t, QStringLiteral("select current_date as data from rdb$database"));
+    q.execute();
+    const QDate d = q.next() ? q.asDate(QStringLiteral("DATA")) : QDate();
+    q.close();
+    return d;
+}
+
 } // namespace
 
 ConfigCaixa ConfigCaixa::daSessao(const Sessao& s, const Registro& parametros) {
@@ -169,14 +219,9 @@ ResumoCaixa AtualizaCaixa(db::Transaction& t, const ConfigCaixa& c, MemDataSet& 
     if (!t.isActive())
         t.start();
     ResumoCaixa r;
-    {
-        const ComandoCaixa k = sqlDataFechamento(c);
-        db::Query q(t, k.sql);
-        liga(q, k);
-        if (q.next())
-            r.dataFechamento = q.asDate(QStringLiteral("DATA"));
-        q.close();
-    }
+    r.dataFechamento = ultimoFechamento(t, c, {});
+    if (!r.dataFechamento.isValid())
+        r.dataFechamento = dataDoServidor(t);
     {
         const ComandoCaixa k = sqlFechado(c, r.dataFechamento);
         db::Query q(t, k.sql);
@@ -191,16 +236,9 @@ ResumoCaixa AtualizaCaixa(db::Transaction& t, const ConfigCaixa& c, MemDataSet& 
             r.finoFechado = -r.finoFechado;
         }
     }
-    {
-        const ComandoCaixa k = sqlSaldoAnterior(c, r.dataFechamento);
-        db::Query q(t, k.sql);
-        liga(q, k);
-        if (q.next())
-            r.saldoAnterior = q.asDecimal(QStringLiteral("VALOR"));
-        q.close();
-        if (c.usaFechamento() && r.saldoAnterior < Decimal(0))
-            r.saldoAnterior = -r.saldoAnterior;
-    }
+    r.saldoAnterior = saldoAnteriorCaixa(t, c, r.dataFechamento);
+    if (c.usaFechamento() && r.saldoAnterior < Decimal(0))
+        r.saldoAnterior = -r.saldoAnterior;
     {
         const ComandoCaixa k = sqlMovimento(c, r.dataFechamento);
         db::Query q(t, k.sql);
@@ -300,14 +338,7 @@ MediaFechamentos LeMediaFechamentos(db::Transaction& t, const ConfigCaixa& c) {
             t.start();
         ParametrosSQL p;
         const QString filtro = filtroFechamento(c, p);
-        {
-            db::Query q(t, QStringLiteral("select max(a.data) as data from conta a") + filtro);
-            ligaParametros(q, p);
-            q.execute();
-            if (q.next())
-                m.ultima = q.asDate(QStringLiteral("DATA"));
-            q.close();
-        }
+        m.ultima = ultimoFechamento(t, c, {});
         if (!m.ultima.isValid())
             return m;
         ParametrosSQL pd = p;
@@ -326,15 +357,7 @@ MediaFechamentos LeMediaFechamentos(db::Transaction& t, const ConfigCaixa& c) {
             }
             q.close();
         }
-        {
-            db::Query q(t, QStringLiteral("select max(a.data) as data from conta a") + filtro +
-                               QStringLiteral(" and a.data < :DATAFECH"));
-            ligaParametros(q, pd);
-            q.execute();
-            if (q.next())
-                m.anterior = q.asDate(QStringLiteral("DATA"));
-            q.close();
-        }
+        m.anterior = ultimoFechamento(t, c, m.ultima);
     } catch (const std::exception& e) {
         const auto* d = dynamic_cast<const db::Error*>(&e);
         throw std::runtime_error((QStringLiteral("Erro: ") + (d ? d->message() : QString::fromUtf8(e.what())))

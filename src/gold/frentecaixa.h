@@ -69,6 +69,8 @@ struct ResumoCaixa {
 
 // The statements of one refresh, in their order (closing date, closed sums, opening balance,
 // debits and credits, grid), each with its parameters. The closing date is bound as :DATAFECH.
+// The refresh answers the closing date and the opening balance, which read the whole history,
+// from the sums the database keeps; these statements give the same figures.
 struct ComandoCaixa {
     QString sql;
     ParametrosSQL parametros;

@@ -4,6 +4,7 @@
 #include "core/ui/teclasformulario.h"
 
 #include "core/mensagens.h"
+#include "core/somasconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "shell/ribbon.h"
@@ -254,6 +255,10 @@ TFprincipal::TFprincipal(QWidget* parent) : QMainWindow(parent) {
     Timer2->setObjectName(u"Timer2"_s);
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, Protege([this] { Timer2Timer(); }));
+    TimerSomas = new QTimer(this);
+    TimerSomas->setObjectName(u"TimerSomas"_s);
+    TimerSomas->setInterval(5 * 60 * 1000);
+    connect(TimerSomas, &QTimer::timeout, this, [this] { DobraSomas(); });
 
     encerraPrograma = [] { QCoreApplication::exit(0); };
 
@@ -299,6 +304,7 @@ TFprincipal::~TFprincipal() {
     encerrando_ = true;
     qApp->removeEventFilter(this);
     Timer2->stop();
+    TimerSomas->stop();
     DefineTratadorExcecao(std::move(tratadorAnterior_));
     CodigoComNome::defineTratadorErro(std::move(tratadorCodigoAnterior_));
     // Pages go first, while the window's own state still exists.
@@ -869,6 +875,19 @@ void TFprincipal::IniciaPrincipal() {
         }
     AtualizaStatus();
     Timer2->start();
+    DobraSomas();
+    TimerSomas->start();
+}
+
+void TFprincipal::DobraSomas() {
+    // Housekeeping of the kept sums: a reader is exact whether it ran or not, so a failure here
+    // (another workstation's fold, a connection lost meanwhile) waits for the next round.
+    try {
+        if (DM().Con.isOpen())
+            DobraSomasConta(DM().Con);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Dobra das somas:" << TextoExcecao(e);
+    }
 }
 
 QString TFprincipal::Saudacao(const QTime& hora) {
@@ -940,6 +959,7 @@ void TFprincipal::EncerraPorSinal(int sinal) {
     encerrando_ = true;
     tratador_->encerra();
     Timer2->stop();
+    TimerSomas->stop();
     // No question or box may hold the end: what is still open answers No / cancel.
     instalaMensagens(nullptr);
     if (dialogoReconexao_) {

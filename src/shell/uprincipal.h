@@ -67,6 +67,8 @@ public:
     QMenuBar* MainMenu2;
     QMenu* PopupLiberacoes;
     QTimer* Timer2;
+    // Folds the kept sums' deltas (DobraSomasConta) at the start and every five minutes.
+    QTimer* TimerSomas;
 
     const QList<QAction*>& ActionList1() const { return acoes_; }
     QAction* acao(const QString& nome) const;
@@ -123,6 +125,7 @@ public:
 
     // The clock.
     void Timer2Timer();
+    void DobraSomas();
     void AtualizaStatus(const QDateTime& agora = QDateTime::currentDateTime());
     static QString Saudacao(const QTime& hora);
     // A user other than "ADMIN" without "Altera Data Lançamento OPS" works on today's date: true when

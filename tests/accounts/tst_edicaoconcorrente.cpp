@@ -2,13 +2,14 @@
 // workstation edited, reversed or deleted meanwhile is refused with nothing written; neither side
 // of a reversal is ever deleted alone, from any screen's path; a save cut by a lost connection is given
 // again without storing the posting twice. After each race the ledger holds together: every
-// account's balance row equals a recount of its postings and every reversed posting has its one
-// reversing row.
+// account's balance row and the kept sums equal a recount of its postings and every reversed
+// posting has its one reversing row.
 
 #include "accounts/acoeslancamento.h"
 #include "accounts/gravalancamento.h"
 #include "accounts/movimentoconta.h"
 #include "core/servicosconta.h"
+#include "core/somasconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "support/scriptedmensagens.h"
@@ -116,6 +117,12 @@ public:
         for (const Registro& r : saldos)
             QVERIFY2(r.decimal("SALDOREAL") == r.decimal("RECONTADO"),
                      qPrintable("saldo da conta " + r.texto("CODPESSOA") + " difere da recontagem"));
+        // The kept sums of the postings too, with their unfolded deltas and after a fold.
+        QStringList somas = ConfereSomasConta(base_.conexao());
+        QVERIFY2(somas.isEmpty(), qPrintable(somas.join("\n")));
+        DobraSomasConta(base_.conexao());
+        somas = ConfereSomasConta(base_.conexao());
+        QVERIFY2(somas.isEmpty(), qPrintable(somas.join("\n")));
         QCOMPARE(numero("select count(*) as n from conta s where s.estornado = 'S' and"
                         " (select count(*) from conta e where e.codempresa = s.codempresa and e.estornado = 'E'"
                         "  and e.codigo = s.codigo and e.valor is not distinct from s.valor and e.tipo1 <> s.tipo1"

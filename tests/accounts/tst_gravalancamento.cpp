@@ -4,6 +4,7 @@
 
 #include "accounts/gravalancamento.h"
 #include "core/servicosconta.h"
+#include "core/somasconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "support/scriptedmensagens.h"
@@ -427,6 +428,12 @@ void TstGravaLancamento::outraEstacaoComitaDepois() {
     outra.wait();
     QCOMPARE(ler_->numero("select count(*) as n from conta where codigo = '20'"), comSaldo ? 3 : 2);
     QCOMPARE(ler_->saldoReal("20"), comSaldo ? D("-240.00") : D("-140.00"));
+    // Both postings in the kept sums, as the balance panel reads them.
+    QCOMPARE(ConfereSomasConta(base_->conexao()), QStringList());
+    {
+        db::Transaction t(base_->conexao());
+        QCOMPARE(SaldoContaLancamento(t, "1", "20", false), comSaldo ? D("-240.00") : D("-140.00"));
+    }
     QCOMPARE(ler_->auditorias("INCLUSAO"), comSaldo ? 2 : 1);
 }
 

@@ -6,6 +6,7 @@
 #include "core/db/script.h"
 #include "core/schema/atualizacaobd.h"
 #include "core/schema/esquema.h"
+#include "core/somasconta.h"
 #include "core/udm.h"
 #include "support/servidorfirebird.h"
 #include "support/testdatabase.h"
@@ -238,6 +239,9 @@ void TstAtualizacaoBD::versao1ChegaAoBaseline() {
     QCOMPARE(linhas(c, "SELECT COMPRAOURO FROM OPS_COMPRAOURO ORDER BY 1"), (QStringList{"FECHAMENTO 1", "FECHAMENTO 2"}));
     QCOMPARE(linhas(c, "SELECT COUNT(*) FROM CONTA WHERE ESTORNADO = 'N' AND OPERACAO = 'L'"), QStringList{"8"});
     QVERIFY(!umValor(c, "SELECT DATA_ULTIMAALTERACAO FROM EMPRESA").isEmpty());
+
+    // The kept sums made and filled from the converted postings.
+    QCOMPARE(ConfereSomasConta(c), QStringList());
 
     // The catalogue of a new database.
     TestDatabase novo(true);
@@ -560,6 +564,15 @@ void TstAtualizacaoBD::reparosNumBanco59() {
     banco.executa("INSERT INTO USUARIO (CODEMPRESA, CODUSUARIO, SENHA) VALUES ('1', '1', 'JKLMNOPQ')");
     banco.executa("DROP INDEX CONTA_IDX16");
     banco.executa("CREATE OR ALTER PROCEDURE SP_CONSOLIDA_CONTA (P_CODEMPRESA VARCHAR(12)) AS BEGIN END");
+    // Kept sums not there yet, with postings already in the ledger: made and filled from them.
+    banco.executa("DROP TRIGGER CONTA_SOMA_AIUD");
+    for (const char* t : {"CONTA_SOMA_DELTA", "CONTA_SOMA_DIA", "CONTA_SOMA_MES", "CONTA_SOMA_TOTAL", "CONTA_SOMA_ESTADO"})
+        banco.executa(QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
+    banco.executa("DROP SEQUENCE GEN_CONTA_SOMA_DELTA_ID");
+    banco.executa("INSERT INTO CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, TIPO3, VALOR)"
+                  " VALUES ('1', '1', '2024-03-01', '10', 'C', 'R', 'C', 100)");
+    banco.executa("INSERT INTO CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, TIPO3, VALOR)"
+                  " VALUES ('1', '2', '2024-04-01', '10', 'D', 'R', 'C', 30.5)");
     const QString posicaoTeor = umValor(novo.conexao(), "SELECT RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS "
                                                         "WHERE RDB$RELATION_NAME = 'CONTA_APAGADOS' AND RDB$FIELD_NAME = 'TEOR'");
     Pasta pasta;
@@ -575,7 +588,17 @@ void TstAtualizacaoBD::reparosNumBanco59() {
     QCOMPARE(umValor(c, "SELECT SENHA FROM USUARIO"), QStringLiteral("JKLMNOPQ"));
     QVERIFY(a.ExisteIndice("CONTA_IDX16"));
     QCOMPARE(catalogo(c), catalogo(novo.conexao()));
+    QCOMPARE(ConfereSomasConta(c), QStringList());
+    {
+        db::Transaction t(c);
+        QCOMPARE(SomaComSinal(SomasContaAntes(t, "1", "10", {})).valor, Decimal::fromString(u"69.50"));
+        QCOMPARE(DeltasPendentes(t), 0);
+    }
     QVERIFY(!a.AtualizaBancoDados());
+    // The next posting goes through the new trigger.
+    banco.executa("INSERT INTO CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, TIPO3, VALOR)"
+                  " VALUES ('1', '3', '2024-04-02', '10', 'C', 'R', 'C', 1)");
+    QCOMPARE(ConfereSomasConta(c), QStringList());
 }
 
 // A database at 59 whose messages to send are still WIN1252 text: the column becomes UTF8 in

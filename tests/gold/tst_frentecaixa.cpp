@@ -3,6 +3,7 @@
 // no closing yet; the account-code lists bound; the row the grid lands on after a deletion.
 
 #include "core/memdataset.h"
+#include "core/somasconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 #include "gold/frentecaixa.h"
@@ -34,6 +35,8 @@ private slots:
     void linhaAposApagar_data();
     void linhaAposApagar();
     void mediaFechamentos();
+    void figurasDoHistoricoComoOsComandos_data();
+    void figurasDoHistoricoComoOsComandos();
 
 private:
     void pessoa(const char* codigo, const char* tipo, const char* fechamentoContabil = "N") {
@@ -269,6 +272,55 @@ void TstFrenteCaixa::mediaFechamentos() {
     QCOMPARE(m.anterior, QDate(2024, 3, 1));
     QCOMPARE(m.valor, D("520"));
     QCOMPARE(m.fino, D("2.5"));
+}
+
+void TstFrenteCaixa::figurasDoHistoricoComoOsComandos_data() {
+    QTest::addColumn<QString>("usaFechamento");
+    QTest::addColumn<QString>("mostraOuro");
+    QTest::newRow("conta, so dinheiro") << "N" << "N";
+    QTest::newRow("conta, com ouro") << "N" << "S";
+    QTest::newRow("fechamento, so dinheiro") << "S" << "N";
+    QTest::newRow("fechamento, com ouro") << "S" << "S";
+}
+
+// The closing date, the opening balance and the closing before the last, read from the kept sums,
+// are what the refresh's own statements give over the whole ledger: with cash rows whose TIPO4 is
+// NULL or empty, a synthetic id "0", a closing posting of another kind, before and after a fold.
+void TstFrenteCaixa::figurasDoHistoricoComoOsComandos() {
+    QFETCH(QString, usaFechamento);
+    QFETCH(QString, mostraOuro);
+    fixture();
+    conta("30", "10", "2024-02-20", "C", "R", "C", "C", "44");
+    conta("0", "10", "2024-02-21", "C", "R", "C", "C", "1");
+    conta("31", "20", "2024-02-22", "D", "R", "B", "", "7");
+    base_->executa("update conta set tipo4 = null where idconta = '31'");
+    conta("32", "10", "2024-02-23", "D", "O", "C", "C", "3");
+    conta("33", "40", "2024-03-09", "D", "R", "F", "C", "9", "F");
+    conta("34", "60", "2024-02-28", "C", "O", "C", "N", "11");
+    Sessao& s = sessao();
+    s.UsaContaFechamento = usaFechamento;
+    s.ContaRemessaOuro = "'11'";
+    parametros(mostraOuro, "11,20");
+    const ConfigCaixa c = ConfigCaixa::daSessao(s, dm_->qrParametros);
+    for (bool dobrado : {false, true}) {
+        if (dobrado)
+            QVERIFY(DobraSomasConta(base_->conexao()) > 0);
+        MemDataSet grade;
+        const ResumoCaixa r = AtualizaCaixa(dm_->trans(), c, grade);
+        const QList<ComandoCaixa> k = ComandosCaixa(c, r.dataFechamento);
+        QCOMPARE(base_->linhas(k[0].sql, k[0].parametros).first().data("DATA"), r.dataFechamento);
+        Decimal anterior = base_->linhas(k[2].sql, k[2].parametros).first().decimal("VALOR");
+        if (c.usaFechamento() && anterior < Decimal(0))
+            anterior = -anterior;
+        QCOMPARE(r.saldoAnterior, anterior);
+        const MediaFechamentos m = LeMediaFechamentos(dm_->trans(), c);
+        QCOMPARE(m.ultima, r.dataFechamento);
+        ParametrosSQL p = k[0].parametros;
+        p.append({"ULTIMA", m.ultima});
+        QString sql = k[0].sql;
+        sql.replace("coalesce(max(a.data), current_date)", "max(a.data)");
+        QCOMPARE(m.anterior, base_->linhas(sql + " and a.data < :ULTIMA", p).first().data("DATA"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstFrenteCaixa)

@@ -2,6 +2,7 @@
 
 #include "core/db/script.h"
 #include "core/schema/esquema.h"
+#include "core/somasconta.h"
 #include "core/udm.h"
 
 #include <QDateTime>
@@ -711,9 +712,45 @@ bool AtualizadorBD::AtualizaBancoDados() {
     return alterou_;
 }
 
+void AtualizadorBD::GaranteSomasConta() {
+    if (!ExisteTabela(QStringLiteral("CONTA")))
+        return;
+    // Made as the baseline makes them, whatever the database's history; each object when missing,
+    // so a start stopped half way finishes them.
+    for (const char* tabela : {"CONTA_SOMA_DELTA", "CONTA_SOMA_DIA", "CONTA_SOMA_MES", "CONTA_SOMA_TOTAL",
+                               "CONTA_SOMA_ESTADO"})
+        if (!ExisteTabela(QLatin1String(tabela))) {
+            ExecutaObrigatorio(ObjetoBaseline(QStringLiteral("TABLE"), QLatin1String(tabela)));
+            alterou_ = true;
+        }
+    if (!ExisteGerador(QStringLiteral("GEN_CONTA_SOMA_DELTA_ID"))) {
+        ExecutaObrigatorio(QStringLiteral("CREATE SEQUENCE GEN_CONTA_SOMA_DELTA_ID START WITH 0 INCREMENT BY 1"));
+        alterou_ = true;
+    }
+    static const QRegularExpression reIndice(
+        QStringLiteral(R"(^CREATE\s+(?:UNIQUE\s+|DESCENDING\s+)*INDEX\s+(\w+)\s+ON\s+CONTA_SOMA_)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const db::ScriptStatement& c : comandosBaseline())
+        if (const auto m = reIndice.match(c.sql.trimmed()); m.hasMatch() && !ExisteIndice(m.captured(1))) {
+            ExecutaObrigatorio(c.sql.trimmed());
+            alterou_ = true;
+        }
+    if (!ExisteTrigger(QStringLiteral("CONTA_SOMA_AIUD"))) {
+        ExecutaObrigatorio(ObjetoBaseline(QStringLiteral("TRIGGER"), QStringLiteral("CONTA_SOMA_AIUD")));
+        alterou_ = true;
+    }
+    // Filled from CONTA once, with the trigger already at work: the fill and the state row that
+    // says it was done are one commit.
+    if (!existe(con_, QStringLiteral("SELECT 1 FROM CONTA_SOMA_ESTADO WHERE CODIGO = 1"), {})) {
+        ReconstroiSomasConta(con_);
+        alterou_ = true;
+    }
+}
+
 bool AtualizadorBD::AjustesCatalogo() {
     const bool antes = alterou_;
     alterou_ = false;
+    GaranteSomasConta();
     // Purity of archived postings: four decimals, as in CONTA (the server refuses a direct
     // change of scale, so through a copy column).
     if (ExisteTabela(QStringLiteral("CONTA_APAGADOS"))) {

@@ -113,6 +113,9 @@ public:
 
     // The repairs decided by the catalogue at every start (after the steps).
     bool AjustesCatalogo();
+    // The kept sums of the postings (CONTA_SOMA_*, their generator, indexes and trigger), made
+    // when missing and filled from CONTA once (part of AjustesCatalogo).
+    void GaranteSomasConta();
 
     const QString& pastaPrograma() const { return pasta_; }
     db::Connection& conexao() { return con_; }
