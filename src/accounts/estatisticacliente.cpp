@@ -2,6 +2,7 @@
 
 #include "core/formato.h"
 #include "core/memdataset.h"
+#include "core/somasconta.h"
 #include "core/ufuncoes.h"
 
 #include <QHash>
@@ -97,19 +98,13 @@ void EstatisticaCliente::BuscaLancamentos(db::Transaction& t, const FiltroEstati
                               (cliente ? QStringLiteral(" and a.codigo = :CLIENTE") : QString()) +
                               QStringLiteral(" and a.codempresa = :EMPRESA");
     {
-        db::Query q(t, QStringLiteral("select sum(%1) as VALOR, sum(%2) as FINO from conta a")
-                           .arg(signed_("valor"), signed_("fino")) +
-                           condicoes + QStringLiteral(" and a.data < :DATA"));
-        q.bind("EMPRESA", f.codEmpresa).bind("DATA", f.inicio);
-        if (cliente)
-            q.bind("CLIENTE", f.cliente.trimmed());
-        q.execute();
-        r.saldoAnteriorReal = r.saldoAnteriorFino = Decimal();
-        if (q.next()) {
-            r.saldoAnteriorReal = numero(q.value(0));
-            r.saldoAnteriorFino = numero(q.value(1));
-        }
-        q.close();
+        // Kind C, an id other than "0": a credit adds, a debit subtracts, any other row counts 0.
+        const ListaSomas somas = cliente ? SomasContaAntes(t, f.codEmpresa, f.cliente.trimmed(), f.inicio)
+                                         : SomasEmpresaAntes(t, f.codEmpresa, f.inicio);
+        const TotalSoma s = SomaComSinal(
+            somas, [](const ChaveSoma& k) { return SomaEm(k.tipo3, {"C"}) && !k.idContaZero; });
+        r.saldoAnteriorReal = s.valor;
+        r.saldoAnteriorFino = s.fino;
     }
     if (progresso)
         progresso(QStringLiteral("Filtrando dados"), 0, 1);

@@ -18,7 +18,7 @@ const char* const Zero = "cast(0 as numeric(18,2))";
 
 } // namespace
 
-QString ExtratoConjunto::Sql(const FiltroFichaConjunta& f, ParametrosSQL& params) {
+QString ExtratoConjunto::Sql(const FiltroFichaConjunta& f, ParametrosSQL& params, const TotalSoma& anterior) {
     if (f.codEmpresa.isEmpty() || f.cliente.isEmpty() || f.vinculada.isEmpty())
         throw std::invalid_argument("Ficha conjunta sem empresa, cliente ou conta vinculada");
     params.append({QStringLiteral("EMPRESA"), f.codEmpresa});
@@ -37,13 +37,13 @@ QString ExtratoConjunto::Sql(const FiltroFichaConjunta& f, ParametrosSQL& params
     QString sql = QStringLiteral("select * from (\n");
     if (f.inicio.isValid()) {
         params.append({QStringLiteral("DIAANTERIOR"), f.inicio.addDays(-1)});
+        params.append({QStringLiteral("VALORANT"), anterior.valor});
+        params.append({QStringLiteral("FINOANT"), anterior.fino});
         sql += QStringLiteral(" select 0 as IDCONTA, cast(:DIAANTERIOR as date) as DATA, cast('A' as char(1)) as TIPO,"
                               " %1 as CREDITO_VALOR, %1 as DEBITO_VALOR, %1 as CREDITO_FINO, %1 as DEBITO_FINO,"
-                              " coalesce(sum(iif(tipo1 = 'D', -valor, valor)), 0) as VALOR,"
-                              " coalesce(sum(iif(tipo1 = 'D', -fino, fino)), 0) as FINO,"
+                              " cast(:VALORANT as numeric(18,2)) as VALOR, cast(:FINOANT as numeric(18,2)) as FINO,"
                               " %1 as MIL, cast('S A L D O  A N T E R I O R' as varchar(100)) as HISTORICO,"
-                              " %1 as SUBTOTAL"
-                              " from conta where codempresa = :EMPRESA and codigo = :VINCULADA and data < :DATAINI\n"
+                              " %1 as SUBTOTAL from rdb$database\n"
                               " union all\n")
                    .arg(zero);
     }
@@ -69,10 +69,17 @@ QString ExtratoConjunto::Sql(const FiltroFichaConjunta& f, ParametrosSQL& params
 }
 
 Decimal ExtratoConjunto::PesquisaFichaConjunta(db::Transaction& t, const FiltroFichaConjunta& f, MemDataSet& ds) {
-    ParametrosSQL params;
-    const QString sql = Sql(f, params);
     if (!t.isActive())
         t.start();
+    TotalSoma anterior;
+    if (f.inicio.isValid()) {
+        // "iif(tipo1 = 'D', -x, x)": a debit subtracts, every other row adds (a NULL TIPO1 too).
+        const ListaSomas l = SomasContaAntes(t, f.codEmpresa, f.vinculada, f.inicio);
+        anterior = SomaSimples(l, [](const ChaveSoma& k) { return !SomaEm(k.tipo1, {"D"}); });
+        anterior -= SomaSimples(l, [](const ChaveSoma& k) { return SomaEm(k.tipo1, {"D"}); });
+    }
+    ParametrosSQL params;
+    const QString sql = Sql(f, params, anterior);
     db::Query q(t, sql);
     ligaParametros(q, params);
     if (ds.campoCount() == 0) {

@@ -5,12 +5,13 @@
 // start). Reversed rows ('S') are left out on both legs; rows without a reversal flag (null, as
 // older databases hold them) are not reversed and stay, as they do in the opening row; reversing
 // rows ('E') stay, so the reversing debit of a reversed client credit lowers the balance. The
-// opening row takes every row of the linked account.
+// opening row takes every row of the linked account, from the sums the database keeps.
 // Every value is bound.
 
 #include "core/auditoria.h"
 #include "core/db/database.h"
 #include "core/decimal.h"
+#include "core/somasconta.h"
 
 #include <QDate>
 #include <QString>
@@ -26,7 +27,8 @@ struct FiltroFichaConjunta {
 
 class ExtratoConjunto {
 public:
-    static QString Sql(const FiltroFichaConjunta& f, ParametrosSQL& params);
+    // The statement; the opening row (with a start date) holds `anterior` (VALOR and FINO).
+    static QString Sql(const FiltroFichaConjunta& f, ParametrosSQL& params, const TotalSoma& anterior = {});
     // The rows into `bfdDados` (structure from the query the first time, plus DEBITO and CREDITO),
     // with DEBITO or CREDITO and SUBTOTAL, the running balance from 0 (rows other than "D" add
     // VALOR, "D" rows subtract it; the opening row "A" shows its balance in SUBTOTAL only). Answers the last

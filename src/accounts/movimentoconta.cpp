@@ -2,6 +2,7 @@
 
 #include "core/memdataset.h"
 #include "core/servicosconta.h"
+#include "core/somasconta.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -55,6 +56,14 @@ Decimal dec(const db::Value& v) {
     if (const auto* i = std::get_if<qint64>(&v))
         return Decimal(static_cast<long long>(*i));
     return {};
+}
+
+// The sums of the accepted groups as "case when tipo1 = 'C' then x else -x end" adds them up:
+// anything but a credit subtracts, a NULL TIPO1 too.
+TotalSoma CreditoMenosResto(const ListaSomas& l, const AceitaSoma& aceita = {}) {
+    TotalSoma r = SomaSimples(l, [&](const ChaveSoma& k) { return (!aceita || aceita(k)) && SomaEm(k.tipo1, {"C"}); });
+    r -= SomaSimples(l, [&](const ChaveSoma& k) { return (!aceita || aceita(k)) && !SomaEm(k.tipo1, {"C"}); });
+    return r;
 }
 
 QString sinal(const QString& coluna) {
@@ -157,16 +166,10 @@ Decimal MediaFino(db::Transaction& t, const QString& codEmpresa, const QString& 
     try {
         if (!t.isActive())
             t.start();
-        db::Query q(t, SqlMediaFino());
-        q.bind("codigo", codigo).bind("codempresa", codEmpresa);
-        q.execute();
-        if (!q.next())
-            return {};
-        const Decimal fino = dec(q.value(QStringLiteral("TOTALFINO")));
-        const Decimal bruto = dec(q.value(QStringLiteral("TOTALBRUTO")));
-        q.close();
-        if (fino > Decimal() && bruto > Decimal())
-            return fino.divide(bruto, 4);
+        const TotalSoma s = CreditoMenosResto(SomasContaAntes(t, codEmpresa, codigo, QDate()),
+                                              [](const ChaveSoma& k) { return SomaEm(k.tipo2, {"O"}); });
+        if (s.fino > Decimal() && s.bruto > Decimal())
+            return s.fino.divide(s.bruto, 4);
     } catch (const std::exception&) {
         // The average is informative: a failure leaves it at 0.
     }
@@ -182,13 +185,8 @@ bool Retencao(const QString& operacao, const QString& tipo1, const QString& tipo
     return true;
 }
 
-QString SqlMediaFino() {
-    return QStringLiteral("select %1 as totalfino, %2 as totalbruto from conta"
-                          " where codigo = :codigo and codempresa = :codempresa and tipo2 = 'O'")
-        .arg(sinal(QStringLiteral("fino")), sinal(QStringLiteral("bruto")));
-}
-
-QString SqlResumoPagEnt(const ParametrosMovimentoConta& p, ParametrosSQL& params) {
+QString SqlResumoPagEnt(const ParametrosMovimentoConta& p, const SaldoExtrato& anteriorVinculada,
+                        ParametrosSQL& params) {
     QString periodo;
     if (p.inicio.isValid())
         periodo += QStringLiteral(" and data >= :dataini");
@@ -202,10 +200,9 @@ QString SqlResumoPagEnt(const ParametrosMovimentoConta& p, ParametrosSQL& params
     QStringList partes;
     const QString colunas = QStringLiteral("%1 as valor, %2 as fino").arg(sinal("valor"), sinal("fino"));
     if (vinculada && p.inicio.isValid())
-        partes << QStringLiteral("select cast('A' as varchar(1)) as tipo, cast('1899-12-30' as date) as data, %1,"
-                                 " cast(0 as numeric(15,2)) as mil from conta"
-                                 " where codigo = :vinculada and codempresa = :codempresa and data < :dataini")
-                      .arg(colunas);
+        partes << QStringLiteral("select cast('A' as varchar(1)) as tipo, cast('1899-12-30' as date) as data,"
+                                 " cast(:valorant as numeric(18,2)) as valor, cast(:finoant as numeric(18,2)) as fino,"
+                                 " cast(0 as numeric(15,2)) as mil from rdb$database");
     partes << QStringLiteral("select cast('P' as varchar(1)) as tipo, data, %1, mil from conta"
                              " where codigo = :codigo and codempresa = :codempresa and tipo1 = 'D' and tipo2 = 'R'"
                              "%2 group by data, mil")
@@ -223,14 +220,24 @@ QString SqlResumoPagEnt(const ParametrosMovimentoConta& p, ParametrosSQL& params
         params.append({QStringLiteral("dataini"), p.inicio});
     if (p.fim.isValid())
         params.append({QStringLiteral("datafim"), p.fim});
+    if (vinculada && p.inicio.isValid()) {
+        params.append({QStringLiteral("valorant"), anteriorVinculada.valor});
+        params.append({QStringLiteral("finoant"), anteriorVinculada.fino});
+    }
     return partes.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 2, 1");
 }
 
 void ResumoPagEnt(db::Transaction& t, const ParametrosMovimentoConta& p, MemDataSet& ds) {
     if (!t.isActive())
         t.start();
+    SaldoExtrato anterior;
+    const QString vinculada = p.contaVinculada.trimmed();
+    if (!vinculada.isEmpty() && p.inicio.isValid()) {
+        const TotalSoma s = CreditoMenosResto(SomasContaAntes(t, p.codEmpresa, vinculada, p.inicio));
+        anterior = {s.valor, s.fino, s.bruto};
+    }
     ParametrosSQL params;
-    db::Query q(t, SqlResumoPagEnt(p, params));
+    db::Query q(t, SqlResumoPagEnt(p, anterior, params));
     for (const auto& par : params)
         q.bind(par.first, par.second);
     CopiaRegistros(ds, q, ds.campoCount() == 0);
@@ -333,23 +340,14 @@ QString RecusaRemessa(const QString& tipo) {
 }
 
 SaldoZeramento SaldoAte(db::Transaction& t, const QString& codEmpresa, const QString& codigo, const QDate& fim) {
+    if (!fim.isValid())
+        return {}; // "data <= null" holds no posting
     if (!t.isActive())
         t.start();
-    db::Query q(t, QStringLiteral("select %1 as valor, %2 as fino, max(data) as ultima from conta"
-                                  " where codigo = :codigo and codempresa = :codempresa and idconta <> '0'"
-                                  " and data <= :fim")
-                       .arg(sinal(QStringLiteral("valor")), sinal(QStringLiteral("fino"))));
-    q.bind("codigo", codigo.trimmed()).bind("codempresa", codEmpresa).bind("fim", fim);
-    q.execute();
-    SaldoZeramento r;
-    if (q.next()) {
-        r.valor = dec(q.value(QStringLiteral("VALOR")));
-        r.fino = dec(q.value(QStringLiteral("FINO")));
-        if (const auto* d = std::get_if<QDate>(&q.value(QStringLiteral("ULTIMA"))))
-            r.ultimaData = *d;
-    }
-    q.close();
-    return r;
+    const auto semIdZero = [](const ChaveSoma& k) { return !k.idContaZero; };
+    const QString conta = codigo.trimmed();
+    const TotalSoma s = CreditoMenosResto(SomasContaAntes(t, codEmpresa, conta, fim.addDays(1)), semIdZero);
+    return {s.valor, s.fino, UltimaDataConta(t, codEmpresa, conta, semIdZero, fim.addDays(1))};
 }
 
 bool AplicaCotacao(ServicosConta& srv, const MemDataSet& ds, int linha, ReplicaCotacao replica,

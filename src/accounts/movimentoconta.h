@@ -63,10 +63,9 @@ FiltroExtrato Filtro(const ParametrosMovimentoConta& p);
 // The walk: every row counts, credits add and any other kind subtracts; SUBTOTALR and SUBTOTALO.
 PoliticaExtrato Politica();
 // Average purity: signed fine / signed gross over the account's gold postings of the company (no
-// date); 0 unless both sums are above 0 or when the query fails.
+// date; a row that is no credit subtracts), from the kept sums; 0 unless both sums are above 0 or
+// when the read fails.
 Decimal MediaFino(db::Transaction& t, const QString& codEmpresa, const QString& codigo);
-// Its statement (parameters :codigo, :codempresa).
-QString SqlMediaFino();
 // The retention of one row: for OPERACAO "L" or "R" on a money debit, VALORVENDA is
 // PRECOFECHAMENTO x FINO rounded to cents and RETENCAO = VALORVENDA - VALOR; false otherwise.
 bool Retencao(const QString& operacao, const QString& tipo1, const QString& tipo2, const Decimal& precoFechamento,
@@ -77,10 +76,12 @@ bool Retencao(const QString& operacao, const QString& tipo1, const QString& tipo
 // filter of the rows the file lists: with "Mostrar Estornos?" every row, without it only the rows
 // not reversed (ESTORNADO "N" or null), so a reversed posting and its reversing row are both in
 // or both out and the summary adds up the file's own rows. Columns TIPO, DATA, VALOR, FINO, MIL
-// ordered by DATA.
+// ordered by DATA. The 'A' row's balance (credits add, any other row subtracts) comes from the
+// kept sums.
 void ResumoPagEnt(db::Transaction& t, const ParametrosMovimentoConta& p, MemDataSet& ds);
-// Its statement and parameters.
-QString SqlResumoPagEnt(const ParametrosMovimentoConta& p, ParametrosSQL& params);
+// Its statement and parameters, the 'A' row holding `anteriorVinculada` (VALOR and FINO).
+QString SqlResumoPagEnt(const ParametrosMovimentoConta& p, const SaldoExtrato& anteriorVinculada,
+                        ParametrosSQL& params);
 // The row query of a search and its parameters (the account, period, "Tipo", "Moeda" and reversal
 // filters and the order clause).
 QString SqlLinhas(const ParametrosMovimentoConta& p, ParametrosSQL& params);
@@ -101,8 +102,9 @@ QString RecusaRemessa(const QString& tipo);
 
 // What "Zerar Fichar" hands the zeroing: the account's money and fine balance over all its
 // postings of the company dated up to `fim` (whatever the screen's "Tipo", "Moeda", reversal or
-// "Localizar" filters show), and the latest of those postings' dates (null when none). Read when
-// the action runs, so postings of other workstations count. Errors reach the caller.
+// "Localizar" filters show), and the latest of those postings' dates (null when none), from the
+// kept sums. Read when the action runs, so postings of other workstations count. Errors reach the
+// caller.
 struct SaldoZeramento {
     Decimal valor;
     Decimal fino;

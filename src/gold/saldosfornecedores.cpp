@@ -1,16 +1,9 @@
 #include "gold/saldosfornecedores.h"
 
 #include "core/memdataset.h"
+#include "core/somasconta.h"
 
 namespace {
-
-Decimal dec(const db::Value& v) {
-    if (const auto* d = std::get_if<Decimal>(&v))
-        return *d;
-    if (const auto* i = std::get_if<qint64>(&v))
-        return Decimal(static_cast<long long>(*i));
-    return {};
-}
 
 // 100 - parte / todo x 100 when both are not 0.
 Decimal lucro(const Decimal& gasto, const Decimal& fechado) {
@@ -67,22 +60,10 @@ QString Sql(const QString& codEmpresa, const QStringList& contasRemessaOuro, Par
         }
         clientes = QStringLiteral(" or (p.tipo = 'C' and p.codpessoa in (%1))").arg(nomes.join(QStringLiteral(", ")));
     }
-    // Each holder's postings are reached through the (company, account, kind) index; the type and
-    // key conditions are written so that the engine does not combine the near-useless indexes of
-    // TIPO1 and IDCONTA with it (a bitmap over the whole ledger for every holder).
-    const QString soma = QStringLiteral(
-        "coalesce(sum(case when coalesce(c.tipo2, '') %1 'R' then"
-        " (case c.tipo1 when 'D' then -coalesce(c.%2, 0) else coalesce(c.%2, 0) end) else 0 end), 0) as %3");
-    return QStringLiteral("select p.codpessoa, p.nome, %1, %2, %3, %4, %5"
-                          " from pessoas p"
-                          " left join conta c on c.codempresa = p.codempresa and c.codigo = p.codpessoa"
-                          " and c.tipo3 = 'O' and c.idconta || '' <> '0' and c.tipo1 || '' in ('C', 'D')"
-                          " where p.codempresa = :CODEMPRESA and ((p.tipo = 'O')%6)"
-                          " group by p.codpessoa, p.nome"
+    return QStringLiteral("select p.codpessoa, p.nome from pessoas p"
+                          " where p.codempresa = :CODEMPRESA and ((p.tipo = 'O')%1)"
                           " order by p.nome, p.codpessoa")
-        .arg(soma.arg(u"=", u"valor", u"valordinheiro"), soma.arg(u"=", u"fino", u"finodinheiro"),
-             soma.arg(u"<>", u"valor", u"valorouro"), soma.arg(u"<>", u"bruto", u"brutoouro"),
-             soma.arg(u"<>", u"fino", u"finoouro"), clientes);
+        .arg(clientes);
 }
 
 void Estrutura(MemDataSet& ds) {
@@ -121,18 +102,33 @@ TotaisSaldosFornecedores Busca(db::Transaction& t, MemDataSet& ds, const QString
     try {
         if (!t.isActive())
             t.start();
+        // The gold side of every account over the whole history: kind "O", a debit or a credit, an
+        // id other than "0"; money postings (TIPO2 "R") apart from the others (NULL included).
+        const ListaSomas somas = SomasContasAntes(t, codEmpresa, QDate());
+        const auto ladoOuro = [](const ChaveSoma& c) {
+            return SomaEm(c.tipo3, {"O"}) && SomaEm(c.tipo1, {"C", "D"}) && !c.idContaZero;
+        };
+        const auto dinheiro = SomaComSinalPorConta(
+            somas, [&](const ChaveSoma& c) { return ladoOuro(c) && SomaCoalesce(c.tipo2, QString()) == u"R"; });
+        const auto ouro = SomaComSinalPorConta(
+            somas, [&](const ChaveSoma& c) { return ladoOuro(c) && SomaCoalesce(c.tipo2, QString()) != u"R"; });
         ParametrosSQL params;
         db::Query q(t, Sql(codEmpresa, contasRemessaOuro, params));
         for (const auto& p : params)
             q.bind(p.first, p.second);
         q.execute();
         while (q.next()) {
+            const QString codigo = db::textoDe(q.value(QStringLiteral("CODPESSOA")));
             SomasFornecedor s;
-            s.valorDinheiro = dec(q.value(QStringLiteral("VALORDINHEIRO")));
-            s.finoDinheiro = dec(q.value(QStringLiteral("FINODINHEIRO")));
-            s.valorOuro = dec(q.value(QStringLiteral("VALOROURO")));
-            s.brutoOuro = dec(q.value(QStringLiteral("BRUTOOURO")));
-            s.finoOuro = dec(q.value(QStringLiteral("FINOOURO")));
+            if (const auto it = dinheiro.find(codigo); it != dinheiro.end()) {
+                s.valorDinheiro = it->second.valor;
+                s.finoDinheiro = it->second.fino;
+            }
+            if (const auto it = ouro.find(codigo); it != ouro.end()) {
+                s.valorOuro = it->second.valor;
+                s.brutoOuro = it->second.bruto;
+                s.finoOuro = it->second.fino;
+            }
             const SaldoFornecedor l = Calcula(s);
             Acumula(tot, l);
             const int r = ds.acrescenta();

@@ -1,10 +1,11 @@
 #pragma once
 // Supplier balances and profit (TFpesquisaentradaourosaldos) without widgets: every gold supplier of
 // the company (and the gold-remittance clients of ContaRemessaOuro) once, with the totals of its
-// gold-side postings (TIPO3 "O") over the whole history, from one grouped query: money closed and
-// fine credits of its money postings, money spent, gross weight and fine debits of its gold
-// postings, the money and fine balances, the average purity and the profit. Postings whose TIPO1 is
-// neither "C" nor "D" count nowhere. Every value is bound.
+// gold-side postings (TIPO3 "O") over the whole history, from the sums the database keeps (the
+// search costs the holders listed, not their postings): money closed and fine credits of its money
+// postings, money spent, gross weight and fine debits of its gold postings, the money and fine
+// balances, the average purity and the profit. Postings whose TIPO1 is neither "C" nor "D" count
+// nowhere. Every value is bound.
 
 #include "core/auditoria.h"
 #include "core/db/database.h"
@@ -53,7 +54,8 @@ SaldoFornecedor Calcula(const SomasFornecedor& s);
 // Adds one row to the totals (their derived figures recomputed).
 void Acumula(TotaisSaldosFornecedores& t, const SaldoFornecedor& l);
 
-// The grouped query; parameters appended to `params`. `contasRemessaOuro` as CodigosContaLista gives.
+// The holders' statement (suppliers and the remittance clients, by name); parameters appended to
+// `params`. `contasRemessaOuro` as CodigosContaLista gives.
 QString Sql(const QString& codEmpresa, const QStringList& contasRemessaOuro, ParametrosSQL& params);
 // The structure of QRSALDOS (rows emptied), with the display formats of its columns.
 void Estrutura(MemDataSet& ds);

@@ -4,6 +4,7 @@
 #include "core/mensagens.h"
 #include "core/sequencias.h"
 #include "core/servicosconta.h"
+#include "core/somasconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 
@@ -244,11 +245,8 @@ bool ServicoCadastro::jaIncluido(db::Transaction& t, const Registro& gravado) {
 }
 
 int ServicoCadastro::contaLancamentos(const QString& codigo) {
-    db::Query q(iniciaTransacao(), QStringLiteral("select COALESCE(count(*),0) as qtd FROM conta"
-                                                  " where codigo = :codigo and codempresa = :codempresa"));
-    q.bind("codigo", codigo.trimmed()).bind("codempresa", s_.CodEmpresa);
-    q.execute();
-    return q.next() ? int(q.asInt("QTD")) : 0;
+    // The kept sums count the account's postings of every date without reading them.
+    return int(SomaSimples(SomasContaAntes(iniciaTransacao(), s_.CodEmpresa, codigo.trimmed(), QDate())).linhas);
 }
 
 ServicoCadastro::Exclusao ServicoCadastro::apaga(const Registro& anterior, bool levaLancamentos, int* apagados) {

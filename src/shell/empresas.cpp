@@ -2,6 +2,7 @@
 
 #include "core/memdataset.h"
 #include "core/sequencias.h"
+#include "core/somasconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
 
@@ -131,10 +132,8 @@ QString ServicoEmpresas::grava(const Registro& r, const Registro& anterior) {
 }
 
 int ServicoEmpresas::contaLancamentos(const QString& codigo) {
-    db::Query q(iniciaTransacao(), u"SELECT COALESCE(count(*),0) AS QTD FROM CONTA WHERE CODEMPRESA = :CODEMPRESA"_s);
-    q.bind(u"CODEMPRESA"_s, codigo.trimmed());
-    q.execute();
-    return q.next() ? int(q.asInt(u"QTD"_s)) : 0;
+    // The kept sums count the company's postings of every date without reading them.
+    return int(SomaSimples(SomasEmpresaAntes(iniciaTransacao(), codigo.trimmed(), QDate())).linhas);
 }
 
 ServicoCadastro::Exclusao ServicoEmpresas::apaga(const Registro& anterior, bool, int* apagados) {
