@@ -1,7 +1,8 @@
 // The posting dialog at size: a fresh embedded database filled by the shared ledger generator
 // (razao.h; default 1,000,000 postings, the first argument changes it, the second the postings
 // of the busy account, default a twentieth; a third names a kept database file, see
-// razao::BaseGuardada, e.g. one bench_paginas kept). Then, each as median and 95th percentile and as a
+// razao::BaseGuardada, e.g. one bench_paginas kept; it gets the catalogue's adjustments of the
+// program's start). Then, each as median and 95th percentile and as a
 // ratio to Firebird alone running the same statements through db:: on a plain connection:
 //   (a) leaving the account field on the busy account (a bank account) and on the client account
 //       with the most postings: the lookup (BuscaPessoa), the user's
@@ -19,6 +20,7 @@
 #include "core/decimal.h"
 #include "core/estatisticasindices.h"
 #include "core/mensagens.h"
+#include "core/schema/atualizacaobd.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -235,8 +237,16 @@ int main(int argc, char** argv) {
         if (razao::BaseGuardada(con, params, modelo, [&] {
                 gerado = razao::GeraRazao(con, opcoes);
                 RecalculaEstatisticasIndices(con);
-            }))
+            })) {
             mede("insercao total", gerado.msInsercao, "ms");
+        } else {
+            // A kept ledger gains what the program's start adds to a database (the kept sums of
+            // the postings, filled from them once), so a posting costs here what it costs there.
+            QElapsedTimer r;
+            r.start();
+            AtualizadorBD(con, pasta.path() + u'/').AjustesCatalogo();
+            mede("ajustes do catalogo ao abrir", ms(r), "ms");
+        }
         const QString conta = razao::ContaMovimentada;
         const QString pequena = razao::ContaPequena(opcoes);
         // The credit account of the transfers: a supplier ("A") of company 1; in a ledger without

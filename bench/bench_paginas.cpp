@@ -497,13 +497,10 @@ int main(int argc, char** argv) {
             const ParametrosMovimentoConta& pm = static_cast<TFMovimentoConta*>(w)->ultimaBusca();
             ParametrosSQL pl, pr;
             const QString linhas = MovimentoConta::SqlLinhas(pm, pl);
-            const QString resumo = MovimentoConta::SqlResumoPagEnt(pm, pr);
-            const ParametrosSQL pmedia{{QStringLiteral("codigo"), pm.codigo},
-                                       {QStringLiteral("codempresa"), pm.codEmpresa}};
-            return Comandos{{linhas, pl},
-                            saldoAnterior(MovimentoConta::Filtro(pm), pm.inicio),
-                            {MovimentoConta::SqlMediaFino(), pmedia},
-                            {resumo, pr}};
+            // The summary's opening row and the average purity come from the kept sums; the
+            // opening balance's statement stays as the reference the other pages keep too.
+            const QString resumo = MovimentoConta::SqlResumoPagEnt(pm, SaldoExtrato{}, pr);
+            return Comandos{{linhas, pl}, saldoAnterior(MovimentoConta::Filtro(pm), pm.inicio), {resumo, pr}};
         };
         const auto contaCasa = [&](bool ehFuncionario, const QString& codigo) {
             return Caso{ehFuncionario ? "conta_funcionario" : "conta_despesas",
