@@ -299,8 +299,10 @@ int main(int argc, char** argv) {
         dm.ProximoCodigo(QStringLiteral("AUDITORIA"));
 
         // The client account (kind "C", whose rows count in the dialog's balance) with the most postings.
+        // BENCH_LANCAMENTO_SO_GRAVACAO=1 leaves (a) out, and with it the search for that account.
+        const bool soGravacao = qEnvironmentVariableIntValue("BENCH_LANCAMENTO_SO_GRAVACAO") > 0;
         QString cliente;
-        {
+        if (!soGravacao) {
             db::Transaction t(con, {.readOnly = true});
             db::Query q(t, "select first 1 c.codigo from conta c join pessoas p on p.codempresa = c.codempresa"
                            " and p.codpessoa = c.codigo where c.codempresa = :e and p.tipo = 'C'"
@@ -317,7 +319,7 @@ int main(int argc, char** argv) {
         // the busiest client account.
         for (const auto& [nome, c] : {std::pair<QString, QString>{QStringLiteral("conta movimentada"), conta},
                                       std::pair<QString, QString>{QStringLiteral("maior cliente"), cliente}}) {
-            if (c.isEmpty())
+            if (c.isEmpty() || soGravacao)
                 continue;
             std::vector<double> programa, motor;
             saidaContaPrograma(dm, c); // warm the cache once
