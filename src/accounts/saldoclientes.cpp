@@ -189,14 +189,16 @@ namespace {
 // the period only when it has no bound at all, as "data >= start" and "data <= end" read it.
 std::map<QString, std::map<QString, TotalSoma>> MovimentoDinheiro(db::Transaction& t, const FiltroApuracao& f) {
     std::map<QString, std::map<QString, TotalSoma>> r;
-    // A period bounded on both sides is read from its own rows: every account's kept sums at
-    // both ends cost more than a month of postings (the `|| ''` keeps the plan on the date index,
-    // never on the TIPO2 index that holds most of the ledger).
+    // A period bounded on both sides is read from the listed accounts' own rows of the period:
+    // every account's kept sums at both ends cost more than a month of postings (the `|| ''`
+    // keeps the plan on the account-and-date index, never on the TIPO2 index that holds most of
+    // the ledger).
     if (f.inicio.isValid() && f.fim.isValid()) {
-        db::Query q(t, QStringLiteral("select codigo, tipo1, count(*) as linhas, sum(valor) as valor,"
-                                      " sum(fino) as fino, sum(bruto) as bruto from conta"
-                                      " where codempresa = :EMPRESA and data >= :DATAINI and data <= :DATAFIM"
-                                      " and tipo2 || '' = 'R' group by codigo, tipo1"));
+        db::Query q(t, QStringLiteral("select a.codigo, a.tipo1, count(*) as linhas, sum(a.valor) as valor,"
+                                      " sum(a.fino) as fino, sum(a.bruto) as bruto from pessoas b"
+                                      " join conta a on a.codempresa = b.codempresa and a.codigo = b.codpessoa"
+                                      " where b.tipo = 'D' and b.codempresa = :EMPRESA and a.data >= :DATAINI"
+                                      " and a.data <= :DATAFIM and a.tipo2 || '' = 'R' group by a.codigo, a.tipo1"));
         q.bind("EMPRESA", f.codEmpresa).bind("DATAINI", f.inicio).bind("DATAFIM", f.fim);
         q.execute();
         while (q.next())
