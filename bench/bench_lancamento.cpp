@@ -1,13 +1,16 @@
 // The posting dialog at size: a fresh embedded database filled by the shared ledger generator
 // (razao.h; default 1,000,000 postings, the first argument changes it, the second the postings
-// of the busy account, default a twentieth). Then, each as median and 95th percentile and as a
+// of the busy account, default a twentieth; a third names a kept database file, see
+// razao::BaseGuardada, e.g. one bench_paginas kept; it gets the catalogue's adjustments of the
+// program's start). Then, each as median and 95th percentile and as a
 // ratio to Firebird alone running the same statements through db:: on a plain connection:
 //   (a) leaving the account field on the busy account (a bank account) and on the client account
 //       with the most postings: the lookup (BuscaPessoa), the user's
 //       restriction (PessoaBloqueadaUsuario), the balance (SaldoContaLancamento) and the last
 //       closing price (UltimoMilFechamento);
 //   (b) saving a posting and a transfer through GravadorLancamento (keys, rows, audit rows, the
-//       retry routine, commit) against the key counters, inserts and audit inserts alone.
+//       retry routine, commit) against the key counters, inserts and audit inserts alone, on the
+//       busy account and on a small one (razao::ContaPequena).
 // One line per measure ("name: value unit"); nothing is checked.
 #include "razao.h"
 
@@ -17,6 +20,7 @@
 #include "core/decimal.h"
 #include "core/estatisticasindices.h"
 #include "core/mensagens.h"
+#include "core/schema/atualizacaobd.h"
 #include "core/servicosconta.h"
 #include "core/udm.h"
 #include "core/ufuncoes.h"
@@ -207,11 +211,13 @@ int main(int argc, char** argv) {
         bool ok = false;
         const int n = QString::fromLocal8Bit(argv[i]).toInt(&ok);
         if (!ok || n < 1) {
-            std::fprintf(stderr, "uso: bench_lancamento [lancamentos [lancamentos da conta movimentada]]\n");
+            std::fprintf(stderr, "uso: bench_lancamento [lancamentos [lancamentos da conta movimentada"
+                                 " [base guardada]]]\n");
             return 2;
         }
         (i == 1 ? opcoes.total : opcoes.lancamentosMovimentada) = n;
     }
+    const QString modelo = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     constexpr int Repeticoes = 40;
     QTemporaryDir pasta;
     if (!pasta.isValid()) {
@@ -227,37 +233,59 @@ int main(int argc, char** argv) {
         db::ConnectionParams params;
         params.database = pasta.filePath(QStringLiteral("razao.fdb"));
         db::Connection con;
-        razao::CriaBase(con, params);
-        const razao::Resultado gerado = razao::GeraRazao(con, opcoes);
-        RecalculaEstatisticasIndices(con);
+        razao::Resultado gerado;
+        if (razao::BaseGuardada(con, params, modelo, [&] {
+                gerado = razao::GeraRazao(con, opcoes);
+                RecalculaEstatisticasIndices(con);
+            })) {
+            mede("insercao total", gerado.msInsercao, "ms");
+        } else {
+            // A kept ledger gains what the program's start adds to a database (the kept sums of
+            // the postings, filled from them once), so a posting costs here what it costs there.
+            QElapsedTimer r;
+            r.start();
+            AtualizadorBD(con, pasta.path() + u'/').AjustesCatalogo();
+            mede("ajustes do catalogo ao abrir", ms(r), "ms");
+        }
         const QString conta = razao::ContaMovimentada;
-        // The credit account of the transfers: a supplier ("A") of company 1.
+        const QString pequena = razao::ContaPequena(opcoes);
+        // The credit account of the transfers: a supplier ("A") of company 1; in a ledger without
+        // suppliers, a client.
         QString fornecedor;
         {
             db::Transaction t(con, {.readOnly = true});
-            db::Query q(t, "select first 1 codpessoa from pessoas where codempresa = :e and tipo = 'A'"
-                           " and status = '2' and codpessoa <> :c");
-            q.bind("e", Empresa).bind("c", conta);
+            db::Query q(t, "select first 1 codpessoa from pessoas where codempresa = :e and tipo in ('A', 'C')"
+                           " and status = '2' and codpessoa <> :c and codpessoa <> :p order by tipo");
+            q.bind("e", Empresa).bind("c", conta).bind("p", pequena);
             q.execute();
             if (q.next())
                 fornecedor = q.asString("CODPESSOA");
             q.close();
             t.commit();
         }
-        qint64 daConta = 0;
-        {
+        const auto lancamentosDe = [&](const QString& c) {
             db::Transaction t(con, {.readOnly = true});
             db::Query q(t, "select count(*) as n from conta where codempresa = :e and codigo = :c");
-            q.bind("e", Empresa).bind("c", conta);
+            q.bind("e", Empresa).bind("c", c);
             q.execute();
             q.next();
-            daConta = q.asInt("N");
+            const qint64 n = q.asInt("N");
+            q.close();
+            t.commit();
+            return n;
+        };
+        {
+            db::Transaction t(con, {.readOnly = true});
+            db::Query q(t, "select count(*) as n from conta");
+            q.execute();
+            q.next();
+            saida() << "lancamentos: " << q.asInt("N") << Qt::endl;
             q.close();
             t.commit();
         }
-        saida() << "lancamentos: " << gerado.lancamentos << Qt::endl;
-        saida() << "conta movimentada lancamentos: " << daConta << " linhas" << Qt::endl;
-        mede("insercao total", gerado.msInsercao, "ms");
+        saida() << "conta movimentada lancamentos: " << lancamentosDe(conta) << " linhas" << Qt::endl;
+        saida() << "conta pequena (" << pequena << ") lancamentos: " << lancamentosDe(pequena) << " linhas"
+                << Qt::endl;
 
         Sessao& s = sessao();
         s.CodEmpresa = Empresa;
@@ -271,8 +299,10 @@ int main(int argc, char** argv) {
         dm.ProximoCodigo(QStringLiteral("AUDITORIA"));
 
         // The client account (kind "C", whose rows count in the dialog's balance) with the most postings.
+        // BENCH_LANCAMENTO_SO_GRAVACAO=1 leaves (a) out, and with it the search for that account.
+        const bool soGravacao = qEnvironmentVariableIntValue("BENCH_LANCAMENTO_SO_GRAVACAO") > 0;
         QString cliente;
-        {
+        if (!soGravacao) {
             db::Transaction t(con, {.readOnly = true});
             db::Query q(t, "select first 1 c.codigo from conta c join pessoas p on p.codempresa = c.codempresa"
                            " and p.codpessoa = c.codigo where c.codempresa = :e and p.tipo = 'C'"
@@ -289,7 +319,7 @@ int main(int argc, char** argv) {
         // the busiest client account.
         for (const auto& [nome, c] : {std::pair<QString, QString>{QStringLiteral("conta movimentada"), conta},
                                       std::pair<QString, QString>{QStringLiteral("maior cliente"), cliente}}) {
-            if (c.isEmpty())
+            if (c.isEmpty() || soGravacao)
                 continue;
             std::vector<double> programa, motor;
             saidaContaPrograma(dm, c); // warm the cache once
@@ -317,22 +347,24 @@ int main(int argc, char** argv) {
         seq.open(params);
         GravadorLancamento g(dm, mensagens(), s);
         g.recibo = {};
-        for (const bool transferencia : {false, true}) {
-            std::vector<double> programa, motor;
-            for (int i = 0; i < Repeticoes; ++i) {
-                LancamentoConta l = lancamento(conta, transferencia, fornecedor);
-                QElapsedTimer r;
-                r.start();
-                if (!g.grava(l))
-                    throw std::runtime_error(g.erro.toStdString());
-                programa.push_back(ms(r));
-                r.restart();
-                gravaNoMotor(seq, con, g, lancamento(conta, transferencia, fornecedor), transferencia);
-                motor.push_back(ms(r));
+        for (const QString& debito : {conta, pequena})
+            for (const bool transferencia : {false, true}) {
+                std::vector<double> programa, motor;
+                for (int i = 0; i < Repeticoes; ++i) {
+                    LancamentoConta l = lancamento(debito, transferencia, fornecedor);
+                    QElapsedTimer r;
+                    r.start();
+                    if (!g.grava(l))
+                        throw std::runtime_error(g.erro.toStdString());
+                    programa.push_back(ms(r));
+                    r.restart();
+                    gravaNoMotor(seq, con, g, lancamento(debito, transferencia, fornecedor), transferencia);
+                    motor.push_back(ms(r));
+                }
+                relata((transferencia ? QStringLiteral("gravar transferencia") : QStringLiteral("gravar lancamento")) +
+                           (debito == conta ? QString() : QStringLiteral(" conta pequena")),
+                       programa, motor);
             }
-            relata(transferencia ? QStringLiteral("gravar transferencia") : QStringLiteral("gravar lancamento"),
-                   programa, motor);
-        }
         seq.close();
         dm.FechaConexoes();
         con.close();

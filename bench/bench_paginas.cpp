@@ -5,10 +5,14 @@
 // the busy client "1"), 6 employee, 7 expense account.
 //
 // First the program's start to its login window (this program started again as a new process on
-// the database, as bench_inicio does). Then every search page that reads the ledger is created,
-// shown and searched as the user does, timed to the first paint of its grid (the postings by date
-// have no grid: to the rows read for the print), against the engine alone running and fetching
-// the same statements, built from the page's own search. Medians of five rounds (the environment
+// the database, as bench_inicio does; the first start's times on lines of their own). Then every
+// page as the cashier opens it, "today" being the ledger's last day, timed to the first paint of
+// its grid ("<page>_abertura", its rows and a digest of what it shows), and the posting dialog's
+// lookup of the busy account ("lancamento_abertura"); BENCH_PAGINAS_SO_ABERTURA=1 stops there.
+// Then every search page that reads the ledger is created, shown and searched as the user does
+// over a longer period, timed to the first paint of its grid (the postings by date have no grid:
+// to the rows read for the print), against the engine alone running and fetching the same
+// statements, built from the page's own search. Medians of five rounds (the environment
 // variable BENCH_PAGINAS_REPETICOES changes them); one line per measure ("name: value unit"), the
 // ratios last, one a line. Nothing is checked.
 #include "inicioatelogin.h"
@@ -25,6 +29,7 @@
 #include "accounts/uExtratoConjunto.h"
 #include "accounts/uapuracaocontas.h"
 #include "accounts/ucontaclientes.h"
+#include "accounts/ulancclientes.h"
 #include "accounts/umovimentoconta.h"
 #include "accounts/upesqcaixaouro.h"
 #include "accounts/upesqconta.h"
@@ -43,6 +48,8 @@
 #include "core/ui/campos.h"
 #include "core/ui/gradedados.h"
 #include "gold/entradaouro.h"
+#include "gold/ufrentecaixa.h"
+#include "gold/upesquisaentradaourosaldos.h"
 #include "gold/upesquisaentradaouro.h"
 #include "payorders/opsdados.h"
 #include "payorders/pesqop.h"
@@ -56,10 +63,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -98,8 +107,8 @@ public:
 // ---- The program's start, in a child process
 
 // Milliseconds from starting this program on the folder `pasta` to its login window; -1 when the
-// start-up failed.
-double inicioAteLogin(const QString& pasta) {
+// start-up failed. `total` gets the milliseconds to the child's end (on to the main window).
+double inicioAteLogin(const QString& pasta, double& total) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -118,6 +127,7 @@ double inicioAteLogin(const QString& pasta) {
     saida += p.readAllStandardOutput();
     if (tempo < 0 && saida.contains("LOGIN\n"))
         tempo = razao::ms(t);
+    total = razao::ms(t);
     return p.exitCode() == 0 ? tempo : -1;
 }
 
@@ -139,14 +149,31 @@ struct Caso {
     std::function<void(QWidget*)> pesquisa;
     // The grid painted; none: the page ends at its rows (`linhas`).
     std::function<TGradeDados*(QWidget*)> grade;
-    // The statements of the page's last search, for the engine alone.
+    // The statements of the page's last search, for the engine alone (none: the page alone).
     std::function<Comandos(QWidget*)> comandos;
     std::function<int(QWidget*)> linhas = {};
 };
 
+// What a page shows: every cell of its grid and every label but the search's time, as a short
+// digest, so two builds can be seen to show the same.
+QString conteudoMostrado(QWidget* p, TGradeDados* g) {
+    QCryptographicHash h(QCryptographicHash::Md5);
+    if (g) {
+        const QAbstractItemModel* m = g->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = 0; c < m->columnCount(); ++c)
+                h.addData(m->index(r, c).data().toString().toUtf8().append('\t'));
+    }
+    for (const QLabel* l : p->findChildren<QLabel*>())
+        if (!l->text().startsWith(QLatin1String("Tempo")))
+            h.addData(l->text().toUtf8().append('\n'));
+    return QString::fromLatin1(h.result().toHex().left(12));
+}
+
 // Opens, shows and searches the page, then waits for the first paint of its grid's rows; returns
-// the milliseconds from the start of the opening. The page's rows and statements are handed back.
-double abrePagina(const Caso& c, int& linhas, Comandos& comandos) {
+// the milliseconds from the start of the opening. The page's rows and statements are handed back
+// (with `conteudo`, the digest of what it shows).
+double abrePagina(const Caso& c, int& linhas, Comandos& comandos, QString* conteudo = nullptr) {
     QElapsedTimer t;
     t.start();
     QWidget* p = c.abre();
@@ -165,7 +192,10 @@ double abrePagina(const Caso& c, int& linhas, Comandos& comandos) {
         linhas = c.linhas ? c.linhas(p) : 0;
     }
     const double tempo = razao::ms(t);
-    comandos = c.comandos(p);
+    if (conteudo)
+        *conteudo = conteudoMostrado(p, c.grade ? c.grade(p) : nullptr);
+    if (c.comandos)
+        comandos = c.comandos(p);
     delete p;
     QApplication::processEvents();
     return tempo;
@@ -287,13 +317,20 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("ConfLocais.ini");
             conf.write("[BASEDADOS]\nIP=\nBASE=Dados.FDB\nCOPIARLAYOUTS=N\n");
         }
+        // The first start on a database new to the program also adds the program's own objects
+        // to it (and fills what they keep from the ledger): its times stand on their own lines.
         std::vector<double> inicios;
         for (int i = 0; i < 3; ++i) {
-            const double ms = inicioAteLogin(pasta.path() + u'/');
+            double total = 0;
+            const double ms = inicioAteLogin(pasta.path() + u'/', total);
             if (ms < 0)
                 std::fprintf(stderr, "bench_paginas: o programa nao chegou ao login\n");
             else
                 inicios.push_back(ms);
+            if (i == 0) {
+                mede("inicio_ate_login_primeiro", ms, "ms");
+                mede("inicio_ate_principal_primeiro", total, "ms");
+            }
         }
         mede("inicio_ate_login", mediana(inicios), "ms");
 
@@ -311,6 +348,128 @@ int main(int argc, char** argv) {
         // A year for the account pages, a month for the company-wide ones.
         const QDate inicio = opcoes.fim.addYears(-1).addDays(1);
         const QDate mes(2024, 6, 1), fimMes(2024, 6, 30);
+
+        // ---- Every page opened as the cashier opens it, "today" being the ledger's last day: the
+        // cash books on the day, the balances at the day, the movement page of the busy account on
+        // its last month, the pages that open on the dates they keep (a new workstation keeps
+        // today) on the day, the cash desk as its show refreshes it, and the posting dialog's
+        // lookup of the busy account (its balance panel), timed alone.
+        {
+            const QDate hoje = opcoes.fim;
+            const QDate inicioMesHoje(hoje.year(), hoje.month(), 1);
+            const QList<Caso> aberturas{
+                {"caixa_dinheiro", [] { return new TFpesqConta; }, [](QWidget*) {}, // its show searches the day
+                 [](QWidget* p) { return static_cast<TFpesqConta*>(p)->Grid; }, {}},
+                {"caixa_ouro", [] { return new TFpesqcaixaouro; },
+                 [&](QWidget* w) {
+                     auto* p = static_cast<TFpesqcaixaouro*>(w);
+                     p->dtinicio->defineData(hoje);
+                     p->dtfinal->defineData(hoje);
+                     p->BuscaConta();
+                 },
+                 [](QWidget* p) { return static_cast<TFpesqcaixaouro*>(p)->DBGrid1; }, {}},
+                {"saldo_clientes", [] { return new TFcontaclientes; },
+                 [](QWidget* w) { static_cast<TFcontaclientes*>(w)->BuscaConta(); }, // its show sets the day
+                 [](QWidget* p) { return static_cast<TFcontaclientes*>(p)->DBGrid1; }, {}},
+                {"saldo_fornecedores", [] { return new TFpesquisaentradaourosaldos; },
+                 [](QWidget* w) { static_cast<TFpesquisaentradaourosaldos*>(w)->BuscaConta(); },
+                 [](QWidget* p) { return static_cast<TFpesquisaentradaourosaldos*>(p)->DBGrid1; }, {}},
+                {"apuracao_contas", [] { return new TFapuracaocontas; },
+                 [](QWidget* w) { static_cast<TFapuracaocontas*>(w)->BuscaConta(); }, // the day's month
+                 [](QWidget* p) { return static_cast<TFapuracaocontas*>(p)->DBGrid1; }, {}},
+                {"conta_corrente", [] { return new TFMovimentoConta; },
+                 [&](QWidget* w) {
+                     auto* p = static_cast<TFMovimentoConta*>(w);
+                     p->ecodigo->setText(razao::ContaMovimentada);
+                     p->dtinicio->defineData(inicioMesHoje);
+                     p->dtfinal->defineData(hoje);
+                     p->BuscaConta(true);
+                 },
+                 [](QWidget* p) { return static_cast<TFMovimentoConta*>(p)->DBGrid1; }, {}},
+                {"conta_funcionario", [] { return new TFpesqcontafuncionarios; },
+                 [&](QWidget* w) {
+                     auto* p = static_cast<TelaContaCasa*>(w);
+                     p->ecod->setText(funcionario);
+                     p->LocalizaConta();
+                     p->dtinicio->defineData(hoje);
+                     p->dtfinal->defineData(hoje);
+                     p->BuscaConta(true);
+                 },
+                 [](QWidget* w) { return static_cast<TelaContaCasa*>(w)->Grid; }, {}},
+                {"conta_despesas", [] { return new TFpesqcontaDespesas; },
+                 [&](QWidget* w) {
+                     auto* p = static_cast<TelaContaCasa*>(w);
+                     p->ecod->setText(despesa);
+                     p->LocalizaConta();
+                     p->dtinicio->defineData(hoje);
+                     p->dtfinal->defineData(hoje);
+                     p->BuscaConta(true);
+                 },
+                 [](QWidget* w) { return static_cast<TelaContaCasa*>(w)->Grid; }, {}},
+                {"extrato_conjunto", [] { return new TFExtratoConjunto; },
+                 [&](QWidget* w) {
+                     auto* p = static_cast<TFExtratoConjunto*>(w);
+                     p->ecod->setText(razao::ContaMovimentada);
+                     p->LocalizaConta();
+                     p->edtDataIni->defineData(hoje);
+                     p->edtDataFin->defineData(hoje);
+                     p->bPesquisarClick();
+                 },
+                 [](QWidget* p) { return static_cast<TFExtratoConjunto*>(p)->RxDBGrid1; }, {}},
+                {"entrada_ouro", [] { return new TFpesquisaentradaouro; },
+                 [&](QWidget* w) {
+                     auto* p = static_cast<TFpesquisaentradaouro*>(w);
+                     p->ecod->setText(vinculada);
+                     p->LocalizaConta();
+                     p->dtinicio->defineData(hoje);
+                     p->dtfinal->defineData(hoje);
+                     p->BuscaConta();
+                 },
+                 [](QWidget* p) { return static_cast<TFpesquisaentradaouro*>(p)->DBGrid1; }, {}},
+                {"frente_caixa", [] { return new TFfrentecaixa; }, [](QWidget*) {}, // its show refreshes
+                 [](QWidget* p) { return static_cast<TFfrentecaixa*>(p)->DBGrid1; }, {}},
+            };
+            for (const Caso& c : aberturas) {
+                std::vector<double> v;
+                int linhas = 0;
+                QString conteudo;
+                for (int i = 0; i < Repeticoes; ++i) {
+                    Comandos nenhum;
+                    v.push_back(abrePagina(c, linhas, nenhum, &conteudo));
+                    if (dm.trans().isActive())
+                        dm.trans().commitRetaining();
+                }
+                const QString nome = QLatin1String(c.nome);
+                mede(nome + QStringLiteral("_abertura"), mediana(v), "ms");
+                mede(nome + QStringLiteral("_abertura_linhas"), linhas, "linhas");
+                razao::saida() << nome << "_abertura_conteudo: " << conteudo << Qt::endl;
+            }
+            // The posting dialog: leaving its account field on the busy account (the lookup, the
+            // user's restriction, the balance panel and the last closing price).
+            {
+                TFlancClientes d;
+                std::vector<double> v;
+                int linhas = 0;
+                for (int i = 0; i < Repeticoes; ++i) {
+                    d.ecodCliente->setText(razao::ContaMovimentada);
+                    QElapsedTimer m;
+                    m.start();
+                    d.ChecaCliente();
+                    v.push_back(razao::ms(m));
+                    linhas = d.ContaDebito.CodPessoa.isEmpty() ? 0 : 1;
+                    if (dm.trans().isActive())
+                        dm.trans().commitRetaining();
+                }
+                mede(QStringLiteral("lancamento_abertura"), mediana(v), "ms");
+                mede(QStringLiteral("lancamento_abertura_linhas"), linhas, "linhas");
+                razao::saida() << "lancamento_abertura_saldo: " << d.SaldoConta.toString() << Qt::endl;
+            }
+        }
+        // BENCH_PAGINAS_SO_ABERTURA=1 stops here.
+        if (qEnvironmentVariableIntValue("BENCH_PAGINAS_SO_ABERTURA") > 0) {
+            dm.FechaConexoes();
+            return 0;
+        }
 
         const auto dinheiro = [&](QWidget* w) {
             auto* p = static_cast<TFpesqConta*>(w);
@@ -338,13 +497,10 @@ int main(int argc, char** argv) {
             const ParametrosMovimentoConta& pm = static_cast<TFMovimentoConta*>(w)->ultimaBusca();
             ParametrosSQL pl, pr;
             const QString linhas = MovimentoConta::SqlLinhas(pm, pl);
-            const QString resumo = MovimentoConta::SqlResumoPagEnt(pm, pr);
-            const ParametrosSQL pmedia{{QStringLiteral("codigo"), pm.codigo},
-                                       {QStringLiteral("codempresa"), pm.codEmpresa}};
-            return Comandos{{linhas, pl},
-                            saldoAnterior(MovimentoConta::Filtro(pm), pm.inicio),
-                            {MovimentoConta::SqlMediaFino(), pmedia},
-                            {resumo, pr}};
+            // The summary's opening row and the average purity come from the kept sums; the
+            // opening balance's statement stays as the reference the other pages keep too.
+            const QString resumo = MovimentoConta::SqlResumoPagEnt(pm, SaldoExtrato{}, pr);
+            return Comandos{{linhas, pl}, saldoAnterior(MovimentoConta::Filtro(pm), pm.inicio), {resumo, pr}};
         };
         const auto contaCasa = [&](bool ehFuncionario, const QString& codigo) {
             return Caso{ehFuncionario ? "conta_funcionario" : "conta_despesas",

@@ -184,10 +184,30 @@ QString ApuracaoContas::Sql(const FiltroApuracao& f, Params& params) {
 namespace {
 
 // The money postings (TIPO2 "R") of the company's accounts that a period holds, per account and
-// TIPO1: the kept sums up to the end less those before the start. A posting without a date is in
+// TIPO1: a bounded period's own rows; an open one, the kept sums up to the end less those before
+// the start. A posting without a date is in
 // the period only when it has no bound at all, as "data >= start" and "data <= end" read it.
 std::map<QString, std::map<QString, TotalSoma>> MovimentoDinheiro(db::Transaction& t, const FiltroApuracao& f) {
     std::map<QString, std::map<QString, TotalSoma>> r;
+    // A period bounded on both sides is read from the listed accounts' own rows of the period:
+    // every account's kept sums at both ends cost more than a month of postings (the `|| ''`
+    // keeps the plan on the account-and-date index, never on the TIPO2 index that holds most of
+    // the ledger).
+    if (f.inicio.isValid() && f.fim.isValid()) {
+        db::Query q(t, QStringLiteral("select a.codigo, a.tipo1, count(*) as linhas, sum(a.valor) as valor,"
+                                      " sum(a.fino) as fino, sum(a.bruto) as bruto from pessoas b"
+                                      " join conta a on a.codempresa = b.codempresa and a.codigo = b.codpessoa"
+                                      " where b.tipo = 'D' and b.codempresa = :EMPRESA and a.data >= :DATAINI"
+                                      " and a.data <= :DATAFIM and a.tipo2 || '' = 'R' group by a.codigo, a.tipo1"));
+        q.bind("EMPRESA", f.codEmpresa).bind("DATAINI", f.inicio).bind("DATAFIM", f.fim);
+        q.execute();
+        while (q.next())
+            r[db::textoDe(q.value(QStringLiteral("CODIGO")))][db::textoDe(q.value(QStringLiteral("TIPO1")))] +=
+                TotalSoma{numero(q.value(QStringLiteral("VALOR"))), numero(q.value(QStringLiteral("FINO"))),
+                          numero(q.value(QStringLiteral("BRUTO"))), q.asInt(QStringLiteral("LINHAS"))};
+        q.close();
+        return r;
+    }
     const auto acumula = [&](const ListaSomas& l, bool soma) {
         for (const GrupoSoma& g : l) {
             if (!SomaEm(g.chave.tipo2, {"R"}))
