@@ -58,8 +58,10 @@ int main(int argc, char** argv) {
         p.campoIndex = QStringLiteral("DATA");
         p.orderBy = QStringLiteral("ASC");
 
-        // The statements the screen sends, for the engine alone.
-        ParametrosSQL pl, pa, pm, pr;
+        // The statements the screen sends, for the engine alone; the summary's opening row and
+        // the average purity come from the kept sums, the opening balance's statement stays as
+        // the reference.
+        ParametrosSQL pl, pa, pr;
         const QString sqlLinhas = MovimentoConta::SqlLinhas(p, pl);
         const QString soma =
             QStringLiteral("coalesce(sum(case a.tipo1 when 'C' then a.%1 when 'D' then -a.%1 else 0 end), 0)");
@@ -68,9 +70,7 @@ int main(int argc, char** argv) {
                 .arg(soma.arg(u"valor"), soma.arg(u"fino"), soma.arg(u"bruto")) +
             ClausulaFiltroExtrato(MovimentoConta::Filtro(p), pa);
         pa.append({QStringLiteral("DATAANT"), p.inicio});
-        const QString sqlMedia = MovimentoConta::SqlMediaFino();
-        pm = {{QStringLiteral("codigo"), p.codigo}, {QStringLiteral("codempresa"), p.codEmpresa}};
-        const QString sqlResumo = MovimentoConta::SqlResumoPagEnt(p, pr);
+        const QString sqlResumo = MovimentoConta::SqlResumoPagEnt(p, SaldoExtrato{}, pr);
 
         std::vector<double> nosso, motor;
         int linhas = 0, linhasPrograma = 0;
@@ -81,7 +81,6 @@ int main(int argc, char** argv) {
                 r.start();
                 linhas = leTudo(t, sqlLinhas, pl);
                 leTudo(t, sqlAnterior, pa);
-                leTudo(t, sqlMedia, pm);
                 leTudo(t, sqlResumo, pr);
                 motor.push_back(double(r.nsecsElapsed()) / 1e6);
                 t.commit();
